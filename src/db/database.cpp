@@ -1,0 +1,68 @@
+#include "db/database.hpp"
+
+#include <array>
+#include <string>
+
+#include "db/schema.hpp"
+#include "services/owner_scope_service.hpp"
+
+namespace fw::db {
+
+namespace {
+
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+
+// Tables whose rows without an owner go to the active owner.
+constexpr std::array<const char*, 10> kOwnedTables = {"locataire", "immeuble",      "lot",       "artisan", "travaux",
+                                                      "bail",      "loyer_mensuel", "quittance", "bailleur", "audit_log"};
+
+void ensure_default_owner(Database& db) {
+  auto count = db.query_one<std::int64_t>("SELECT COUNT(*) FROM owner");
+  if (count && *count > 0) return;
+  (void)db.exec("INSERT INTO owner (name, legal_type, active) VALUES ('Bailleur principal', 'particulier', 1)");
+  const std::int64_t id = db.last_insert_rowid();
+  (void)store_active_owner(db, id);
+  (void)db.exec("INSERT INTO owner_scope (owner_id, user_key, role) VALUES (?1, 'local_user', 'admin')", id);
+}
+
+void run_repairs(Database& db) {
+  ensure_default_owner(db);
+  const std::int64_t owner =
+      db.query_one<std::int64_t>("SELECT CAST(value AS INTEGER) FROM app_config WHERE key='active_owner_id'")
+          .value_or(1);
+  for (const char* table : kOwnedTables) {
+    (void)db.exec("UPDATE " + std::string(table) + " SET owner_id=?1 WHERE owner_id IS NULL", owner);
+  }
+  (void)db.exec("UPDATE lot SET statut='loue' WHERE LOWER(COALESCE(statut, '')) IN ('occupe', 'occupé')");
+  (void)db.exec("UPDATE lot SET statut='vacant' WHERE LOWER(COALESCE(statut, '')) NOT IN ('vacant', 'loue', 'travaux')");
+  (void)db.exec(R"sql(
+    CREATE TRIGGER IF NOT EXISTS trg_lot_status_guard_insert
+    BEFORE INSERT ON lot FOR EACH ROW
+    WHEN LOWER(COALESCE(NEW.statut, 'vacant')) NOT IN ('vacant', 'loue', 'travaux')
+    BEGIN SELECT RAISE(ABORT, 'Invalid lot status'); END)sql");
+  (void)db.exec(R"sql(
+    CREATE TRIGGER IF NOT EXISTS trg_lot_status_guard_update
+    BEFORE UPDATE OF statut ON lot FOR EACH ROW
+    WHEN LOWER(COALESCE(NEW.statut, 'vacant')) NOT IN ('vacant', 'loue', 'travaux')
+    BEGIN SELECT RAISE(ABORT, 'Invalid lot status'); END)sql");
+  (void)db.exec(
+      "UPDATE contractor_documents SET owner_id = COALESCE(owner_id, "
+      "(SELECT a.owner_id FROM artisan a WHERE a.id = contractor_id), ?1) WHERE owner_id IS NULL",
+      owner);
+}
+
+}  // namespace
+
+Result<Database> open_database(const std::filesystem::path& path) {
+  FW_TRY_ASSIGN(db, Database::open(path.string(), kOpenFlags));
+  sqlite3_busy_timeout(db.handle(), 5000);
+  FW_TRY(db.exec_script("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;"));
+  FW_TRY(db.exec_script(schema_script()));
+  for (std::string_view statement : migration_statements()) {
+    (void)db.exec(statement);
+  }
+  run_repairs(db);
+  return db;
+}
+
+}  // namespace fw::db

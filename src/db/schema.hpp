@@ -1,0 +1,17 @@
+#pragma once
+// The database schema: the schema script run at every opening, and the
+// migration statements run after it, each alone, their outcomes ignored.
+
+#include <span>
+#include <string_view>
+
+namespace fw::db {
+
+// One text of 64 statements separated by semicolons: 1 pragma, 37 tables,
+// 24 indexes, the seed of the four receipt states and the update of state 2.
+std::string_view schema_script();
+
+// The 92 migration statements, in the order they run.
+std::span<const std::string_view> migration_statements();
+
+}  // namespace fw::db

@@ -1,0 +1,24 @@
+// The program's command table: every feature adds its rows here.
+
+#include "lib/command_table.hpp"
+
+namespace fw {
+
+void register_owner_commands(CommandTable& table);
+void register_audit_commands(CommandTable& table);
+void register_backup_commands(CommandTable& table);
+void register_app_commands(CommandTable& table);
+
+const CommandTable& command_table() {
+  static const CommandTable table = [] {
+    CommandTable t;
+    register_app_commands(t);
+    register_owner_commands(t);
+    register_audit_commands(t);
+    register_backup_commands(t);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace fw

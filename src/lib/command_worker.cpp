@@ -1,0 +1,50 @@
+#include "lib/command_worker.hpp"
+
+#include <future>
+
+#include "lib/dispatcher.hpp"
+
+namespace fw {
+
+CommandWorker::CommandWorker(AppState* state, Runner run)
+    : state_(state), run_(std::move(run)), thread_([this] { loop(); }) {}
+
+CommandWorker::~CommandWorker() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  ready_.notify_all();
+  thread_.join();
+}
+
+void CommandWorker::submit(std::string name, std::string args, Done done) {
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(Job{std::move(name), std::move(args), std::move(done)});
+  }
+  ready_.notify_one();
+}
+
+CommandResult CommandWorker::call(std::string name, std::string args) {
+  std::promise<CommandResult> answer;
+  auto future = answer.get_future();
+  submit(std::move(name), std::move(args), [&answer](CommandResult result) { answer.set_value(std::move(result)); });
+  return future.get();
+}
+
+void CommandWorker::loop() {
+  while (true) {
+    Job job;
+    {
+      std::unique_lock lock(mutex_);
+      ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    job.done(run_ ? run_(job.name, job.args) : invoke_command(state_, job.name, job.args));
+  }
+}
+
+}  // namespace fw

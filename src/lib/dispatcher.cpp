@@ -1,0 +1,36 @@
+#include "lib/dispatcher.hpp"
+
+#include <exception>
+#include <string>
+
+#include "services/app_lock.hpp"
+
+namespace fw {
+
+std::optional<CommandResult> dispatch_command(AppState* state, std::string_view name, const Json& args) {
+  const CommandRow* row = command_table().find(name);
+  if (!row) return std::nullopt;
+  try {
+    if (state && row->takes_state) {
+      if (auto refused = refuse_while_locked(*state, name)) return CommandResult(fail(std::move(*refused)));
+    }
+    return row->wrapper(row->takes_state ? state : nullptr, args, name);
+  } catch (const std::exception& e) {
+    return CommandResult(fail(std::string(e.what())));
+  } catch (...) {
+    return CommandResult(fail("unexpected failure in command " + std::string(name)));
+  }
+}
+
+CommandResult invoke_command(AppState* state, std::string_view name, std::string_view args_text) {
+  Json args = Json::object();
+  if (!args_text.empty()) {
+    auto parsed = parse_json_arguments(args_text);
+    if (!parsed) return fail("JSON error: " + parsed.error());
+    args = std::move(*parsed);
+  }
+  if (auto result = dispatch_command(state, name, args)) return std::move(*result);
+  return fail("Command " + std::string(name) + " not found");
+}
+
+}  // namespace fw

@@ -1,0 +1,20 @@
+#pragma once
+// The one command handler: finds the command by exact name, decodes its
+// arguments and answers once with the JSON value or the error text.
+
+#include <optional>
+#include <string_view>
+
+#include "lib/app_state.hpp"
+#include "lib/command_table.hpp"
+
+namespace fw {
+
+// Runs a known command; nullopt when no row has that name (nothing ran).
+std::optional<CommandResult> dispatch_command(AppState* state, std::string_view name, const Json& args);
+
+// What a transport calls: the arguments as JSON text, an unknown name answered
+// "Command {} not found". Never throws.
+CommandResult invoke_command(AppState* state, std::string_view name, std::string_view args_text);
+
+}  // namespace fw

@@ -1,0 +1,68 @@
+#include "lib/setup.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <system_error>
+
+#include "commands/backup.hpp"
+#include "db/database.hpp"
+#include "shell/paths.hpp"
+
+namespace fw {
+
+namespace {
+
+Status create_private_dir(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return fail(ec.message());
+  ::chmod(folder.c_str(), 0700);
+  return {};
+}
+
+Status create_dir(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return fail(ec.message());
+  return {};
+}
+
+// A new database file is private to the user from its first byte.
+void prepare_database_file(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+}
+
+}  // namespace
+
+void fatal_stop(const std::string& message) {
+  std::cerr << message << std::endl;
+  std::_Exit(kFatalExitCode);
+}
+
+Result<std::unique_ptr<AppState>> setup_app() {
+  auto data_dir = shell::app_data_dir();
+  if (!data_dir) fatal_stop("Impossible d'obtenir le dossier de données: " + data_dir.error());
+  FW_TRY(create_private_dir(*data_dir));
+
+  auto documents = shell::documents_dir();
+  const std::filesystem::path documents_dir = documents ? *documents / "Fenwara" : *data_dir / "Fenwara";
+  FW_TRY(create_dir(documents_dir));
+
+  const auto db_path = *data_dir / "fenwara.db";
+  prepare_database_file(db_path);
+  auto db = db::open_database(db_path);
+  if (!db) fatal_stop("Impossible d'initialiser la base de données: " + db.error());
+  ::chmod(db_path.c_str(), 0600);
+
+  if (auto backup = run_startup_backup(*db, documents_dir); !backup) {
+    std::cerr << "Auto-backup skipped: " << backup.error() << std::endl;
+  }
+  return std::make_unique<AppState>(documents_dir, *data_dir, std::move(*db));
+}
+
+}  // namespace fw

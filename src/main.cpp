@@ -1,0 +1,42 @@
+// Fenwara: the window by default, or the interface over HTTP with --serve.
+
+#include <charconv>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "lib/setup.hpp"
+#include "shell/serve.hpp"
+#include "shell/window.hpp"
+
+namespace {
+
+int usage() {
+  std::cerr << "usage: fenwara [--serve [--port N]]" << std::endl;
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool serve = false;
+  std::uint16_t port = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--serve") {
+      serve = true;
+    } else if (arg == "--port" && i + 1 < argc) {
+      const std::string_view value = argv[++i];
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
+      if (ec != std::errc() || end != value.data() + value.size()) return usage();
+    } else {
+      return usage();
+    }
+  }
+  if (!serve) return fw::shell::run_window();
+
+  auto state = fw::setup_app();
+  if (!state) fw::fatal_stop("Failed to setup app: error encountered during setup hook: " + state.error());
+  return fw::shell::run_serve(**state, port);
+}

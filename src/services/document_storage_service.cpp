@@ -1,0 +1,27 @@
+#include "services/document_storage_service.hpp"
+
+#include <system_error>
+
+#include "services/config_store.hpp"
+#include "util/text.hpp"
+
+namespace fw {
+
+Result<std::optional<std::filesystem::path>> read_documents_base_dir(Database& db) {
+  FW_TRY_ASSIGN(value, get_config_value(db, "documents_base_dir"));
+  if (!value) return std::optional<std::filesystem::path>{};
+  const auto trimmed = trim(*value);
+  if (trimmed.empty()) return std::optional<std::filesystem::path>{};
+  return std::optional<std::filesystem::path>(std::filesystem::path(std::string(trimmed)));
+}
+
+Result<std::filesystem::path> resolve_documents_base_dir(Database& db, const std::filesystem::path& default_dir) {
+  FW_TRY_ASSIGN(configured, read_documents_base_dir(db));
+  std::filesystem::path folder = configured ? *configured : default_dir;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return fail(ec.message());
+  return folder;
+}
+
+}  // namespace fw

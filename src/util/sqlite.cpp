@@ -1,0 +1,159 @@
+#include "util/sqlite.hpp"
+
+#include <string>
+
+namespace fw {
+
+namespace {
+
+std::string_view storage_class_name(int type) {
+  switch (type) {
+    case SQLITE_INTEGER: return "Integer";
+    case SQLITE_FLOAT: return "Real";
+    case SQLITE_TEXT: return "Text";
+    case SQLITE_BLOB: return "Blob";
+    default: return "Null";
+  }
+}
+
+}  // namespace
+
+std::string Row::type_error(int index, std::string_view wanted) const {
+  const char* name = sqlite3_column_name(stmt_, index);
+  return "Invalid column type " + std::string(storage_class_name(sqlite3_column_type(stmt_, index))) +
+         " at index: " + std::to_string(index) + ", name: " + (name ? name : "?") + " (expected " +
+         std::string(wanted) + ")";
+}
+
+// ---- Statement --------------------------------------------------------------
+
+std::string Statement::error_text() const { return sqlite3_errmsg(db_); }
+
+Status Statement::bind(int index, std::nullopt_t) {
+  if (sqlite3_bind_null(stmt_, index) != SQLITE_OK) return fail(error_text());
+  return {};
+}
+
+Status Statement::bind(int index, std::int64_t value) {
+  if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) return fail(error_text());
+  return {};
+}
+
+Status Statement::bind(int index, double value) {
+  if (sqlite3_bind_double(stmt_, index, value) != SQLITE_OK) return fail(error_text());
+  return {};
+}
+
+Status Statement::bind(int index, std::string_view value) {
+  if (sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK) {
+    return fail(error_text());
+  }
+  return {};
+}
+
+Result<bool> Statement::step() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  std::string message = error_text();
+  sqlite3_reset(stmt_);
+  return fail(std::move(message));
+}
+
+Status Statement::reset() {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  return {};
+}
+
+// ---- Transaction --------------------------------------------------------------
+
+Transaction::~Transaction() {
+  if (db_) sqlite3_exec(db_->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+Status Transaction::commit() {
+  if (!db_) return fail("transaction already finished");
+  Database* db = std::exchange(db_, nullptr);
+  if (sqlite3_exec(db->handle(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    std::string message = db->error_text();
+    sqlite3_exec(db->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    return fail(std::move(message));
+  }
+  return {};
+}
+
+// ---- Database -------------------------------------------------------------------
+
+Result<Database> Database::open(const std::string& path, int flags) {
+  sqlite3* handle = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
+    sqlite3_close_v2(handle);
+    return fail(message + ": " + path);
+  }
+  sqlite3_extended_result_codes(handle, 0);
+  return Database(handle);
+}
+
+void Database::close() {
+  if (db_) sqlite3_close_v2(std::exchange(db_, nullptr));
+}
+
+std::string Database::error_text() const { return db_ ? sqlite3_errmsg(db_) : "database is closed"; }
+
+Result<Statement> Database::prepare(std::string_view sql) {
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, &tail) != SQLITE_OK) {
+    return fail(error_text());
+  }
+  if (!stmt) return fail("empty statement");
+  // One statement only: a second one after a stray ';' would silently not run.
+  for (const char* p = tail; p && p < sql.data() + sql.size(); ++p) {
+    if (*p != ' ' && *p != '\n' && *p != '\t' && *p != '\r' && *p != ';') {
+      sqlite3_finalize(stmt);
+      return fail("Multiple statements provided");
+    }
+  }
+  return Statement(db_, stmt);
+}
+
+Status Database::exec_script(std::string_view sql) {
+  const char* cursor = sql.data();
+  const char* end = sql.data() + sql.size();
+  while (cursor < end) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db_, cursor, static_cast<int>(end - cursor), &stmt, &tail) != SQLITE_OK) {
+      return fail(error_text());
+    }
+    cursor = tail;
+    if (!stmt) continue;  // blank text or a lone ';'
+    Statement owned(db_, stmt);
+    while (true) {
+      FW_TRY_ASSIGN(more, owned.step());
+      if (!more) break;
+    }
+  }
+  return {};
+}
+
+Result<Transaction> Database::begin_immediate() {
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail(error_text());
+  return Transaction(this);
+}
+
+Result<bool> Database::has_column(std::string_view table, std::string_view column) {
+  FW_TRY_ASSIGN(stmt, prepare("SELECT name FROM pragma_table_info(?1)"));
+  FW_TRY(stmt.bind(1, table));
+  while (true) {
+    FW_TRY_ASSIGN(more, stmt.step());
+    if (!more) return false;
+    auto name = stmt.row().get<std::string>(0);
+    if (name && *name == column) return true;
+  }
+}
+
+}  // namespace fw
