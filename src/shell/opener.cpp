@@ -1,0 +1,26 @@
+#include "shell/opener.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace fw::shell {
+
+Status open_with_default_handler(std::string_view target) {
+  const std::string argument(target);
+  char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(argument.c_str()), nullptr};
+  pid_t pid = 0;
+  if (const int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ); rc != 0) {
+    return fail("Impossible de lancer xdg-open: " + std::string(std::strerror(rc)));
+  }
+  // Reaped in the background so that the caller never waits for the handler.
+  std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+  return {};
+}
+
+}  // namespace fw::shell
