@@ -1,0 +1,29 @@
+#pragma once
+// The SMTP settings as the sending code needs them: read from app_config with
+// the same fallbacks as get_smtp_config, the password in clear.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "util/result.hpp"
+#include "util/sqlite.hpp"
+
+namespace fw {
+
+struct SmtpSettings {
+  std::string server;
+  std::uint16_t port;
+  std::string user;
+  std::string password;  // in clear, decoded with the installation's key
+  std::string from_label;
+  std::string email_subject;
+  std::string email_body;
+};
+
+// The caller holds the connection. `data_dir` is the application data folder,
+// where the installation's key file lives; a key that cannot be read or made
+// is the only failure.
+Result<SmtpSettings> load_smtp_settings(Database& db, const std::filesystem::path& data_dir);
+
+}  // namespace fw
