@@ -1,0 +1,143 @@
+// The command layer as the interface meets it: names, argument decoding and
+// the JSON form of results.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "commands/professionalization_commands.hpp"
+#include "support/test_support.hpp"
+#include "util/json.hpp"
+
+namespace fw::test {
+namespace {
+
+class DispatcherTest : public AppFixture {};
+
+TEST_F(DispatcherTest, UnknownNamesAreAnsweredAndRunNothing) {
+  for (const char* name : {"nope", "List_owners", "list_owners ", "", "open_url", "plugin:opener|open_url"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(err(name), std::string("Command ") + name + " not found");
+  }
+}
+
+TEST_F(DispatcherTest, DecodingFailuresNameKeyCommandAndReason) {
+  struct Case {
+    const char* command;
+    Json args;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"set_active_owner_id", Json::object(),
+       "invalid args `ownerId` for command `set_active_owner_id`: command set_active_owner_id missing required key "
+       "ownerId"},
+      {"set_active_owner_id", {{"ownerId", "1"}},
+       "invalid args `ownerId` for command `set_active_owner_id`: invalid type: string \"1\", expected i64"},
+      {"set_active_owner_id", {{"ownerId", nullptr}},
+       "invalid args `ownerId` for command `set_active_owner_id`: invalid type: null, expected i64"},
+      {"set_active_owner_id", {{"ownerId", 1.0}},
+       "invalid args `ownerId` for command `set_active_owner_id`: invalid type: floating point `1.0`, expected i64"},
+      {"set_active_owner_id", {{"ownerId", 2.5}},
+       "invalid args `ownerId` for command `set_active_owner_id`: invalid type: floating point `2.5`, expected i64"},
+      {"set_active_owner_id", {{"ownerid", 1}},
+       "invalid args `ownerId` for command `set_active_owner_id`: command set_active_owner_id missing required key "
+       "ownerId"},
+      {"save_owner", {{"form", {{"name", "A"}, {"legal_type", "sci"}, {"email", ""}, {"phone", ""}}}},
+       "invalid args `form` for command `save_owner`: missing field `active`"},
+      {"save_owner", {{"form", {{"name", 3}, {"legal_type", "sci"}, {"email", ""}, {"phone", ""}, {"active", true}}}},
+       "invalid args `form` for command `save_owner`: invalid type: integer `3`, expected a string"},
+      {"save_owner", {{"form", {{"name", "A"}, {"legal_type", "sci"}, {"email", ""}, {"phone", ""}, {"active", 1}}}},
+       "invalid args `form` for command `save_owner`: invalid type: integer `1`, expected a boolean"},
+      {"save_owner", {{"form", Json::array({nullptr, "A", "sci"})}},
+       "invalid args `form` for command `save_owner`: invalid length 3, expected struct OwnerForm with 6 elements"},
+      {"save_owner", {{"form", "x"}},
+       "invalid args `form` for command `save_owner`: invalid type: string \"x\", expected struct OwnerForm"},
+      {"soft_delete_entity", {{"reason", "r"}},
+       "invalid args `entityType` for command `soft_delete_entity`: command soft_delete_entity missing required key "
+       "entityType"},
+  };
+  const std::string before = snapshot();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.dump());
+    EXPECT_EQ(err(c.command, c.args), c.want);
+  }
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(DispatcherTest, DuplicateFieldInsideARecordIsRefused) {
+  const std::string before = snapshot();
+  auto result = invoke_command(
+      state.get(), "save_owner",
+      R"({"form":{"name":"A","name":"B","legal_type":"sci","email":"","phone":"","active":true}})");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "invalid args `form` for command `save_owner`: duplicate field `name`");
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(DispatcherTest, RecordReadFromArrayOrObjectAlike) {
+  const auto from_array = ok("save_owner", {{"form", Json::array({nullptr, "SCI Les Tilleuls", "sci", "a@b.fr", "01", true})}});
+  const auto from_object = ok("save_owner", {{"form",
+                                              {{"name", "SCI Les Tilleuls"},
+                                               {"legal_type", "sci"},
+                                               {"email", "a@b.fr"},
+                                               {"phone", "01"},
+                                               {"active", true},
+                                               {"unknown", 12}}}});
+  ASSERT_TRUE(from_array.is_number_integer());
+  ASSERT_TRUE(from_object.is_number_integer());
+  EXPECT_EQ(count("owner WHERE name='SCI Les Tilleuls' AND legal_type='sci' AND email='a@b.fr'"), 2);
+}
+
+TEST_F(DispatcherTest, OptionalArgumentsAbsentOrNullAreNone) {
+  for (const Json& args : {Json::object(), Json{{"limit", nullptr}, {"offset", nullptr}, {"entityType", nullptr}}}) {
+    const auto page = ok("get_audit_log", args);
+    EXPECT_TRUE(page.contains("entries"));
+    EXPECT_TRUE(page.contains("total"));
+  }
+}
+
+TEST_F(DispatcherTest, ResultsAreCompactJsonInFieldOrder) {
+  auto text = call("list_owners");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, R"([{"id":1,"name":"Bailleur principal","legal_type":"particulier","email":"","phone":"","active":true}])");
+  auto nothing = call("set_active_owner_id", {{"ownerId", 1}});
+  ASSERT_TRUE(nothing);
+  EXPECT_EQ(*nothing, "null");
+  EXPECT_EQ(*call("get_app_version", {{"state", 1}, {"x", "y"}}), "\"1.0.0\"");
+}
+
+TEST_F(DispatcherTest, NonFiniteNumbersAreWrittenAsNull) {
+  Json value = to_json_value(std::vector<double>{1.5, std::numeric_limits<double>::infinity(), std::nan("")});
+  EXPECT_EQ(dump_compact(value), "[1.5,null,null]");
+}
+
+TEST_F(DispatcherTest, IntegerRangesFollowTheKind) {
+  EXPECT_EQ(*from_json_value<std::int32_t>(Json::parse("2147483647")), 2147483647);
+  EXPECT_EQ(from_json_value<std::int32_t>(Json::parse("2147483648")).error(),
+            "invalid value: integer `2147483648`, expected i32");
+  EXPECT_EQ(from_json_value<std::int64_t>(Json::parse("-9223372036854775808")).value(),
+            std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(from_json_value<std::int64_t>(Json::parse("9223372036854775808")).error(),
+            "invalid value: integer `9223372036854775808`, expected i64");
+  EXPECT_FALSE(from_json_value<std::int64_t>(Json::parse("1e3")));
+  EXPECT_EQ(*from_json_value<double>(Json::parse("7")), 7.0);
+}
+
+TEST_F(DispatcherTest, MalformedArgumentTextIsAnErrorAndRunsNothing) {
+  const std::string before = snapshot();
+  auto result = invoke_command(state.get(), "save_owner", R"({"form": )");
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().starts_with("JSON error: ")) << result.error();
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(DispatcherTest, CommandsWithoutArgumentsIgnoreAnyPayload) {
+  for (const char* payload : {"[]", "\"text\"", "42", "null", "{\"a\":1}"}) {
+    SCOPED_TRACE(payload);
+    EXPECT_TRUE(invoke_command(state.get(), "list_owners", payload).has_value());
+  }
+}
+
+}  // namespace
+}  // namespace fw::test
