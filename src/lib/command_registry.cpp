@@ -7,6 +7,9 @@ namespace fw {
 void register_owner_commands(CommandTable& table);
 void register_audit_commands(CommandTable& table);
 void register_backup_commands(CommandTable& table);
+void register_bailleur_commands(CommandTable& table);
+void register_document_storage_commands(CommandTable& table);
+void register_configuration_commands(CommandTable& table);
 void register_app_commands(CommandTable& table);
 
 const CommandTable& command_table() {
@@ -16,6 +19,9 @@ const CommandTable& command_table() {
     register_owner_commands(t);
     register_audit_commands(t);
     register_backup_commands(t);
+    register_bailleur_commands(t);
+    register_document_storage_commands(t);
+    register_configuration_commands(t);
     return t;
   }();
   return table;

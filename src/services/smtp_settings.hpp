@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "util/result.hpp"
 #include "util/sqlite.hpp"
@@ -25,5 +26,12 @@ struct SmtpSettings {
 // where the installation's key file lives; a key that cannot be read or made
 // is the only failure.
 Result<SmtpSettings> load_smtp_settings(Database& db, const std::filesystem::path& data_dir);
+
+// The seven keys with the reading fallbacks, the password in its stored form.
+// A key that cannot be read counts as the empty text.
+SmtpSettings read_stored_smtp_settings(Database& db);
+
+// A stored port: an optional "+" then decimal digits up to 65535; else 465.
+std::uint16_t parse_smtp_port(std::string_view text);
 
 }  // namespace fw

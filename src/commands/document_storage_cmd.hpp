@@ -1,0 +1,17 @@
+#pragma once
+// The documents folder setting: the folder chosen by the user, and the one in effect.
+
+#include <optional>
+#include <string>
+
+#include "lib/app_state.hpp"
+
+namespace fw {
+
+inline constexpr std::string_view kDocumentsDirNotAbsolute = "Le dossier des documents doit être un chemin absolu.";
+
+Result<std::optional<std::string>> get_document_storage_path(AppState& state);
+Result<void> save_document_storage_path(AppState& state, std::optional<std::string> path);
+Result<std::string> get_effective_document_storage_path(AppState& state);
+
+}  // namespace fw

@@ -1,0 +1,213 @@
+#include "services/smtp_crypto.hpp"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <optional>
+#include <system_error>
+
+namespace fw {
+
+namespace {
+
+constexpr std::string_view kPrefix = "ENC:";
+constexpr std::string_view kKeyAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string errno_text(int error) { return std::system_category().message(error); }
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The byte a chunk of the stored form stands for: one or two hex digits, or
+// "+" and one hex digit.
+std::optional<unsigned char> chunk_value(std::string_view chunk) {
+  if (chunk.size() == 1) {
+    const int d = hex_digit(chunk[0]);
+    if (d < 0) return std::nullopt;
+    return static_cast<unsigned char>(d);
+  }
+  if (chunk[0] == '+') {
+    const int d = hex_digit(chunk[1]);
+    if (d < 0) return std::nullopt;
+    return static_cast<unsigned char>(d);
+  }
+  const int high = hex_digit(chunk[0]);
+  const int low = hex_digit(chunk[1]);
+  if (high < 0 || low < 0) return std::nullopt;
+  return static_cast<unsigned char>(high * 16 + low);
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool is_valid_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    char32_t min = 0;
+    char32_t cp = 0;
+    if (b0 < 0x80) {
+      ++i;
+      continue;
+    } else if ((b0 & 0xE0) == 0xC0) {
+      length = 2, min = 0x80, cp = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+      length = 3, min = 0x800, cp = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+      length = 4, min = 0x10000, cp = b0 & 0x07;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto b = static_cast<unsigned char>(text[i + k]);
+      if ((b & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+bool is_valid_key(std::string_view key) {
+  if (key.size() != kSmtpKeyLength) return false;
+  for (char c : key) {
+    if (c < 0x21 || c > 0x7E) return false;
+  }
+  return true;
+}
+
+Result<std::string> random_key() {
+  std::string key;
+  while (key.size() < kSmtpKeyLength) {
+    std::array<unsigned char, 64> bytes{};
+    const ssize_t got = ::getrandom(bytes.data(), bytes.size(), 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno_text(errno));
+    }
+    for (ssize_t i = 0; i < got && key.size() < kSmtpKeyLength; ++i) {
+      // 248 is the largest multiple of the alphabet's 62 letters below 256: no bias.
+      if (bytes[static_cast<std::size_t>(i)] < 248) key += kKeyAlphabet[bytes[static_cast<std::size_t>(i)] % 62];
+    }
+  }
+  return key;
+}
+
+// The key file's text; none when the file does not exist.
+Result<std::optional<std::string>> read_key_file(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::optional<std::string>{};
+    return fail("Clé SMTP illisible (" + path.string() + ") : " + errno_text(errno));
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return fail("Clé SMTP invalide : " + path.string());
+  }
+  if ((info.st_mode & 077) != 0) (void)::fchmod(fd, 0600);
+  std::string text;
+  char buffer[64];
+  ssize_t n = 0;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() <= kSmtpKeyLength) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (n < 0 || !is_valid_key(text)) return fail("Clé SMTP invalide : " + path.string());
+  return std::optional<std::string>(std::move(text));
+}
+
+Status write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno_text(errno));
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string encrypt_smtp_password(std::string_view password, std::string_view key) {
+  // Without a key nothing is stored rather than the password in clear.
+  if (password.empty() || key.empty()) return {};
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out(kPrefix);
+  out.reserve(kPrefix.size() + password.size() * 2);
+  for (std::size_t i = 0; i < password.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(password[i] ^ key[i % key.size()]);
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0F];
+  }
+  return out;
+}
+
+bool is_encrypted_smtp_password(std::string_view stored) { return stored.starts_with(kPrefix); }
+
+std::string decrypt_smtp_password(std::string_view stored, std::string_view key) {
+  if (!is_encrypted_smtp_password(stored) || key.empty()) return std::string(stored);
+  const std::string_view digits = stored.substr(kPrefix.size());
+  std::string out;
+  // Every chunk keeps its key position, including one that yields no byte.
+  for (std::size_t k = 0; k * 2 < digits.size(); ++k) {
+    const auto value = chunk_value(digits.substr(k * 2, 2));
+    if (!value) continue;
+    out += static_cast<char>(*value ^ static_cast<unsigned char>(key[k % key.size()]));
+  }
+  if (!is_valid_utf8(out)) return {};
+  return out;
+}
+
+Result<std::string> load_smtp_key(const std::filesystem::path& data_dir) {
+  const auto path = data_dir / kSmtpKeyFileName;
+  FW_TRY_ASSIGN(key, read_key_file(path));
+  if (!key) return fail("Clé SMTP introuvable (" + path.string() + ") : ressaisissez le mot de passe SMTP.");
+  return std::move(*key);
+}
+
+Result<std::string> load_or_create_smtp_key(const std::filesystem::path& data_dir) {
+  const auto path = data_dir / kSmtpKeyFileName;
+  FW_TRY_ASSIGN(existing, read_key_file(path));
+  if (existing) return std::move(*existing);
+
+  FW_TRY_ASSIGN(key, random_key());
+  FW_TRY_ASSIGN(suffix, random_key());
+  const auto temp = data_dir / ("." + std::string(kSmtpKeyFileName) + "." + suffix.substr(0, 12) + ".tmp");
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return fail("Impossible de créer la clé SMTP : " + errno_text(errno));
+  (void)::fchmod(fd, 0600);
+  auto written = write_all(fd, key);
+  if (written && ::fsync(fd) != 0) written = fail(errno_text(errno));
+  ::close(fd);
+  if (!written) {
+    ::unlink(temp.c_str());
+    return fail("Impossible de créer la clé SMTP : " + written.error());
+  }
+  // link() never replaces a key that another process has just put in place.
+  const int linked = ::link(temp.c_str(), path.c_str());
+  const int link_error = errno;
+  ::unlink(temp.c_str());
+  if (linked != 0) {
+    if (link_error == EEXIST) return load_smtp_key(data_dir);
+    return fail("Impossible de créer la clé SMTP : " + errno_text(link_error));
+  }
+  if (const int dir_fd = ::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir_fd >= 0) {
+    (void)::fsync(dir_fd);
+    ::close(dir_fd);
+  }
+  return key;
+}
+
+}  // namespace fw

@@ -1,0 +1,54 @@
+#include "services/smtp_settings.hpp"
+
+#include "services/config_store.hpp"
+#include "services/smtp_crypto.hpp"
+
+namespace fw {
+
+namespace {
+
+constexpr std::uint16_t kDefaultPort = 465;
+
+std::string read_setting(Database& db, std::string_view key) {
+  auto value = get_config_value(db, key);
+  if (!value || !*value) return {};
+  return std::move(**value);
+}
+
+}  // namespace
+
+std::uint16_t parse_smtp_port(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return kDefaultPort;
+  unsigned value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return kDefaultPort;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+    if (value > 65535) return kDefaultPort;
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+SmtpSettings read_stored_smtp_settings(Database& db) {
+  SmtpSettings settings{};
+  settings.server = read_setting(db, "smtp_server");
+  settings.port = parse_smtp_port(read_setting(db, "smtp_port"));
+  settings.user = read_setting(db, "smtp_user");
+  settings.password = read_setting(db, "smtp_password");
+  settings.from_label = read_setting(db, "smtp_from_label");
+  settings.email_subject = read_setting(db, "smtp_email_subject");
+  settings.email_body = read_setting(db, "smtp_email_body");
+  return settings;
+}
+
+Result<SmtpSettings> load_smtp_settings(Database& db, const std::filesystem::path& data_dir) {
+  SmtpSettings settings = read_stored_smtp_settings(db);
+  // Only an enciphered password needs the key; one kept in clear is used as it is.
+  if (is_encrypted_smtp_password(settings.password)) {
+    FW_TRY_ASSIGN(key, load_smtp_key(data_dir));
+    settings.password = decrypt_smtp_password(settings.password, key);
+  }
+  return settings;
+}
+
+}  // namespace fw
