@@ -1,0 +1,106 @@
+// Opening a large database against a bare open, and one dispatch against a
+// direct handler call.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "commands/professionalization_commands.hpp"
+#include "db/database.hpp"
+#include "lib/dispatcher.hpp"
+#include "bench_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 500 tenants with 120 months of rent rows and receipts each.
+const fs::path& large_database() {
+  static const fs::path path = [] {
+    const fs::path folder = fs::temp_directory_path() / "fenwara-bench-core";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path file = folder / "fenwara.db";
+    auto db = fw::db::open_database(file);
+    if (!db) std::abort();
+    auto tx = db->begin_immediate();
+    (void)db->exec("INSERT INTO immeuble (id, nom, owner_id) VALUES (1, 'Bench', 1)");
+    for (int t = 1; t <= 500; ++t) {
+      (void)db->exec("INSERT INTO lot (id, immeuble_id, reference_code, owner_id) VALUES (?1, 1, ?2, 1)", t,
+                     "L" + std::to_string(t));
+      (void)db->exec("INSERT INTO locataire (id, nom, lot_id, loyer, charges, owner_id) VALUES (?1, ?2, ?1, 500, 50, 1)",
+                     t, "Locataire " + std::to_string(t));
+      for (int m = 0; m < 120; ++m) {
+        char mois[8];
+        std::snprintf(mois, sizeof mois, "%04d-%02d", 2015 + m / 12, m % 12 + 1);
+        (void)db->exec(
+            "INSERT INTO loyer_mensuel (locataire_id, mois, montant_locataire, total_du, total_percu, owner_id) "
+            "VALUES (?1, ?2, 550, 550, 550, 1)",
+            t, mois);
+        (void)db->exec("INSERT INTO quittance (locataire_id, mois, etat_id, owner_id) VALUES (?1, ?2, 3, 1)", t, mois);
+      }
+    }
+    (void)tx->commit();
+    return file;
+  }();
+  return path;
+}
+
+void BM_OpenDatabase(benchmark::State& state) {
+  const auto& file = large_database();
+  for (auto _ : state) {
+    auto db = fw::db::open_database(file);
+    benchmark::DoNotOptimize(db);
+  }
+}
+
+void BM_BareOpen(benchmark::State& state) {
+  const auto& file = large_database();
+  for (auto _ : state) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+}
+
+struct StateHolder {
+  std::unique_ptr<fw::AppState> state;
+  StateHolder() {
+    auto db = fw::db::open_database(large_database());
+    state = std::make_unique<fw::AppState>(large_database().parent_path(), large_database().parent_path(), std::move(*db));
+  }
+};
+
+StateHolder& holder() {
+  static StateHolder h;
+  return h;
+}
+
+void BM_DispatchListOwners(benchmark::State& state) {
+  auto& app = *holder().state;
+  for (auto _ : state) {
+    auto result = fw::invoke_command(&app, "list_owners", "{}");
+    benchmark::DoNotOptimize(result);
+  }
+}
+
+void BM_DirectListOwners(benchmark::State& state) {
+  auto& app = *holder().state;
+  for (auto _ : state) {
+    auto result = fw::list_owners(app);
+    benchmark::DoNotOptimize(result);
+  }
+}
+
+BENCHMARK(BM_OpenDatabase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DispatchListOwners)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DirectListOwners)->Unit(benchmark::kMicrosecond);
+
+FW_BENCH_RATIO(open, "open_database / bare open + WAL", "BM_OpenDatabase", "BM_BareOpen");
+FW_BENCH_RATIO(dispatch, "dispatch list_owners / direct call", "BM_DispatchListOwners", "BM_DirectListOwners");
+
+}  // namespace
