@@ -1,0 +1,129 @@
+import { useCallback, useEffect, useState } from 'preact/hooks';
+import { getActiveOwnerId, listOwners, saveOwner, setActiveOwnerId, type Owner, type OwnerForm } from '../../api';
+import { errorText, useNotification } from '../../shell/notifications';
+
+const LEGAL_TYPES = [
+  { value: 'particulier', label: 'Particulier' },
+  { value: 'sci', label: 'SCI' },
+  { value: 'societe', label: 'Societe' },
+];
+
+const emptyForm = (): OwnerForm => ({ name: '', legal_type: 'particulier', email: '', phone: '', active: true });
+
+/** Owners ("multi-structures"): the list, the active owner, and a form to create one. */
+export function OwnersPage() {
+  const notify = useNotification();
+  const [owners, setOwners] = useState<Owner[]>([]);
+  const [activeId, setActiveId] = useState<number | null>(null);
+  const [form, setForm] = useState<OwnerForm>(emptyForm);
+
+  const load = useCallback(async () => {
+    try {
+      const [list, active] = await Promise.all([listOwners(), getActiveOwnerId()]);
+      setOwners(list);
+      setActiveId(active);
+    } catch (e) {
+      notify.error('Erreur', errorText(e));
+    }
+  }, [notify]);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const create = async (event: Event) => {
+    event.preventDefault();
+    if (form.name.trim() === '') {
+      notify.error('Validation', 'Le nom du bailleur est obligatoire.');
+      return;
+    }
+    try {
+      await saveOwner(form);
+      setForm(emptyForm());
+      await load();
+      notify.success('Bailleur enregistré.');
+    } catch (e) {
+      notify.error('Erreur', errorText(e));
+    }
+  };
+
+  const activate = async (id: number) => {
+    try {
+      await setActiveOwnerId(id);
+      setActiveId(id);
+      notify.success('Contexte bailleur actif mis à jour.');
+    } catch (e) {
+      notify.error('Erreur', errorText(e));
+    }
+  };
+
+  const set = <K extends keyof OwnerForm>(key: K, value: OwnerForm[K]) => setForm((f) => ({ ...f, [key]: value }));
+
+  return (
+    <div class="grid grid-cols-1 gap-6 p-6 2xl:grid-cols-3">
+      <section class="card 2xl:col-span-2">
+        <h2 class="mb-4 text-lg font-semibold text-gray-800">Bailleurs</h2>
+        {owners.length === 0 ? (
+          <p class="text-sm text-gray-500">Aucun bailleur configuré.</p>
+        ) : (
+          <ul class="space-y-2" data-testid="owner-list">
+            {owners.map((owner) => {
+              const isActive = owner.id === activeId;
+              return (
+                <li
+                  key={owner.id}
+                  data-owner-id={owner.id}
+                  data-active={isActive ? 'true' : 'false'}
+                  class={`flex items-center justify-between gap-4 rounded-lg border p-3 ${
+                    isActive ? 'border-blue-300 bg-blue-50' : 'border-gray-200 bg-white'
+                  }`}
+                >
+                  <div class="min-w-0">
+                    <div class="font-medium text-gray-900">{owner.name}</div>
+                    <div class="text-xs text-gray-500">
+                      {owner.legal_type} {owner.email ? `- ${owner.email}` : ''}
+                    </div>
+                  </div>
+                  <button type="button" class="btn-secondary" onClick={() => void activate(owner.id)}>
+                    {isActive ? 'Actif' : 'Activer'}
+                  </button>
+                </li>
+              );
+            })}
+          </ul>
+        )}
+      </section>
+
+      <section class="card">
+        <h2 class="mb-4 text-lg font-semibold text-gray-800">Nouveau bailleur</h2>
+        <form class="space-y-3" onSubmit={create}>
+          <label class="block">
+            <span class="label">Nom</span>
+            <input class="input" name="name" value={form.name} onInput={(e) => set('name', e.currentTarget.value)} />
+          </label>
+          <label class="block">
+            <span class="label">Type</span>
+            <select class="input" name="legal_type" value={form.legal_type} onChange={(e) => set('legal_type', e.currentTarget.value)}>
+              {LEGAL_TYPES.map((t) => (
+                <option key={t.value} value={t.value}>
+                  {t.label}
+                </option>
+              ))}
+            </select>
+          </label>
+          <label class="block">
+            <span class="label">Email</span>
+            <input class="input" name="email" value={form.email} onInput={(e) => set('email', e.currentTarget.value)} />
+          </label>
+          <label class="block">
+            <span class="label">Téléphone</span>
+            <input class="input" name="phone" value={form.phone} onInput={(e) => set('phone', e.currentTarget.value)} />
+          </label>
+          <button type="submit" class="btn-primary">
+            Créer
+          </button>
+        </form>
+      </section>
+    </div>
+  );
+}

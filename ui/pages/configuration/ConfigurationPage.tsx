@@ -1,0 +1,113 @@
+import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
+import type { ComponentChildren } from 'preact';
+import * as api from '../../api';
+import { errorText, useNotification } from '../../shell/notifications';
+import { appVersion } from '../../shell/opener';
+import { AboutBox } from './AboutBox';
+import { BackupSecuritySection } from './BackupSecuritySection';
+import { initialFields, loadConfiguration, saveAllConfiguration, type ConfigurationFields } from './configModel';
+import { DocumentStorageSection } from './DocumentStorageSection';
+import { LandlordSection } from './LandlordSection';
+import { configurationSections } from './sections';
+import type { ConfigSectionProps } from './sectionProps';
+import { SmtpSection } from './SmtpSection';
+
+function Card({ title, wide, children }: { title: string; wide?: boolean; children: ComponentChildren }) {
+  return (
+    <section class={`card ${wide ? 'xl:col-span-2' : ''}`}>
+      <h2 class="mb-4 font-semibold text-gray-800">{title}</h2>
+      {children}
+    </section>
+  );
+}
+
+/** Settings of several features on one screen, loaded together and saved together. */
+export function ConfigurationPage() {
+  const notify = useNotification();
+  const [fields, setFields] = useState<ConfigurationFields>(() => initialFields());
+  const [loaded, setLoaded] = useState(false);
+  const latest = useRef(fields);
+  latest.current = fields;
+
+  useEffect(() => {
+    let alive = true;
+    loadConfiguration(api).then(
+      (values) => {
+        if (!alive) return;
+        setFields((f) => ({ ...f, ...values }));
+        setLoaded(true);
+      },
+      (e) => {
+        if (alive) notify.error('Erreur', errorText(e));
+      },
+    );
+    appVersion().then(
+      (version) => alive && setFields((f) => ({ ...f, version })),
+      () => undefined,
+    );
+    return () => {
+      alive = false;
+    };
+  }, [notify]);
+
+  const update = useCallback((patch: Partial<ConfigurationFields>) => setFields((f) => ({ ...f, ...patch })), []);
+
+  const saveAll = useCallback(async () => {
+    // A save after a failed load would write blanks over the stored settings.
+    if (!loaded) return;
+    const sent = latest.current;
+    const outcome = await saveAllConfiguration(sent, api);
+    switch (outcome.kind) {
+      case 'refused':
+        notify.error('Validation', outcome.message);
+        break;
+      case 'failed':
+        notify.error('Erreur', errorText(outcome.error));
+        break;
+      case 'saved':
+        setFields((f) => ({
+          ...f,
+          effectiveDocumentsFolder: outcome.effectiveDocumentsFolder,
+          passwordStored: outcome.passwordStored,
+          smtpPasswordSet: f.smtpPasswordSet || sent.smtp.password !== '',
+        }));
+        notify.success('Configuration enregistrée');
+        break;
+    }
+  }, [loaded, notify]);
+
+  const props: ConfigSectionProps = { fields, update, saveAll: () => void saveAll(), canSave: loaded };
+  const { annualReport: AnnualReport, yamlImport: YamlImport } = configurationSections;
+
+  return (
+    <div class="p-6" data-testid="configuration-page" data-loaded={loaded ? 'true' : 'false'}>
+      <div class="grid grid-cols-1 gap-6 xl:grid-cols-2">
+        <Card title="Bailleur">
+          <LandlordSection {...props} />
+        </Card>
+        <Card title="SMTP / Email">
+          <SmtpSection {...props} />
+        </Card>
+        {AnnualReport ? (
+          <Card title="Relevé annuel (CSV / PDF / Excel)" wide>
+            <AnnualReport {...props} />
+          </Card>
+        ) : null}
+        <Card title="Stockage des documents" wide>
+          <DocumentStorageSection {...props} />
+        </Card>
+        <Card title="Sauvegarde et sécurité" wide>
+          <BackupSecuritySection {...props} />
+        </Card>
+        {YamlImport ? (
+          <Card title="Import YAML (ancien projet Python)" wide>
+            <YamlImport {...props} />
+          </Card>
+        ) : null}
+        <Card title="A propos de Fenwara" wide>
+          <AboutBox version={fields.version} />
+        </Card>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,44 @@
+import type { SmtpConfig } from '../../api';
+import { FieldGrid, NumberField, TextField } from '../../shell/fields';
+import { SaveButton } from './SaveButton';
+import type { ConfigSectionProps } from './sectionProps';
+
+/** The SMTP account and the receipt e-mail templates. */
+export function SmtpSection({ fields, update, saveAll, canSave }: ConfigSectionProps) {
+  const set = <K extends keyof SmtpConfig>(key: K, value: SmtpConfig[K]) => update({ smtp: { ...fields.smtp, [key]: value } });
+  return (
+    <div class="space-y-3">
+      <FieldGrid>
+        <TextField name="smtp.server" label="Serveur" value={fields.smtp.server} onChange={(v) => set('server', v)} />
+        <NumberField name="smtp.port" label="Port" value={fields.smtp.port} onChange={(v) => set('port', v)} />
+        <TextField name="smtp.user" label="Utilisateur" value={fields.smtp.user} onChange={(v) => set('user', v)} />
+        <TextField
+          name="smtp.password"
+          label="Mot de passe"
+          type="password"
+          autoComplete="new-password"
+          placeholder={fields.smtpPasswordSet ? '(inchangé)' : undefined}
+          value={fields.smtp.password}
+          onChange={(v) => set('password', v)}
+        />
+        <TextField
+          name="smtp.from_label"
+          label="Expediteur (nom ou email)"
+          value={fields.smtp.from_label}
+          onChange={(v) => set('from_label', v)}
+        />
+      </FieldGrid>
+      <TextField name="smtp.email_subject" label="Sujet" value={fields.smtp.email_subject} onChange={(v) => set('email_subject', v)} />
+      <label class="block">
+        <span class="label">Corps email (variables: {'{mois}'}, {'{locataire}'})</span>
+        <textarea
+          class="input min-h-28"
+          name="smtp.email_body"
+          value={fields.smtp.email_body}
+          onInput={(event) => set('email_body', event.currentTarget.value)}
+        />
+      </label>
+      <SaveButton saveAll={saveAll} canSave={canSave} />
+    </div>
+  );
+}

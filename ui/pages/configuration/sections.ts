@@ -1,0 +1,12 @@
+import type { ComponentType } from 'preact';
+import type { ConfigSectionProps } from './sectionProps';
+
+/**
+ * The cards that other features add to the configuration page, in their
+ * places (3: annual statement export, 6: tenant import from YAML). A card
+ * that is not registered leaves its place out.
+ */
+export const configurationSections: {
+  annualReport?: ComponentType<ConfigSectionProps>;
+  yamlImport?: ComponentType<ConfigSectionProps>;
+} = {};

@@ -1,0 +1,13 @@
+import type { PageRegistry } from '../shell/pageProps';
+import { AuditJournalPage } from './audit/AuditJournalPage';
+import { OwnersPage } from './bailleurs/OwnersPage';
+import { ConfigurationPage } from './configuration/ConfigurationPage';
+import { TrashPage } from './corbeille/TrashPage';
+
+/** One line per page: `pageId: Component`. A page id without a line shows an empty content area. */
+export const pages: PageRegistry = {
+  bailleurs: OwnersPage,
+  corbeille: TrashPage,
+  audit: AuditJournalPage,
+  configuration: ConfigurationPage,
+};

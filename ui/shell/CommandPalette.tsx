@@ -1,0 +1,104 @@
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { filterPalette, paletteEntries, paletteKeyAction } from './paletteModel';
+
+export interface CommandPaletteProps {
+  open: boolean;
+  onClose: () => void;
+  onSelect: (page: string) => void;
+}
+
+export function CommandPalette({ open, onClose, onSelect }: CommandPaletteProps) {
+  const [query, setQuery] = useState('');
+  const [selected, setSelected] = useState(0);
+  const input = useRef<HTMLInputElement>(null);
+  const listed = useMemo(() => filterPalette(paletteEntries, query), [query]);
+
+  // Whatever closes it, the palette opens clean the next time.
+  const close = () => {
+    setQuery('');
+    setSelected(0);
+    onClose();
+  };
+  const choose = (page: string) => {
+    onSelect(page);
+    close();
+  };
+
+  useEffect(() => {
+    if (!open) {
+      setQuery('');
+      setSelected(0);
+      return;
+    }
+    input.current?.focus();
+  }, [open]);
+
+  useEffect(() => {
+    if (!open) return;
+    const onKeyDown = (event: KeyboardEvent) => {
+      const action = paletteKeyAction(event.key, selected, listed);
+      switch (action.kind) {
+        case 'close':
+          event.preventDefault();
+          close();
+          break;
+        case 'select':
+          event.preventDefault();
+          setSelected(action.index);
+          break;
+        case 'choose':
+          event.preventDefault();
+          choose(action.page);
+          break;
+      }
+    };
+    window.addEventListener('keydown', onKeyDown);
+    return () => window.removeEventListener('keydown', onKeyDown);
+  });
+
+  if (!open) return null;
+  return (
+    <div class="fixed inset-0 z-[100] bg-black/35" data-testid="command-palette" onClick={close}>
+      <div
+        role="dialog"
+        aria-label="Palette de commandes"
+        class="mx-auto mt-[12vh] w-[calc(100%-2rem)] max-w-2xl overflow-hidden rounded-2xl border border-gray-200 bg-white shadow-lg"
+        onClick={(event) => event.stopPropagation()}
+      >
+        <div class="border-b border-gray-100 p-3">
+          <input
+            ref={input}
+            type="text"
+            value={query}
+            placeholder="Rechercher une page... (Esc pour fermer)"
+            class="w-full rounded-lg border border-gray-300 px-3 py-2 text-sm focus:border-transparent focus:ring-2 focus:ring-blue-500 focus:outline-none"
+            onInput={(event) => {
+              setQuery(event.currentTarget.value);
+              setSelected(0);
+            }}
+          />
+        </div>
+        <div class="max-h-[50vh] overflow-y-auto">
+          {listed.length === 0 ? (
+            <p class="px-4 py-3 text-sm text-gray-400">Aucun resultat</p>
+          ) : (
+            listed.map((entry, index) => (
+              <button
+                key={entry.page}
+                type="button"
+                data-selected={index === selected ? 'true' : 'false'}
+                class={`block w-full px-4 py-3 text-left ${index < listed.length - 1 ? 'border-b border-gray-100' : ''} ${
+                  index === selected ? 'bg-blue-50' : 'hover:bg-gray-50'
+                }`}
+                onClick={() => choose(entry.page)}
+              >
+                <div class="text-sm font-medium text-gray-900">{entry.label}</div>
+                <div class="text-xs text-gray-500">{entry.section}</div>
+              </button>
+            ))
+          )}
+        </div>
+      </div>
+    </div>
+  );
+}

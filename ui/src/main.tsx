@@ -1,0 +1,8 @@
+import { render } from 'preact';
+import { LockScreen } from '../shell/LockScreen';
+import { hideBootSplash } from '../shell/boot';
+import './styles.css';
+
+render(<LockScreen />, document.getElementById('root')!);
+// Two frames later the first paint of the interface is on screen.
+requestAnimationFrame(() => requestAnimationFrame(() => hideBootSplash()));
