@@ -1,8 +1,11 @@
 #include "db/database.hpp"
 
 #include <array>
+#include <optional>
 #include <string>
+#include <tuple>
 
+#include "commands/lot.hpp"
 #include "db/schema.hpp"
 #include "services/owner_scope_service.hpp"
 
@@ -25,6 +28,21 @@ void ensure_default_owner(Database& db) {
   (void)db.exec("INSERT INTO owner_scope (owner_id, user_key, role) VALUES (?1, 'local_user', 'admin')", id);
 }
 
+// Rewrites every stored status that is not a code yet ("OCCUPÉ", "LOUE", " loue ")
+// to the code the lot form reads it as; only text that reads as no code becomes 'vacant'.
+void repair_lot_statuses(Database& db) {
+  using Stored = std::tuple<std::int64_t, std::optional<std::string>>;
+  auto stray = db.query_all<Stored>(
+      "SELECT id, CAST(statut AS TEXT) FROM lot WHERE statut IS NULL OR statut NOT IN ('vacant', 'loue', 'travaux')");
+  if (!stray || stray->empty()) return;
+  auto tx = db.begin_immediate();
+  for (const auto& [id, statut] : *stray) {
+    const auto status = statut ? parse_lot_status(*statut) : std::nullopt;
+    (void)db.exec("UPDATE lot SET statut = ?1 WHERE id = ?2", lot_status_code(status.value_or(LotStatus::Vacant)), id);
+  }
+  if (tx) (void)tx->commit();
+}
+
 void run_repairs(Database& db) {
   ensure_default_owner(db);
   const std::int64_t owner =
@@ -33,8 +51,7 @@ void run_repairs(Database& db) {
   for (const char* table : kOwnedTables) {
     (void)db.exec("UPDATE " + std::string(table) + " SET owner_id=?1 WHERE owner_id IS NULL", owner);
   }
-  (void)db.exec("UPDATE lot SET statut='loue' WHERE LOWER(COALESCE(statut, '')) IN ('occupe', 'occupé')");
-  (void)db.exec("UPDATE lot SET statut='vacant' WHERE LOWER(COALESCE(statut, '')) NOT IN ('vacant', 'loue', 'travaux')");
+  repair_lot_statuses(db);
   (void)db.exec(R"sql(
     CREATE TRIGGER IF NOT EXISTS trg_lot_status_guard_insert
     BEFORE INSERT ON lot FOR EACH ROW

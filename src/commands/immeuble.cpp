@@ -1,0 +1,199 @@
+#include "commands/immeuble.hpp"
+
+#include <cctype>
+
+#include "commands/professionalization_commands.hpp"
+#include "lib/command_table.hpp"
+#include "services/audit_service.hpp"
+#include "services/owner_scope_service.hpp"
+#include "util/dates.hpp"
+
+namespace fw {
+
+namespace {
+
+// The columns of one Immeuble, in record order, with the list's defaults for NULL.
+#define FW_IMMEUBLE_COLUMNS                                                                       \
+  "id, nom, COALESCE(adresse, ''), COALESCE(commentaire, ''), COALESCE(valeur_acquisition, 0), " \
+  "date_achat, COALESCE(taxe_fonciere_annuelle, 0), COALESCE(assurance_pno_annuelle, 0), "       \
+  "COALESCE(charges_non_recuperables_annuelles, 0), COALESCE(mensualite_emprunt, 0), "           \
+  "date_fin_pret, COALESCE(apport_initial, 0)"
+
+// Refuses a building that is not a live building of the owner.
+Status require_live_building(Database& db, std::int64_t building_id, std::int64_t owner) {
+  FW_TRY_ASSIGN(count, db.query_one<std::int64_t>(
+                           "SELECT COUNT(*) FROM immeuble WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL",
+                           building_id, owner));
+  if (count == 0) return fail(std::string(kImmeubleNotFoundText));
+  return {};
+}
+
+// Reads from `min_digits` to `max_digits` decimal digits at `pos`, or fails.
+std::optional<int> read_number(std::string_view text, std::size_t& pos, std::size_t min_digits,
+                               std::size_t max_digits) {
+  int value = 0;
+  std::size_t digits = 0;
+  while (pos < text.size() && digits < max_digits && std::isdigit(static_cast<unsigned char>(text[pos]))) {
+    value = value * 10 + (text[pos] - '0');
+    ++pos;
+    ++digits;
+  }
+  if (digits < min_digits) return std::nullopt;
+  return value;
+}
+
+// A whole "%Y-%m-%d" text naming a real day; nothing may follow the day.
+std::optional<std::chrono::year_month_day> parse_day(std::string_view text) {
+  std::size_t pos = 0;
+  const auto year = read_number(text, pos, 4, 4);
+  if (!year || pos >= text.size() || text[pos++] != '-') return std::nullopt;
+  const auto month = read_number(text, pos, 1, 2);
+  if (!month || pos >= text.size() || text[pos++] != '-') return std::nullopt;
+  const auto day = read_number(text, pos, 1, 2);
+  if (!day || pos != text.size()) return std::nullopt;
+  const std::chrono::year_month_day date{std::chrono::year(*year), std::chrono::month(static_cast<unsigned>(*month)),
+                                         std::chrono::day(static_cast<unsigned>(*day))};
+  if (!date.ok()) return std::nullopt;
+  return date;
+}
+
+BuildingFinancialStats financial_figures(const Immeuble& building, double monthly_income) {
+  const double r = monthly_income;
+  const double c =
+      building.taxe_fonciere_annuelle + building.assurance_pno_annuelle + building.charges_non_recuperables_annuelles;
+  const double x = building.mensualite_emprunt;
+  const double v = building.valeur_acquisition;
+  const double a = building.apport_initial;
+
+  BuildingFinancialStats out;
+  out.revenue_monthly = r;
+  out.revenue_yearly = 12.0 * r;
+  out.owner_charges_yearly = c;
+  out.owner_charges_monthly = c / 12.0;
+  out.loan_payment_monthly = x;
+  out.loan_payment_yearly = 12.0 * x;
+  out.cashflow_monthly_before_tax = r - c / 12.0 - x;
+  out.cashflow_yearly_before_tax = 12.0 * r - c - 12.0 * x;
+  out.gross_yield_percent = v > 0 ? (12.0 * r / v) * 100.0 : 0.0;
+  out.net_yield_before_tax_percent = v > 0 ? ((12.0 * r - c) / v) * 100.0 : 0.0;
+  out.equity_yield_percent = a > 0 ? ((12.0 * r - c - 12.0 * x) / a) * 100.0 : 0.0;
+  out.loan_end_date = building.date_fin_pret;
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> loan_remaining_label(const std::optional<std::string>& end_date,
+                                                std::chrono::year_month_day today) {
+  if (!end_date) return std::nullopt;
+  const auto end = parse_day(*end_date);
+  if (!end) return std::nullopt;
+  if (*end < today) return std::string("Prêt terminé");
+  int months = 12 * (static_cast<int>(end->year()) - static_cast<int>(today.year())) +
+               (static_cast<int>(static_cast<unsigned>(end->month())) -
+                static_cast<int>(static_cast<unsigned>(today.month())));
+  if (static_cast<unsigned>(end->day()) < static_cast<unsigned>(today.day())) --months;
+  return std::to_string(months / 12) + " ans " + std::to_string(months % 12) + " mois";
+}
+
+// ---- buildings -------------------------------------------------------------------
+
+Result<std::vector<Immeuble>> list_immeubles(AppState& state) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  // Plain byte order of the name: capitals first, accented letters after "z".
+  return db->query_all<Immeuble>("SELECT " FW_IMMEUBLE_COLUMNS
+                                 " FROM immeuble WHERE deleted_at IS NULL AND owner_id = ?1"
+                                 " ORDER BY nom COLLATE BINARY",
+                                 owner);
+}
+
+Result<std::int64_t> create_immeuble(AppState& state, ImmeubleForm form) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  FW_TRY(db->exec(R"sql(
+    INSERT INTO immeuble (nom, adresse, commentaire, valeur_acquisition, date_achat, taxe_fonciere_annuelle,
+                          assurance_pno_annuelle, charges_non_recuperables_annuelles, mensualite_emprunt,
+                          date_fin_pret, apport_initial, owner_id)
+    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12))sql",
+                  form.nom, form.adresse, form.commentaire, form.valeur_acquisition, form.date_achat,
+                  form.taxe_fonciere_annuelle, form.assurance_pno_annuelle, form.charges_non_recuperables_annuelles,
+                  form.mensualite_emprunt, form.date_fin_pret, form.apport_initial, owner));
+  return db->last_insert_rowid();
+}
+
+Result<void> update_immeuble(AppState& state, ImmeubleForm form) {
+  if (!form.id) return fail("ID manquant pour la mise à jour");
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  FW_TRY(db->exec(R"sql(
+    UPDATE immeuble
+       SET nom = ?1, adresse = ?2, commentaire = ?3, valeur_acquisition = ?4, date_achat = ?5,
+           taxe_fonciere_annuelle = ?6, assurance_pno_annuelle = ?7, charges_non_recuperables_annuelles = ?8,
+           mensualite_emprunt = ?9, date_fin_pret = ?10, apport_initial = ?11, updated_at = CURRENT_TIMESTAMP
+     WHERE id = ?12 AND owner_id = ?13 AND deleted_at IS NULL)sql",
+                  form.nom, form.adresse, form.commentaire, form.valeur_acquisition, form.date_achat,
+                  form.taxe_fonciere_annuelle, form.assurance_pno_annuelle, form.charges_non_recuperables_annuelles,
+                  form.mensualite_emprunt, form.date_fin_pret, form.apport_initial, *form.id, owner));
+  // One statement: when it matched no row, nothing was written.
+  if (db->changes() == 0) return fail(std::string(kImmeubleNotFoundText));
+  return {};
+}
+
+Result<void> delete_immeuble(AppState& state, std::int64_t id) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  const std::string label =
+      db->query_one<std::string>("SELECT nom FROM immeuble WHERE id = ?1 AND owner_id = ?2", id, owner).value_or("");
+  FW_TRY_ASSIGN(tx, db->begin_immediate());
+  FW_TRY(db->exec(
+      "UPDATE immeuble SET deleted_at = CURRENT_TIMESTAMP WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL", id,
+      owner));
+  if (db->changes() == 0) return fail("Immeuble introuvable ou deja supprime.");
+  FW_TRY(add_trash_entry(*db, "immeuble", id, owner, "Suppression depuis Immeubles"));
+  log_audit(*db, "SOFT_DELETE", "immeuble", id, label, "");
+  FW_TRY(tx.commit());
+  return {};
+}
+
+// ---- figures ---------------------------------------------------------------------
+
+Result<BuildingStats> get_building_stats(AppState& state, std::int64_t building_id) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  FW_TRY(require_live_building(*db, building_id, owner));
+  return compute_building_stats(*db, building_id);
+}
+
+Result<BuildingFinancialStats> get_building_financial_stats(AppState& state, std::int64_t building_id) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  FW_TRY(require_live_building(*db, building_id, owner));
+  FW_TRY_ASSIGN(building,
+                db->query_one<Immeuble>("SELECT " FW_IMMEUBLE_COLUMNS " FROM immeuble WHERE id = ?1", building_id));
+  FW_TRY_ASSIGN(stats, compute_building_stats(*db, building_id));
+  auto figures = financial_figures(building, stats.monthly_income);
+  if (const auto today = parse_day(local_today())) {
+    figures.loan_remaining_label = loan_remaining_label(building.date_fin_pret, *today);
+  }
+  return figures;
+}
+
+Result<BuildingAdjustedKpis> get_building_adjusted_kpis(AppState& state, std::int64_t building_id) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  const auto today = parse_day(local_today());
+  if (!today) return fail("Date du jour illisible.");
+  return compute_building_adjusted_kpis(*db, building_id, static_cast<int>(today->year()));
+}
+
+void register_immeuble_commands(CommandTable& table) {
+  table.add("list_immeubles", &list_immeubles);
+  table.add("create_immeuble", &create_immeuble, {"form"});
+  table.add("update_immeuble", &update_immeuble, {"form"});
+  table.add("delete_immeuble", &delete_immeuble, {"id"});
+  table.add("get_building_stats", &get_building_stats, {"buildingId"});
+  table.add("get_building_financial_stats", &get_building_financial_stats, {"buildingId"});
+  table.add("get_building_adjusted_kpis", &get_building_adjusted_kpis, {"buildingId"});
+}
+
+}  // namespace fw

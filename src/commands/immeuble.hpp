@@ -1,0 +1,70 @@
+#pragma once
+// Buildings of the active owner, their statistics and financial figures.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/app_state.hpp"
+#include "services/building_financial_service.hpp"
+#include "util/record.hpp"
+
+namespace fw {
+
+inline constexpr std::string_view kImmeubleNotFoundText = "Immeuble introuvable pour le bailleur actif.";
+
+struct Immeuble {
+  std::int64_t id = 0;
+  std::string nom;
+  std::string adresse;
+  std::string commentaire;
+  double valeur_acquisition = 0;
+  std::optional<std::string> date_achat;
+  double taxe_fonciere_annuelle = 0;
+  double assurance_pno_annuelle = 0;
+  double charges_non_recuperables_annuelles = 0;
+  double mensualite_emprunt = 0;
+  std::optional<std::string> date_fin_pret;
+  double apport_initial = 0;
+};
+FW_RECORD(Immeuble, id, nom, adresse, commentaire, valeur_acquisition, date_achat, taxe_fonciere_annuelle,
+          assurance_pno_annuelle, charges_non_recuperables_annuelles, mensualite_emprunt, date_fin_pret,
+          apport_initial)
+
+struct ImmeubleForm {
+  std::optional<std::int64_t> id;
+  std::string nom;
+  std::string adresse;
+  std::string commentaire;
+  double valeur_acquisition = 0;
+  std::optional<std::string> date_achat;
+  double taxe_fonciere_annuelle = 0;
+  double assurance_pno_annuelle = 0;
+  double charges_non_recuperables_annuelles = 0;
+  double mensualite_emprunt = 0;
+  std::optional<std::string> date_fin_pret;
+  double apport_initial = 0;
+};
+FW_RECORD(ImmeubleForm, id, nom, adresse, commentaire, valeur_acquisition, date_achat, taxe_fonciere_annuelle,
+          assurance_pno_annuelle, charges_non_recuperables_annuelles, mensualite_emprunt, date_fin_pret,
+          apport_initial)
+
+Result<std::vector<Immeuble>> list_immeubles(AppState& state);
+Result<std::int64_t> create_immeuble(AppState& state, ImmeubleForm form);
+Result<void> update_immeuble(AppState& state, ImmeubleForm form);
+Result<void> delete_immeuble(AppState& state, std::int64_t id);
+
+Result<BuildingStats> get_building_stats(AppState& state, std::int64_t building_id);
+Result<BuildingFinancialStats> get_building_financial_stats(AppState& state, std::int64_t building_id);
+// Any existing building, whatever its owner or deletion mark.
+Result<BuildingAdjustedKpis> get_building_adjusted_kpis(AppState& state, std::int64_t building_id);
+
+// The loan's remaining time in words ("2 ans 4 mois", "Prêt terminé"), or none
+// when the end date is missing or not a "%Y-%m-%d" day.
+std::optional<std::string> loan_remaining_label(const std::optional<std::string>& end_date,
+                                                std::chrono::year_month_day today);
+
+}  // namespace fw

@@ -1,0 +1,183 @@
+#include "commands/lot.hpp"
+
+#include <glib.h>
+
+#include <memory>
+#include <tuple>
+
+#include "commands/professionalization_commands.hpp"
+#include "lib/command_table.hpp"
+#include "services/audit_service.hpp"
+#include "services/owner_scope_service.hpp"
+#include "util/text.hpp"
+
+namespace fw {
+
+namespace {
+
+constexpr std::string_view kForeignBuildingText = "L'immeuble selectionne n'appartient pas au bailleur actif.";
+
+struct GFreeDeleter {
+  void operator()(gchar* text) const { g_free(text); }
+};
+using GText = std::unique_ptr<gchar, GFreeDeleter>;
+
+// Lower-cased (full Unicode case mapping) and composed, so that "OCCUPÉ" and a
+// decomposed "occupe\u0301" both read as "occupé"; none for text that is not UTF-8.
+std::optional<std::string> fold_case(std::string_view text) {
+  const auto length = static_cast<gssize>(text.size());
+  // Also refuses an embedded NUL, which would cut the text short below.
+  if (!g_utf8_validate_len(text.data(), static_cast<gsize>(length), nullptr)) return std::nullopt;
+  GText lower(g_utf8_strdown(text.data(), length));
+  if (!lower) return std::nullopt;
+  GText composed(g_utf8_normalize(lower.get(), -1, G_NORMALIZE_NFC));
+  if (!composed) return std::nullopt;
+  return std::string(composed.get());
+}
+
+Status require_owned_building(Database& db, std::int64_t building_id, std::int64_t owner) {
+  FW_TRY_ASSIGN(count, db.query_one<std::int64_t>(
+                           "SELECT COUNT(*) FROM immeuble WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL",
+                           building_id, owner));
+  if (count == 0) return fail(std::string(kForeignBuildingText));
+  return {};
+}
+
+}  // namespace
+
+std::optional<LotStatus> parse_lot_status(std::string_view text) {
+  const auto folded = fold_case(trim(text));
+  if (!folded) return std::nullopt;
+  if (folded->empty() || *folded == "vacant") return LotStatus::Vacant;
+  if (*folded == "loue" || *folded == "occupe" || *folded == "occupé") return LotStatus::Loue;
+  if (*folded == "travaux") return LotStatus::Travaux;
+  return std::nullopt;
+}
+
+std::string_view lot_status_code(LotStatus status) {
+  switch (status) {
+    case LotStatus::Loue:
+      return "loue";
+    case LotStatus::Travaux:
+      return "travaux";
+    case LotStatus::Vacant:
+      break;
+  }
+  return "vacant";
+}
+
+Result<std::vector<Lot>> list_lots(AppState& state, std::optional<std::int64_t> immeuble_id) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  // Lots of a deleted building drop out through the building's own mark.
+  FW_TRY_ASSIGN(lots, db->query_all<Lot>(R"sql(
+    SELECT l.id, l.immeuble_id, i.nom, l.reference_code, COALESCE(l.type_lot, ''), COALESCE(l.surface, 0),
+           COALESCE(l.pieces, 0), COALESCE(l.dpe, ''), COALESCE(l.loyer_cible, 0), COALESCE(l.charges, 0),
+           COALESCE(CAST(l.statut AS TEXT), ''), COALESCE(l.commentaire, '')
+      FROM lot l JOIN immeuble i ON i.id = l.immeuble_id
+     WHERE l.deleted_at IS NULL AND l.owner_id = ?1 AND i.owner_id = ?1 AND i.deleted_at IS NULL
+       AND (?2 IS NULL OR l.immeuble_id = ?2)
+     ORDER BY i.nom COLLATE BINARY, l.reference_code COLLATE BINARY)sql",
+                                         owner, immeuble_id));
+  for (auto& lot : lots) {
+    lot.statut = lot_status_code(parse_lot_status(lot.statut).value_or(LotStatus::Vacant));
+  }
+  return lots;
+}
+
+Result<std::int64_t> create_lot(AppState& state, LotForm form) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  const auto status = parse_lot_status(form.statut);
+  if (!status) return fail(std::string(kInvalidLotStatusText));
+  FW_TRY(require_owned_building(*db, form.immeuble_id, owner));
+  FW_TRY(db->exec(R"sql(
+    INSERT INTO lot (immeuble_id, reference_code, type_lot, surface, pieces, dpe, loyer_cible, charges, statut,
+                     commentaire, owner_id)
+    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11))sql",
+                  form.immeuble_id, form.reference_code, form.type_lot, form.surface, form.pieces, form.dpe,
+                  form.loyer_cible, form.charges, lot_status_code(*status), form.commentaire, owner));
+  return db->last_insert_rowid();
+}
+
+Result<void> update_lot(AppState& state, LotForm form) {
+  if (!form.id) return fail("ID manquant pour la mise à jour");
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  const auto status = parse_lot_status(form.statut);
+  if (!status) return fail(std::string(kInvalidLotStatusText));
+  FW_TRY(require_owned_building(*db, form.immeuble_id, owner));
+  FW_TRY(db->exec(R"sql(
+    UPDATE lot
+       SET immeuble_id = ?1, reference_code = ?2, type_lot = ?3, surface = ?4, pieces = ?5, dpe = ?6,
+           loyer_cible = ?7, charges = ?8, statut = ?9, commentaire = ?10, updated_at = CURRENT_TIMESTAMP
+     WHERE id = ?11 AND owner_id = ?12 AND deleted_at IS NULL)sql",
+                  form.immeuble_id, form.reference_code, form.type_lot, form.surface, form.pieces, form.dpe,
+                  form.loyer_cible, form.charges, lot_status_code(*status), form.commentaire, *form.id, owner));
+  // One statement: when it matched no row, nothing was written.
+  if (db->changes() == 0) return fail(std::string(kLotNotFoundText));
+  return {};
+}
+
+Result<void> delete_lot(AppState& state, std::int64_t id) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  const std::string label =
+      db->query_one<std::string>("SELECT reference_code FROM lot WHERE id = ?1 AND owner_id = ?2", id, owner)
+          .value_or("");
+  FW_TRY_ASSIGN(tx, db->begin_immediate());
+  FW_TRY(db->exec("UPDATE lot SET deleted_at = CURRENT_TIMESTAMP WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL",
+                  id, owner));
+  if (db->changes() == 0) return fail("Lot introuvable ou deja supprime.");
+  FW_TRY(add_trash_entry(*db, "lot", id, owner, "Suppression depuis Lots"));
+  log_audit(*db, "SOFT_DELETE", "lot", id, label, "");
+  FW_TRY(tx.commit());
+  return {};
+}
+
+Result<LotOccupancy> get_lot_occupancy(AppState& state, std::int64_t lot_id) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  FW_TRY_ASSIGN(count, db->query_one<std::int64_t>(
+                           "SELECT COUNT(*) FROM lot WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL", lot_id,
+                           owner));
+  if (count == 0) return fail(std::string(kLotNotFoundText));
+
+  // The live tenant with the highest id; months compare as text, latest first.
+  using Tenancy = std::tuple<std::int64_t, std::string, std::optional<std::string>, double,
+                             std::optional<std::string>, double, std::optional<std::string>>;
+  FW_TRY_ASSIGN(tenancy, db->query_optional<Tenancy>(R"sql(
+    SELECT t.id, t.nom, b.date_debut, COALESCE(b.depot_garantie, 0),
+           (SELECT m.paiement_date FROM loyer_mensuel m
+             WHERE m.locataire_id = t.id AND m.paiement_date IS NOT NULL ORDER BY m.mois DESC LIMIT 1),
+           COALESCE((SELECT m.encours_cumule FROM loyer_mensuel m
+                      WHERE m.locataire_id = t.id ORDER BY m.mois DESC LIMIT 1),
+                    t.encours_initial, 0),
+           b.date_fin
+      FROM locataire t LEFT JOIN bail b ON b.locataire_id = t.id
+     WHERE t.lot_id = ?1 AND t.owner_id = ?2 AND t.deleted_at IS NULL
+     ORDER BY t.id DESC LIMIT 1)sql",
+                                                     lot_id, owner));
+  LotOccupancy occupancy;
+  occupancy.lot_id = lot_id;
+  if (!tenancy) return occupancy;
+  auto& [tenant_id, name, entry, deposit, last_payment, arrears, last_rental] = *tenancy;
+  occupancy.tenant_id = tenant_id;
+  occupancy.tenant_name = std::move(name);
+  occupancy.entry_date = std::move(entry);
+  occupancy.security_deposit = deposit;
+  occupancy.last_payment_date = std::move(last_payment);
+  occupancy.current_arrears = arrears;
+  occupancy.last_rental_date = std::move(last_rental);
+  return occupancy;
+}
+
+void register_lot_commands(CommandTable& table) {
+  table.add("list_lots", &list_lots, {"immeubleId"});
+  table.add("create_lot", &create_lot, {"form"});
+  table.add("update_lot", &update_lot, {"form"});
+  table.add("delete_lot", &delete_lot, {"id"});
+  table.add("get_lot_occupancy", &get_lot_occupancy, {"lotId"});
+}
+
+}  // namespace fw

@@ -1,0 +1,80 @@
+#pragma once
+// Lots of the active owner's buildings, their status and their occupancy.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/app_state.hpp"
+#include "util/record.hpp"
+
+namespace fw {
+
+inline constexpr std::string_view kLotNotFoundText = "Lot introuvable pour le bailleur actif.";
+inline constexpr std::string_view kInvalidLotStatusText =
+    "Statut de lot invalide. Valeurs autorisées: vacant, loue, travaux.";
+
+enum class LotStatus { Vacant, Loue, Travaux };
+
+// The one reading of a typed or stored status: trimmed, lower-cased; empty is
+// vacant, "occupe"/"occupé" are loue; anything else is refused (none).
+std::optional<LotStatus> parse_lot_status(std::string_view text);
+
+// The stored code: "vacant", "loue" or "travaux".
+std::string_view lot_status_code(LotStatus status);
+
+struct Lot {
+  std::int64_t id = 0;
+  std::int64_t immeuble_id = 0;
+  std::string immeuble_nom;
+  std::string reference_code;
+  std::string type_lot;
+  double surface = 0;
+  std::int64_t pieces = 0;
+  std::string dpe;
+  double loyer_cible = 0;
+  double charges = 0;
+  std::string statut;
+  std::string commentaire;
+};
+FW_RECORD(Lot, id, immeuble_id, immeuble_nom, reference_code, type_lot, surface, pieces, dpe, loyer_cible, charges,
+          statut, commentaire)
+
+struct LotForm {
+  std::optional<std::int64_t> id;
+  std::int64_t immeuble_id = 0;
+  std::string reference_code;
+  std::string type_lot;
+  double surface = 0;
+  std::int64_t pieces = 0;
+  std::string dpe;
+  double loyer_cible = 0;
+  double charges = 0;
+  std::string statut;
+  std::string commentaire;
+};
+FW_RECORD(LotForm, id, immeuble_id, reference_code, type_lot, surface, pieces, dpe, loyer_cible, charges, statut,
+          commentaire)
+
+struct LotOccupancy {
+  std::int64_t lot_id = 0;
+  std::optional<std::int64_t> tenant_id;
+  std::optional<std::string> tenant_name;
+  std::optional<std::string> entry_date;
+  double security_deposit = 0;
+  std::optional<std::string> last_payment_date;
+  double current_arrears = 0;
+  std::optional<std::string> last_rental_date;
+};
+FW_RECORD(LotOccupancy, lot_id, tenant_id, tenant_name, entry_date, security_deposit, last_payment_date,
+          current_arrears, last_rental_date)
+
+Result<std::vector<Lot>> list_lots(AppState& state, std::optional<std::int64_t> immeuble_id);
+Result<std::int64_t> create_lot(AppState& state, LotForm form);
+Result<void> update_lot(AppState& state, LotForm form);
+Result<void> delete_lot(AppState& state, std::int64_t id);
+Result<LotOccupancy> get_lot_occupancy(AppState& state, std::int64_t lot_id);
+
+}  // namespace fw
