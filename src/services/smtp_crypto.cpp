@@ -86,20 +86,21 @@ bool is_valid_key(std::string_view key) {
 }
 
 Result<std::string> random_key() {
-  std::string key;
-  while (key.size() < kSmtpKeyLength) {
+  std::array<char, kSmtpKeyLength> key{};
+  std::size_t filled = 0;
+  while (filled < key.size()) {
     std::array<unsigned char, 64> bytes{};
     const ssize_t got = ::getrandom(bytes.data(), bytes.size(), 0);
     if (got < 0) {
       if (errno == EINTR) continue;
       return fail(errno_text(errno));
     }
-    for (ssize_t i = 0; i < got && key.size() < kSmtpKeyLength; ++i) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(got) && filled < key.size(); ++i) {
       // 248 is the largest multiple of the alphabet's 62 letters below 256: no bias.
-      if (bytes[static_cast<std::size_t>(i)] < 248) key += kKeyAlphabet[bytes[static_cast<std::size_t>(i)] % 62];
+      if (bytes[i] < 248) key[filled++] = kKeyAlphabet[bytes[i] % 62];
     }
   }
-  return key;
+  return Result<std::string>(std::in_place, key.data(), key.size());
 }
 
 // The key file's text; none when the file does not exist.
@@ -115,15 +116,17 @@ Result<std::optional<std::string>> read_key_file(const std::filesystem::path& pa
     return fail("Clé SMTP invalide : " + path.string());
   }
   if ((info.st_mode & 077) != 0) (void)::fchmod(fd, 0600);
-  std::string text;
-  char buffer[64];
+  // One byte more than a key, to see a file that is too long.
+  std::array<char, kSmtpKeyLength + 1> buffer{};
+  std::size_t size = 0;
   ssize_t n = 0;
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() <= kSmtpKeyLength) {
-    text.append(buffer, static_cast<std::size_t>(n));
+  while (size < buffer.size() && (n = ::read(fd, buffer.data() + size, buffer.size() - size)) > 0) {
+    size += static_cast<std::size_t>(n);
   }
   ::close(fd);
+  const std::string_view text(buffer.data(), size);
   if (n < 0 || !is_valid_key(text)) return fail("Clé SMTP invalide : " + path.string());
-  return std::optional<std::string>(std::move(text));
+  return Result<std::optional<std::string>>(std::in_place, std::in_place, text);
 }
 
 Status write_all(int fd, std::string_view text) {

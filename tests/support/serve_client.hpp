@@ -1,0 +1,50 @@
+#pragma once
+// The real program started with --serve on a free port, and calls to it over
+// HTTP as the interface makes them. The process is stopped with the object.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "util/json.hpp"
+#include "util/result.hpp"
+
+namespace fw::test {
+
+struct ServeReply {
+  int status = 0;  // 200 with JSON, 400 with the error text, 403 refused; 0 when unreachable
+  std::string body;
+};
+
+class ServeClient {
+ public:
+  // Starts the built program with HOME, XDG_DATA_HOME and XDG_CONFIG_HOME
+  // under `home`, and waits for its address line.
+  static Result<std::unique_ptr<ServeClient>> start(const std::filesystem::path& home);
+  ~ServeClient();
+  ServeClient(const ServeClient&) = delete;
+  ServeClient& operator=(const ServeClient&) = delete;
+
+  // POST /invoke/<command> with the session's token.
+  ServeReply invoke(const std::string& command, const Json& args = Json::object());
+  // POST with a token of the caller's choice (to test refusals).
+  ServeReply invoke_with_token(const std::string& command, const Json& args, const std::string& token);
+
+  int port() const { return port_; }
+  const std::string& token() const { return token_; }
+  // The application data folder the program uses.
+  std::filesystem::path data_dir() const;
+
+ private:
+  ServeClient() = default;
+  void stop();
+
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::string token_;
+  std::filesystem::path home_;
+};
+
+}  // namespace fw::test
