@@ -33,9 +33,14 @@ export function CommandPalette({ open, onClose, onSelect }: CommandPaletteProps)
     input.current?.focus();
   }, [open]);
 
+  // The key handler reads the latest list and selection, even before effects re-run.
+  const current = useRef({ selected, listed, close, choose });
+  current.current = { selected, listed, close, choose };
+
   useEffect(() => {
     if (!open) return;
     const onKeyDown = (event: KeyboardEvent) => {
+      const { selected, listed, close, choose } = current.current;
       const action = paletteKeyAction(event.key, selected, listed);
       switch (action.kind) {
         case 'close':
@@ -54,7 +59,7 @@ export function CommandPalette({ open, onClose, onSelect }: CommandPaletteProps)
     };
     window.addEventListener('keydown', onKeyDown);
     return () => window.removeEventListener('keydown', onKeyDown);
-  });
+  }, [open]);
 
   if (!open) return null;
   return (
