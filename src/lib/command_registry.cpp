@@ -11,6 +11,7 @@ void register_bailleur_commands(CommandTable& table);
 void register_document_storage_commands(CommandTable& table);
 void register_configuration_commands(CommandTable& table);
 void register_app_commands(CommandTable& table);
+void register_picker_commands(CommandTable& table);
 void register_immeuble_commands(CommandTable& table);
 void register_lot_commands(CommandTable& table);
 
@@ -18,6 +19,7 @@ const CommandTable& command_table() {
   static const CommandTable table = [] {
     CommandTable t;
     register_app_commands(t);
+    register_picker_commands(t);
     register_immeuble_commands(t);
     register_lot_commands(t);
     register_owner_commands(t);

@@ -8,8 +8,8 @@ namespace fw::shell {
 
 namespace {
 
-const Asset* find(std::string_view key) {
-  for (const auto& asset : asset_table()) {
+const Asset* find(std::span<const Asset> table, std::string_view key) {
+  for (const auto& asset : table) {
     if (asset.path.size() == key.size() + 1 && asset.path.substr(1) == key) return &asset;
   }
   return nullptr;
@@ -57,16 +57,18 @@ std::optional<std::string> decompress(std::span<const unsigned char> stream) {
 
 }  // namespace
 
-std::optional<ServedAsset> serve_asset(std::string_view request_path) {
+std::optional<ServedAsset> serve_asset(std::string_view request_path) { return serve_asset(asset_table(), request_path); }
+
+std::optional<ServedAsset> serve_asset(std::span<const Asset> table, std::string_view request_path) {
   std::string_view path = request_path;
   if (path.ends_with('/')) path.remove_suffix(1);
   if (path.starts_with('/')) path.remove_prefix(1);
   std::string key = path.empty() ? std::string("index.html") : std::string(path);
 
-  const Asset* asset = find(key);
-  if (!asset) asset = find(key + ".html");
-  if (!asset) asset = find(key + "/index.html");
-  if (!asset) asset = find("index.html");
+  const Asset* asset = find(table, key);
+  if (!asset) asset = find(table, key + ".html");
+  if (!asset) asset = find(table, key + "/index.html");
+  if (!asset) asset = find(table, "index.html");
   if (!asset) return std::nullopt;
 
   auto body = decompress(asset->brotli);

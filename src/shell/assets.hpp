@@ -26,4 +26,7 @@ struct ServedAsset {
 // then index.html. Nothing only when even index.html is missing.
 std::optional<ServedAsset> serve_asset(std::string_view request_path);
 
+// The same rule over another table.
+std::optional<ServedAsset> serve_asset(std::span<const Asset> table, std::string_view request_path);
+
 }  // namespace fw::shell

@@ -1,13 +1,118 @@
 #include "shell/bridge.hpp"
 
+#include <array>
+#include <filesystem>
 #include <string>
+#include <system_error>
+
+#include "lib/dispatcher.hpp"
+#include "services/app_lock.hpp"
+#include "services/document_storage_service.hpp"
+#include "shell/opener.hpp"
 
 namespace fw::shell {
 
-std::optional<CommandResult> run_plugin_command(AppState&, std::string_view name, std::string_view) {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<std::string_view, 4> kOpenableUrlPrefixes = {"mailto:", "tel:", "http://", "https://"};
+
+// The sub-folders of the documents folder whose files the page may open.
+constexpr std::array<std::string_view, 6> kOpenableFolders = {
+    "quittances", "signatures", "archives", "work_documents", "contractor_documents", "contract_documents"};
+
+Result<std::string> string_argument(std::string_view command, std::string_view key, std::string_view args_text) {
+  Json args = Json::object();
+  if (!args_text.empty()) {
+    auto parsed = parse_json_arguments(args_text);
+    if (!parsed) return fail("JSON error: " + parsed.error());
+    args = std::move(*parsed);
+  }
+  return decode_arg<std::string>(command, key, args);
+}
+
+// Whether `path` lies below `folder` (at least one component deeper).
+bool strictly_under(const fs::path& path, const fs::path& folder) {
+  auto p = path.begin();
+  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+    if (f->empty()) continue;  // a trailing separator
+    if (p == path.end() || *p != *f) return false;
+  }
+  return p != path.end() && !p->empty();
+}
+
+// Resolves `..` and symbolic links of the part that exists, so that what is
+// checked is the file the desktop would open.
+Result<fs::path> real_path(const fs::path& path) {
+  std::error_code ec;
+  fs::path real = fs::weakly_canonical(path, ec);
+  if (ec) return fail(ec.message());
+  if (!real.has_filename() && real.has_relative_path()) real = real.parent_path();
+  return real;
+}
+
+// The real path of `raw` when it is inside the opener's folders, else nothing.
+Result<std::optional<fs::path>> openable_path(AppState& state, std::string_view raw) {
+  if (raw.empty() || raw.find('\0') != std::string_view::npos) return std::optional<fs::path>{};
+  const fs::path requested{std::string(raw)};
+  if (!requested.is_absolute()) return std::optional<fs::path>{};
+
+  fs::path documents;
+  {
+    FW_TRY_ASSIGN(db, lock_connection(state));
+    FW_TRY_ASSIGN(folder, resolve_documents_base_dir(*db, state.default_documents_dir));
+    documents = std::move(folder);
+  }
+  auto target = real_path(requested);
+  if (!target) return std::optional<fs::path>{};
+  for (const auto folder : kOpenableFolders) {
+    FW_TRY_ASSIGN(root, real_path(documents / folder));
+    if (strictly_under(*target, root)) return std::optional<fs::path>(*target);
+  }
+  return std::optional<fs::path>{};
+}
+
+CommandResult open_url(std::string_view args_text, const Launcher& launch) {
+  constexpr std::string_view command = "plugin:opener|open_url";
+  FW_TRY_ASSIGN(url, string_argument(command, "url", args_text));
+  if (!opener_allows_url(url)) return fail("Not allowed to open url " + url);
+  FW_TRY(launch(url));
+  return std::string("null");
+}
+
+CommandResult open_path(AppState& state, std::string_view args_text, const Launcher& launch) {
+  constexpr std::string_view command = "plugin:opener|open_path";
+  if (auto refused = refuse_while_locked(state, command)) return fail(std::move(*refused));
+  FW_TRY_ASSIGN(path, string_argument(command, "path", args_text));
+  FW_TRY_ASSIGN(target, openable_path(state, path));
+  if (!target) return fail("Not allowed to open path " + path);
+  FW_TRY(launch(target->string()));
+  return std::string("null");
+}
+
+}  // namespace
+
+bool opener_allows_url(std::string_view url) {
+  for (const auto prefix : kOpenableUrlPrefixes) {
+    if (url.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+std::optional<CommandResult> run_plugin_command(AppState& state, std::string_view name, std::string_view args_text,
+                                                const Launcher& launch) {
   if (!name.starts_with("plugin:")) return std::nullopt;
+  const Launcher& launcher = launch ? launch : Launcher(open_with_default_handler);
   if (name == "plugin:app|version") return CommandResult(dump_compact(Json(std::string(kAppVersion))));
+  if (name == "plugin:opener|open_url") return open_url(args_text, launcher);
+  if (name == "plugin:opener|open_path") return open_path(state, args_text, launcher);
   return CommandResult(fail("Command " + std::string(name) + " not allowed"));
+}
+
+CommandResult run_bridge_command(AppState& state, std::string_view name, std::string_view args_text) {
+  if (auto answer = run_plugin_command(state, name, args_text)) return std::move(*answer);
+  return invoke_command(&state, name, args_text);
 }
 
 std::string bridge_script(std::string_view http_token) {
@@ -43,6 +148,25 @@ std::string bridge_script(std::string_view http_token) {
     }, function (e) { throw toText(e); });
   }
   window.__FENWARA__ = { invoke: invoke };
+
+  // Links meant for another window (target _blank, or Ctrl/Shift held) open
+  // in the desktop's browser, mail or telephone handler instead.
+  var external = ['http:', 'https:', 'mailto:', 'tel:'];
+  window.addEventListener('click', function (event) {
+    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+    var path = event.composedPath ? event.composedPath() : [];
+    var link = null;
+    for (var i = 0; i < path.length; i++) {
+      if (path[i] && path[i].tagName === 'A') { link = path[i]; break; }
+    }
+    if (!link || !link.href) return;
+    if (!(link.target === '_blank' || event.ctrlKey || event.shiftKey)) return;
+    var url;
+    try { url = new URL(link.href); } catch (e) { return; }
+    if (external.indexOf(url.protocol) < 0) return;
+    event.preventDefault();
+    invoke('plugin:opener|open_url', { url: url.href }).catch(function (e) { console.error(toText(e)); });
+  });
 })();
 )js";
   (void)http_token;

@@ -2,7 +2,9 @@
 // What both transports share: the shell's own commands, answered before the
 // dispatcher sees a call.
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "lib/app_state.hpp"
@@ -12,8 +14,20 @@ namespace fw::shell {
 
 inline constexpr std::string_view kAppVersion = "1.0.0";
 
+// Hands a URL or a file to the desktop; tests put a recorder in its place.
+using Launcher = std::function<Status(std::string_view target)>;
+
 // The answer of a "plugin:" command, or nullopt for a program command.
-std::optional<CommandResult> run_plugin_command(AppState& state, std::string_view name, std::string_view args_text);
+std::optional<CommandResult> run_plugin_command(AppState& state, std::string_view name, std::string_view args_text,
+                                                const Launcher& launch = {});
+
+// One call from the page, whichever transport brought it: the shell's own
+// commands first, then the dispatcher.
+CommandResult run_bridge_command(AppState& state, std::string_view name, std::string_view args_text);
+
+// Whether the opener may hand this URL to the desktop: mail, telephone and web
+// addresses only.
+bool opener_allows_url(std::string_view url);
 
 // The script the page needs to reach the back end; `http_token` is empty in the window.
 std::string bridge_script(std::string_view http_token);

@@ -1,12 +1,314 @@
+// The desktop window: GTK 3 with a WebKitGTK web view showing the embedded
+// interface, and the bridge that carries the page's command calls to the
+// command worker and its answers back.
+
 #include "shell/window.hpp"
 
-#include <iostream>
+#include <gtk/gtk.h>
+#include <pthread.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <clocale>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "lib/command_worker.hpp"
+#include "lib/setup.hpp"
+#include "shell/assets.hpp"
+#include "shell/bridge.hpp"
+#include "shell/opener.hpp"
+#include "shell/pickers.hpp"
+#include "shell/pickers_gtk.hpp"
 
 namespace fw::shell {
 
+namespace {
+
+constexpr const char* kScheme = "fenwara";
+constexpr std::string_view kAppOrigin = "fenwara://app/";
+constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
+
+// What the window is made from; fixed when the program is built.
+struct WindowContext {
+  std::string title = "Fenwara";
+  int width = 1600;
+  int height = 1020;
+  bool maximized = true;
+  std::string start_uri{kAppOrigin};
+  std::string bridge_script;
+  std::optional<std::string> icon_png;
+};
+
+Result<WindowContext> build_window_context() {
+  WindowContext context;
+  auto document = serve_asset("/index.html");
+  if (!document || !document->content_type.starts_with("text/html")) {
+    return fail("the interface's index.html is missing from the asset table");
+  }
+  context.bridge_script = bridge_script("");
+  if (auto icon = serve_asset("/assets/logo/fenwara-icon.png"); icon && icon->content_type == "image/png") {
+    context.icon_png = std::move(icon->body);
+  }
+  return context;
+}
+
+// Built on a thread of its own with an 8 MiB stack, joined at once.
+WindowContext build_context_on_helper_thread() {
+  struct Job {
+    Result<WindowContext> result = fail("not built");
+  } job;
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kContextStackBytes);
+  pthread_t thread;
+  const int rc = pthread_create(
+      &thread, &attributes,
+      [](void* data) -> void* {
+        auto* job = static_cast<Job*>(data);
+        try {
+          job->result = build_window_context();
+        } catch (const std::exception& e) {
+          job->result = fail(e.what());
+        }
+        return nullptr;
+      },
+      &job);
+  pthread_attr_destroy(&attributes);
+  if (rc != 0) fatal_stop(std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc));
+  pthread_join(thread, nullptr);
+  if (!job.result) fatal_stop("The application context could not be built: " + job.result.error());
+  return std::move(*job.result);
+}
+
+struct Shell {
+  WindowContext context;
+  GtkWidget* window = nullptr;
+  std::unique_ptr<AppState> state;
+  std::unique_ptr<CommandWorker> worker;
+  std::atomic<bool> closing{false};
+};
+
+bool is_app_uri(std::string_view uri) { return uri.starts_with(kAppOrigin); }
+
+// ---- the embedded files --------------------------------------------------
+
+void serve_request(WebKitURISchemeRequest* request, gpointer) {
+  const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto asset = is_app_uri(uri) ? serve_asset(path ? path : "/") : std::nullopt;
+  if (!asset) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Asset not found");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  auto* body = new std::string(std::move(asset->body));
+  GBytes* bytes =
+      g_bytes_new_with_free_func(body->data(), body->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_content_type(response, asset->content_type.c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+// ---- the bridge ------------------------------------------------------------
+
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* js;
+  CommandResult result = fail("no answer");
+};
+
+// Main thread: resolves the page's promise with the JSON text or rejects it
+// with the error text.
+gboolean deliver_reply(gpointer data) {
+  std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
+  if (pending->result) {
+    JSCValue* value = jsc_value_new_string(pending->js, pending->result->c_str());
+    webkit_script_message_reply_return_value(pending->reply, value);
+    g_object_unref(value);
+  } else {
+    webkit_script_message_reply_return_error_message(pending->reply, pending->result.error().c_str());
+  }
+  webkit_script_message_reply_unref(pending->reply);
+  g_object_unref(pending->js);
+  return G_SOURCE_REMOVE;
+}
+
+std::optional<std::string> string_property(JSCValue* object, const char* name) {
+  JSCValue* value = jsc_value_object_get_property(object, name);
+  std::optional<std::string> text;
+  if (jsc_value_is_string(value)) {
+    gchar* chars = jsc_value_to_string(value);
+    text = chars;
+    g_free(chars);
+  }
+  g_object_unref(value);
+  return text;
+}
+
+// Main thread: a call {cmd, args} from the page, queued for the worker; the
+// page's promise stays open until the answer comes back.
+gboolean on_command_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                            gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  std::optional<std::string> name;
+  std::optional<std::string> args;
+  if (jsc_value_is_object(message)) {
+    name = string_property(message, "cmd");
+    args = string_property(message, "args");
+  }
+  if (!name || !args) {
+    webkit_script_message_reply_return_error_message(reply, "Invalid command message");
+    return TRUE;
+  }
+  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
+                                   JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))};
+  shell->worker->submit(std::move(*name), std::move(*args), [pending](CommandResult result) {
+    pending->result = std::move(result);
+    g_main_context_invoke(nullptr, deliver_reply, pending);
+  });
+  return TRUE;
+}
+
+// ---- navigation ------------------------------------------------------------
+
+// The page stays on the app's own scheme; web, mail and telephone addresses
+// go to the desktop, and no other window opens.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const std::string_view uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (is_app_uri(uri) || uri == "about:blank" || uri == "about:srcdoc") {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+      }
+      if (opener_allows_url(uri) && webkit_navigation_action_is_user_gesture(action)) {
+        (void)open_with_default_handler(uri);
+      }
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+// ---- building the window ---------------------------------------------------
+
+void set_icon(GtkWindow* window, const std::string& png) {
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (!loader) return;
+  const bool loaded =
+      gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr);
+  if (GdkPixbuf* icon = loaded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr) gtk_window_set_icon(window, icon);
+  g_object_unref(loader);
+}
+
+GtkWidget* create_window(const WindowContext& context) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), context.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), context.width, context.height);
+  if (context.maximized) gtk_window_maximize(GTK_WINDOW(window));
+  if (context.icon_png) set_icon(GTK_WINDOW(window), *context.icon_png);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  gtk_widget_show(window);
+  return window;
+}
+
+GtkWidget* create_web_view(Shell& shell) {
+  // Page storage (the sidebar's keys among it) lives under the application data folder.
+  const std::filesystem::path storage = shell.state->data_dir / "webview";
+  WebKitWebsiteDataManager* data_manager =
+      webkit_website_data_manager_new("base-data-directory", (storage / "data").c_str(), "base-cache-directory",
+                                      (storage / "cache").c_str(), nullptr);
+  WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data_manager);
+  g_object_unref(data_manager);
+  webkit_web_context_register_uri_scheme(web_context, kScheme, serve_request, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitUserScript* script =
+      webkit_user_script_new(shell.context.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "fenwara", nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::fenwara", G_CALLBACK(on_command_message), &shell);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
+                                            content, "settings", settings, nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  g_object_unref(web_context);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  return view;
+}
+
+// The ready hook: the window first, then the start-up hook, then the page.
+gboolean on_ready(gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  shell->window = create_window(shell->context);
+
+  auto state = setup_app();
+  if (!state) fatal_stop("Failed to setup app: error encountered during setup hook: " + state.error());
+  shell->state = std::move(*state);
+  shell->worker = std::make_unique<CommandWorker>(
+      shell->state.get(), [shell](const std::string& name, const std::string& args) -> CommandResult {
+        // Calls still queued when the window closes are dropped.
+        if (shell->closing) return fail("Fenêtre fermée");
+        return run_bridge_command(*shell->state, name, args);
+      });
+  install_gtk_pickers();
+
+  GtkWidget* view = create_web_view(*shell);
+  gtk_container_add(GTK_CONTAINER(shell->window), view);
+  gtk_widget_show(view);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), shell->context.start_uri.c_str());
+  gtk_widget_grab_focus(view);
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
 int run_window() {
-  std::cerr << "Erreur au démarrage de l'application: la fenêtre n'est pas disponible, utilisez --serve" << std::endl;
-  return 101;
+  // Text in the desktop's language, numbers always in C form.
+  gtk_disable_setlocale();
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");
+  if (!gtk_init_check(nullptr, nullptr)) {
+    fatal_stop("Erreur au démarrage de l'application: cannot open the display");
+  }
+
+  Shell shell;
+  shell.context = build_context_on_helper_thread();
+  g_idle_add(on_ready, &shell);
+  gtk_main();
+
+  // The window is gone: the command running now finishes, the rest is dropped.
+  shell.closing = true;
+  close_gtk_pickers();
+  set_picker_backend({});
+  shell.worker.reset();
+  return 0;
 }
 
 }  // namespace fw::shell

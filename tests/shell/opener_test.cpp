@@ -1,0 +1,179 @@
+// The shell's own commands: the version, and what the opener lets the page
+// hand to the desktop.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "services/config_store.hpp"
+#include "shell/bridge.hpp"
+#include "support/test_support.hpp"
+
+namespace fw::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OpenerTest : public AppFixture {
+ protected:
+  // Runs a shell command with a launcher that records instead of starting xdg-open.
+  CommandResult run(std::string_view name, const Json& args) {
+    auto answer = shell::run_plugin_command(*state, name, dump_compact(args), [this](std::string_view target) {
+      launched.emplace_back(target);
+      return Status{};
+    });
+    EXPECT_TRUE(answer.has_value()) << name << " was not taken by the shell";
+    return answer ? *answer : CommandResult(fail("not a shell command"));
+  }
+
+  fs::path touch(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "x";
+    return path;
+  }
+
+  std::vector<std::string> launched;
+};
+
+TEST_F(OpenerTest, VersionAndUnknownShellCommands) {
+  EXPECT_EQ(run("plugin:app|version", Json::object()), CommandResult("\"1.0.0\""));
+  for (const char* name : {"plugin:window|close", "plugin:window|set_size", "plugin:opener|reveal_item_in_dir",
+                           "plugin:opener|open_url_now", "plugin:"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(run(name, {{"url", "https://example.org"}}), CommandResult(fail(std::string("Command ") + name + " not allowed")));
+  }
+  EXPECT_TRUE(launched.empty());
+  EXPECT_FALSE(shell::run_plugin_command(*state, "get_app_version", "{}").has_value());
+  EXPECT_EQ(shell::run_bridge_command(*state, "get_app_version", "{}"), CommandResult("\"1.0.0\""));
+  EXPECT_EQ(shell::run_bridge_command(*state, "open_url", "{}"), CommandResult(fail("Command open_url not found")));
+}
+
+TEST_F(OpenerTest, UrlsOfTheFourSchemesOnly) {
+  struct Case {
+    std::string url;
+    bool allowed;
+  };
+  const std::vector<Case> cases = {
+      {"mailto:gestion@example.fr?subject=Quittance", true},
+      {"tel:+33123456789", true},
+      {"http://example.org", true},
+      {"https://example.org/chemin?a=1#b", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"fenwara://app/index.html", false},
+      {"ftp://example.org", false},
+      {"https:example.org", false},
+      {" https://example.org", false},
+      {"smb://serveur/partage", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    launched.clear();
+    const auto result = run("plugin:opener|open_url", {{"url", c.url}});
+    if (c.allowed) {
+      EXPECT_EQ(result, CommandResult("null"));
+      EXPECT_EQ(launched, std::vector<std::string>{c.url});
+    } else {
+      EXPECT_EQ(result, CommandResult(fail("Not allowed to open url " + c.url)));
+      EXPECT_TRUE(launched.empty());
+    }
+  }
+}
+
+TEST_F(OpenerTest, MissingArgumentsAndLaunchFailuresAreErrors) {
+  EXPECT_EQ(run("plugin:opener|open_url", Json::object()),
+            CommandResult(fail("invalid args `url` for command `plugin:opener|open_url`: command "
+                               "plugin:opener|open_url missing required key url")));
+  EXPECT_EQ(run("plugin:opener|open_path", {{"path", 3}}),
+            CommandResult(fail("invalid args `path` for command `plugin:opener|open_path`: invalid type: integer `3`, "
+                               "expected a string")));
+  EXPECT_TRUE(launched.empty());
+
+  auto answer = shell::run_plugin_command(*state, "plugin:opener|open_url", R"({"url":"https://example.org"})",
+                                          [](std::string_view) -> Status { return fail("xdg-open introuvable"); });
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(*answer, CommandResult(fail("xdg-open introuvable")));
+}
+
+TEST_F(OpenerTest, PathsUnderTheDocumentSubFoldersOnly) {
+  const fs::path outside = dir / "outside";
+  touch(outside / "secret.pdf");
+  const fs::path receipt = touch(documents / "quittances" / "2024" / "Dupont" / "quittance.pdf");
+  touch(documents / "backups" / "fenwara.db");
+  fs::create_symlink(outside, documents / "quittances" / "fuite");
+  fs::create_directories(documents / "archives");
+  fs::create_symlink(receipt, documents / "archives" / "raccourci.pdf");
+
+  struct Case {
+    std::string path;
+    std::optional<fs::path> opens;  // the real file handed to the desktop
+  };
+  const std::vector<Case> cases = {
+      {receipt.string(), receipt},
+      {touch(documents / "signatures" / "signature.png").string(), documents / "signatures" / "signature.png"},
+      {touch(documents / "work_documents" / "devis.pdf").string(), documents / "work_documents" / "devis.pdf"},
+      {touch(documents / "contractor_documents" / "kbis.pdf").string(), documents / "contractor_documents" / "kbis.pdf"},
+      {touch(documents / "contract_documents" / "bail.pdf").string(), documents / "contract_documents" / "bail.pdf"},
+      {(documents / "archives" / "raccourci.pdf").string(), receipt},
+      {(documents / "quittances" / "2024" / ".." / "2024" / "Dupont" / "quittance.pdf").string(), receipt},
+      {(documents / "quittances" / "pas-encore.pdf").string(), documents / "quittances" / "pas-encore.pdf"},
+      {touch(documents / "reports" / "releve.csv").string(), std::nullopt},
+      {(documents / "backups" / "fenwara.db").string(), std::nullopt},
+      {(documents / "quittances" / ".." / "backups" / "fenwara.db").string(), std::nullopt},
+      {(documents / "quittances" / "2024" / ".." / ".." / ".." / ".." / "outside" / "secret.pdf").string(), std::nullopt},
+      {(documents / "quittances" / "fuite" / "secret.pdf").string(), std::nullopt},
+      {touch(documents / "quittancesX" / "a.pdf").string(), std::nullopt},
+      {touch(documents / "libre.pdf").string(), std::nullopt},
+      {(documents / "quittances").string(), std::nullopt},
+      {(documents / "quittances/").string(), std::nullopt},
+      {"quittances/2024/Dupont/quittance.pdf", std::nullopt},
+      {"/etc/passwd", std::nullopt},
+      {"", std::nullopt},
+      {receipt.string() + std::string("\0/x", 3), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    launched.clear();
+    const auto result = run("plugin:opener|open_path", {{"path", c.path}});
+    if (c.opens) {
+      EXPECT_EQ(result, CommandResult("null"));
+      EXPECT_EQ(launched, std::vector<std::string>{fs::weakly_canonical(*c.opens).string()});
+    } else {
+      EXPECT_EQ(result, CommandResult(fail("Not allowed to open path " + c.path)));
+      EXPECT_TRUE(launched.empty());
+    }
+  }
+}
+
+TEST_F(OpenerTest, PathScopeFollowsTheDocumentsFolderSetting) {
+  const fs::path old_receipt = touch(documents / "quittances" / "a.pdf");
+  const fs::path chosen = dir / "Mes documents";
+  const fs::path new_receipt = touch(chosen / "quittances" / "a.pdf");
+  auto open = [&](const fs::path& path) { return run("plugin:opener|open_path", {{"path", path.string()}}); };
+
+  ASSERT_TRUE(put_config_value(db(), "documents_base_dir", "  " + chosen.string() + " "));
+  EXPECT_EQ(open(new_receipt), CommandResult("null"));
+  EXPECT_EQ(open(old_receipt), CommandResult(fail("Not allowed to open path " + old_receipt.string())));
+
+  // A blank setting falls back to the default folder.
+  ASSERT_TRUE(put_config_value(db(), "documents_base_dir", "   "));
+  EXPECT_EQ(open(old_receipt), CommandResult("null"));
+  EXPECT_EQ(open(new_receipt), CommandResult(fail("Not allowed to open path " + new_receipt.string())));
+  EXPECT_EQ(launched, (std::vector<std::string>{fs::weakly_canonical(new_receipt).string(),
+                                               fs::weakly_canonical(old_receipt).string()}));
+}
+
+TEST_F(OpenerTest, NoPathOpensWhileTheApplicationIsLocked) {
+  const fs::path receipt = touch(documents / "quittances" / "a.pdf");
+  ASSERT_TRUE(put_config_value(db(), "app_password_hash", "$2b$12$abcdefghijklmnopqrstuu"));
+  EXPECT_EQ(run("plugin:opener|open_path", {{"path", receipt.string()}}), CommandResult(fail("Application verrouillée.")));
+  EXPECT_TRUE(launched.empty());
+  state->unlocked = true;
+  EXPECT_EQ(run("plugin:opener|open_path", {{"path", receipt.string()}}), CommandResult("null"));
+}
+
+}  // namespace
+}  // namespace fw::test
