@@ -13,7 +13,7 @@ namespace fw {
 namespace {
 
 // The columns of one Immeuble, in record order, with the list's defaults for NULL.
-#define FW_IMMEUBLE_COLUMNS                                                                       \
+#define FW_IMMEUBLE_COLUMNS                                                                      \
   "id, nom, COALESCE(adresse, ''), COALESCE(commentaire, ''), COALESCE(valeur_acquisition, 0), " \
   "date_achat, COALESCE(taxe_fonciere_annuelle, 0), COALESCE(assurance_pno_annuelle, 0), "       \
   "COALESCE(charges_non_recuperables_annuelles, 0), COALESCE(mensualite_emprunt, 0), "           \
@@ -89,9 +89,9 @@ std::optional<std::string> loan_remaining_label(const std::optional<std::string>
   const auto end = parse_day(*end_date);
   if (!end) return std::nullopt;
   if (*end < today) return std::string("Prêt terminé");
-  int months = 12 * (static_cast<int>(end->year()) - static_cast<int>(today.year())) +
-               (static_cast<int>(static_cast<unsigned>(end->month())) -
-                static_cast<int>(static_cast<unsigned>(today.month())));
+  int months =
+      12 * (static_cast<int>(end->year()) - static_cast<int>(today.year())) +
+      (static_cast<int>(static_cast<unsigned>(end->month())) - static_cast<int>(static_cast<unsigned>(today.month())));
   if (static_cast<unsigned>(end->day()) < static_cast<unsigned>(today.day())) --months;
   return std::to_string(months / 12) + " ans " + std::to_string(months % 12) + " mois";
 }

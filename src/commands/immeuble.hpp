@@ -31,8 +31,7 @@ struct Immeuble {
   double apport_initial = 0;
 };
 FW_RECORD(Immeuble, id, nom, adresse, commentaire, valeur_acquisition, date_achat, taxe_fonciere_annuelle,
-          assurance_pno_annuelle, charges_non_recuperables_annuelles, mensualite_emprunt, date_fin_pret,
-          apport_initial)
+          assurance_pno_annuelle, charges_non_recuperables_annuelles, mensualite_emprunt, date_fin_pret, apport_initial)
 
 struct ImmeubleForm {
   std::optional<std::int64_t> id;
@@ -49,8 +48,7 @@ struct ImmeubleForm {
   double apport_initial = 0;
 };
 FW_RECORD(ImmeubleForm, id, nom, adresse, commentaire, valeur_acquisition, date_achat, taxe_fonciere_annuelle,
-          assurance_pno_annuelle, charges_non_recuperables_annuelles, mensualite_emprunt, date_fin_pret,
-          apport_initial)
+          assurance_pno_annuelle, charges_non_recuperables_annuelles, mensualite_emprunt, date_fin_pret, apport_initial)
 
 Result<std::vector<Immeuble>> list_immeubles(AppState& state);
 Result<std::int64_t> create_immeuble(AppState& state, ImmeubleForm form);

@@ -126,8 +126,9 @@ Result<void> delete_lot(AppState& state, std::int64_t id) {
       db->query_one<std::string>("SELECT reference_code FROM lot WHERE id = ?1 AND owner_id = ?2", id, owner)
           .value_or("");
   FW_TRY_ASSIGN(tx, db->begin_immediate());
-  FW_TRY(db->exec("UPDATE lot SET deleted_at = CURRENT_TIMESTAMP WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL",
-                  id, owner));
+  FW_TRY(
+      db->exec("UPDATE lot SET deleted_at = CURRENT_TIMESTAMP WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL",
+               id, owner));
   if (db->changes() == 0) return fail("Lot introuvable ou deja supprime.");
   FW_TRY(add_trash_entry(*db, "lot", id, owner, "Suppression depuis Lots"));
   log_audit(*db, "SOFT_DELETE", "lot", id, label, "");
@@ -138,14 +139,14 @@ Result<void> delete_lot(AppState& state, std::int64_t id) {
 Result<LotOccupancy> get_lot_occupancy(AppState& state, std::int64_t lot_id) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  FW_TRY_ASSIGN(count, db->query_one<std::int64_t>(
-                           "SELECT COUNT(*) FROM lot WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL", lot_id,
-                           owner));
+  FW_TRY_ASSIGN(count,
+                db->query_one<std::int64_t>(
+                    "SELECT COUNT(*) FROM lot WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL", lot_id, owner));
   if (count == 0) return fail(std::string(kLotNotFoundText));
 
   // The live tenant with the highest id; months compare as text, latest first.
-  using Tenancy = std::tuple<std::int64_t, std::string, std::optional<std::string>, double,
-                             std::optional<std::string>, double, std::optional<std::string>>;
+  using Tenancy = std::tuple<std::int64_t, std::string, std::optional<std::string>, double, std::optional<std::string>,
+                             double, std::optional<std::string>>;
   FW_TRY_ASSIGN(tenancy, db->query_optional<Tenancy>(R"sql(
     SELECT t.id, t.nom, b.date_debut, COALESCE(b.depot_garantie, 0),
            (SELECT m.paiement_date FROM loyer_mensuel m

@@ -28,8 +28,8 @@ Result<BuildingStats> compute_building_stats(Database& db, std::int64_t building
         FROM locataire t JOIN lot l ON l.id = t.lot_id
        WHERE l.immeuble_id = ?1 AND l.deleted_at IS NULL AND t.deleted_at IS NULL))sql",
                                               building_id));
-  FW_TRY_ASSIGN(value, db.query_one<double>(
-                           "SELECT COALESCE(valeur_acquisition, 0) FROM immeuble WHERE id = ?1", building_id));
+  FW_TRY_ASSIGN(
+      value, db.query_one<double>("SELECT COALESCE(valeur_acquisition, 0) FROM immeuble WHERE id = ?1", building_id));
 
   stats.total_lots = total;
   stats.occupied_lots = occupied;

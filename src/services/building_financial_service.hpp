@@ -42,8 +42,7 @@ struct BuildingFinancialStats {
 };
 FW_RECORD(BuildingFinancialStats, revenue_monthly, revenue_yearly, owner_charges_yearly, owner_charges_monthly,
           loan_payment_monthly, loan_payment_yearly, cashflow_monthly_before_tax, cashflow_yearly_before_tax,
-          gross_yield_percent, net_yield_before_tax_percent, equity_yield_percent, loan_end_date,
-          loan_remaining_label)
+          gross_yield_percent, net_yield_before_tax_percent, equity_yield_percent, loan_end_date, loan_remaining_label)
 
 struct BuildingAdjustedKpis {
   double travaux_annee_en_cours = 0;

@@ -36,8 +36,9 @@ class ImmeubleTest : public AppFixture {
   std::int64_t create(Json form) { return ok("create_immeuble", {{"form", std::move(form)}}).get<std::int64_t>(); }
   std::int64_t create_named(const std::string& nom) { return create(building_form(nom)); }
 
-  std::int64_t exec_insert(const std::string& sql) {
-    auto done = db().exec(sql);
+  template <class... A>
+  std::int64_t exec_insert(const std::string& sql, const A&... args) {
+    auto done = db().exec(sql, args...);
     EXPECT_TRUE(done.has_value()) << sql << ": " << (done ? "" : done.error());
     return db().last_insert_rowid();
   }
@@ -45,13 +46,10 @@ class ImmeubleTest : public AppFixture {
   // Makes a second owner the active one; returns the first owner's id.
   std::int64_t switch_to_other_owner() {
     const auto first = ok("get_active_owner_id").get<std::int64_t>();
-    const auto other = ok("save_owner", {{"form",
-                                          {{"name", "SCI Voisine"},
-                                           {"legal_type", "sci"},
-                                           {"email", ""},
-                                           {"phone", ""},
-                                           {"active", true}}}})
-                           .get<std::int64_t>();
+    const auto other =
+        ok("save_owner",
+           {{"form", {{"name", "SCI Voisine"}, {"legal_type", "sci"}, {"email", ""}, {"phone", ""}, {"active", true}}}})
+            .get<std::int64_t>();
     ok("set_active_owner_id", {{"ownerId", other}});
     return first;
   }
@@ -153,11 +151,12 @@ TEST_F(ImmeubleTest, RefusedFormsAndUpdatesChangeNothing) {
 
 TEST_F(ImmeubleTest, DeleteWritesSoftDeleteTrashAndAuditTogether) {
   const auto id = create_named("Les Tilleuls");
-  exec_insert("INSERT INTO lot (immeuble_id, reference_code, owner_id) VALUES (" + std::to_string(id) + ", 'A1', " +
-              std::to_string(ok("get_active_owner_id").get<std::int64_t>()) + ")");
+  exec_insert("INSERT INTO lot (immeuble_id, reference_code, owner_id) VALUES (?1, 'A1', ?2)", id,
+              ok("get_active_owner_id").get<std::int64_t>());
 
   // A trash entry that cannot be written takes the soft delete back with it.
-  db().exec("CREATE TRIGGER refuse_trash BEFORE INSERT ON trash_entry BEGIN SELECT RAISE(ABORT, 'corbeille pleine'); END")
+  db().exec(
+          "CREATE TRIGGER refuse_trash BEFORE INSERT ON trash_entry BEGIN SELECT RAISE(ABORT, 'corbeille pleine'); END")
       .value();
   const std::string before = snapshot();
   EXPECT_EQ(err("delete_immeuble", {{"id", id}}), "corbeille pleine");
@@ -171,7 +170,8 @@ TEST_F(ImmeubleTest, DeleteWritesSoftDeleteTrashAndAuditTogether) {
                   " AND reason = 'Suppression depuis Immeubles' AND owner_id = (SELECT owner_id FROM immeuble)"),
             1);
   EXPECT_EQ(count("audit_log WHERE action = 'SOFT_DELETE' AND entity_type = 'immeuble' AND entity_label = "
-                  "'Les Tilleuls' AND entity_id = " + sid),
+                  "'Les Tilleuls' AND entity_id = " +
+                  sid),
             1);
   EXPECT_EQ(count("lot WHERE deleted_at IS NULL"), 1);
   EXPECT_EQ(ok("list_immeubles"), Json::array());
@@ -211,27 +211,30 @@ class BuildingFiguresTest : public ImmeubleTest {
   std::int64_t owner() { return ok("get_active_owner_id").get<std::int64_t>(); }
 
   std::int64_t lot(std::int64_t building, const std::string& ref, const std::string& statut, bool deleted = false) {
-    return exec_insert("INSERT INTO lot (immeuble_id, reference_code, statut, owner_id, deleted_at) VALUES (" +
-                       std::to_string(building) + ", '" + ref + "', '" + statut + "', " + std::to_string(owner()) +
-                       ", " + (deleted ? "CURRENT_TIMESTAMP" : "NULL") + ")");
+    return exec_insert(
+        "INSERT INTO lot (immeuble_id, reference_code, statut, owner_id, deleted_at) "
+        "VALUES (?1, ?2, ?3, ?4, CASE WHEN ?5 THEN CURRENT_TIMESTAMP END)",
+        building, ref, statut, owner(), deleted);
   }
 
   std::int64_t tenant(std::int64_t lot_id, double loyer, double charges, double encours_initial = 0,
                       bool deleted = false) {
-    return exec_insert("INSERT INTO locataire (nom, lot_id, loyer, charges, encours_initial, owner_id, deleted_at) "
-                       "VALUES ('Locataire', " + std::to_string(lot_id) + ", " + std::to_string(loyer) + ", " +
-                       std::to_string(charges) + ", " + std::to_string(encours_initial) + ", " +
-                       std::to_string(owner()) + ", " + (deleted ? "CURRENT_TIMESTAMP" : "NULL") + ")");
+    return exec_insert(
+        "INSERT INTO locataire (nom, lot_id, loyer, charges, encours_initial, owner_id, deleted_at) "
+        "VALUES ('Locataire', ?1, ?2, ?3, ?4, ?5, CASE WHEN ?6 THEN CURRENT_TIMESTAMP END)",
+        lot_id, loyer, charges, encours_initial, owner(), deleted);
   }
 
-  void month(std::int64_t tenant_id, const std::string& mois, const std::string& encours_cumule) {
-    exec_insert("INSERT INTO loyer_mensuel (locataire_id, mois, encours_cumule) VALUES (" + std::to_string(tenant_id) +
-                ", '" + mois + "', " + encours_cumule + ")");
+  void month(std::int64_t tenant_id, const std::string& mois, std::optional<double> encours_cumule) {
+    exec_insert("INSERT INTO loyer_mensuel (locataire_id, mois, encours_cumule) VALUES (?1, ?2, ?3)", tenant_id, mois,
+                encours_cumule);
   }
 
-  void work(std::int64_t building, double cost, const std::string& debut, const std::string& fin) {
-    exec_insert("INSERT INTO travaux (immeuble_id, titre, cout_reel, date_debut, date_fin_reelle) VALUES (" +
-                std::to_string(building) + ", 'Travaux', " + std::to_string(cost) + ", " + debut + ", " + fin + ")");
+  void work(std::int64_t building, double cost, std::optional<std::string> debut, std::optional<std::string> fin) {
+    exec_insert(
+        "INSERT INTO travaux (immeuble_id, titre, cout_reel, date_debut, date_fin_reelle) "
+        "VALUES (?1, 'Travaux', ?2, ?3, ?4)",
+        building, cost, debut, fin);
   }
 };
 
@@ -246,11 +249,11 @@ TEST_F(BuildingFiguresTest, StatisticsCountLiveLotsAndTheirLiveTenants) {
   const auto works = lot(id, "A3", "travaux");
   const auto gone = lot(id, "A4", "loue", true);
   const auto paying = tenant(let, 700, 50);
-  month(paying, "2024-11", "50");
-  month(paying, "2024-12", "120");
+  month(paying, "2024-11", 50);
+  month(paying, "2024-12", 120);
   tenant(free, 400, 20, 75);
   const auto unpaid = tenant(works, 300, 0, 40);
-  month(unpaid, "2024-12", "NULL");
+  month(unpaid, "2024-12", std::nullopt);
   tenant(gone, 1000, 0, 500);        // a live tenant on a deleted lot
   tenant(free, 1000, 0, 500, true);  // a deleted tenant on a live lot
   auto form = building_form("Les Tilleuls");
@@ -350,8 +353,8 @@ TEST(LoanRemainingLabel, MonthsFromTodayToTheEndDate) {
 
 TEST_F(BuildingFiguresTest, AdjustedFiguresChargeThisYearsWorks) {
   const int year = std::stoi(local_today().substr(0, 4));
-  const auto this_year = "'" + std::to_string(year);
-  const auto last_year = "'" + std::to_string(year - 1);
+  const auto this_year = std::to_string(year);
+  const auto last_year = std::to_string(year - 1);
 
   auto form = building_form("Les Tilleuls");
   form["valeur_acquisition"] = 200000;
@@ -370,12 +373,12 @@ TEST_F(BuildingFiguresTest, AdjustedFiguresChargeThisYearsWorks) {
   tenant(lot(id, "A2", "loue", true), 300, 0);
   tenant(lot(id, "A3", "vacant"), 150, 0, 0, true);
   // W = 2,400: ended this year, or started this year with no real end.
-  work(id, 1000, last_year + "-06-01'", this_year + "-01-15'");
-  work(id, 1400, this_year + "-02-01'", "NULL");
-  work(id, 5000, last_year + "-01-01'", last_year + "-12-31'");
-  work(id, 5000, this_year + "-01-01'", last_year + "-12-31'");
-  work(id, 5000, this_year + "-03-01'", "''");
-  work(other, 5000, this_year + "-03-01'", "NULL");
+  work(id, 1000, last_year + "-06-01", this_year + "-01-15");
+  work(id, 1400, this_year + "-02-01", std::nullopt);
+  work(id, 5000, last_year + "-01-01", last_year + "-12-31");
+  work(id, 5000, this_year + "-01-01", last_year + "-12-31");
+  work(id, 5000, this_year + "-03-01", "");
+  work(other, 5000, this_year + "-03-01", std::nullopt);
 
   const auto kpis = ok("get_building_adjusted_kpis", {{"buildingId", id}});
   EXPECT_NEAR(kpis["travaux_annee_en_cours"].get<double>(), 2400, 1e-9);

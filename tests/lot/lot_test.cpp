@@ -52,21 +52,19 @@ class LotTest : public AppFixture {
   }
   std::int64_t create(Json form) { return ok("create_lot", {{"form", std::move(form)}}).get<std::int64_t>(); }
 
-  std::int64_t exec_insert(const std::string& sql) {
-    auto done = db().exec(sql);
+  template <class... A>
+  std::int64_t exec_insert(const std::string& sql, const A&... args) {
+    auto done = db().exec(sql, args...);
     EXPECT_TRUE(done.has_value()) << sql << ": " << (done ? "" : done.error());
     return db().last_insert_rowid();
   }
 
   std::int64_t switch_to_other_owner() {
     const auto first = ok("get_active_owner_id").get<std::int64_t>();
-    const auto other = ok("save_owner", {{"form",
-                                          {{"name", "SCI Voisine"},
-                                           {"legal_type", "sci"},
-                                           {"email", ""},
-                                           {"phone", ""},
-                                           {"active", true}}}})
-                           .get<std::int64_t>();
+    const auto other =
+        ok("save_owner",
+           {{"form", {{"name", "SCI Voisine"}, {"legal_type", "sci"}, {"email", ""}, {"phone", ""}, {"active", true}}}})
+            .get<std::int64_t>();
     ok("set_active_owner_id", {{"ownerId", other}});
     return first;
   }
@@ -203,8 +201,8 @@ TEST_F(LotTest, ReferenceIsUniqueWithinABuildingEvenAfterDelete) {
   for (const auto& lot : ok("list_lots")) {
     listed.push_back(lot["immeuble_nom"].get<std::string>() + "/" + lot["reference_code"].get<std::string>());
   }
-  EXPECT_EQ(listed, (std::vector<std::string>{"Les Acacias/A1", "Les Tilleuls/B1", "Les Tilleuls/C2",
-                                              "Les Tilleuls/a0"}));
+  EXPECT_EQ(listed,
+            (std::vector<std::string>{"Les Acacias/A1", "Les Tilleuls/B1", "Les Tilleuls/C2", "Les Tilleuls/a0"}));
   EXPECT_EQ(ok("list_lots", {{"immeubleId", second}}).size(), 1u);
 }
 
@@ -273,7 +271,8 @@ TEST_F(LotTest, DeleteWritesSoftDeleteTrashAndAuditTogether) {
   const auto immeuble = building("Les Tilleuls");
   const auto id = create(lot_form(immeuble, "A1"));
 
-  db().exec("CREATE TRIGGER refuse_trash BEFORE INSERT ON trash_entry BEGIN SELECT RAISE(ABORT, 'corbeille pleine'); END")
+  db().exec(
+          "CREATE TRIGGER refuse_trash BEFORE INSERT ON trash_entry BEGIN SELECT RAISE(ABORT, 'corbeille pleine'); END")
       .value();
   const std::string before = snapshot();
   EXPECT_EQ(err("delete_lot", {{"id", id}}), "corbeille pleine");
@@ -287,7 +286,8 @@ TEST_F(LotTest, DeleteWritesSoftDeleteTrashAndAuditTogether) {
                   " AND reason = 'Suppression depuis Lots' AND owner_id = (SELECT owner_id FROM lot)"),
             1);
   EXPECT_EQ(count("audit_log WHERE action = 'SOFT_DELETE' AND entity_type = 'lot' AND entity_label = 'A1' AND "
-                  "entity_id = " + sid),
+                  "entity_id = " +
+                  sid),
             1);
   EXPECT_EQ(ok("list_lots"), Json::array());
 
@@ -304,11 +304,12 @@ TEST_F(LotTest, OccupancyReportsTheCurrentTenantAndItsBalance) {
                      R"("last_payment_date":null,"current_arrears":0.0,"last_rental_date":null})";
   EXPECT_EQ(ok("get_lot_occupancy", {{"lotId", id}}).dump(), empty);
 
-  const auto owner = std::to_string(ok("get_active_owner_id").get<std::int64_t>());
+  const auto owner = ok("get_active_owner_id").get<std::int64_t>();
   const auto tenant = [&](const std::string& nom, double encours_initial, bool deleted) {
-    return exec_insert("INSERT INTO locataire (nom, lot_id, encours_initial, owner_id, deleted_at) VALUES ('" + nom +
-                       "', " + std::to_string(id) + ", " + std::to_string(encours_initial) + ", " + owner + ", " +
-                       (deleted ? "CURRENT_TIMESTAMP" : "NULL") + ")");
+    return exec_insert(
+        "INSERT INTO locataire (nom, lot_id, encours_initial, owner_id, deleted_at) "
+        "VALUES (?1, ?2, ?3, ?4, CASE WHEN ?5 THEN CURRENT_TIMESTAMP END)",
+        nom, id, encours_initial, owner, deleted);
   };
   const auto left = tenant("Ancien", 10, true);
   EXPECT_EQ(ok("get_lot_occupancy", {{"lotId", id}}).dump(), empty);
@@ -323,11 +324,15 @@ TEST_F(LotTest, OccupancyReportsTheCurrentTenantAndItsBalance) {
   EXPECT_EQ(occupancy["current_arrears"], 75.0);
 
   const auto sid = std::to_string(current);
-  exec_insert("INSERT INTO bail (locataire_id, date_debut, date_fin, depot_garantie) VALUES (" + sid +
-              ", '2023-09-01', '2026-08-31', 1300)");
-  exec_insert("INSERT INTO loyer_mensuel (locataire_id, mois, paiement_date, encours_cumule) VALUES (" + sid +
-              ", '2024-11', '2024-11-05', 20), (" + sid + ", '2024-12', NULL, 95), (" + sid +
-              ", '2024-10', '2024-10-03', 0)");
+  exec_insert(
+      "INSERT INTO bail (locataire_id, date_debut, date_fin, depot_garantie) "
+      "VALUES (?1, '2023-09-01', '2026-08-31', 1300)",
+      current);
+  // The latest month has no payment yet; an earlier one has.
+  exec_insert(
+      "INSERT INTO loyer_mensuel (locataire_id, mois, paiement_date, encours_cumule) "
+      "VALUES (?1, '2024-11', '2024-11-05', 20), (?1, '2024-12', NULL, 95), (?1, '2024-10', '2024-10-03', 0)",
+      current);
   EXPECT_EQ(ok("get_lot_occupancy", {{"lotId", id}}).dump(),
             R"({"lot_id":)" + std::to_string(id) + R"(,"tenant_id":)" + sid +
                 R"(,"tenant_name":"Dupont","entry_date":"2023-09-01","security_deposit":1300.0,)"
