@@ -11,15 +11,15 @@ void register_bailleur_commands(CommandTable& table);
 void register_document_storage_commands(CommandTable& table);
 void register_configuration_commands(CommandTable& table);
 void register_app_commands(CommandTable& table);
-void register_picker_commands(CommandTable& table);
 void register_immeuble_commands(CommandTable& table);
 void register_lot_commands(CommandTable& table);
+void register_locataire_commands(CommandTable& table);
+void register_bail_commands(CommandTable& table);
 
 const CommandTable& command_table() {
   static const CommandTable table = [] {
     CommandTable t;
     register_app_commands(t);
-    register_picker_commands(t);
     register_immeuble_commands(t);
     register_lot_commands(t);
     register_owner_commands(t);
@@ -28,6 +28,8 @@ const CommandTable& command_table() {
     register_bailleur_commands(t);
     register_document_storage_commands(t);
     register_configuration_commands(t);
+    register_locataire_commands(t);
+    register_bail_commands(t);
     return t;
   }();
   return table;

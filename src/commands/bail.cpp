@@ -1,0 +1,124 @@
+#include "commands/bail.hpp"
+
+#include "commands/locataire.hpp"
+#include "lib/command_table.hpp"
+#include "services/owner_scope_service.hpp"
+
+namespace fw {
+
+namespace {
+
+Status check_locataire(Database& db, std::int64_t locataire_id, std::int64_t owner) {
+  FW_TRY_ASSIGN(live, is_live_locataire(db, locataire_id, owner));
+  if (!live) return fail(std::string(kLocataireIntrouvable));
+  return {};
+}
+
+// Each column is read by its own storage class: a value of another class fails
+// the read. An empty deposit reads as 0 and an empty notice as 3; an empty
+// tenant id or yearly-revision flag fails.
+Result<Bail> read_bail(const Row& row) {
+  Bail bail;
+  FW_TRY_ASSIGN(id, row.get<std::optional<std::int64_t>>(0));
+  FW_TRY_ASSIGN(locataire_id, row.get<std::int64_t>(1));
+  FW_TRY_ASSIGN(type_bail, row.get<std::optional<std::string>>(2));
+  FW_TRY_ASSIGN(date_debut, row.get<std::optional<std::string>>(3));
+  FW_TRY_ASSIGN(date_fin, row.get<std::optional<std::string>>(4));
+  FW_TRY_ASSIGN(date_revision_anniversaire, row.get<std::optional<std::string>>(5));
+  FW_TRY_ASSIGN(indice_irl_reference, row.get<std::optional<std::string>>(6));
+  FW_TRY_ASSIGN(duree_mois, row.get<std::optional<std::int64_t>>(7));
+  FW_TRY_ASSIGN(depot_garantie, row.get<std::optional<double>>(8));
+  FW_TRY_ASSIGN(caution, row.get<std::optional<std::string>>(9));
+  FW_TRY_ASSIGN(revision_annuelle, row.get<bool>(10));
+  FW_TRY_ASSIGN(preavis_mois, row.get<std::optional<std::int64_t>>(11));
+  FW_TRY_ASSIGN(garant_nom, row.get<std::optional<std::string>>(12));
+  FW_TRY_ASSIGN(garant_email, row.get<std::optional<std::string>>(13));
+  FW_TRY_ASSIGN(garant_telephone, row.get<std::optional<std::string>>(14));
+  FW_TRY_ASSIGN(notes, row.get<std::optional<std::string>>(15));
+  bail.id = id;
+  bail.locataire_id = locataire_id;
+  bail.type_bail = std::move(type_bail);
+  bail.date_debut = std::move(date_debut);
+  bail.date_fin = std::move(date_fin);
+  bail.date_revision_anniversaire = std::move(date_revision_anniversaire);
+  bail.indice_irl_reference = std::move(indice_irl_reference);
+  bail.duree_mois = duree_mois;
+  bail.depot_garantie = depot_garantie.value_or(0.0);
+  bail.caution = std::move(caution);
+  bail.revision_annuelle = revision_annuelle;
+  bail.preavis_mois = preavis_mois.value_or(3);
+  bail.garant_nom = std::move(garant_nom);
+  bail.garant_email = std::move(garant_email);
+  bail.garant_telephone = std::move(garant_telephone);
+  bail.notes = std::move(notes);
+  return bail;
+}
+
+}  // namespace
+
+Result<Bail> get_bail(AppState& state, std::int64_t locataire_id) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  FW_TRY(check_locataire(*db, locataire_id, owner));
+  FW_TRY_ASSIGN(rows, db->query_all_with(R"sql(
+    SELECT id, locataire_id, type_bail, date_debut, date_fin, date_revision_anniversaire, indice_irl_reference,
+           duree_mois, depot_garantie, caution, revision_annuelle, preavis_mois, garant_nom, garant_email,
+           garant_telephone, notes
+      FROM bail
+     WHERE locataire_id = ?1 AND owner_id = ?2)sql",
+                                         read_bail, locataire_id, owner));
+  if (!rows.empty()) return std::move(rows.front());
+  Bail default_lease;
+  default_lease.locataire_id = locataire_id;
+  return default_lease;
+}
+
+Result<void> save_bail(AppState& state, Bail bail) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  FW_TRY(check_locataire(*db, bail.locataire_id, owner));
+  // One statement, keyed by the tenant: the record's own id plays no part.
+  return db->exec(R"sql(
+    INSERT INTO bail (locataire_id, type_bail, date_debut, date_fin, date_revision_anniversaire, indice_irl_reference,
+                      duree_mois, depot_garantie, caution, revision_annuelle, preavis_mois, garant_nom, garant_email,
+                      garant_telephone, notes, owner_id, updated_at)
+    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, CURRENT_TIMESTAMP)
+    ON CONFLICT(locataire_id) DO UPDATE SET
+      type_bail = excluded.type_bail, date_debut = excluded.date_debut, date_fin = excluded.date_fin,
+      date_revision_anniversaire = excluded.date_revision_anniversaire,
+      indice_irl_reference = excluded.indice_irl_reference, duree_mois = excluded.duree_mois,
+      depot_garantie = excluded.depot_garantie, caution = excluded.caution,
+      revision_annuelle = excluded.revision_annuelle, preavis_mois = excluded.preavis_mois,
+      garant_nom = excluded.garant_nom, garant_email = excluded.garant_email,
+      garant_telephone = excluded.garant_telephone, notes = excluded.notes, owner_id = excluded.owner_id,
+      updated_at = CURRENT_TIMESTAMP)sql",
+                  bail.locataire_id, bail.type_bail, bail.date_debut, bail.date_fin, bail.date_revision_anniversaire,
+                  bail.indice_irl_reference, bail.duree_mois, bail.depot_garantie, bail.caution, bail.revision_annuelle,
+                  bail.preavis_mois, bail.garant_nom, bail.garant_email, bail.garant_telephone, bail.notes, owner);
+}
+
+Result<std::vector<BailOption>> list_bail_options(AppState& state) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  // Deleted lots and buildings still name the lot; a missing one leaves the label empty.
+  return db->query_all<BailOption>(R"sql(
+    SELECT b.id, loc.id, loc.nom,
+           CASE WHEN i.nom IS NULL OR l.reference_code IS NULL THEN ''
+                ELSE i.nom || ' • ' || l.reference_code END,
+           b.date_debut, b.date_fin
+      FROM bail b
+      JOIN locataire loc ON loc.id = b.locataire_id
+      LEFT JOIN lot l ON l.id = loc.lot_id
+      LEFT JOIN immeuble i ON i.id = l.immeuble_id
+     WHERE loc.deleted_at IS NULL AND b.owner_id = ?1 AND loc.owner_id = ?1
+     ORDER BY loc.nom COLLATE NOCASE, b.id)sql",
+                                   owner);
+}
+
+void register_bail_commands(CommandTable& table) {
+  table.add("get_bail", &get_bail, {"locataireId"});
+  table.add("save_bail", &save_bail, {"bail"});
+  table.add("list_bail_options", &list_bail_options);
+}
+
+}  // namespace fw

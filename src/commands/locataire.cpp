@@ -1,0 +1,120 @@
+#include "commands/locataire.hpp"
+
+#include "commands/professionalization_commands.hpp"
+#include "lib/command_table.hpp"
+#include "services/audit_service.hpp"
+#include "services/owner_scope_service.hpp"
+
+namespace fw {
+
+namespace {
+
+constexpr std::string_view kLotForeign = "Le lot selectionne n'appartient pas au bailleur actif.";
+constexpr std::string_view kLotTakenOnCreate = "Le lot selectionne est deja occupe par un locataire actif.";
+constexpr std::string_view kLotTakenOnUpdate = "Le lot selectionne est deja occupe par un autre locataire actif.";
+
+// The lot must be one of the owner's live lots, and no live tenant of the owner
+// other than `self` may hold it. No lot means nothing to check.
+Status check_lot(Database& db, std::int64_t owner, std::optional<std::int64_t> lot_id, std::optional<std::int64_t> self,
+                 std::string_view taken_text) {
+  if (!lot_id) return {};
+  FW_TRY_ASSIGN(lots,
+                db.query_one<std::int64_t>(
+                    "SELECT COUNT(*) FROM lot WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL", *lot_id, owner));
+  if (lots == 0) return fail(std::string(kLotForeign));
+  FW_TRY_ASSIGN(holders, db.query_one<std::int64_t>(R"sql(
+    SELECT COUNT(*) FROM locataire
+     WHERE lot_id = ?1 AND owner_id = ?2 AND deleted_at IS NULL AND (?3 IS NULL OR id <> ?3))sql",
+                                                    *lot_id, owner, self));
+  if (holders > 0) return fail(std::string(taken_text));
+  return {};
+}
+
+}  // namespace
+
+Result<bool> is_live_locataire(Database& db, std::int64_t id, std::int64_t owner) {
+  FW_TRY_ASSIGN(
+      found, db.query_one<std::int64_t>(
+                 "SELECT COUNT(*) FROM locataire WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL", id, owner));
+  return found > 0;
+}
+
+Result<std::vector<Locataire>> list_locataires(AppState& state) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  // Plain byte order on the name: upper-case initials come first.
+  return db->query_all<Locataire>(R"sql(
+    SELECT id, nom, COALESCE(adresse, ''), COALESCE(codepostal, ''), COALESCE(ville, ''), COALESCE(logement, ''),
+           lot_id, COALESCE(email, ''), COALESCE(telephone, ''), loyer, charges, caf_fixe, encours_initial,
+           bailleur_id
+      FROM locataire
+     WHERE deleted_at IS NULL AND owner_id = ?1
+     ORDER BY nom)sql",
+                                  owner);
+}
+
+Result<std::int64_t> create_locataire(AppState& state, LocataireForm form) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  FW_TRY_ASSIGN(tx, db->begin_immediate());
+  FW_TRY(check_lot(*db, owner, form.lot_id, std::nullopt, kLotTakenOnCreate));
+  FW_TRY(db->exec(R"sql(
+    INSERT INTO locataire (nom, adresse, codepostal, ville, logement, lot_id, email, telephone,
+                           loyer, charges, caf_fixe, encours_initial, owner_id)
+    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13))sql",
+                  form.nom, form.adresse, form.codepostal, form.ville, form.logement, form.lot_id, form.email,
+                  form.telephone, form.loyer, form.charges, form.caf_fixe, form.encours_initial, owner));
+  const std::int64_t id = db->last_insert_rowid();
+  log_audit(*db, "CREATE", "locataire", id, form.nom, "");
+  FW_TRY(tx.commit());
+  return id;
+}
+
+Result<void> update_locataire(AppState& state, LocataireForm form) {
+  if (!form.id) return fail("ID manquant pour la mise à jour");
+  const std::int64_t id = *form.id;
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  FW_TRY_ASSIGN(tx, db->begin_immediate());
+  // Unknown, foreign and deleted tenants are refused before any write or audit.
+  FW_TRY_ASSIGN(live, is_live_locataire(*db, id, owner));
+  if (!live) return fail(std::string(kLocataireIntrouvable));
+  FW_TRY(check_lot(*db, owner, form.lot_id, id, kLotTakenOnUpdate));
+  FW_TRY(db->exec(R"sql(
+    UPDATE locataire
+       SET nom = ?1, adresse = ?2, codepostal = ?3, ville = ?4, logement = ?5, lot_id = ?6, email = ?7,
+           telephone = ?8, loyer = ?9, charges = ?10, caf_fixe = ?11, encours_initial = ?12,
+           updated_at = CURRENT_TIMESTAMP
+     WHERE id = ?13 AND owner_id = ?14 AND deleted_at IS NULL)sql",
+                  form.nom, form.adresse, form.codepostal, form.ville, form.logement, form.lot_id, form.email,
+                  form.telephone, form.loyer, form.charges, form.caf_fixe, form.encours_initial, id, owner));
+  log_audit(*db, "UPDATE", "locataire", id, form.nom, "");
+  FW_TRY(tx.commit());
+  return {};
+}
+
+Result<void> delete_locataire(AppState& state, std::int64_t id) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  FW_TRY_ASSIGN(tx, db->begin_immediate());
+  // The label is only for the journal: an unreadable name leaves it empty.
+  const std::string nom =
+      db->query_one<std::string>("SELECT nom FROM locataire WHERE id = ?1 AND owner_id = ?2", id, owner).value_or("");
+  FW_TRY(db->exec(
+      "UPDATE locataire SET deleted_at = CURRENT_TIMESTAMP WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL", id,
+      owner));
+  if (db->changes() == 0) return fail("Locataire introuvable ou deja supprime.");
+  FW_TRY(add_trash_entry(*db, "locataire", id, owner, "Suppression depuis Locataires"));
+  log_audit(*db, "SOFT_DELETE", "locataire", id, nom, "");
+  FW_TRY(tx.commit());
+  return {};
+}
+
+void register_locataire_commands(CommandTable& table) {
+  table.add("list_locataires", &list_locataires);
+  table.add("create_locataire", &create_locataire, {"form"});
+  table.add("update_locataire", &update_locataire, {"form"});
+  table.add("delete_locataire", &delete_locataire, {"id"});
+}
+
+}  // namespace fw

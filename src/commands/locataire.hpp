@@ -1,0 +1,61 @@
+#pragma once
+// Tenants of the active owner and the lot each one occupies.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/app_state.hpp"
+#include "util/record.hpp"
+
+namespace fw {
+
+struct Locataire {
+  std::int64_t id = 0;
+  std::string nom;
+  std::string adresse;
+  std::string codepostal;
+  std::string ville;
+  std::string logement;
+  std::optional<std::int64_t> lot_id;
+  std::string email;
+  std::string telephone;
+  double loyer = 0;
+  double charges = 0;
+  std::optional<double> caf_fixe;
+  double encours_initial = 0;
+  std::optional<std::int64_t> bailleur_id;
+};
+FW_RECORD(Locataire, id, nom, adresse, codepostal, ville, logement, lot_id, email, telephone, loyer, charges, caf_fixe,
+          encours_initial, bailleur_id)
+
+struct LocataireForm {
+  std::optional<std::int64_t> id;
+  std::string nom;
+  std::string adresse;
+  std::string codepostal;
+  std::string ville;
+  std::string logement;
+  std::optional<std::int64_t> lot_id;
+  std::string email;
+  std::string telephone;
+  double loyer = 0;
+  double charges = 0;
+  std::optional<double> caf_fixe;
+  double encours_initial = 0;
+};
+FW_RECORD(LocataireForm, id, nom, adresse, codepostal, ville, logement, lot_id, email, telephone, loyer, charges,
+          caf_fixe, encours_initial)
+
+inline constexpr std::string_view kLocataireIntrouvable = "Locataire introuvable pour le bailleur actif.";
+
+Result<std::vector<Locataire>> list_locataires(AppState& state);
+Result<std::int64_t> create_locataire(AppState& state, LocataireForm form);
+Result<void> update_locataire(AppState& state, LocataireForm form);
+Result<void> delete_locataire(AppState& state, std::int64_t id);
+
+// Whether `id` names a live tenant of `owner`.
+Result<bool> is_live_locataire(Database& db, std::int64_t id, std::int64_t owner);
+
+}  // namespace fw
