@@ -3,6 +3,9 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
+
+#include "util/result.hpp"
 
 namespace fw {
 
@@ -10,5 +13,12 @@ namespace fw {
 std::string format_local(std::chrono::system_clock::time_point when, const char* format);
 
 inline std::string local_today() { return format_local(std::chrono::system_clock::now(), "%Y-%m-%d"); }
+
+// A month key is exactly "YYYY-MM" with a month 01 to 12, so that months
+// compare as text in calendar order. Else "Mois invalide : … (format attendu AAAA-MM)."
+Status validate_mois(std::string_view mois);
+
+// A year is exactly four digits. Else "Année invalide : … (format attendu AAAA)."
+Status validate_annee(std::string_view annee);
 
 }  // namespace fw

@@ -1,0 +1,82 @@
+#pragma once
+// A tenant's months: payments, expense lines, and the figures derived from
+// them up to the running balance.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/app_state.hpp"
+#include "util/record.hpp"
+
+namespace fw {
+
+struct LoyerMensuel {
+  std::int64_t id = 0;
+  std::int64_t locataire_id = 0;
+  std::string loc_nom;
+  std::string mois;
+  double montant_locataire = 0;
+  double montant_caf = 0;
+  std::optional<std::string> paiement_date;
+  std::optional<std::string> paiement_moyen;
+  double total_depenses = 0;
+  double total_du = 0;
+  double total_percu = 0;
+  double reste_a_charge = 0;
+  double encours_cumule = 0;
+  std::optional<std::string> commentaire;
+};
+FW_RECORD(LoyerMensuel, id, locataire_id, loc_nom, mois, montant_locataire, montant_caf, paiement_date, paiement_moyen,
+          total_depenses, total_du, total_percu, reste_a_charge, encours_cumule, commentaire)
+
+struct LoyerForm {
+  std::int64_t locataire_id = 0;
+  std::string mois;
+  double montant_locataire = 0;
+  double montant_caf = 0;
+  std::optional<std::string> paiement_date;
+  std::optional<std::string> paiement_moyen;
+  std::optional<std::string> commentaire;
+};
+FW_RECORD(LoyerForm, locataire_id, mois, montant_locataire, montant_caf, paiement_date, paiement_moyen, commentaire)
+
+struct Depense {
+  std::int64_t id = 0;
+  std::int64_t locataire_id = 0;
+  std::string mois;
+  std::string label;
+  double montant = 0;
+};
+FW_RECORD(Depense, id, locataire_id, mois, label, montant)
+
+struct DepenseForm {
+  std::optional<std::int64_t> id;
+  std::int64_t locataire_id = 0;
+  std::string mois;
+  std::string label;
+  double montant = 0;
+};
+FW_RECORD(DepenseForm, id, locataire_id, mois, label, montant)
+
+inline constexpr std::string_view kTenantNotFound = "Locataire introuvable pour le bailleur actif.";
+
+Result<std::vector<LoyerMensuel>> list_loyers(AppState& state, std::optional<std::int64_t> locataire_id,
+                                              std::optional<std::string> mois);
+Result<void> upsert_loyer(AppState& state, LoyerForm form);
+
+Result<std::vector<Depense>> list_depenses(AppState& state, std::int64_t locataire_id, std::string mois);
+Result<void> upsert_depense(AppState& state, DepenseForm form);
+Result<void> delete_depense(AppState& state, std::int64_t id, std::int64_t locataire_id, std::string mois);
+
+// The tenant exists, belongs to the owner and is not in the trash.
+Status check_tenant_owner(Database& db, std::int64_t locataire_id, std::int64_t owner_id);
+
+// Derives the figures of the tenant's month `mois` and of every later month,
+// from the tenant's current rent, charges and opening balance. Runs on the
+// caller's hold of the connection; all of it or none of it is written.
+Status recompute_month_totals(Database& db, std::int64_t locataire_id, std::string_view mois);
+
+}  // namespace fw
