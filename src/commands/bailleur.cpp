@@ -21,7 +21,7 @@ Result<Bailleur> get_bailleur(AppState& state) {
       FROM bailleur
      WHERE owner_id = ?1
      LIMIT 1)sql",
-                                                     owner));
+                                                    owner));
   return found.value_or(Bailleur{});
 }
 
@@ -56,7 +56,7 @@ Result<void> save_bailleur(AppState& state, Bailleur bailleur) {
 Result<SmtpConfigView> get_smtp_config(AppState& state) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   const SmtpSettings stored = read_stored_smtp_settings(*db);
-  return SmtpConfigView{stored.server,     stored.port,          stored.user,         "",
+  return SmtpConfigView{stored.server,     stored.port,          stored.user,       "",
                         stored.from_label, stored.email_subject, stored.email_body, !stored.password.empty()};
 }
 

@@ -31,8 +31,7 @@ constexpr std::int64_t kForgetAfterSeconds = 86'400;
 constexpr int kBcryptCost = 10;
 
 std::int64_t unix_now() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 std::string errno_text(int error) { return std::system_category().message(error); }
@@ -113,8 +112,7 @@ Result<std::int64_t> current_failure_count(Database& db, std::int64_t now) {
   return *count;
 }
 
-Result<AppPasswordGuardStatus> verify_app_password_at(AppState& state, const std::string& password,
-                                                      std::int64_t now) {
+Result<AppPasswordGuardStatus> verify_app_password_at(AppState& state, const std::string& password, std::int64_t now) {
   // bcrypt reads a C string: a NUL would cut the password short.
   if (password.find('\0') != std::string::npos) return fail(std::string(kPasswordHasNul));
   FW_TRY_ASSIGN(db, lock_connection(state));

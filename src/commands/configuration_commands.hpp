@@ -38,8 +38,7 @@ Status reset_password_failures(Database& db);
 Result<std::int64_t> current_failure_count(Database& db, std::int64_t now);
 
 // The commands below read the clock once; the `_at` forms take it as given.
-Result<AppPasswordGuardStatus> verify_app_password_at(AppState& state, const std::string& password,
-                                                      std::int64_t now);
+Result<AppPasswordGuardStatus> verify_app_password_at(AppState& state, const std::string& password, std::int64_t now);
 Result<AppPasswordGuardStatus> get_app_password_guard_status_at(AppState& state, std::int64_t now);
 
 Result<void> save_app_password(AppState& state, std::string password);

@@ -25,14 +25,17 @@ class SettingsAppPasswordTest : public AppFixture {
     return status ? to_json_value(*status) : Json();
   }
   static Json status(bool success, bool blocked, std::int64_t remaining, std::int64_t seconds) {
-    return {{"success", success}, {"blocked", blocked}, {"remaining_attempts", remaining},
+    return {{"success", success},
+            {"blocked", blocked},
+            {"remaining_attempts", remaining},
             {"blocked_seconds_remaining", seconds}};
   }
   // The security journal as "ACTION details" lines, oldest first.
   std::vector<std::string> journal() {
     return db()
-        .query_all<std::string>("SELECT action || ' ' || details FROM audit_log WHERE entity_type = 'security' "
-                                "AND entity_id IS NULL AND entity_label = 'app_unlock' ORDER BY id")
+        .query_all<std::string>(
+            "SELECT action || ' ' || details FROM audit_log WHERE entity_type = 'security' "
+            "AND entity_id IS NULL AND entity_label = 'app_unlock' ORDER BY id")
         .value_or(std::vector<std::string>{});
   }
   std::optional<std::string> stored(const std::string& key) {
@@ -84,7 +87,7 @@ TEST_F(SettingsAppPasswordTest, PasswordWithANulIsRefusedAndChangesNothing) {
 }
 
 TEST_F(SettingsAppPasswordTest, LockOutLengthsDoubleUpToTwelveHours) {
-  const std::vector<std::int64_t> want = {10,    20,    40,    80,    160,   320,   640,
+  const std::vector<std::int64_t> want = {10,    20,    40,    80,     160,    320,    640,
                                           1'280, 2'560, 5'120, 10'240, 20'480, 40'960, 43'200};
   for (std::size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE(i + 3);
@@ -168,11 +171,11 @@ TEST_F(SettingsAppPasswordTest, UnreadableCountersCountAsNoFailure) {
     std::int64_t remaining;
   };
   const std::vector<Case> cases = {
-      {"abc", std::to_string(kT0), 2},        // not a number
-      {"-4", std::to_string(kT0), 2},         // not above 0
-      {"2", std::nullopt, 2},                 // no time of the last failure
-      {"2", "0", 2},                          // a time that is not positive
-      {"2", std::to_string(kT0 + 5000), 0},   // stamped in the future: still counts
+      {"abc", std::to_string(kT0), 2},       // not a number
+      {"-4", std::to_string(kT0), 2},        // not above 0
+      {"2", std::nullopt, 2},                // no time of the last failure
+      {"2", "0", 2},                         // a time that is not positive
+      {"2", std::to_string(kT0 + 5000), 0},  // stamped in the future: still counts
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
@@ -202,13 +205,13 @@ TEST_F(SettingsAppPasswordTest, TheBackEndRefusesEveryOtherCommandUntilVerified)
 
   state->unlocked = false;  // as at the next start
   const std::string before = snapshot();
-  for (const auto& [command, args] : std::vector<std::pair<std::string, Json>>{
-           {"list_owners", Json::object()},
-           {"get_bailleur", Json::object()},
-           {"get_smtp_config", Json::object()},
-           {"save_app_password", {{"password", ""}}},
-           {"save_document_storage_path", {{"path", "/tmp"}}},
-           {"create_database_backup", Json::object()}}) {
+  for (const auto& [command, args] :
+       std::vector<std::pair<std::string, Json>>{{"list_owners", Json::object()},
+                                                 {"get_bailleur", Json::object()},
+                                                 {"get_smtp_config", Json::object()},
+                                                 {"save_app_password", {{"password", ""}}},
+                                                 {"save_document_storage_path", {{"path", "/tmp"}}},
+                                                 {"create_database_backup", Json::object()}}) {
     SCOPED_TRACE(command);
     EXPECT_EQ(err(command, args), "Application verrouillée.");
   }

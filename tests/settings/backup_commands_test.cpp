@@ -32,9 +32,17 @@ TEST_F(SettingsBackupTest, StoredSettingsAreReadWithTheirDefaults) {
     std::string text;
     bool on;
   };
-  for (const auto& c : std::vector<Case>{{"1", true}, {"true", true}, {"TRUE", true}, {"tRuE", true},
-                                         {"0", false}, {"yes", false}, {"on", false}, {" 1", false},
-                                         {"1 ", false}, {"", false}, {"truee", false}}) {
+  for (const auto& c : std::vector<Case>{{"1", true},
+                                         {"true", true},
+                                         {"TRUE", true},
+                                         {"tRuE", true},
+                                         {"0", false},
+                                         {"yes", false},
+                                         {"on", false},
+                                         {" 1", false},
+                                         {"1 ", false},
+                                         {"", false},
+                                         {"truee", false}}) {
     SCOPED_TRACE(c.text);
     put("backup_auto_enabled", c.text);
     EXPECT_EQ(ok("get_backup_settings")["auto_enabled"], c.on);
@@ -43,8 +51,16 @@ TEST_F(SettingsBackupTest, StoredSettingsAreReadWithTheirDefaults) {
     std::string text;
     std::int64_t want;
   };
-  for (const auto& c : std::vector<Count>{{"3", 3}, {"+4", 4}, {"007", 7}, {"0", 10}, {"-3", 10}, {"abc", 10},
-                                          {" 3", 10}, {"3 ", 10}, {"", 10}, {"99999999999999999999", 10}}) {
+  for (const auto& c : std::vector<Count>{{"3", 3},
+                                          {"+4", 4},
+                                          {"007", 7},
+                                          {"0", 10},
+                                          {"-3", 10},
+                                          {"abc", 10},
+                                          {" 3", 10},
+                                          {"3 ", 10},
+                                          {"", 10},
+                                          {"99999999999999999999", 10}}) {
     SCOPED_TRACE(c.text);
     put("backup_retention_count", c.text);
     EXPECT_EQ(ok("get_backup_settings")["retention_count"], c.want);
@@ -62,8 +78,7 @@ TEST_F(SettingsBackupTest, SavedSettingsRoundTripWithACountOfAtLeastOne) {
     SCOPED_TRACE(c.count);
     ok("save_backup_settings", {{"settings", {{"auto_enabled", c.on}, {"retention_count", c.count}}}});
     EXPECT_EQ(scalar<std::string>("SELECT value FROM app_config WHERE key = 'backup_auto_enabled'"), c.stored_on);
-    EXPECT_EQ(scalar<std::string>("SELECT value FROM app_config WHERE key = 'backup_retention_count'"),
-              c.stored_count);
+    EXPECT_EQ(scalar<std::string>("SELECT value FROM app_config WHERE key = 'backup_retention_count'"), c.stored_count);
     EXPECT_EQ(ok("get_backup_settings")["auto_enabled"], c.on);
   }
   ok("save_backup_settings", {{"settings", Json::array({true, 4})}});
@@ -105,8 +120,8 @@ TEST_F(SettingsBackupTest, ManualCopyPrunesOnlyTheFolderItWroteTo) {
   }
   const fs::path copy = ok("create_database_backup", {{"targetDir", " " + chosen.string() + " "}}).get<std::string>();
   EXPECT_EQ(copy.parent_path(), chosen);
-  EXPECT_EQ(names_in(chosen), (std::set<std::string>{copy.filename().string(), "fenwara_backup_20220101_000000.db",
-                                                     "notes.txt"}));
+  EXPECT_EQ(names_in(chosen),
+            (std::set<std::string>{copy.filename().string(), "fenwara_backup_20220101_000000.db", "notes.txt"}));
   EXPECT_EQ(names_in(documents / "backups").size(), 4u);
 }
 

@@ -10,13 +10,21 @@ namespace {
 class SettingsBailleurTest : public AppFixture {
  protected:
   static Json record(std::int64_t id, const std::string& nom, const std::string& email = "") {
-    return {{"id", id},       {"nom", nom},         {"societe", "SCI Tilleuls"}, {"adresse", " 3 rue Haute "},
-            {"codepostal", "06000"}, {"ville", "Nice"}, {"siret", "not checked"},      {"email", email},
-            {"telephone", ""}, {"signature_path", "/tmp/sig.png"}};
+    return {{"id", id},
+            {"nom", nom},
+            {"societe", "SCI Tilleuls"},
+            {"adresse", " 3 rue Haute "},
+            {"codepostal", "06000"},
+            {"ville", "Nice"},
+            {"siret", "not checked"},
+            {"email", email},
+            {"telephone", ""},
+            {"signature_path", "/tmp/sig.png"}};
   }
   std::int64_t audits() {
-    return count("audit_log WHERE action = 'UPDATE' AND entity_type = 'bailleur' AND entity_id IS NULL "
-                 "AND entity_label = 'Bailleur' AND details = ''");
+    return count(
+        "audit_log WHERE action = 'UPDATE' AND entity_type = 'bailleur' AND entity_id IS NULL "
+        "AND entity_label = 'Bailleur' AND details = ''");
   }
 };
 
@@ -49,12 +57,9 @@ TEST_F(SettingsBailleurTest, BlankRecordThenOneRowPerOwnerWithAnAuditEachSave) {
 TEST_F(SettingsBailleurTest, EachOwnerSeesAndWritesOnlyItsOwnRow) {
   ok("save_bailleur", {{"bailleur", record(0, "Premier")}});
   const std::int64_t first_row = ok("get_bailleur")["id"];
-  const std::int64_t other = ok("save_owner", {{"form",
-                                                {{"name", "SCI B"},
-                                                 {"legal_type", "sci"},
-                                                 {"email", ""},
-                                                 {"phone", ""},
-                                                 {"active", true}}}});
+  const std::int64_t other =
+      ok("save_owner",
+         {{"form", {{"name", "SCI B"}, {"legal_type", "sci"}, {"email", ""}, {"phone", ""}, {"active", true}}}});
   ok("set_active_owner_id", {{"ownerId", other}});
 
   EXPECT_EQ(ok("get_bailleur")["id"], 0);
@@ -68,9 +73,10 @@ TEST_F(SettingsBailleurTest, EachOwnerSeesAndWritesOnlyItsOwnRow) {
 
 TEST_F(SettingsBailleurTest, NullColumnsComeBackAsEmptyTexts) {
   const auto owner = ok("get_active_owner_id").get<std::int64_t>();
-  ASSERT_TRUE(db().exec("INSERT INTO bailleur (owner_id, nom, societe, adresse, codepostal, ville, siret, email, "
-                        "telephone, signature_path) VALUES (?1, 'N', 'S', NULL, NULL, NULL, NULL, NULL, NULL, NULL)",
-                        owner));
+  ASSERT_TRUE(
+      db().exec("INSERT INTO bailleur (owner_id, nom, societe, adresse, codepostal, ville, siret, email, "
+                "telephone, signature_path) VALUES (?1, 'N', 'S', NULL, NULL, NULL, NULL, NULL, NULL, NULL)",
+                owner));
   const Json got = ok("get_bailleur");
   for (const char* key : {"adresse", "codepostal", "ville", "siret", "email", "telephone", "signature_path"}) {
     SCOPED_TRACE(key);
@@ -94,8 +100,9 @@ TEST_F(SettingsBailleurTest, IllFormedRecordsAreRefusedAndChangeNothing) {
   const std::vector<Case> cases = {
       {without_id, "invalid args `bailleur` for command `save_bailleur`: missing field `id`"},
       {null_text, "invalid args `bailleur` for command `save_bailleur`: invalid type: null, expected a string"},
-      {fractional_id, "invalid args `bailleur` for command `save_bailleur`: invalid type: floating point `1.5`, "
-                      "expected i64"},
+      {fractional_id,
+       "invalid args `bailleur` for command `save_bailleur`: invalid type: floating point `1.5`, "
+       "expected i64"},
       {Json::array({0, "a", "b", "c", "d", "e", "f", "g", "h"}),
        "invalid args `bailleur` for command `save_bailleur`: invalid length 9, expected struct Bailleur with 10 "
        "elements"},

@@ -33,9 +33,15 @@ class SettingsServeTest : public ::testing::Test {
 };
 
 TEST_F(SettingsServeTest, EverySettingRoundTrips) {
-  const Json bailleur = {{"id", 0},           {"nom", "Mme Durand"},  {"societe", "SCI Tilleuls"},
-                         {"adresse", "3 rue"}, {"codepostal", "06000"}, {"ville", "Nice"},
-                         {"siret", "123"},    {"email", "d@x.fr"},      {"telephone", "0600"},
+  const Json bailleur = {{"id", 0},
+                         {"nom", "Mme Durand"},
+                         {"societe", "SCI Tilleuls"},
+                         {"adresse", "3 rue"},
+                         {"codepostal", "06000"},
+                         {"ville", "Nice"},
+                         {"siret", "123"},
+                         {"email", "d@x.fr"},
+                         {"telephone", "0600"},
                          {"signature_path", "/tmp/s.png"}};
   EXPECT_TRUE(ok("save_bailleur", {{"bailleur", bailleur}}).is_null());
   Json got = ok("get_bailleur");
@@ -43,8 +49,12 @@ TEST_F(SettingsServeTest, EverySettingRoundTrips) {
   got["id"] = 0;
   EXPECT_EQ(got, bailleur);
 
-  const Json smtp = {{"server", "smtp.example.org"}, {"port", 587},          {"user", "moi"},
-                     {"password", "s3cret"},         {"from_label", "Moi"}, {"email_subject", "Quittance {mois}"},
+  const Json smtp = {{"server", "smtp.example.org"},
+                     {"port", 587},
+                     {"user", "moi"},
+                     {"password", "s3cret"},
+                     {"from_label", "Moi"},
+                     {"email_subject", "Quittance {mois}"},
                      {"email_body", "Bonjour {locataire}"}};
   ok("save_smtp_config", {{"config", smtp}});
   Json want_smtp = smtp;

@@ -52,19 +52,19 @@ TEST(SettingsSmtpCrypto, ReadingStoredValues) {
     std::string want;
   };
   const std::vector<Case> cases = {
-      {"secret", "secret"},    // kept in clear by an older version
-      {"ENC", "ENC"},          // the prefix without its colon
+      {"secret", "secret"},  // kept in clear by an older version
+      {"ENC", "ENC"},        // the prefix without its colon
       {"EN", "EN"},
       {"E", "E"},
       {"enc:515351", "enc:515351"},  // the prefix is case-sensitive
       {"ENC:", ""},
       {"ENC:515351", "abc"},
-      {"ENC:51zz51", "ac"},    // a damaged pair loses its byte only
-      {"ENC:6AF29B", "Zé"},    // upper-case digits
-      {"ENC:+5", "5"},         // "+" and one digit
-      {"ENC:515", "a4"},       // an odd last chunk of one digit
-      {"ENC:51+", "a"},        // "+" alone yields nothing
-      {"ENC:cf", ""},          // decodes to 0xFF: not UTF-8
+      {"ENC:51zz51", "ac"},  // a damaged pair loses its byte only
+      {"ENC:6AF29B", "Zé"},  // upper-case digits
+      {"ENC:+5", "5"},       // "+" and one digit
+      {"ENC:515", "a4"},     // an odd last chunk of one digit
+      {"ENC:51+", "a"},      // "+" alone yields nothing
+      {"ENC:cf", ""},        // decodes to 0xFF: not UTF-8
       {"ENC:51cf", ""},
   };
   for (const auto& c : cases) {
@@ -127,9 +127,12 @@ TEST(SettingsSmtpKey, ADamagedKeyIsAnErrorNeverReplaced) {
 class SettingsSmtpTest : public AppFixture {
  protected:
   static Json config(const std::string& password, int port = 587) {
-    return {{"server", " smtp.example.org "}, {"port", port},
-            {"user", "moi@example.org"},      {"password", password},
-            {"from_label", "Mme Durand"},     {"email_subject", "Quittance - {mois}"},
+    return {{"server", " smtp.example.org "},
+            {"port", port},
+            {"user", "moi@example.org"},
+            {"password", password},
+            {"from_label", "Mme Durand"},
+            {"email_subject", "Quittance - {mois}"},
             {"email_body", "Bonjour {locataire},\n\nCordialement"}};
   }
   std::optional<std::string> stored(const std::string& key) {
@@ -150,9 +153,19 @@ TEST_F(SettingsSmtpTest, StoredPortTexts) {
     std::string text;
     int want;
   };
-  const std::vector<Case> cases = {{"587", 587}, {"+25", 25},  {"0", 0},     {"65535", 65535}, {"000587", 587},
-                                   {"65536", 465}, {"-25", 465}, {" 587", 465}, {"587 ", 465},   {"58a", 465},
-                                   {"+", 465},   {"", 465},    {"99999999999999999999", 465}};
+  const std::vector<Case> cases = {{"587", 587},
+                                   {"+25", 25},
+                                   {"0", 0},
+                                   {"65535", 65535},
+                                   {"000587", 587},
+                                   {"65536", 465},
+                                   {"-25", 465},
+                                   {" 587", 465},
+                                   {"587 ", 465},
+                                   {"58a", 465},
+                                   {"+", 465},
+                                   {"", 465},
+                                   {"99999999999999999999", 465}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     ASSERT_TRUE(db().exec("INSERT OR REPLACE INTO app_config (key, value) VALUES ('smtp_port', ?1)", c.text));
