@@ -1,0 +1,111 @@
+// Saving a tenant's first month, which recomputes every later month, against
+// one plain row update; and how that cost grows with the number of months.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "bench_support.hpp"
+#include "commands/loyer.hpp"
+#include "db/database.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string month_key(int index) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04d-%02d", 2000 + index / 12, index % 12 + 1);
+  return text;
+}
+
+// One database per month count, each with one tenant whose months are all
+// stored, with an expense line every third month.
+struct RentDatabase {
+  std::unique_ptr<fw::AppState> state;
+  std::int64_t locataire_id = 0;
+  std::int64_t first_row_id = 0;
+
+  explicit RentDatabase(int months) {
+    const fs::path folder = fs::temp_directory_path() / ("fenwara-bench-loyer-" + std::to_string(months));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    auto db = fw::db::open_database(folder / "fenwara.db");
+    if (!db) std::abort();
+    state = std::make_unique<fw::AppState>(folder, folder, std::move(*db));
+    auto& conn = state->connection;
+    auto tx = conn.begin_immediate();
+    (void)conn.exec(
+        "INSERT INTO locataire (nom, loyer, charges, encours_initial, owner_id) VALUES ('Bench', 612.37, 45.9, 100, "
+        "1)");
+    locataire_id = conn.last_insert_rowid();
+    for (int m = 0; m < months; ++m) {
+      (void)conn.exec(
+          "INSERT INTO loyer_mensuel (locataire_id, mois, montant_locataire, montant_caf, owner_id) "
+          "VALUES (?1, ?2, 458.27, 200, 1)",
+          locataire_id, month_key(m));
+      if (m % 3 == 0) {
+        (void)conn.exec("INSERT INTO depense (locataire_id, mois, label, montant) VALUES (?1, ?2, 'Eau', 12.4)",
+                        locataire_id, month_key(m));
+      }
+    }
+    (void)fw::recompute_month_totals(conn, locataire_id, month_key(0));
+    if (!tx || !tx->commit()) std::abort();
+    first_row_id = *conn.query_one<std::int64_t>("SELECT MIN(id) FROM loyer_mensuel");
+  }
+};
+
+RentDatabase& rent_database(int months) {
+  static std::map<int, std::unique_ptr<RentDatabase>> databases;
+  auto& slot = databases[months];
+  if (!slot) slot = std::make_unique<RentDatabase>(months);
+  return *slot;
+}
+
+void BM_UpsertLoyerFirstMonth(benchmark::State& state) {
+  auto& rent = rent_database(static_cast<int>(state.range(0)));
+  fw::LoyerForm form{rent.locataire_id, month_key(0), 0, 200, "2000-01-05", "virement", std::nullopt};
+  int i = 0;
+  for (auto _ : state) {
+    form.montant_locataire = 400 + (i++ % 100) / 100.0;
+    auto done = fw::upsert_loyer(*rent.state, form);
+    if (!done) state.SkipWithError(done.error().c_str());
+  }
+}
+
+void BM_UpsertLoyerLastMonth(benchmark::State& state) {
+  auto& rent = rent_database(120);
+  fw::LoyerForm form{rent.locataire_id, month_key(119), 0, 200, "2009-12-05", "virement", std::nullopt};
+  int i = 0;
+  for (auto _ : state) {
+    form.montant_locataire = 400 + (i++ % 100) / 100.0;
+    auto done = fw::upsert_loyer(*rent.state, form);
+    if (!done) state.SkipWithError(done.error().c_str());
+  }
+}
+
+void BM_PlainRowUpdate(benchmark::State& state) {
+  auto& rent = rent_database(120);
+  auto& conn = rent.state->connection;
+  int i = 0;
+  for (auto _ : state) {
+    auto done = conn.exec("UPDATE loyer_mensuel SET montant_locataire = ?1 WHERE id = ?2", 400 + (i++ % 100) / 100.0,
+                          rent.first_row_id);
+    if (!done) state.SkipWithError(done.error().c_str());
+  }
+}
+
+BENCHMARK(BM_UpsertLoyerFirstMonth)->Arg(12)->Arg(120)->Arg(480)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpsertLoyerLastMonth)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainRowUpdate)->Unit(benchmark::kMicrosecond);
+
+FW_BENCH_RATIO(loyer_first, "upsert_loyer on the first of 120 months / one plain row update",
+               "BM_UpsertLoyerFirstMonth/120", "BM_PlainRowUpdate");
+FW_BENCH_RATIO(loyer_last, "upsert_loyer on the last of 120 months / one plain row update", "BM_UpsertLoyerLastMonth",
+               "BM_PlainRowUpdate");
+
+}  // namespace
