@@ -11,6 +11,8 @@ void register_bailleur_commands(CommandTable& table);
 void register_document_storage_commands(CommandTable& table);
 void register_configuration_commands(CommandTable& table);
 void register_app_commands(CommandTable& table);
+void register_quittance_commands(CommandTable& table);
+void register_email_commands(CommandTable& table);
 void register_loyer_commands(CommandTable& table);
 void register_payment_history_commands(CommandTable& table);
 void register_import_commands(CommandTable& table);
@@ -36,6 +38,8 @@ const CommandTable& command_table() {
     register_loyer_commands(t);
     register_payment_history_commands(t);
     register_import_commands(t);
+    register_quittance_commands(t);
+    register_email_commands(t);
     return t;
   }();
   return table;

@@ -1,0 +1,177 @@
+#include "commands/email_cmd.hpp"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "lib/command_table.hpp"
+#include "pdf/quittance_pdf.hpp"
+#include "services/owner_scope_service.hpp"
+#include "services/smtp_client.hpp"
+#include "services/smtp_settings.hpp"
+#include "util/safe_files.hpp"
+#include "util/text.hpp"
+
+namespace fw {
+
+namespace {
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::string fill_template(const std::string& pattern, std::string_view mois, std::string_view locataire) {
+  return replace_all(replace_all(pattern, "{mois}", mois), "{locataire}", locataire);
+}
+
+Result<std::string> read_pdf(const std::string& path) {
+  auto failure = [](int code) {
+    return fail(fmt::format("Impossible de lire le PDF : {}", std::system_category().message(code)));
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failure(errno);
+  std::string bytes;
+  char buffer[64 * 1024];
+  while (true) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int code = errno;
+      ::close(fd);
+      return failure(code);
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// The sender: a full mailbox when the text has an "@", else the text is the
+// display name in front of the SMTP user's address, else the user alone.
+Result<Mailbox> sender_mailbox(const std::string& from_label, const std::string& user) {
+  if (from_label.find('@') != std::string::npos) {
+    auto parsed = parse_mailbox(from_label);
+    if (!parsed) return fail(fmt::format("{} invalide: {}", "Adresse expediteur", parsed.error()));
+    return parsed;
+  }
+  if (!from_label.empty()) {
+    auto address = parse_address(user);
+    if (!address) return fail(fmt::format("Utilisateur SMTP invalide: {}", address.error()));
+    address->name = from_label;
+    return address;
+  }
+  auto parsed = parse_mailbox(user);
+  if (!parsed) return fail(fmt::format("{} invalide: {}", "Adresse expediteur", parsed.error()));
+  return parsed;
+}
+
+}  // namespace
+
+Result<void> send_quittance_email_with_ca(AppState& state, std::int64_t quittance_id,
+                                          const std::optional<std::filesystem::path>& ca_file) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  using Row = std::tuple<std::string, std::string, std::string, std::string>;
+  FW_TRY_ASSIGN(row, db->query_one<Row>(R"sql(
+    SELECT COALESCE(l.email, ''), COALESCE(q.pdf_path, ''), l.nom, q.mois
+      FROM quittance q JOIN locataire l ON l.id = q.locataire_id
+     WHERE q.id = ?1)sql",
+                                        quittance_id));
+  const auto& [raw_email, raw_pdf_path, nom, mois] = row;
+  const std::string email = trimmed(raw_email);
+  if (email.empty()) return fail("Email du locataire non renseigné");
+  const std::string pdf_path = trimmed(raw_pdf_path);
+  if (pdf_path.empty()) return fail("PDF non généré pour cette quittance");
+  FW_TRY_ASSIGN(settings, load_smtp_settings(*db, state.data_dir));
+  db.release();
+
+  const std::string server = trimmed(settings.server);
+  const std::string user = trimmed(settings.user);
+  const std::string password = trimmed(settings.password);
+  const std::string from_label = trimmed(settings.from_label);
+  if (server.empty()) return fail("Serveur SMTP non renseigné");
+  if (user.empty()) return fail("Utilisateur SMTP non renseigné");
+  if (password.empty()) return fail("Mot de passe SMTP non renseigné");
+
+  const std::string label = receipt_month_label(mois);
+  MailMessage message;
+  message.subject = settings.email_subject.empty() ? "Quittance de loyer - " + label
+                                                   : fill_template(settings.email_subject, label, nom);
+  message.body = settings.email_body.empty()
+                     ? fmt::format(
+                           "Bonjour,\n\nVeuillez trouver ci-joint votre quittance de loyer du mois de {}.\n\n"
+                           "Cordialement,\n{}",
+                           label, settings.from_label)
+                     : fill_template(settings.email_body, label, nom);
+
+  FW_TRY_ASSIGN(pdf, read_pdf(pdf_path));
+  const std::string file_name = path_text(std::filesystem::path(pdf_path).filename());
+
+  FW_TRY_ASSIGN(from, sender_mailbox(from_label, user));
+  auto to = parse_mailbox(email);
+  if (!to) return fail(fmt::format("{} invalide: {}", "Adresse destinataire", to.error()));
+  message.from = std::move(from);
+  message.to = std::move(*to);
+  message.attachments.push_back(MailAttachment{file_name, "application/pdf", std::move(pdf)});
+
+  const SmtpAccount account{server, settings.port, user, password, ca_file};
+  if (auto sent = send_mail(account, message); !sent) {
+    const auto& failure = sent.error();
+    if (failure.stage == SmtpFailure::Stage::Setup) return fail(failure.message);
+    if (failure.cause.empty()) return fail(fmt::format("Erreur SMTP : {}", failure.message));
+    return fail(fmt::format("Erreur SMTP : {} (cause: {})", failure.message, failure.cause));
+  }
+
+  FW_TRY(db.reacquire());
+  return db->exec("UPDATE quittance SET etat_id = 3, date_envoi = CURRENT_TIMESTAMP WHERE id = ?1", quittance_id);
+}
+
+Result<std::int64_t> send_all_ready_quittances_with_ca(AppState& state,
+                                                       const std::optional<std::filesystem::path>& ca_file) {
+  std::vector<std::int64_t> ids;
+  {
+    FW_TRY_ASSIGN(db, lock_connection(state));
+    FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+    FW_TRY_ASSIGN(found, db->query_all<std::int64_t>(R"sql(
+      SELECT q.id FROM quittance q JOIN etat_quittance_ref e ON e.id = q.etat_id
+       WHERE q.owner_id = ?1 AND e.code = 'VALIDEE'
+       ORDER BY q.id)sql",
+                                                     owner));
+    ids = std::move(found);
+  }
+  std::int64_t sent = 0;
+  std::vector<std::string> failures;
+  for (const std::int64_t id : ids) {
+    auto result = send_quittance_email_with_ca(state, id, ca_file);
+    if (result)
+      ++sent;
+    else
+      failures.push_back(fmt::format("quittance {}: {}", id, result.error()));
+  }
+  if (!failures.empty()) {
+    return fail(
+        fmt::format("{} email(s) envoyé(s), {} échec(s): {}", sent, failures.size(), fmt::join(failures, " | ")));
+  }
+  return sent;
+}
+
+Result<void> send_quittance_email(AppState& state, std::int64_t quittance_id) {
+  return send_quittance_email_with_ca(state, quittance_id, std::nullopt);
+}
+
+Result<std::int64_t> send_all_ready_quittances(AppState& state) {
+  return send_all_ready_quittances_with_ca(state, std::nullopt);
+}
+
+void register_email_commands(CommandTable& table) {
+  table.add("send_quittance_email", &send_quittance_email, {"quittanceId"});
+  table.add("send_all_ready_quittances", &send_all_ready_quittances);
+}
+
+}  // namespace fw

@@ -1,0 +1,327 @@
+#include "commands/quittance.hpp"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include "lib/command_table.hpp"
+#include "pdf/quittance_pdf.hpp"
+#include "services/audit_service.hpp"
+#include "services/document_storage_service.hpp"
+#include "services/owner_scope_service.hpp"
+#include "shell/opener.hpp"
+#include "util/dates.hpp"
+#include "util/safe_files.hpp"
+
+namespace fw {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path quittances_dir(const fs::path& documents) {
+  const fs::path folder = documents / "quittances";
+  std::error_code ignored;  // a folder that cannot be made shows up when the file is written
+  fs::create_directories(folder, ignored);
+  return folder;
+}
+
+// The tenant's name as it goes into a file name: blanks, "&", "." and "/" become "_".
+std::string safe_file_name(std::string_view nom) {
+  std::string out(nom);
+  for (char& c : out) {
+    if (c == ' ' || c == '&' || c == '.' || c == '/') c = '_';
+  }
+  return out;
+}
+
+// A path component that stays inside its parent folder.
+bool is_plain_component(std::string_view piece) {
+  return !piece.empty() && piece != "." && piece != ".." && piece.find('/') == std::string_view::npos &&
+         piece.find('\0') == std::string_view::npos;
+}
+
+// archives/<YYYY>/<MM> of a month key, from its first two dash-separated pieces.
+std::optional<fs::path> archive_folder(const fs::path& documents, std::string_view mois) {
+  const auto dash = mois.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const std::string_view year = mois.substr(0, dash);
+  std::string_view month = mois.substr(dash + 1);
+  if (const auto next = month.find('-'); next != std::string_view::npos) month = month.substr(0, next);
+  if (!is_plain_component(year) || !is_plain_component(month)) return std::nullopt;
+  return documents / "archives" / std::string(year) / std::string(month);
+}
+
+Result<std::optional<ReceiptLandlord>> read_landlord(Database& db, std::int64_t owner) {
+  using Row = std::tuple<std::string, std::string, std::string, std::string, std::string, std::string, std::string>;
+  FW_TRY_ASSIGN(row, db.query_optional<Row>(R"sql(
+    SELECT COALESCE(nom, ''), COALESCE(societe, ''), COALESCE(adresse, ''), COALESCE(codepostal, ''),
+           COALESCE(ville, ''), COALESCE(siret, ''), COALESCE(signature_path, '')
+      FROM bailleur WHERE owner_id = ?1 ORDER BY id LIMIT 1)sql",
+                                            owner));
+  if (!row) return std::optional<ReceiptLandlord>{};
+  auto& [nom, societe, adresse, codepostal, ville, siret, signature] = *row;
+  return std::optional<ReceiptLandlord>(ReceiptLandlord{std::move(nom), std::move(societe), std::move(adresse),
+                                                        std::move(codepostal), std::move(ville), std::move(siret),
+                                                        std::move(signature)});
+}
+
+Result<ReceiptTenant> read_tenant(Database& db, std::int64_t locataire_id, std::int64_t owner) {
+  FW_TRY_ASSIGN(row, (db.query_one<std::tuple<std::string, std::string, std::string, std::string, std::string,
+                                              std::string, double, double>>(R"sql(
+    SELECT nom, COALESCE(adresse, ''), COALESCE(codepostal, ''), COALESCE(ville, ''), COALESCE(logement, ''),
+           COALESCE(email, ''), loyer, charges
+      FROM locataire WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL)sql",
+                                                                            locataire_id, owner)));
+  auto& [nom, adresse, codepostal, ville, logement, email, loyer, charges] = row;
+  return ReceiptTenant{std::move(nom),
+                       std::move(adresse),
+                       std::move(codepostal),
+                       std::move(ville),
+                       std::move(logement),
+                       std::move(email),
+                       loyer,
+                       charges};
+}
+
+Result<std::optional<ReceiptMonth>> read_month(Database& db, std::int64_t locataire_id, const std::string& mois,
+                                               std::int64_t owner) {
+  using Row =
+      std::tuple<std::string, std::optional<std::string>, double, double, double, double, double, double, double>;
+  FW_TRY_ASSIGN(row, db.query_optional<Row>(R"sql(
+    SELECT mois, paiement_date, montant_locataire, montant_caf, total_depenses, total_du, total_percu,
+           reste_a_charge, encours_cumule
+      FROM loyer_mensuel WHERE locataire_id = ?1 AND mois = ?2 AND owner_id = ?3)sql",
+                                            locataire_id, mois, owner));
+  if (!row) return std::optional<ReceiptMonth>{};
+  auto& [key, paiement_date, locataire, caf, depenses, du, percu, reste, encours] = *row;
+  return std::optional<ReceiptMonth>(
+      ReceiptMonth{std::move(key), std::move(paiement_date), locataire, caf, depenses, du, percu, reste, encours});
+}
+
+Result<std::vector<ReceiptExpense>> read_expenses(Database& db, std::int64_t locataire_id, const std::string& mois) {
+  return db.query_all_with(
+      "SELECT label, montant FROM depense WHERE locataire_id = ?1 AND mois = ?2 ORDER BY label",
+      [](const Row& row) -> Result<ReceiptExpense> {
+        FW_TRY_ASSIGN(label, row.get<std::string>(0));
+        FW_TRY_ASSIGN(montant, row.get<double>(1));
+        return ReceiptExpense{std::move(label), montant};
+      },
+      locataire_id, mois);
+}
+
+// The receipt's file in the receipts folder. Two tenants whose names give the
+// same file name never share it: the second one gets its id before ".pdf".
+Result<fs::path> receipt_path(Database& db, const fs::path& folder, std::int64_t locataire_id, std::string_view nom,
+                              const std::string& mois) {
+  const std::string stem = fmt::format("quittance_{}_{}", safe_file_name(nom), mois);
+  const fs::path plain = folder / (stem + ".pdf");
+  FW_TRY_ASSIGN(taken, db.query_optional<std::int64_t>(
+                           "SELECT 1 FROM quittance WHERE pdf_path = ?1 AND locataire_id <> ?2 LIMIT 1",
+                           path_text(plain), locataire_id));
+  if (!taken) return plain;
+  return folder / fmt::format("{}_{}.pdf", stem, locataire_id);
+}
+
+}  // namespace
+
+Result<std::vector<Quittance>> list_quittances(AppState& state, std::optional<std::int64_t> locataire_id,
+                                               std::optional<std::string> annee) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  std::optional<std::string> pattern;
+  if (annee) pattern = *annee + "%";
+  return db->query_all<Quittance>(R"sql(
+    SELECT q.id, q.locataire_id, l.nom, COALESCE(l.email, ''), q.mois, q.pdf_path, q.etat_id,
+           COALESCE(e.label, '?'), q.date_gen, q.date_envoi, q.date_archivage
+      FROM quittance q
+      JOIN locataire l ON l.id = q.locataire_id
+      LEFT JOIN etat_quittance_ref e ON e.id = q.etat_id
+     WHERE q.owner_id = ?1 AND l.owner_id = ?1
+       AND (?2 IS NULL OR q.locataire_id = ?2)
+       AND (?3 IS NULL OR q.mois LIKE ?3)
+     ORDER BY q.mois DESC, l.nom ASC)sql",
+                                  owner, locataire_id, pattern);
+}
+
+Result<void> set_quittance_state(AppState& state, std::int64_t id, std::string code) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  auto etat = db->query_one<std::int64_t>("SELECT id FROM etat_quittance_ref WHERE code = ?1", code);
+  if (!etat) return fail(fmt::format("Code état inconnu : {}", code));
+  FW_TRY(db->exec(R"sql(
+    UPDATE quittance
+       SET etat_id = ?1,
+           date_envoi = CASE WHEN ?2 = 'ENVOYEE' THEN CURRENT_TIMESTAMP ELSE date_envoi END
+     WHERE id = ?3 AND owner_id = ?4)sql",
+                  *etat, code, id, owner));
+  const std::string label = db->query_one<std::string>(
+                                  "SELECT l.nom || ' / ' || q.mois FROM quittance q JOIN locataire l ON l.id = "
+                                  "q.locataire_id WHERE q.id = ?1",
+                                  id)
+                                .value_or("");
+  log_audit(*db, code, "quittance", id, label, "");
+  return {};
+}
+
+Result<void> delete_quittance(AppState& state, std::int64_t id) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  FW_TRY_ASSIGN(code, db->query_one<std::string>(R"sql(
+    SELECT e.code FROM quittance q JOIN etat_quittance_ref e ON e.id = q.etat_id
+     WHERE q.id = ?1 AND q.owner_id = ?2)sql",
+                                                 id, owner));
+  if (code == "ENVOYEE" || code == "ARCHIVEE") {
+    return fail("Impossible de supprimer une quittance envoyée ou archivée");
+  }
+  return db->exec("DELETE FROM quittance WHERE id = ?1 AND owner_id = ?2", id, owner);
+}
+
+Result<void> archive_quittance(AppState& state, std::int64_t id) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  FW_TRY_ASSIGN(documents, resolve_documents_base_dir(*db, state.default_documents_dir));
+  using Row = std::tuple<std::string, std::optional<std::string>, std::string>;
+  FW_TRY_ASSIGN(row, db->query_one<Row>(R"sql(
+    SELECT e.code, q.pdf_path, q.mois FROM quittance q JOIN etat_quittance_ref e ON e.id = q.etat_id
+     WHERE q.id = ?1 AND q.owner_id = ?2)sql",
+                                        id, owner));
+  const auto& [code, pdf_path, mois] = row;
+  if (code != "ENVOYEE") return fail("Seules les quittances envoyées peuvent être archivées");
+
+  // Without a file to move (no path, no file, no usable month) the receipt is
+  // archived where it is; a file that is there but cannot be moved is an error.
+  const auto target_folder = archive_folder(documents, mois);
+  std::error_code ec;
+  const bool has_file =
+      pdf_path && fs::exists(fs::symlink_status(fs::path(*pdf_path), ec)) && !fs::path(*pdf_path).filename().empty();
+  if (has_file && target_folder) {
+    const fs::path source(*pdf_path);
+    fs::create_directories(*target_folder, ec);
+    if (ec)
+      return fail(fmt::format("Impossible d'archiver la quittance : {} ({})", ec.message(), path_text(*target_folder)));
+    auto moved = move_file_into(source, *target_folder);
+    if (!moved) return fail(fmt::format("Impossible d'archiver la quittance : {}", moved.error()));
+    auto updated = db->exec(R"sql(
+      UPDATE quittance SET etat_id = 4, pdf_path = ?1, date_archivage = CURRENT_TIMESTAMP
+       WHERE id = ?2 AND owner_id = ?3)sql",
+                            path_text(*moved), id, owner);
+    if (!updated) {
+      // The row still names the old place: put the file back there.
+      (void)move_file_into(*moved, source.parent_path());
+      return updated;
+    }
+    return {};
+  }
+  return db->exec(
+      "UPDATE quittance SET etat_id = 4, date_archivage = CURRENT_TIMESTAMP WHERE id = ?1 AND owner_id = ?2", id,
+      owner);
+}
+
+Result<std::optional<std::string>> open_pdf(AppState& state, std::int64_t id) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  return db->query_one<std::optional<std::string>>("SELECT pdf_path FROM quittance WHERE id = ?1 AND owner_id = ?2", id,
+                                                   owner);
+}
+
+Result<void> open_quittances_folder(AppState& state) {
+  fs::path documents;
+  {
+    FW_TRY_ASSIGN(db, lock_connection(state));
+    FW_TRY_ASSIGN(resolved, resolve_documents_base_dir(*db, state.default_documents_dir));
+    documents = std::move(resolved);
+  }
+  return shell::open_with_default_handler(quittances_dir(documents).string());
+}
+
+Result<std::optional<std::string>> build_quittance_pdf(AppState& state, std::int64_t locataire_id,
+                                                       const std::string& mois) {
+  FW_TRY(validate_mois(mois));
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  FW_TRY_ASSIGN(documents, resolve_documents_base_dir(*db, state.default_documents_dir));
+
+  auto landlord = read_landlord(*db, owner);
+  if (!landlord || !*landlord) return std::optional<std::string>{};
+  ReceiptContent content;
+  content.landlord = std::move(**landlord);
+  FW_TRY_ASSIGN(tenant, read_tenant(*db, locataire_id, owner));
+  content.tenant = std::move(tenant);
+  auto month = read_month(*db, locataire_id, mois, owner);
+  if (!month || !*month) return std::optional<std::string>{};
+  content.month = std::move(**month);
+  FW_TRY_ASSIGN(expenses, read_expenses(*db, locataire_id, mois));
+  content.expenses = std::move(expenses);
+  const fs::path folder = documents / "quittances";
+  FW_TRY_ASSIGN(output, receipt_path(*db, folder, locataire_id, content.tenant.nom, mois));
+
+  db.release();
+  quittances_dir(documents);
+  if (auto rendered = render_quittance_pdf(output, content); !rendered) {
+    return fail(fmt::format("Erreur génération PDF : {}", rendered.error()));
+  }
+  const std::string path = path_text(output);
+  FW_TRY(db.reacquire());
+
+  const std::string generated_at = format_local(std::chrono::system_clock::now(), "%Y-%m-%dT%H:%M:%S");
+  FW_TRY(db->exec(R"sql(
+    INSERT INTO quittance (locataire_id, mois, pdf_path, etat_id, date_gen, date_archivage, owner_id)
+    VALUES (?1, ?2, ?3, 2, ?4, NULL, ?5)
+    ON CONFLICT(locataire_id, mois) DO UPDATE
+       SET pdf_path = excluded.pdf_path, etat_id = 2, date_gen = excluded.date_gen,
+           date_archivage = NULL, owner_id = excluded.owner_id)sql",
+                  locataire_id, mois, path, generated_at, owner));
+  return std::optional<std::string>(path);
+}
+
+Result<std::string> generate_quittance(AppState& state, std::int64_t locataire_id, std::string mois) {
+  FW_TRY_ASSIGN(path, build_quittance_pdf(state, locataire_id, mois));
+  if (!path) return fail(std::string(kDonneesManquantes));
+  return std::move(*path);
+}
+
+Result<std::int64_t> generate_all_locataires_for_mois(AppState& state, std::string mois) {
+  FW_TRY(validate_mois(mois));
+  std::vector<std::int64_t> ids;
+  {
+    FW_TRY_ASSIGN(db, lock_connection(state));
+    FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+    FW_TRY_ASSIGN(found, db->query_all<std::int64_t>(R"sql(
+      SELECT l.id FROM locataire l JOIN loyer_mensuel m ON m.locataire_id = l.id
+       WHERE m.mois = ?1 AND l.owner_id = ?2 AND l.deleted_at IS NULL AND m.owner_id = ?2
+       GROUP BY l.id
+       ORDER BY l.nom ASC, l.id ASC)sql",
+                                                     mois, owner));
+    ids = std::move(found);
+  }
+  std::int64_t generated = 0;
+  std::vector<std::string> failures;
+  for (const std::int64_t id : ids) {
+    auto result = generate_quittance(state, id, mois);
+    if (result)
+      ++generated;
+    else
+      failures.push_back(fmt::format("locataire {}: {}", id, result.error()));
+  }
+  if (!failures.empty()) {
+    return fail(fmt::format("{} quittance(s) générée(s), {} échec(s): {}", generated, failures.size(),
+                            fmt::join(failures, " | ")));
+  }
+  return generated;
+}
+
+void register_quittance_commands(CommandTable& table) {
+  table.add("list_quittances", &list_quittances, {"locataireId", "annee"});
+  table.add("set_quittance_state", &set_quittance_state, {"id", "code"});
+  table.add("delete_quittance", &delete_quittance, {"id"});
+  table.add("archive_quittance", &archive_quittance, {"id"});
+  table.add("open_pdf", &open_pdf, {"id"});
+  table.add("open_quittances_folder", &open_quittances_folder);
+  table.add("generate_quittance", &generate_quittance, {"locataireId", "mois"});
+  table.add("generate_all_locataires_for_mois", &generate_all_locataires_for_mois, {"mois"});
+}
+
+}  // namespace fw

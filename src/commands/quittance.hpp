@@ -1,0 +1,59 @@
+#pragma once
+// Rent receipts: the register of one receipt per tenant and month with its
+// state, their generation as PDF files, and their archiving.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/app_state.hpp"
+#include "util/record.hpp"
+
+namespace fw {
+
+// Receipt states, as stored in etat_quittance_ref.
+inline constexpr std::int64_t kEtatGeneree = 1;
+inline constexpr std::int64_t kEtatValidee = 2;
+inline constexpr std::int64_t kEtatEnvoyee = 3;
+inline constexpr std::int64_t kEtatArchivee = 4;
+
+inline constexpr std::string_view kDonneesManquantes =
+    "Impossible de générer la quittance : données manquantes (bailleur ou loyer).";
+
+struct Quittance {
+  std::int64_t id = 0;
+  std::int64_t locataire_id = 0;
+  std::string loc_nom;
+  std::string loc_email;
+  std::string mois;
+  std::optional<std::string> pdf_path;
+  std::int64_t etat_id = 0;
+  std::string etat_label;
+  std::optional<std::string> date_gen;
+  std::optional<std::string> date_envoi;
+  std::optional<std::string> date_archivage;
+};
+FW_RECORD(Quittance, id, locataire_id, loc_nom, loc_email, mois, pdf_path, etat_id, etat_label, date_gen, date_envoi,
+          date_archivage)
+
+Result<std::vector<Quittance>> list_quittances(AppState& state, std::optional<std::int64_t> locataire_id,
+                                               std::optional<std::string> annee);
+Result<void> set_quittance_state(AppState& state, std::int64_t id, std::string code);
+Result<void> delete_quittance(AppState& state, std::int64_t id);
+Result<void> archive_quittance(AppState& state, std::int64_t id);
+Result<std::optional<std::string>> open_pdf(AppState& state, std::int64_t id);
+Result<void> open_quittances_folder(AppState& state);
+
+// Renders the receipt of one tenant and month and records it in state
+// VALIDEE. Answers the PDF's path, or nothing when the active owner has no
+// landlord identity or the tenant no rent row for the month. Takes the
+// connection itself and lets it go while it renders: the caller must not
+// hold it.
+Result<std::optional<std::string>> build_quittance_pdf(AppState& state, std::int64_t locataire_id,
+                                                       const std::string& mois);
+
+Result<std::string> generate_quittance(AppState& state, std::int64_t locataire_id, std::string mois);
+Result<std::int64_t> generate_all_locataires_for_mois(AppState& state, std::string mois);
+
+}  // namespace fw

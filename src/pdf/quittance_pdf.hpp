@@ -1,0 +1,90 @@
+#pragma once
+// The one-page rent receipt: landlord and tenant blocks, the receipt
+// sentences, the financial detail, the footer and the landlord's signature,
+// drawn with libharu in the standard Helvetica fonts.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/result.hpp"
+
+namespace fw {
+
+struct ReceiptLandlord {
+  std::string nom;
+  std::string societe;
+  std::string adresse;
+  std::string codepostal;
+  std::string ville;
+  std::string siret;
+  std::string signature_path;
+};
+
+struct ReceiptTenant {
+  std::string nom;
+  std::string adresse;
+  std::string codepostal;
+  std::string ville;
+  std::string logement;
+  std::string email;
+  double loyer = 0;
+  double charges = 0;
+};
+
+struct ReceiptMonth {
+  std::string mois;
+  std::optional<std::string> paiement_date;
+  double montant_locataire = 0;
+  double montant_caf = 0;
+  double total_depenses = 0;
+  double total_du = 0;
+  double total_percu = 0;
+  double reste_a_charge = 0;
+  double encours_cumule = 0;
+};
+
+struct ReceiptExpense {
+  std::string label;
+  double montant = 0;
+};
+
+struct ReceiptContent {
+  ReceiptLandlord landlord;
+  ReceiptTenant tenant;
+  ReceiptMonth month;
+  std::vector<ReceiptExpense> expenses;  // in label order
+};
+
+// The French month and year of a "YYYY-MM" key ("mars 2024"), or the key as
+// given when it is not a month.
+std::string receipt_month_label(std::string_view mois);
+
+// An amount with two decimals and " EUR" ("1250.00 EUR", "-12.50 EUR").
+std::string receipt_amount(double value);
+
+// The landlord's signature, cropped to its ink, flattened on white and
+// encoded as JPEG in memory.
+struct SignatureJpeg {
+  std::string jpeg;
+  int width = 0;
+  int height = 0;
+};
+
+inline constexpr std::uintmax_t kMaxSignatureBytes = 10u * 1024 * 1024;  // files must be smaller
+inline constexpr long long kMaxSignaturePixels = 40'000'000;
+
+// Nothing when the path is blank, the file is not a regular file under 10 MiB,
+// the image cannot be decoded, exceeds 40 megapixels or has no ink.
+std::optional<SignatureJpeg> load_signature_jpeg(std::string_view signature_path);
+
+// The whole PDF document in memory.
+Result<std::string> render_quittance_document(const ReceiptContent& content);
+
+// Renders and writes the receipt to `output`, replacing an earlier file only
+// once the new one is complete.
+Status render_quittance_pdf(const std::filesystem::path& output, const ReceiptContent& content);
+
+}  // namespace fw

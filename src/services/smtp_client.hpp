@@ -1,0 +1,75 @@
+#pragma once
+// Sending one e-mail over SMTP with libcurl: always over TLS (STARTTLS on
+// port 587, TLS from the first byte on any other port), the server's
+// certificate and host name checked against the system's authorities.
+// Mailbox parsing and header encoding live here too.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/result.hpp"
+
+namespace fw {
+
+struct Mailbox {
+  std::string name;  // display name, may be empty
+  std::string address;
+};
+
+// A bare address "local@domain". The error is the reason, in French.
+Result<Mailbox> parse_address(std::string_view text);
+
+// A bare address, or a display name (plain or quoted) followed by an address
+// in angle brackets.
+Result<Mailbox> parse_mailbox(std::string_view text);
+
+// A header value as it goes on the wire: plain printable ASCII unchanged,
+// anything else as RFC 2047 encoded words (UTF-8, base64), folded.
+std::string encode_header_text(std::string_view utf8);
+
+// "address", "Name <address>", "\"Quoted, Name\" <address>" or an encoded name.
+std::string format_mailbox(const Mailbox& mailbox);
+
+struct SmtpAccount {
+  std::string host;
+  std::uint16_t port = 465;
+  std::string user;
+  std::string password;
+  // Authorities to trust instead of the system's; only tests set it.
+  std::optional<std::filesystem::path> ca_file;
+};
+
+struct MailAttachment {
+  std::string file_name;
+  std::string content_type;
+  std::string data;
+};
+
+struct MailMessage {
+  Mailbox from;
+  Mailbox to;
+  std::string subject;
+  std::string body;  // plain text, UTF-8
+  std::vector<MailAttachment> attachments;
+};
+
+struct SmtpFailure {
+  // Setup: the message or the connection could not be prepared; nothing left.
+  // Exchange: the conversation with the server failed.
+  enum class Stage { Setup, Exchange };
+  Stage stage = Stage::Setup;
+  std::string message;
+  std::string cause;  // the transport's detail, when it has one
+};
+
+inline constexpr long kSmtpConnectTimeoutSeconds = 30;
+inline constexpr long kSmtpTotalTimeoutSeconds = 120;
+
+std::expected<void, SmtpFailure> send_mail(const SmtpAccount& account, const MailMessage& message);
+
+}  // namespace fw

@@ -1,0 +1,218 @@
+#include "util/safe_files.hpp"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <system_error>
+
+namespace fw {
+
+namespace {
+
+std::string os_error(int code, const std::filesystem::path& path) {
+  return std::system_category().message(code) + " (" + path_text(path) + ")";
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now and reports a failed close, which can carry a late write error.
+  int close() {
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc;
+  }
+
+ private:
+  int fd_;
+};
+
+Status write_all(int fd, std::string_view bytes, const std::filesystem::path& path) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(os_error(errno, path));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+void sync_folder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+std::filesystem::path candidate_name(const std::filesystem::path& folder, const std::filesystem::path& name, int n) {
+  if (n == 1) return folder / name;
+  return folder / (name.stem().string() + " (" + std::to_string(n) + ")" + name.extension().string());
+}
+
+// Copies `source` to a new file `target` (which must not exist) and syncs it.
+// Answers EEXIST through `taken` so that the caller can try the next name.
+Status copy_new_file(const std::filesystem::path& source, const std::filesystem::path& target, bool& taken) {
+  taken = false;
+  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return fail(os_error(errno, source));
+  struct stat info {};
+  if (::fstat(in.get(), &info) != 0) return fail(os_error(errno, source));
+  Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777));
+  if (out.get() < 0) {
+    if (errno == EEXIST) {
+      taken = true;
+      return {};
+    }
+    return fail(os_error(errno, target));
+  }
+  auto undo = [&](std::string message) {
+    ::unlink(target.c_str());
+    return fail(std::move(message));
+  };
+  char buffer[64 * 1024];
+  while (true) {
+    const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return undo(os_error(errno, source));
+    }
+    if (n == 0) break;
+    if (auto written = write_all(out.get(), std::string_view(buffer, static_cast<std::size_t>(n)), target); !written) {
+      return undo(written.error());
+    }
+  }
+  if (::fsync(out.get()) != 0 || out.close() != 0) return undo(os_error(errno, target));
+  return {};
+}
+
+}  // namespace
+
+Status write_file_replacing(const std::filesystem::path& target, std::string_view bytes) {
+  const auto folder = target.parent_path();
+  std::error_code ec;
+  if (!folder.empty()) {
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return fail(ec.message() + " (" + path_text(folder) + ")");
+  }
+  std::random_device random;
+  std::filesystem::path temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    temp = target;
+    temp += ".tmp" + std::to_string(random());
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) return fail(os_error(errno, target));
+  }
+  if (fd < 0) return fail(os_error(EEXIST, temp));
+  Fd file(fd);
+  auto undo = [&](std::string message) {
+    ::unlink(temp.c_str());
+    return fail(std::move(message));
+  };
+  if (auto written = write_all(file.get(), bytes, target); !written) return undo(written.error());
+  if (::fsync(file.get()) != 0 || file.close() != 0) return undo(os_error(errno, target));
+  if (::rename(temp.c_str(), target.c_str()) != 0) return undo(os_error(errno, target));
+  sync_folder(folder.empty() ? std::filesystem::path(".") : folder);
+  return {};
+}
+
+Result<std::filesystem::path> move_file_into(const std::filesystem::path& source, const std::filesystem::path& folder) {
+  const auto name = source.filename();
+  if (name.empty()) return fail(os_error(EINVAL, source));
+  for (int n = 1; n < 10000; ++n) {
+    const auto target = candidate_name(folder, name, n);
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+      sync_folder(folder);
+      return target;
+    }
+    int error = errno;
+    if (error == EEXIST) continue;
+    if (error == EINVAL || error == ENOSYS) {
+      // No RENAME_NOREPLACE on this file system: a hard link refuses an existing name as well.
+      if (::link(source.c_str(), target.c_str()) == 0) {
+        if (::unlink(source.c_str()) != 0) {
+          error = errno;
+          ::unlink(target.c_str());
+          return fail(os_error(error, source));
+        }
+        sync_folder(folder);
+        return target;
+      }
+      error = errno;
+      if (error == EEXIST) continue;
+    }
+    if (error != EXDEV) return fail(os_error(error, source));
+
+    bool taken = false;
+    FW_TRY(copy_new_file(source, target, taken));
+    if (taken) continue;
+    sync_folder(folder);
+    if (::unlink(source.c_str()) != 0) {
+      error = errno;
+      ::unlink(target.c_str());
+      return fail(os_error(error, source));
+    }
+    return target;
+  }
+  return fail(os_error(EEXIST, folder / name));
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    std::size_t extra = 0;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the first continuation byte
+    if (lead < 0x80) {
+      out += static_cast<char>(lead);
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      extra = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      extra = 2;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      extra = 3;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    }
+    std::size_t ok = 0;
+    if (extra > 0) {
+      for (std::size_t k = 1; k <= extra && i + k < bytes.size(); ++k) {
+        const auto c = static_cast<unsigned char>(bytes[i + k]);
+        const bool fits = k == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
+        if (!fits) break;
+        ++ok;
+      }
+    }
+    if (extra > 0 && ok == extra) {
+      out.append(bytes.substr(i, extra + 1));
+      i += extra + 1;
+    } else {
+      out += "\xEF\xBF\xBD";
+      i += ok + 1;
+    }
+  }
+  return out;
+}
+
+std::string path_text(const std::filesystem::path& path) { return utf8_lossy(path.native()); }
+
+}  // namespace fw
