@@ -1,0 +1,318 @@
+// Receipts e-mailed to a real SMTP server on the loopback interface: one
+// port with STARTTLS, one with TLS from the start, certificates from a CA
+// made here with openssl.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "commands/email_cmd.hpp"
+#include "quittance/receipt_fixture.hpp"
+#include "services/config_store.hpp"
+#include "support/process.hpp"
+
+namespace fw::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUser = "bailleur@example.test";
+constexpr const char* kPassword = "s3cret pass";
+
+// Addresses of this process's own on the loopback network, so that test
+// processes running side by side each have their own port 587.
+std::string loopback_address(unsigned high_bit) {
+  const auto pid = static_cast<unsigned>(::getpid());
+  return "127." + std::to_string(((pid >> 16) & 0x3F) | high_bit) + "." + std::to_string((pid >> 8) & 0xFF) + "." +
+         std::to_string(std::max(1u, pid & 0xFF));
+}
+
+bool shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+class SmtpServer {
+ public:
+  SmtpServer() : host(loopback_address(0)), plain_host(loopback_address(0x80)) {
+    const fs::path d = dir.path();
+    outdir = d / "mail";
+    fs::create_directories(outdir);
+    const std::string key = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+    std::ofstream(d / "good.ext") << "subjectAltName=IP:" << host << "\nextendedKeyUsage=serverAuth\n";
+    std::ofstream(d / "wrong.ext") << "subjectAltName=DNS:mail.example.test\nextendedKeyUsage=serverAuth\n";
+    const std::string in = "cd '" + d.string() + "' && ";
+    ready =
+        shell(in + "openssl req -x509 " + key + " -keyout ca.key -out ca.crt -days 2 -subj '/CN=Fenwara Test CA'") &&
+        shell(in + "openssl req " + key + " -keyout good.key -out good.csr -subj '/CN=" + host + "'") &&
+        shell(in +
+              "openssl x509 -req -in good.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 2 "
+              "-extfile good.ext -out good.crt") &&
+        shell(in + "openssl req " + key + " -keyout wrong.key -out wrong.csr -subj '/CN=mail.example.test'") &&
+        shell(in +
+              "openssl x509 -req -in wrong.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 2 "
+              "-extfile wrong.ext -out wrong.crt");
+    if (!ready) return;
+    ca_file = d / "ca.crt";
+    process = std::make_unique<ChildProcess>(
+        "/usr/bin/python3",
+        std::vector<std::string>{std::string(FW_TESTS_DIR) + "/email/smtp_server.py", "serve", outdir.string(),
+                                 (d / "good.crt").string(), (d / "good.key").string(), (d / "wrong.crt").string(),
+                                 (d / "wrong.key").string(), host, plain_host, kUser, kPassword},
+        std::map<std::string, std::string>{});
+    const auto line = process->read_line(std::chrono::seconds(30));
+    ready = line && *line == "READY";
+    if (!ready) failure = process->error_output();
+  }
+  ~SmtpServer() {
+    if (process) {
+      process->kill(SIGTERM);
+      process->wait(std::chrono::seconds(10));
+    }
+  }
+
+  std::vector<fs::path> messages() const {
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::directory_iterator(outdir)) {
+      if (entry.path().extension() == ".eml") out.push_back(entry.path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  // The message as Python's e-mail parser reads it, with its envelope.
+  Json decode(const fs::path& eml) const {
+    ChildProcess dump("/usr/bin/python3", {std::string(FW_TESTS_DIR) + "/email/smtp_server.py", "dump", eml.string()},
+                      {});
+    const auto line = dump.read_line(std::chrono::seconds(20));
+    dump.wait(std::chrono::seconds(10));
+    Json out = line ? Json::parse(*line) : Json();
+    fs::path envelope = eml;
+    envelope.replace_extension(".json");
+    out["envelope"] = Json::parse(std::ifstream(envelope));
+    return out;
+  }
+
+  TempDir dir;
+  std::string host;
+  std::string plain_host;
+  fs::path outdir;
+  fs::path ca_file;
+  std::unique_ptr<ChildProcess> process;
+  bool ready = false;
+  std::string failure;
+};
+
+class EmailTest : public ReceiptFixture {
+ protected:
+  static void SetUpTestSuite() { server = new SmtpServer(); }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+
+  void SetUp() override {
+    ReceiptFixture::SetUp();
+    ASSERT_TRUE(server->ready) << "SMTP test server did not start: " << server->failure;
+    for (const auto& entry : fs::directory_iterator(server->outdir)) fs::remove(entry.path());
+    add_bailleur();
+  }
+
+  void configure(std::uint16_t port, const std::string& from_label = "", const std::string& subject = "",
+                 const std::string& body = "") {
+    ok("save_smtp_config", {{"config",
+                             {{"server", server->host},
+                              {"port", port},
+                              {"user", kUser},
+                              {"password", kPassword},
+                              {"from_label", from_label},
+                              {"email_subject", subject},
+                              {"email_body", body}}}});
+  }
+
+  void set(const std::string& key, const std::string& value) {
+    ASSERT_TRUE(put_config_value(db(), key, value).has_value());
+  }
+
+  std::int64_t generated_receipt(const std::string& nom, const std::string& email,
+                                 const std::string& mois = "2024-03") {
+    const auto tenant = add_tenant(nom, email);
+    add_month(tenant, mois);
+    ok("generate_quittance", {{"locataireId", tenant}, {"mois", mois}});
+    return scalar<std::int64_t>("SELECT id FROM quittance WHERE locataire_id = " + std::to_string(tenant));
+  }
+
+  Result<void> send(std::int64_t id) { return send_quittance_email_with_ca(*state, id, server->ca_file); }
+
+  static SmtpServer* server;
+};
+
+SmtpServer* EmailTest::server = nullptr;
+
+TEST_F(EmailTest, StartTlsDeliversTheReceiptWithItsPdfIntact) {
+  configure(587, "Cabinet Dupré", "Quittance {mois} - {locataire}",
+            "Bonjour {locataire},\nVoici votre quittance de {mois}.\n{inconnu}");
+  const auto id = generated_receipt("Zoé Martin", "  Zoé Martin <zoe@example.test> ");
+  const std::string pdf_path = scalar<std::string>("SELECT pdf_path FROM quittance WHERE id = " + std::to_string(id));
+
+  auto sent = send(id);
+  ASSERT_TRUE(sent.has_value()) << sent.error();
+  EXPECT_EQ(scalar<std::int64_t>("SELECT etat_id FROM quittance WHERE id = " + std::to_string(id)), 3);
+  EXPECT_EQ(count("quittance WHERE date_envoi IS NOT NULL"), 1);
+
+  const auto messages = server->messages();
+  ASSERT_EQ(messages.size(), 1u);
+  const Json mail = server->decode(messages[0]);
+  EXPECT_EQ(mail["envelope"]["mail_from"], kUser);
+  EXPECT_EQ(mail["envelope"]["rcpt_tos"], Json::array({"zoe@example.test"}));
+  EXPECT_EQ(mail["envelope"]["tls"], true);
+  EXPECT_EQ(mail["from"], "Cabinet Dupré <bailleur@example.test>");
+  EXPECT_EQ(mail["to"], "Zoé Martin <zoe@example.test>");
+  EXPECT_EQ(mail["subject"], "Quittance mars 2024 - Zoé Martin");
+  EXPECT_EQ(mail["content_type"], "multipart/mixed");
+  EXPECT_EQ(mail["has_date"], true);
+  EXPECT_EQ(mail["has_message_id"], true);
+  EXPECT_EQ(mail["charset"], "utf-8");
+  EXPECT_EQ(mail["body"], "Bonjour Zoé Martin,\nVoici votre quittance de mars 2024.\n{inconnu}");
+  ASSERT_EQ(mail["attachments"].size(), 1u);
+  EXPECT_EQ(mail["attachments"][0]["filename"], "quittance_Zoé_Martin_2024-03.pdf");
+  EXPECT_EQ(mail["attachments"][0]["content_type"], "application/pdf");
+  EXPECT_EQ(read_file(mail["attachments"][0]["file"].get<std::string>()), read_file(pdf_path));
+}
+
+TEST_F(EmailTest, ImplicitTlsWithTheBuiltInTextsAndTheBatchReport) {
+  configure(465);
+  const auto first = generated_receipt("Alain", "alain@example.test");
+  const auto second = generated_receipt("Bruno", "   ");
+  // A month key from before months were checked is named as stored.
+  const auto third = add_receipt(add_tenant("Chloé", "chloe@example.test"), "2024-13", 1, dir / "chloe.pdf");
+  // A receipt of another owner, ready too, is never sent by the batch.
+  const auto other = add_owner("SCI Voisine");
+  const auto foreign_tenant = add_tenant("Étranger", "e@example.test", other);
+  add_receipt(foreign_tenant, "2024-03", 2, dir / "foreign.pdf", other);
+
+  // The third is not ready (state 1): the batch sends the first and reports the second.
+  auto result = send_all_ready_quittances_with_ca(*state, server->ca_file);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), "1 email(s) envoyé(s), 1 échec(s): quittance " + std::to_string(second) +
+                                ": Email du locataire non renseigné");
+  EXPECT_EQ(scalar<std::int64_t>("SELECT etat_id FROM quittance WHERE id = " + std::to_string(first)), 3);
+  EXPECT_EQ(scalar<std::int64_t>("SELECT etat_id FROM quittance WHERE id = " + std::to_string(second)), 2);
+  EXPECT_EQ(count("quittance WHERE date_envoi IS NOT NULL"), 1);
+
+  auto messages = server->messages();
+  ASSERT_EQ(messages.size(), 1u);
+  Json mail = server->decode(messages[0]);
+  EXPECT_EQ(mail["envelope"]["tls"], true);
+  EXPECT_EQ(mail["from"], kUser);
+  EXPECT_EQ(mail["subject"], "Quittance de loyer - mars 2024");
+  EXPECT_EQ(mail["body"],
+            "Bonjour,\n\nVeuillez trouver ci-joint votre quittance de loyer du mois de mars 2024.\n\nCordialement,\n");
+
+  // Once made ready and given an address, the two others go; then nothing is left.
+  run("UPDATE quittance SET etat_id = 2 WHERE id = " + std::to_string(third));
+  run("UPDATE locataire SET email = 'bruno@example.test' WHERE nom = 'Bruno'");
+  EXPECT_EQ(send_all_ready_quittances_with_ca(*state, server->ca_file), 2);
+  messages = server->messages();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(server->decode(messages[2])["subject"], "Quittance de loyer - 2024-13");
+  EXPECT_EQ(send_all_ready_quittances_with_ca(*state, server->ca_file), 0);
+}
+
+TEST_F(EmailTest, FailuresLeaveTheReceiptAsItWas) {
+  configure(465, "Cabinet Dupré");
+  const auto id = generated_receipt("Zoé Martin", "zoe@example.test");
+  const auto no_pdf = add_receipt(add_tenant("Sans PDF", "s@example.test"), "2024-03", 2, std::nullopt);
+  const auto gone = add_receipt(add_tenant("Fichier perdu", "f@example.test"), "2024-03", 2, dir / "gone.pdf");
+  fs::remove(dir / "gone.pdf");
+
+  struct Case {
+    std::string label;
+    std::map<std::string, std::string> settings;
+    std::string want;  // the whole text, or its beginning when it ends with "…"
+    std::int64_t receipt = 0;
+    bool trust_test_ca = true;
+    std::string tenant_email = "zoe@example.test";
+  };
+  const std::string bad_address = "Adresse destinataire invalide: ";
+  const std::vector<Case> cases = {
+      {"wrong password", {{"smtp_password", "wrong"}}, "Erreur SMTP : Login denied…"},
+      {"nothing listening",
+       {{"smtp_server", server->plain_host}},
+       "Erreur SMTP : Couldn't connect to server (cause: …"},
+      {"certificate not from a trusted authority",
+       {},
+       "Erreur SMTP : SSL peer certificate or SSH remote key was not OK…",
+       0,
+       false},
+      {"certificate for another name",
+       {{"smtp_port", "2465"}},
+       "Erreur SMTP : SSL peer certificate or SSH remote key was not OK…"},
+      {"port 587 without STARTTLS",
+       {{"smtp_server", server->plain_host}, {"smtp_port", "587"}},
+       "Erreur SMTP : Requested SSL level failed…"},
+      {"sender with an at sign",
+       {{"smtp_from_label", "Cabinet <nobody@>"}},
+       "Adresse expediteur invalide: domaine invalide dans « nobody@ »"},
+      {"user not an address",
+       {{"smtp_user", "bailleur"}},
+       "Utilisateur SMTP invalide: arobase manquante dans « bailleur »"},
+      {"user as sender",
+       {{"smtp_from_label", ""}, {"smtp_user", "bail leur@example.test"}},
+       "Adresse expediteur invalide: partie locale invalide dans « bail leur@example.test »"},
+      {"recipient",
+       {},
+       bad_address + "partie locale invalide dans « zoe..x@example.test »",
+       0,
+       true,
+       "zoe..x@example.test"},
+      {"recipient header injection",
+       {},
+       bad_address + "retour à la ligne interdit",
+       0,
+       true,
+       "zoe@example.test\r\nBcc: x@example.test"},
+      {"subject with a line break",
+       {{"smtp_email_subject", "Quittance\r\nBcc: evil@example.test"}},
+       "En-tête Subject invalide : retour à la ligne interdit"},
+      {"tenant name with a line break",
+       {{"smtp_email_subject", "Quittance {locataire}"}},
+       "En-tête Subject invalide : retour à la ligne interdit"},
+      {"sender name with a line break",
+       {{"smtp_from_label", "Cabinet\nDupré"}},
+       "En-tête From invalide : retour à la ligne interdit"},
+      {"no server", {{"smtp_server", "  "}}, "Serveur SMTP non renseigné"},
+      {"no user", {{"smtp_user", ""}}, "Utilisateur SMTP non renseigné"},
+      {"blank password", {{"smtp_password", "   "}}, "Mot de passe SMTP non renseigné"},
+      {"server that is not a host name",
+       {{"smtp_server", "smtp.example.test/x?y"}},
+       "Serveur SMTP invalide : smtp.example.test/x?y"},
+      {"no tenant address", {}, "Email du locataire non renseigné", 0, true, " \t"},
+      {"no PDF yet", {}, "PDF non généré pour cette quittance", no_pdf},
+      {"PDF gone", {}, "Impossible de lire le PDF : No such file or directory", gone},
+      {"PDF gone, no server first", {{"smtp_server", ""}}, "Serveur SMTP non renseigné", gone},
+      {"unknown receipt", {}, "Query returned no rows", 9999},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    configure(465, "Cabinet Dupré");
+    for (const auto& [key, value] : c.settings) set(key, value);
+    run("UPDATE locataire SET nom = 'Zoé Martin', email = '" + c.tenant_email + "' WHERE nom LIKE 'Zoé%'");
+    if (c.label == "tenant name with a line break")
+      run("UPDATE locataire SET nom = 'Zoé' || char(10) || 'Martin' WHERE nom = 'Zoé Martin'");
+    const std::string before = snapshot();
+    auto result =
+        c.trust_test_ca ? send(c.receipt ? c.receipt : id) : send_quittance_email(*state, c.receipt ? c.receipt : id);
+    ASSERT_FALSE(result.has_value());
+    if (c.want.ends_with("…")) {
+      const std::string prefix = c.want.substr(0, c.want.size() - std::string("…").size());
+      EXPECT_TRUE(result.error().starts_with(prefix)) << result.error();
+    } else {
+      EXPECT_EQ(result.error(), c.want);
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(server->messages().empty());
+  }
+}
+
+}  // namespace
+}  // namespace fw::test

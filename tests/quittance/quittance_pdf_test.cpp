@@ -1,0 +1,400 @@
+// The receipt PDF read back with poppler's tools: every line at its place and
+// size, the fonts, the title, the layer and the signature image.
+
+#include "pdf/quittance_pdf.hpp"
+
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <regex>
+
+#include "quittance/receipt_fixture.hpp"
+#include "util/dates.hpp"
+
+namespace fw::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+constexpr double kPageHeight = 841.89;
+// Helvetica's ascent and descent, in thousandths of the font size.
+constexpr double kAscent = 718, kDescent = 207;
+
+std::string run_command(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  std::array<char, 4096> buffer{};
+  while (auto n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+  ::pclose(pipe);
+  return out;
+}
+
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+struct TextLine {
+  std::string text;
+  double x = 0;     // mm from the left
+  double y = 0;     // baseline, mm from the bottom
+  double size = 0;  // points
+};
+
+std::string unescape(std::string text) {
+  for (const auto& [entity, plain] : std::initializer_list<std::pair<std::string, std::string>>{
+           {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}}) {
+    for (auto at = text.find(entity); at != std::string::npos; at = text.find(entity, at + plain.size())) {
+      text.replace(at, entity.size(), plain);
+    }
+  }
+  return text;
+}
+
+// The page's lines: words on one baseline, split where a gap is wider than a column gutter.
+std::vector<TextLine> read_lines(const fs::path& pdf) {
+  const std::string html = run_command("pdftotext -bbox " + quoted(pdf) + " -");
+  static const std::regex word_re(
+      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+  struct Word {
+    double x_min, y_min, x_max, y_max;
+    std::string text;
+  };
+  std::vector<Word> words;
+  for (std::sregex_iterator it(html.begin(), html.end(), word_re), end; it != end; ++it) {
+    words.push_back(
+        {std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), unescape((*it)[5])});
+  }
+  std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
+    if (std::abs(a.y_min - b.y_min) > 0.05) return a.y_min < b.y_min;
+    return a.x_min < b.x_min;
+  });
+  std::vector<TextLine> lines;
+  const Word* previous = nullptr;
+  for (const auto& word : words) {
+    const double height = word.y_max - word.y_min;
+    const bool joins = previous && std::abs(previous->y_min - word.y_min) <= 0.05 && word.x_min - previous->x_max < 20;
+    if (joins) {
+      lines.back().text += " " + word.text;
+    } else {
+      const double baseline = word.y_min + height * kAscent / (kAscent + kDescent);
+      lines.push_back({word.text, word.x_min / kPointsPerMm, (kPageHeight - baseline) / kPointsPerMm,
+                       height * 1000 / (kAscent + kDescent)});
+    }
+    previous = &word;
+  }
+  return lines;
+}
+
+void expect_lines(const std::vector<TextLine>& got, const std::vector<TextLine>& want) {
+  for (const auto& line : want) {
+    SCOPED_TRACE(line.text);
+    auto found = std::find_if(got.begin(), got.end(), [&](const TextLine& l) { return l.text == line.text; });
+    ASSERT_NE(found, got.end()) << "line missing";
+    EXPECT_NEAR(found->x, line.x, 0.05);
+    EXPECT_NEAR(found->y, line.y, 0.05);
+    EXPECT_NEAR(found->size, line.size, 0.05);
+  }
+  std::string all;
+  for (const auto& line : got) all += line.text + "\n";
+  EXPECT_EQ(got.size(), want.size()) << all;
+}
+
+std::string png(int width, int height, const std::function<std::array<unsigned char, 4>(int, int)>& pixel) {
+  std::vector<unsigned char> data(static_cast<std::size_t>(width) * height * 4);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto p = pixel(x, y);
+      std::copy(p.begin(), p.end(), data.begin() + (static_cast<std::size_t>(y) * width + x) * 4);
+    }
+  }
+  std::string out;
+  stbi_write_png_to_func(
+      [](void* c, void* d, int n) { static_cast<std::string*>(c)->append(static_cast<char*>(d), n); }, &out, width,
+      height, 4, data.data(), width * 4);
+  return out;
+}
+
+// 600 × 200 pixels, transparent but for a 500 × 100 block of dark blue ink.
+std::string signature_png() {
+  return png(600, 200, [](int x, int y) -> std::array<unsigned char, 4> {
+    if (x >= 50 && x < 550 && y >= 50 && y < 150) return {20, 20, 120, 255};
+    return {255, 0, 0, 0};
+  });
+}
+
+void write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+class QuittancePdfTest : public ReceiptFixture {
+ protected:
+  std::string today() const { return format_local(std::chrono::system_clock::now(), "%d/%m/%Y"); }
+
+  fs::path generate(std::int64_t tenant, const std::string& mois) {
+    return ok("generate_quittance", {{"locataireId", tenant}, {"mois", mois}}).get<std::string>();
+  }
+
+  std::vector<TextLine> header_lines(bool logement = true) const {
+    std::vector<TextLine> lines = {
+        {"SCI Les Tilleuls", 20, 275.0, 8.8},
+        {"Jean Dupré", 20, 270.2, 8.8},
+        {"3 rue des Écoles", 20, 265.4, 8.8},
+        {"75005 Paris", 20, 260.6, 8.8},
+        {"SIRET : 123 456 789 00012", 20, 255.8, 8.8},
+        {"Zoé Martin", 118, 275.0, 8.8},
+        {"12 avenue Foch", 118, 270.2, 8.8},
+        {"69006 Lyon", 118, 265.4, 8.8},
+        {"Email : zoe@example.test", 118, 255.8, 8.8},
+        {"QUITTANCE DE LOYER", 52, 231.8, 16},
+        {"Je soussigné, Jean Dupré, représentant de la société SCI Les Tilleuls,", 20, 201.8, 11},
+        {"DETAIL FINANCIER", 20, 166.2, 11.2},
+        {"Loyer hors charges 650.00 EUR", 30, 156.2, 10.8},
+        {"Charges 50.00 EUR", 30, 149.0, 10.8},
+        {"Fait le " + today(), 120, 75.0, 11},
+        {"Jean Dupré - SCI Les Tilleuls", 120, 69.0, 11},
+    };
+    if (logement) lines.push_back({"Logement : Appartement 3B", 118, 260.6, 8.8});
+    return lines;
+  }
+};
+
+TEST_F(QuittancePdfTest, ReceiptWithoutExpensesHasEveryLineAtItsPlace) {
+  add_bailleur();
+  const auto tenant = add_tenant("Zoé Martin");
+  add_month(tenant, "2024-03");
+  const auto pdf = generate(tenant, "2024-03");
+
+  auto want = header_lines();
+  for (TextLine line : std::initializer_list<TextLine>{
+           {"Mois de mars 2024", 80, 223.8, 11},
+           {"certifie avoir reçu de Zoé Martin la somme de 650.00 EUR au titre du loyer.", 20, 194.6, 11},
+           {"Date de réception : 05/03/2024.", 20, 187.4, 11},
+           {"Période concernée : mars 2024.", 20, 180.2, 11},
+           {"Total du 700.00 EUR", 26, 141.8, 10.8},
+           {"Paiement locataire 500.00 EUR", 30, 133.0, 10.8},
+           {"Versement CAF 150.00 EUR", 30, 125.8, 10.8},
+           {"Total perçu 650.00 EUR", 26, 118.6, 10.8},
+           {"Reste à charge 50.00 EUR", 30, 111.4, 10.8},
+           {"Encours global 150.00 EUR", 30, 104.2, 10.8},
+       }) {
+    want.push_back(line);
+  }
+  expect_lines(read_lines(pdf), want);
+
+  // The three standard fonts in WinAnsi, none embedded.
+  const std::string fonts = run_command("pdffonts " + quoted(pdf));
+  for (const char* name : {"Helvetica ", "Helvetica-Bold ", "Helvetica-Oblique "}) {
+    EXPECT_TRUE(std::regex_search(fonts, std::regex(std::string("\\n") + name + "\\s+Type 1\\s+WinAnsi\\s+no")))
+        << name << "\n"
+        << fonts;
+  }
+  const std::string info = run_command("pdfinfo " + quoted(pdf));
+  EXPECT_NE(info.find("Title:           Quittance - Zoé Martin - mars 2024\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Page size:       595.276 x 841.89 pts (A4)"), std::string::npos) << info;
+
+  // The page sits in one optional-content group named "Quittance", on by default.
+  const std::string bytes = read_file(pdf);
+  EXPECT_TRUE(std::regex_search(
+      bytes,
+      std::regex(R"(/OCProperties <<\s*/OCGs \[ (\d+) 0 R \]\s*/D <<\s*/Order \[ \1 0 R \]\s*/ON \[ \1 0 R \])")));
+  EXPECT_TRUE(std::regex_search(bytes, std::regex(R"(/Type /OCG\s*/Name \(Quittance\))")));
+  EXPECT_TRUE(std::regex_search(bytes, std::regex(R"(/Properties <<\s*/OC0 \d+ 0 R)")));
+}
+
+TEST_F(QuittancePdfTest, ExpenseLinesShiftTheTotalsDown) {
+  add_bailleur();
+  const auto tenant = add_tenant("Zoé Martin", "zoe@example.test", std::nullopt, "");
+  add_month(tenant, "2024-02",
+            {.montant_locataire = 730,
+             .montant_caf = 0,
+             .paiement_date = "  ",
+             .total_depenses = 30,
+             .total_du = 730,
+             .total_percu = 730,
+             .reste_a_charge = 0,
+             .encours_cumule = -20});
+  add_expense(tenant, "2024-02", "Ménage", 17.5);
+  add_expense(tenant, "2024-02", "Eau", 12.5);
+  const auto pdf = generate(tenant, "2024-02");
+
+  auto want = header_lines(false);
+  for (TextLine line : std::initializer_list<TextLine>{
+           {"Mois de février 2024", 80, 223.8, 11},
+           {"certifie avoir reçu de Zoé Martin la somme de 730.00 EUR au titre du loyer.", 20, 194.6, 11},
+           {"Date de réception : non renseignée.", 20, 187.4, 11},
+           {"Période concernée : février 2024.", 20, 180.2, 11},
+           {"Dépenses complémentaires 30.00 EUR", 30, 141.8, 10.8},
+           {"- Eau 12.50 EUR", 33, 134.6, 10.8},
+           {"- Ménage 17.50 EUR", 33, 127.4, 10.8},
+           {"Total du 730.00 EUR", 26, 120.2, 10.8},
+           {"Paiement locataire 730.00 EUR", 30, 111.4, 10.8},
+           {"Total perçu 730.00 EUR", 26, 104.2, 10.8},
+           {"Reste à charge 0.00 EUR", 30, 97.0, 10.8},
+       }) {
+    want.push_back(line);
+  }
+  expect_lines(read_lines(pdf), want);
+  const std::string info = run_command("pdfinfo " + quoted(pdf));
+  EXPECT_NE(info.find("Title:           Quittance - Zoé Martin - février 2024\n"), std::string::npos) << info;
+}
+
+TEST_F(QuittancePdfTest, PaymentRowsAndValueFormats) {
+  add_bailleur();
+  struct Case {
+    MonthFigures figures;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const std::vector<Case> cases = {
+      {{.montant_locataire = 500, .montant_caf = 150, .total_percu = 650},
+       {"Paiement locataire 500.00 EUR", "Versement CAF 150.00 EUR"},
+       {"Paiement reçu"}},
+      {{.montant_locataire = 500, .montant_caf = 0, .total_percu = 500},
+       {"Paiement locataire 500.00 EUR"},
+       {"Versement CAF", "Paiement reçu"}},
+      {{.montant_locataire = 500, .montant_caf = 150, .total_percu = 600},
+       {"Paiement reçu 600.00 EUR"},
+       {"Paiement locataire", "Versement CAF"}},
+      {{.paiement_date = "le 5 mars", .total_depenses = 0, .reste_a_charge = -12.5, .encours_cumule = 1234.567},
+       {"Date de réception : le 5 mars.", "Reste à charge -12.50 EUR", "Encours global 1234.57 EUR",
+        "Total du 700.00 EUR"},
+       {"Dépenses complémentaires", "- Eau"}},
+      {{.paiement_date = std::nullopt, .encours_cumule = 0},
+       {"Date de réception : non renseignée."},
+       {"Encours global"}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto tenant = add_tenant("Locataire " + std::to_string(i));
+    add_month(tenant, "2024-03", cases[i].figures);
+    add_expense(tenant, "2024-03", "Eau", 12.5);  // printed only when total_depenses > 0
+    std::string text;
+    for (const auto& line : read_lines(generate(tenant, "2024-03"))) text += line.text + "\n";
+    for (const auto& line : cases[i].present)
+      EXPECT_NE(text.find(line + "\n"), std::string::npos) << line << "\n" << text;
+    for (const auto& line : cases[i].absent) EXPECT_EQ(text.find(line), std::string::npos) << line;
+  }
+}
+
+TEST_F(QuittancePdfTest, SignatureIsCroppedToItsInkAndPlacedAt300Dpi) {
+  const fs::path signature = dir / "ma signature.png";
+  write(signature, signature_png());
+  add_bailleur("  \"" + signature.string() + "\" ");
+  const auto tenant = add_tenant("Zoé Martin");
+  add_month(tenant, "2024-03");
+  const auto pdf = generate(tenant, "2024-03");
+
+  const std::string images = run_command("pdfimages -list " + quoted(pdf));
+  EXPECT_TRUE(
+      std::regex_search(images, std::regex(R"(\n\s+1\s+0 image\s+500\s+100\s+rgb\s+3\s+8\s+jpeg\s.*\s300\s+300\s)")))
+      << images;
+
+  // Rendered at 100 dpi, the ink covers 500 × 100 pixels at 300 dpi from (120, 44) mm.
+  run_command("pdftoppm -png -r 100 -singlefile " + quoted(pdf) + " " + quoted(dir / "page"));
+  const std::string page = read_file(dir / "page.png");
+  int width = 0, height = 0, channels = 0;
+  std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(
+      stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(page.data()), static_cast<int>(page.size()), &width,
+                            &height, &channels, 3),
+      &stbi_image_free);
+  ASSERT_TRUE(pixels);
+  int left = width, right = -1, top = height, bottom = -1;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const stbi_uc* p = pixels.get() + (static_cast<std::size_t>(y) * width + x) * 3;
+      if (p[2] > 80 && p[0] < 60 && p[1] < 60) {
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+  }
+  const double px_per_mm = 100 / 25.4;
+  EXPECT_NEAR(left, 120 * px_per_mm, 1.5);
+  EXPECT_NEAR(right + 1, 120 * px_per_mm + 500 / 3.0, 1.5);
+  EXPECT_NEAR(bottom + 1, (297 - 44) * px_per_mm, 1.5);
+  EXPECT_NEAR(top, (297 - 44) * px_per_mm - 100 / 3.0, 1.5);
+}
+
+TEST_F(QuittancePdfTest, UnusableSignaturesLeaveTheReceiptWithoutImage) {
+  const fs::path folder = dir.path();
+  write(folder / "transparent.png", png(40, 40, [](int, int) -> std::array<unsigned char, 4> {
+          return {0, 0, 0, 10};
+        }));
+  write(folder / "one_row.png", png(40, 40, [](int, int y) -> std::array<unsigned char, 4> {
+          return {0, 0, 0, static_cast<unsigned char>(y == 7 ? 255 : 0)};
+        }));
+  write(folder / "text.png", "not an image at all");
+  std::string huge = signature_png();
+  huge.resize(kMaxSignatureBytes, '\0');  // still decodable, but 10 MiB
+  write(folder / "huge.png", huge);
+  fs::create_directories(folder / "folder.png");
+
+  for (const char* name : {"transparent.png", "one_row.png", "text.png", "huge.png", "folder.png", "missing.png"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(load_signature_jpeg((folder / name).string()));
+  }
+  EXPECT_FALSE(load_signature_jpeg("   "));
+  EXPECT_FALSE(load_signature_jpeg("\"\""));
+
+  // Just under the size limit the same picture is used.
+  huge.resize(kMaxSignatureBytes - 1);
+  write(folder / "huge.png", huge);
+  EXPECT_TRUE(load_signature_jpeg((folder / "huge.png").string()));
+
+  add_bailleur((folder / "transparent.png").string());
+  const auto tenant = add_tenant("Zoé Martin");
+  add_month(tenant, "2024-03");
+  const auto pdf = generate(tenant, "2024-03");
+  EXPECT_EQ(run_command("pdfimages -list " + quoted(pdf) + " | tail -n +3"), "");
+}
+
+TEST_F(QuittancePdfTest, SignatureIsFlattenedOntoWhite) {
+  // Half-transparent black ink over a fully transparent margin.
+  write(dir / "grey.png", png(30, 20, [](int x, int y) -> std::array<unsigned char, 4> {
+          if (x >= 5 && x < 25 && y >= 5 && y < 15) return {0, 0, 0, 128};
+          return {0, 0, 0, 0};
+        }));
+  const auto signature = load_signature_jpeg((dir / "grey.png").string());
+  ASSERT_TRUE(signature);
+  EXPECT_EQ(signature->width, 20);
+  EXPECT_EQ(signature->height, 10);
+  int width = 0, height = 0, channels = 0;
+  std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(
+      stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(signature->jpeg.data()),
+                            static_cast<int>(signature->jpeg.size()), &width, &height, &channels, 3),
+      &stbi_image_free);
+  ASSERT_TRUE(pixels);
+  EXPECT_EQ(channels, 3);
+  const stbi_uc* centre = pixels.get() + (5 * width + 10) * 3;
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(centre[c], 127, 4);  // 255 × (1 − 128/255)
+}
+
+TEST(ReceiptFormats, MonthLabelsAndAmounts) {
+  for (const auto& [mois, label] :
+       std::initializer_list<std::pair<std::string, std::string>>{{"2024-03", "mars 2024"},
+                                                                  {"2024-08", "août 2024"},
+                                                                  {"2025-12", "décembre 2025"},
+                                                                  {"2024-13", "2024-13"},
+                                                                  {"2024-03-05", "2024-03-05"},
+                                                                  {"", ""},
+                                                                  {"mars", "mars"}}) {
+    SCOPED_TRACE(mois);
+    EXPECT_EQ(receipt_month_label(mois), label);
+  }
+  for (const auto& [value, text] :
+       std::initializer_list<std::pair<double, std::string>>{{1250, "1250.00 EUR"},
+                                                             {-12.5, "-12.50 EUR"},
+                                                             {1234.567, "1234.57 EUR"},
+                                                             {1.005, "1.01 EUR"},
+                                                             {-0.001, "0.00 EUR"},
+                                                             {1234567.891, "1234567.89 EUR"}}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(receipt_amount(value), text);
+  }
+}
+
+}  // namespace
+}  // namespace fw::test
