@@ -30,6 +30,16 @@ void ensure_default_owner(Database& db) {
 
 // Rewrites every stored status that is not a code yet ("OCCUPÉ", "LOUE", " loue ")
 // to the code the lot form reads it as; only text that reads as no code becomes 'vacant'.
+// A stored status as older versions wrote it: the input rule, and also the
+// accented spelling of "loué", so that a let lot never turns vacant on repair.
+std::optional<LotStatus> read_stored_lot_status(std::string text) {
+  if (auto status = parse_lot_status(text)) return status;
+  for (const char* accented : {"\xC3\xA9", "\xC3\x89"}) {  // é, É
+    for (auto at = text.find(accented); at != std::string::npos; at = text.find(accented)) text.replace(at, 2, "e");
+  }
+  return parse_lot_status(text);
+}
+
 void repair_lot_statuses(Database& db) {
   using Stored = std::tuple<std::int64_t, std::optional<std::string>>;
   auto stray = db.query_all<Stored>(
@@ -37,7 +47,7 @@ void repair_lot_statuses(Database& db) {
   if (!stray || stray->empty()) return;
   auto tx = db.begin_immediate();
   for (const auto& [id, statut] : *stray) {
-    const auto status = statut ? parse_lot_status(*statut) : std::nullopt;
+    const auto status = statut ? read_stored_lot_status(*statut) : std::nullopt;
     (void)db.exec("UPDATE lot SET statut = ?1 WHERE id = ?2", lot_status_code(status.value_or(LotStatus::Vacant)), id);
   }
   if (tx) (void)tx->commit();

@@ -148,8 +148,9 @@ TEST_F(LotTest, OpeningRepairsOldStatusesToTheirCode) {
   ASSERT_TRUE(opened.has_value()) << opened.error();
   auto statuses = opened->query_all<std::string>("SELECT statut FROM lot ORDER BY id");
   ASSERT_TRUE(statuses.has_value()) << statuses.error();
+  // The accented "loué" is refused as input but a let lot stored that way stays let.
   EXPECT_EQ(*statuses, (std::vector<std::string>{"loue", "loue", "loue", "loue", "loue", "travaux", "vacant", "vacant",
-                                                 "vacant", "vacant", "vacant"}));
+                                                 "vacant", "loue", "vacant"}));
 
   // The guards are in place on the repaired table.
   for (const char* sql : {"UPDATE lot SET statut = 'OCCUPÉ' WHERE id = 1",
