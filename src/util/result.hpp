@@ -1,9 +1,10 @@
 #pragma once
 // Errors are values: a handler returns its value or the text the user will read.
 
-#include <expected>
 #include <string>
 #include <utility>
+
+#include "util/expected.hpp"
 
 namespace fw {
 
