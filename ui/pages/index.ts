@@ -3,9 +3,11 @@ import { AuditJournalPage } from './audit/AuditJournalPage';
 import { OwnersPage } from './bailleurs/OwnersPage';
 import { ConfigurationPage } from './configuration/ConfigurationPage';
 import { TrashPage } from './corbeille/TrashPage';
+import { LoyersPage } from './loyers/LoyersPage';
 
 /** One line per page: `pageId: Component`. A page id without a line shows an empty content area. */
 export const pages: PageRegistry = {
+  loyers: LoyersPage,
   bailleurs: OwnersPage,
   corbeille: TrashPage,
   audit: AuditJournalPage,

@@ -1,5 +1,6 @@
 import type { ComponentType } from 'preact';
 import type { ConfigSectionProps } from './sectionProps';
+import { YamlImportSection } from './YamlImportSection';
 
 /**
  * The cards that other features add to the configuration page, in their
@@ -9,4 +10,6 @@ import type { ConfigSectionProps } from './sectionProps';
 export const configurationSections: {
   annualReport?: ComponentType<ConfigSectionProps>;
   yamlImport?: ComponentType<ConfigSectionProps>;
-} = {};
+} = {
+  yamlImport: YamlImportSection,
+};

@@ -1,0 +1,344 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import {
+  deleteDepense,
+  listDepenses,
+  listLocataires,
+  listLots,
+  listLoyers,
+  upsertDepense,
+  upsertLoyer,
+  type Depense,
+  type Locataire,
+  type LoyerMensuel,
+  type Lot,
+} from '../../api';
+import { formatAmount } from '../../shell/format';
+import { errorText, useNotification } from '../../shell/notifications';
+import {
+  PAIEMENT_MOYENS,
+  buildLoyerForm,
+  dayKey,
+  findMonthRow,
+  isMonthKey,
+  monthFigures,
+  monthKey,
+  parseAmountInput,
+  resetPaymentFields,
+  tenantOptionLabel,
+  type PaymentFields,
+} from './rentEntryModel';
+
+function AmountInput({ name, value, onInput }: { name: string; value: string; onInput: (text: string) => void }) {
+  return (
+    <input
+      class="input"
+      type="number"
+      step="0.01"
+      name={name}
+      value={value}
+      onInput={(event) => onInput(event.currentTarget.value)}
+    />
+  );
+}
+
+function RentFigureTile({ label, value, alert }: { label: string; value: number; alert?: boolean }) {
+  const warn = alert === true && value > 0;
+  return (
+    <div class="rounded-lg border border-gray-200 bg-gray-50 p-3" data-figure={label}>
+      <div class="text-xs font-medium text-gray-500">{label}</div>
+      <div
+        class={`mt-1 text-lg font-semibold ${warn ? 'text-red-600' : 'text-gray-900'}`}
+        data-testid="figure-value"
+        data-alert={warn ? 'true' : 'false'}
+      >
+        {formatAmount(value)}
+      </div>
+    </div>
+  );
+}
+
+/** One tenant's month at a time: what is due, what was received, and the month's expense lines. */
+export function LoyersPage() {
+  const notify = useNotification();
+  const [tenants, setTenants] = useState<Locataire[]>([]);
+  const [lots, setLots] = useState<Lot[]>([]);
+  const [rows, setRows] = useState<LoyerMensuel[]>([]);
+  const [selectedId, setSelectedId] = useState<number | null>(null);
+  const [month, setMonth] = useState(() => monthKey(new Date()));
+  const [fields, setFields] = useState<PaymentFields>(() => ({
+    tenantAmount: '0',
+    cafAmount: '0',
+    fullPayment: true,
+    paymentDate: dayKey(new Date()),
+    paymentMethod: 'virement',
+  }));
+  const [lines, setLines] = useState<Depense[]>([]);
+  const [lineLabel, setLineLabel] = useState('');
+  const [lineAmount, setLineAmount] = useState('0');
+  // Only the answer to the latest request for lines is kept.
+  const linesRequest = useRef(0);
+
+  const loadRows = useCallback(async () => {
+    try {
+      setRows(await listLoyers());
+    } catch (e) {
+      notify.error('Erreur', errorText(e));
+    }
+  }, [notify]);
+
+  const loadLines = useCallback(async () => {
+    const request = ++linesRequest.current;
+    if (selectedId === null || !isMonthKey(month)) {
+      setLines([]);
+      return;
+    }
+    try {
+      const list = await listDepenses(selectedId, month);
+      if (request === linesRequest.current) setLines(list);
+    } catch (e) {
+      if (request === linesRequest.current) notify.error('Erreur', errorText(e));
+    }
+  }, [selectedId, month, notify]);
+
+  useEffect(() => {
+    listLocataires().then(
+      (list) => {
+        setTenants(list);
+        setSelectedId((id) => id ?? list[0]?.id ?? null);
+      },
+      (e) => notify.error('Erreur', errorText(e)),
+    );
+    listLots(null).then(setLots, (e) => notify.error('Erreur', errorText(e)));
+    void loadRows();
+  }, [notify, loadRows]);
+
+  useEffect(() => {
+    void loadLines();
+  }, [loadLines]);
+
+  const tenant = useMemo(() => tenants.find((t) => t.id === selectedId), [tenants, selectedId]);
+  const monthRow = useMemo(() => findMonthRow(rows, selectedId, month), [rows, selectedId, month]);
+  const figures = monthFigures({ tenant, monthRow, lines, cafAmount: fields.cafAmount });
+
+  // A new look-up of the month, another tenant or another total puts the form
+  // back to the stored month, or to a full payment of what is due.
+  useEffect(() => {
+    setFields(resetPaymentFields(tenant, monthRow, figures.monthTotal, dayKey(new Date())));
+  }, [rows, selectedId, month, tenant, monthRow, figures.monthTotal]);
+
+  const set = <K extends keyof PaymentFields>(key: K, value: PaymentFields[K]) =>
+    setFields((f) => ({ ...f, [key]: value }));
+
+  const saveMonth = async () => {
+    if (selectedId === null) return;
+    const request = buildLoyerForm(selectedId, month, fields, figures, monthRow);
+    if (!request.ok) {
+      notify.error(request.message);
+      return;
+    }
+    try {
+      await upsertLoyer(request.form);
+    } catch (e) {
+      notify.error('Erreur', errorText(e));
+      return;
+    }
+    notify.success('Loyer enregistré');
+    await Promise.all([loadRows(), loadLines()]);
+  };
+
+  const addLine = async () => {
+    if (selectedId === null) return;
+    if (lineLabel.trim() === '') {
+      notify.error('Libellé de dépense obligatoire');
+      return;
+    }
+    try {
+      await upsertDepense({
+        id: null,
+        locataire_id: selectedId,
+        mois: month,
+        label: lineLabel,
+        montant: parseAmountInput(lineAmount),
+      });
+    } catch (e) {
+      notify.error('Erreur', errorText(e));
+      return;
+    }
+    setLineLabel('');
+    setLineAmount('0');
+    await Promise.all([loadRows(), loadLines()]);
+    notify.success('Dépense ajoutée');
+  };
+
+  const removeLine = async (line: Depense) => {
+    try {
+      await deleteDepense(line.id, line.locataire_id, line.mois);
+    } catch (e) {
+      notify.error('Erreur', errorText(e));
+      return;
+    }
+    await Promise.all([loadRows(), loadLines()]);
+    notify.success('Dépense supprimée');
+  };
+
+  return (
+    <div class="grid grid-cols-1 gap-6 p-6 2xl:grid-cols-3" data-testid="loyers-page" data-month={month}>
+      <section class="card 2xl:col-span-2" data-testid="saisie-mensuelle">
+        <h2 class="mb-4 text-lg font-semibold text-gray-800">Saisie mensuelle</h2>
+        <div class="space-y-4">
+          <div class="grid grid-cols-1 gap-3 md:grid-cols-2">
+            <label class="block">
+              <span class="label">Locataire</span>
+              <select
+                class="input"
+                name="locataire"
+                value={selectedId === null ? '' : String(selectedId)}
+                onChange={(event) => {
+                  const id = Number.parseInt(event.currentTarget.value, 10);
+                  setSelectedId(Number.isNaN(id) ? null : id);
+                }}
+              >
+                {tenants.map((t) => (
+                  <option key={t.id} value={String(t.id)}>
+                    {tenantOptionLabel(t, lots)}
+                  </option>
+                ))}
+              </select>
+            </label>
+            <label class="block">
+              <span class="label">Mois</span>
+              <input
+                class="input"
+                type="month"
+                name="mois"
+                value={month}
+                onInput={(event) => setMonth(event.currentTarget.value)}
+              />
+            </label>
+          </div>
+
+          <div class="grid grid-cols-1 gap-3 md:grid-cols-2">
+            <div class="rounded-lg border border-blue-200 bg-blue-50 p-3">
+              <div class="text-xs font-medium text-blue-700">Paiement attendu locataire</div>
+              <div class="mt-1 text-xl font-semibold text-blue-900" data-testid="paiement-attendu">
+                {formatAmount(figures.expectedFromTenant)}
+              </div>
+            </div>
+            <div class="rounded-lg border border-gray-200 bg-gray-50 p-3">
+              <div class="text-xs font-medium text-gray-600">Total du mois (loyer + charges + dépenses)</div>
+              <div class="mt-1 text-xl font-semibold text-gray-900" data-testid="total-du-mois">
+                {formatAmount(figures.monthTotal)}
+              </div>
+            </div>
+          </div>
+
+          {figures.cafShown ? (
+            <label class="block">
+              <span class="label">Montant CAF (configuré sur le locataire)</span>
+              <AmountInput name="montantCaf" value={fields.cafAmount} onInput={(text) => set('cafAmount', text)} />
+            </label>
+          ) : null}
+
+          <label class="flex items-center gap-2 text-sm text-gray-700">
+            <input
+              type="checkbox"
+              name="paiementComplet"
+              checked={fields.fullPayment}
+              onChange={(event) => set('fullPayment', event.currentTarget.checked)}
+            />
+            Paiement complet du loyer reçu
+          </label>
+
+          {fields.fullPayment ? null : (
+            <label class="block">
+              <span class="label">Montant partiel versé par le locataire</span>
+              <AmountInput
+                name="montantPartiel"
+                value={fields.tenantAmount}
+                onInput={(text) => set('tenantAmount', text)}
+              />
+            </label>
+          )}
+
+          <div class="grid grid-cols-1 gap-3 md:grid-cols-2">
+            <label class="block">
+              <span class="label">Date du paiement</span>
+              <input
+                class="input"
+                type="date"
+                name="paiementDate"
+                value={fields.paymentDate}
+                onInput={(event) => set('paymentDate', event.currentTarget.value)}
+              />
+            </label>
+            <label class="block">
+              <span class="label">Moyen de paiement</span>
+              <select
+                class="input"
+                name="paiementMoyen"
+                value={fields.paymentMethod}
+                onChange={(event) => set('paymentMethod', event.currentTarget.value)}
+              >
+                {PAIEMENT_MOYENS.map((m) => (
+                  <option key={m.code} value={m.code}>
+                    {m.label}
+                  </option>
+                ))}
+              </select>
+            </label>
+          </div>
+
+          <button type="button" class="btn-primary" onClick={() => void saveMonth()}>
+            Enregistrer le mois
+          </button>
+
+          <div class="grid grid-cols-2 gap-3 lg:grid-cols-4">
+            <RentFigureTile label="Total dû" value={figures.totalDu} />
+            <RentFigureTile label="Total perçu" value={figures.received} />
+            <RentFigureTile label="Reste à charge" value={figures.remainder} alert />
+            <RentFigureTile label="Encours cumulé" value={figures.balance} alert />
+          </div>
+        </div>
+      </section>
+
+      <section class="card" data-testid="depenses">
+        <h2 class="mb-4 text-lg font-semibold text-gray-800">Dépenses complémentaires</h2>
+        <div class="space-y-3">
+          <label class="block">
+            <span class="label">Libellé</span>
+            <input
+              class="input"
+              name="depenseLabel"
+              value={lineLabel}
+              onInput={(event) => setLineLabel(event.currentTarget.value)}
+            />
+          </label>
+          <label class="block">
+            <span class="label">Montant</span>
+            <AmountInput name="depenseMontant" value={lineAmount} onInput={setLineAmount} />
+          </label>
+          <button type="button" class="btn-success" onClick={() => void addLine()}>
+            Ajouter dépense
+          </button>
+        </div>
+        <div class="mt-4 border-t border-gray-100 pt-4">
+          {lines.length === 0 ? (
+            <p class="text-sm text-gray-500">Aucune dépense pour cette période.</p>
+          ) : (
+            <ul class="space-y-2" data-testid="depense-list">
+              {lines.map((line) => (
+                <li key={line.id} class="flex items-center justify-between gap-3 rounded-lg border border-gray-200 p-2">
+                  <span class="min-w-0 flex-1 truncate text-sm text-gray-800">{line.label}</span>
+                  <span class="text-sm font-medium text-gray-900">{formatAmount(line.montant)}</span>
+                  <button type="button" class="btn-danger btn-sm" onClick={() => void removeLine(line)}>
+                    Supprimer
+                  </button>
+                </li>
+              ))}
+            </ul>
+          )}
+        </div>
+      </section>
+    </div>
+  );
+}

@@ -1,0 +1,203 @@
+// What the rent entry page computes from its state, kept apart from the page
+// so that it can be tested without a browser. Amounts are summed in whole
+// cents: the stored amounts hold whole cents, and so do the figures shown.
+import type { Depense, Locataire, LoyerForm, LoyerMensuel, Lot } from '../../api';
+
+export const PAIEMENT_MOYENS = [
+  { code: 'virement', label: 'Virement' },
+  { code: 'cheque', label: 'Chèque' },
+  { code: 'prelevement', label: 'Prélèvement' },
+  { code: 'especes', label: 'Espèces' },
+  { code: 'autre', label: 'Autre' },
+] as const;
+
+export const DEFAULT_PAIEMENT_MOYEN = 'virement';
+
+/**
+ * The amount in whole cents, halves away from zero as the amount reads in
+ * decimal (1.005 gives 101, -0.125 gives -13).
+ */
+export function toCents(amount: number): number {
+  if (!Number.isFinite(amount)) return 0;
+  const text = Math.abs(amount).toString();
+  // Exponent forms are below a thousandth of a cent or far beyond any rent.
+  if (text.includes('e')) return Math.abs(amount) < 1 ? 0 : Math.sign(amount) * Math.round(Math.abs(amount) * 100);
+  const [whole, decimals = ''] = text.split('.');
+  const kept = (decimals + '00').slice(0, 2);
+  const roundUp = decimals.length > 2 && decimals[2] >= '5';
+  const cents = Number(whole) * 100 + Number(kept) + (roundUp ? 1 : 0);
+  return cents === 0 ? 0 : Math.sign(amount) * cents;
+}
+
+export function fromCents(cents: number): number {
+  return cents === 0 ? 0 : cents / 100;
+}
+
+export function roundCents(amount: number): number {
+  return fromCents(toCents(amount));
+}
+
+/** A number box's text as an amount: empty or unreadable text counts as 0. */
+export function parseAmountInput(text: string): number {
+  const trimmed = text.trim().replace(',', '.');
+  if (trimmed === '') return 0;
+  const value = Number(trimmed);
+  return Number.isFinite(value) ? value : 0;
+}
+
+/** An amount as a number box shows it: 440 → "440", 12.5 → "12.5". */
+export function amountInputText(amount: number): string {
+  return String(roundCents(amount));
+}
+
+function pad(n: number): string {
+  return String(n).padStart(2, '0');
+}
+
+/** The local month key, "2025-03". */
+export function monthKey(date: Date): string {
+  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}`;
+}
+
+/** The local calendar date, "2025-03-07". */
+export function dayKey(date: Date): string {
+  return `${monthKey(date)}-${pad(date.getDate())}`;
+}
+
+export function isMonthKey(text: string): boolean {
+  return /^\d{4}-(0[1-9]|1[0-2])$/.test(text);
+}
+
+/** The tenant's name, followed by its building and lot when its lot is known. */
+export function tenantOptionLabel(tenant: Locataire, lots: readonly Lot[]): string {
+  const lot = tenant.lot_id === null ? undefined : lots.find((l) => l.id === tenant.lot_id);
+  return lot ? `${tenant.nom} (${lot.immeuble_nom} • ${lot.reference_code})` : tenant.nom;
+}
+
+export function findMonthRow(rows: readonly LoyerMensuel[], locataireId: number | null, mois: string) {
+  if (locataireId === null) return undefined;
+  return rows.find((r) => r.locataire_id === locataireId && r.mois === mois);
+}
+
+/** The fields of "Saisie mensuelle" that a reset fills; amounts as their box text. */
+export interface PaymentFields {
+  tenantAmount: string;
+  cafAmount: string;
+  fullPayment: boolean;
+  paymentDate: string;
+  paymentMethod: string;
+}
+
+export interface MonthInputs {
+  tenant: Locataire | undefined;
+  monthRow: LoyerMensuel | undefined;
+  lines: readonly Depense[];
+  /** The CAF box's text. */
+  cafAmount: string;
+}
+
+export interface MonthFigures {
+  /** The tenant receives a CAF share: the CAF box is shown. */
+  cafShown: boolean;
+  linesTotal: number;
+  /** Rent + charges + lines; 0 without a tenant. */
+  monthTotal: number;
+  /** The CAF share that a save sends. */
+  cafInForce: number;
+  /** "Paiement attendu locataire". */
+  expectedFromTenant: number;
+  totalDu: number;
+  received: number;
+  remainder: number;
+  balance: number;
+}
+
+/**
+ * The figures of the chosen month. The CAF share is the CAF box when it is
+ * shown; when it is hidden it is the share already stored for the month, so
+ * that saving never erases an amount the page does not show.
+ */
+export function monthFigures({ tenant, monthRow, lines, cafAmount }: MonthInputs): MonthFigures {
+  const linesCents = lines.reduce((sum, line) => sum + toCents(line.montant), 0);
+  const totalCents = tenant ? toCents(tenant.loyer) + toCents(tenant.charges) + linesCents : 0;
+  const cafShown = tenant !== undefined && tenant.caf_fixe !== null;
+  const cafCents = cafShown ? toCents(parseAmountInput(cafAmount)) : toCents(monthRow?.montant_caf ?? 0);
+  const receivedCents = monthRow ? Math.max(0, toCents(monthRow.total_percu)) : 0;
+  const remainderCents = Math.max(0, totalCents - receivedCents);
+  const balanceCents = monthRow
+    ? toCents(monthRow.encours_cumule)
+    : Math.max(0, toCents(tenant?.encours_initial ?? 0) + remainderCents);
+  return {
+    cafShown,
+    linesTotal: fromCents(linesCents),
+    monthTotal: fromCents(totalCents),
+    cafInForce: fromCents(cafCents),
+    expectedFromTenant: fromCents(Math.max(0, totalCents - cafCents)),
+    totalDu: monthRow ? roundCents(monthRow.total_du) : fromCents(totalCents),
+    received: fromCents(receivedCents),
+    remainder: fromCents(remainderCents),
+    balance: fromCents(balanceCents),
+  };
+}
+
+/** The payment fields for a month: as stored when the month has a row, else a full payment of what is due. */
+export function resetPaymentFields(
+  tenant: Locataire | undefined,
+  monthRow: LoyerMensuel | undefined,
+  monthTotal: number,
+  today: string,
+): PaymentFields {
+  if (monthRow) {
+    return {
+      tenantAmount: amountInputText(monthRow.montant_locataire),
+      cafAmount: amountInputText(monthRow.montant_caf),
+      fullPayment: toCents(monthRow.reste_a_charge) <= 0,
+      paymentDate: monthRow.paiement_date ?? today,
+      paymentMethod: monthRow.paiement_moyen ?? DEFAULT_PAIEMENT_MOYEN,
+    };
+  }
+  const caf = tenant?.caf_fixe ?? 0;
+  return {
+    tenantAmount: amountInputText(fromCents(Math.max(0, toCents(monthTotal) - toCents(caf)))),
+    cafAmount: amountInputText(caf),
+    fullPayment: true,
+    paymentDate: today,
+    paymentMethod: DEFAULT_PAIEMENT_MOYEN,
+  };
+}
+
+export const FULL_PAYMENT_INCOMPLETE = 'Renseigne la date et le moyen de paiement complet';
+
+export type SaveRequest = { ok: true; form: LoyerForm } | { ok: false; message: string };
+
+/**
+ * The month as "Enregistrer le mois" sends it. The stored comment goes back
+ * unchanged: the page does not show it, and an absent comment would clear it.
+ */
+export function buildLoyerForm(
+  locataireId: number,
+  mois: string,
+  fields: PaymentFields,
+  figures: MonthFigures,
+  monthRow: LoyerMensuel | undefined,
+): SaveRequest {
+  const caf = figures.cafInForce;
+  const tenantAmount = fields.fullPayment
+    ? fromCents(Math.max(0, toCents(figures.monthTotal) - toCents(caf)))
+    : roundCents(parseAmountInput(fields.tenantAmount));
+  if (fields.fullPayment && (fields.paymentDate === '' || fields.paymentMethod.trim() === '')) {
+    return { ok: false, message: FULL_PAYMENT_INCOMPLETE };
+  }
+  return {
+    ok: true,
+    form: {
+      locataire_id: locataireId,
+      mois,
+      montant_locataire: tenantAmount,
+      montant_caf: caf,
+      paiement_date: fields.paymentDate === '' ? null : fields.paymentDate,
+      paiement_moyen: fields.paymentMethod === '' ? null : fields.paymentMethod,
+      commentaire: monthRow?.commentaire ?? null,
+    },
+  };
+}
