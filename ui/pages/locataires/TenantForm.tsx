@@ -1,0 +1,87 @@
+import type { LocataireForm, Lot } from '../../api';
+import { TextField } from '../../shell/fields';
+import { AmountField } from './inputs';
+import { lotLabel } from './tenantModel';
+
+interface TenantFormProps {
+  title: string;
+  form: LocataireForm;
+  /** The lots offered, the form's own lot among them. */
+  lotChoices: Lot[];
+  onChange: (form: LocataireForm) => void;
+  /** Typing in "Complément logement" stops the lot choice from filling it. */
+  onLogementTyped: () => void;
+  onLotChosen: (lot: Lot | null) => void;
+  onSubmit: (event: Event) => void;
+  onCancel: () => void;
+}
+
+/** Creation and edition of a tenant. */
+export function TenantForm({ title, form, lotChoices, onChange, onLogementTyped, onLotChosen, onSubmit, onCancel }: TenantFormProps) {
+  const set =
+    <K extends keyof LocataireForm>(key: K) =>
+    (value: LocataireForm[K]) =>
+      onChange({ ...form, [key]: value });
+  const hasCaf = form.caf_fixe != null;
+
+  return (
+    <form class="space-y-3" data-testid="tenant-form" onSubmit={onSubmit}>
+      <h3 class="text-lg font-semibold text-gray-800">{title}</h3>
+      <TextField label="Nom *" value={form.nom} onChange={set('nom')} />
+      <TextField label="Adresse" value={form.adresse} onChange={set('adresse')} />
+      <div class="grid grid-cols-2 gap-3">
+        <TextField label="Code postal" value={form.codepostal} onChange={set('codepostal')} />
+        <TextField label="Ville" value={form.ville} onChange={set('ville')} />
+      </div>
+      <TextField
+        label="Complément logement (optionnel)"
+        value={form.logement}
+        onChange={(value) => {
+          onLogementTyped();
+          set('logement')(value);
+        }}
+      />
+      <label class="block">
+        <span class="label">Lot associé</span>
+        <select
+          class="input"
+          value={form.lot_id == null ? '' : String(form.lot_id)}
+          onChange={(event) => {
+            const id = event.currentTarget.value;
+            onLotChosen(id === '' ? null : (lotChoices.find((l) => String(l.id) === id) ?? null));
+          }}
+        >
+          <option value="">Aucun lot</option>
+          {lotChoices.map((lot) => (
+            <option key={lot.id} value={String(lot.id)}>
+              {lotLabel(lot)}
+            </option>
+          ))}
+        </select>
+        <span class="mt-1 block text-xs text-gray-500">Seuls les lots libres sont proposes.</span>
+      </label>
+      <TextField label="Email" value={form.email} onChange={set('email')} />
+      <TextField label="Téléphone" value={form.telephone} onChange={set('telephone')} />
+      <div class="grid grid-cols-2 gap-3">
+        <AmountField label="Loyer (€)" value={form.loyer} onChange={set('loyer')} />
+        <AmountField label="Charges (€)" value={form.charges} onChange={set('charges')} />
+      </div>
+      <div class="grid grid-cols-2 items-end gap-3">
+        <label class="flex items-center gap-2 pb-2 text-sm font-medium text-gray-700">
+          <input type="checkbox" checked={hasCaf} onChange={(event) => set('caf_fixe')(event.currentTarget.checked ? 0 : null)} />
+          Aide CAF bailleur
+        </label>
+        <AmountField label="Encours initial (€)" value={form.encours_initial} onChange={set('encours_initial')} />
+      </div>
+      {hasCaf ? <AmountField label="Montant mensuel CAF (€)" value={form.caf_fixe ?? 0} onChange={set('caf_fixe')} /> : null}
+      <div class="flex gap-2 pt-2">
+        <button type="submit" class="btn-primary">
+          Enregistrer
+        </button>
+        <button type="button" class="btn-secondary" onClick={onCancel}>
+          Annuler
+        </button>
+      </div>
+    </form>
+  );
+}

@@ -1,0 +1,176 @@
+import { useCallback, useEffect, useState } from 'preact/hooks';
+import { getBail, saveBail, type Bail } from '../../../api';
+import { formatAmount, orDash } from '../../../shell/format';
+import { errorText, useNotification } from '../../../shell/notifications';
+import { DecimalField, OptionalTextField } from '../inputs';
+import { defaultBail, leaseMonthsError } from '../tenantModel';
+import { DetailLine, DetailSection, HIGHLIGHT } from './detailLines';
+import type { TenantTabProps } from './tabProps';
+
+/** The tenant's lease: a read view, and a form that saves the whole record. */
+export function LeaseTab({ tenant }: TenantTabProps) {
+  const notify = useNotification();
+  const [bail, setBail] = useState<Bail>(() => defaultBail(tenant.id));
+  const [loading, setLoading] = useState(true);
+  const [draft, setDraft] = useState<Bail | null>(null);
+
+  const load = useCallback(
+    async (report: boolean) => {
+      try {
+        setBail(await getBail(tenant.id));
+      } catch (e) {
+        if (report) notify.error(errorText(e));
+      }
+    },
+    [tenant.id, notify],
+  );
+
+  useEffect(() => {
+    setLoading(true);
+    void load(true).finally(() => setLoading(false));
+  }, [load]);
+
+  const save = async (event: Event) => {
+    event.preventDefault();
+    if (!draft) return;
+    const refused = leaseMonthsError(draft);
+    if (refused) {
+      notify.error('Validation', refused);
+      return;
+    }
+    try {
+      await saveBail(draft);
+      setBail(draft);
+      setDraft(null);
+      notify.success('Bail enregistré');
+    } catch (e) {
+      notify.error(errorText(e));
+    }
+  };
+
+  const cancel = () => {
+    setDraft(null);
+    void load(false);
+  };
+
+  if (loading) return <p class="text-sm text-gray-500">Chargement…</p>;
+  if (draft) return <LeaseForm draft={draft} onChange={setDraft} onSubmit={save} onCancel={cancel} />;
+  return <LeaseView bail={bail} onEdit={() => setDraft(bail)} />;
+}
+
+function LeaseView({ bail, onEdit }: { bail: Bail; onEdit: () => void }) {
+  const hasGuarantor = Boolean(bail.garant_nom || bail.garant_email || bail.garant_telephone);
+  const isBlank = !bail.date_debut && bail.depot_garantie === 0 && !bail.garant_nom && !bail.notes;
+  return (
+    <div class="space-y-5" data-testid="tab-bail">
+      <div class="flex justify-end">
+        <button type="button" class="btn-secondary btn-sm" onClick={onEdit}>
+          ✏️ Modifier
+        </button>
+      </div>
+      <DetailSection title="Contrat">
+        <DetailLine label="Type de bail">{orDash(bail.type_bail)}</DetailLine>
+        <DetailLine label="Début">{orDash(bail.date_debut)}</DetailLine>
+        <DetailLine label="Fin">{orDash(bail.date_fin)}</DetailLine>
+        <DetailLine label="Durée">{bail.duree_mois ? `${bail.duree_mois} mois` : '—'}</DetailLine>
+        <DetailLine label="Date anniversaire">{orDash(bail.date_revision_anniversaire)}</DetailLine>
+        <DetailLine label="Indice IRL">{orDash(bail.indice_irl_reference)}</DetailLine>
+        <DetailLine label="Préavis">{`${bail.preavis_mois} mois`}</DetailLine>
+        <DetailLine label="Révision annuelle">{bail.revision_annuelle ? 'Oui' : 'Non'}</DetailLine>
+      </DetailSection>
+      <DetailSection title="Financier">
+        <DetailLine label="Dépôt de garantie" emphasis={HIGHLIGHT}>
+          {formatAmount(bail.depot_garantie)}
+        </DetailLine>
+        <DetailLine label="Caution">{orDash(bail.caution)}</DetailLine>
+      </DetailSection>
+      {hasGuarantor ? (
+        <DetailSection title="Garant">
+          <DetailLine label="Nom">{orDash(bail.garant_nom)}</DetailLine>
+          <DetailLine label="Email">{orDash(bail.garant_email)}</DetailLine>
+          <DetailLine label="Téléphone">{orDash(bail.garant_telephone)}</DetailLine>
+        </DetailSection>
+      ) : null}
+      {bail.notes ? (
+        <section data-section="Notes">
+          <h4 class="mb-2 text-xs font-semibold tracking-wide text-gray-500 uppercase">Notes</h4>
+          <p class="rounded-lg border border-gray-100 px-3 py-2 text-sm whitespace-pre-line text-gray-800">{bail.notes}</p>
+        </section>
+      ) : null}
+      {isBlank ? <p class="text-sm text-gray-500 italic">Aucune information de bail renseignée.</p> : null}
+    </div>
+  );
+}
+
+interface LeaseFormProps {
+  draft: Bail;
+  onChange: (bail: Bail) => void;
+  onSubmit: (event: Event) => void;
+  onCancel: () => void;
+}
+
+function LeaseForm({ draft, onChange, onSubmit, onCancel }: LeaseFormProps) {
+  const set = <K extends keyof Bail>(key: K) => (value: Bail[K]) => onChange({ ...draft, [key]: value });
+  const heading = (text: string) => <h4 class="pt-2 text-sm font-semibold text-gray-800">{text}</h4>;
+  return (
+    <form class="space-y-3" data-testid="lease-form" onSubmit={onSubmit}>
+      {heading('Contrat')}
+      <div class="grid grid-cols-2 gap-3">
+        <OptionalTextField label="Type de bail" value={draft.type_bail} onChange={set('type_bail')} />
+        <OptionalTextField label="Indice IRL de référence" value={draft.indice_irl_reference} onChange={set('indice_irl_reference')} />
+        <OptionalTextField label="Date de début" type="date" value={draft.date_debut} onChange={set('date_debut')} />
+        <OptionalTextField label="Date de fin" type="date" value={draft.date_fin} onChange={set('date_fin')} />
+        <OptionalTextField
+          label="Date anniversaire de révision"
+          type="date"
+          value={draft.date_revision_anniversaire}
+          onChange={set('date_revision_anniversaire')}
+        />
+        <DecimalField
+          label="Durée (mois)"
+          value={draft.duree_mois ?? 0}
+          onChange={(months) => set('duree_mois')(months === 0 ? null : months)}
+        />
+        <DecimalField label="Préavis (mois)" value={draft.preavis_mois} onChange={set('preavis_mois')} />
+        <OptionalTextField label="Caution" value={draft.caution} onChange={set('caution')} />
+      </div>
+      <label class="flex items-center gap-2 text-sm text-gray-700">
+        <input
+          type="checkbox"
+          checked={draft.revision_annuelle}
+          onChange={(event) => set('revision_annuelle')(event.currentTarget.checked)}
+        />
+        Révision annuelle
+      </label>
+
+      {heading('Financier')}
+      <DecimalField label="Dépôt de garantie (€)" value={draft.depot_garantie} onChange={set('depot_garantie')} />
+
+      {heading('Garant')}
+      <OptionalTextField label="Nom" value={draft.garant_nom} onChange={set('garant_nom')} />
+      <div class="grid grid-cols-2 gap-3">
+        <OptionalTextField label="Email" value={draft.garant_email} onChange={set('garant_email')} />
+        <OptionalTextField label="Téléphone" value={draft.garant_telephone} onChange={set('garant_telephone')} />
+      </div>
+
+      {heading('Notes')}
+      <textarea
+        class="input"
+        rows={3}
+        aria-label="Notes"
+        placeholder="Observations, clauses particulières…"
+        value={draft.notes ?? ''}
+        onInput={(event) => set('notes')(event.currentTarget.value === '' ? null : event.currentTarget.value)}
+      />
+
+      <div class="flex gap-2 pt-2">
+        <button type="submit" class="btn-primary">
+          Enregistrer
+        </button>
+        <button type="button" class="btn-secondary" onClick={onCancel}>
+          Annuler
+        </button>
+      </div>
+    </form>
+  );
+}

@@ -1,0 +1,11 @@
+import type { Locataire, Lot } from '../../../api';
+import type { TenantDetail } from '../tenantModel';
+
+/** What the page hands the shown tab; it is mounted anew for each tenant and each showing. */
+export interface TenantTabProps {
+  tenant: Locataire;
+  lots: Lot[];
+  /** The page's lease and months of the tenant, each null until loaded. */
+  detail: TenantDetail;
+  onOpenLot: (lotId: number) => void;
+}
