@@ -25,9 +25,16 @@ export function fenwaraBinary(): string {
   return resolve(process.env.FENWARA_BIN ?? '../build/fenwara');
 }
 
-export async function startServer(): Promise<Server> {
+export interface ServerOptions {
+  /** Rewrites the command line, for a spec that must start the server inside a wrapper. */
+  wrap?: (command: string, args: string[]) => [string, string[]];
+}
+
+export async function startServer(options: ServerOptions = {}): Promise<Server> {
   const home = mkdtempSync(join(tmpdir(), 'fenwara-e2e-'));
-  const child: ChildProcess = spawn(fenwaraBinary(), ['--serve', '--port', '0'], {
+  const launch: [string, string[]] = [fenwaraBinary(), ['--serve', '--port', '0']];
+  const [command, args] = options.wrap ? options.wrap(...launch) : launch;
+  const child: ChildProcess = spawn(command, args, {
     env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, 'data'), XDG_CONFIG_HOME: join(home, 'config') },
     stdio: ['ignore', 'pipe', 'pipe'],
   });

@@ -5,11 +5,13 @@ import { ConfigurationPage } from './configuration/ConfigurationPage';
 import { TrashPage } from './corbeille/TrashPage';
 import { TenantsPage } from './locataires/TenantsPage';
 import { LoyersPage } from './loyers/LoyersPage';
+import { QuittancesPage } from './quittances/QuittancesPage';
 
 /** One line per page: `pageId: Component`. A page id without a line shows an empty content area. */
 export const pages: PageRegistry = {
   locataires: TenantsPage,
   loyers: LoyersPage,
+  quittances: QuittancesPage,
   bailleurs: OwnersPage,
   corbeille: TrashPage,
   audit: AuditJournalPage,

@@ -1,0 +1,294 @@
+import { existsSync, readFileSync } from 'node:fs';
+import { basename, dirname, join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Dialog, Page } from 'playwright-core';
+import type { Quittance } from '../api';
+import { launchBrowser, snapshot, startServer, type Browser, type Server } from './harness';
+import { SMTP_PASSWORD, SMTP_USER, startSmtpServer, trustingBundle, type SmtpServer } from './smtpServer';
+
+let smtp: SmtpServer;
+let server: Server;
+let browser: Browser;
+let page: Page;
+let durand: number;
+let sansMail: number;
+// What the page's confirm dialogs answer.
+let confirmAnswer = true;
+const confirmations: string[] = [];
+
+const year = new Date().getFullYear();
+const mois = `${year}-02`;
+
+beforeAll(async () => {
+  smtp = await startSmtpServer();
+  server = await startServer({ wrap: trustingBundle(smtp.bundle) });
+  browser = await launchBrowser();
+  page = browser.page;
+  page.on('dialog', (dialog: Dialog) => {
+    confirmations.push(dialog.message());
+    void (confirmAnswer ? dialog.accept() : dialog.dismiss());
+  });
+  await page.goto(server.url);
+  await page.getByTestId('app-shell').waitFor();
+
+  await server.call('save_bailleur', {
+    bailleur: {
+      id: 0,
+      nom: 'Claire Martin',
+      societe: '',
+      adresse: '8 place de la Mairie',
+      codepostal: '69003',
+      ville: 'Lyon',
+      siret: '',
+      email: SMTP_USER,
+      telephone: '',
+      signature_path: '',
+    },
+  });
+  const tenant = (nom: string, email: string) => ({
+    form: {
+      nom,
+      adresse: '12 rue des Écoles',
+      codepostal: '69001',
+      ville: 'Lyon',
+      logement: 'Appartement 3B',
+      lot_id: null,
+      email,
+      telephone: '',
+      loyer: 650,
+      charges: 45.5,
+      caf_fixe: null,
+      encours_initial: 0,
+    },
+  });
+  durand = await server.call<number>('create_locataire', tenant('Élodie Durand', 'elodie.durand@example.test'));
+  sansMail = await server.call<number>('create_locataire', tenant('Paul Petit', ''));
+  for (const id of [durand, sansMail]) {
+    await server.call('upsert_loyer', {
+      form: {
+        locataire_id: id,
+        mois,
+        montant_locataire: 695.5,
+        montant_caf: 0,
+        paiement_date: `${year}-02-05`,
+        paiement_moyen: 'virement',
+        commentaire: null,
+      },
+    });
+  }
+  await server.call('save_smtp_config', {
+    config: {
+      server: smtp.host,
+      port: 587,
+      user: SMTP_USER,
+      password: SMTP_PASSWORD,
+      from_label: 'Claire Martin',
+      email_subject: 'Quittance {mois} - {locataire}',
+      email_body: 'Bonjour {locataire},\nvoici la quittance de {mois}.',
+    },
+  });
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+  await smtp?.stop();
+});
+
+const alert = (text: string) => page.getByRole('alert').filter({ hasText: text });
+const tenantSelect = () => page.getByLabel('Locataire', { exact: true });
+const listCard = () => page.getByTestId('quittance-list');
+const rowOf = (id: number) => listCard().locator(`tr[data-quittance-id="${id}"]`);
+const badgeColours = (id: number) =>
+  rowOf(id)
+    .getByTestId('etat')
+    .evaluate((el) => [getComputedStyle(el).backgroundColor, getComputedStyle(el).color]);
+const buttonsOf = async (id: number) => rowOf(id).getByRole('button').allTextContents();
+
+async function openPage(label: string) {
+  await page.keyboard.press('Control+k');
+  await page.getByPlaceholder('Rechercher une page... (Esc pour fermer)').fill(label);
+  await page.keyboard.press('Enter');
+}
+
+async function dismissAll() {
+  for (const close of await page.getByRole('button', { name: 'Dismiss' }).all()) await close.click().catch(() => {});
+}
+
+async function receipts(): Promise<Quittance[]> {
+  return server.call<Quittance[]>('list_quittances', { locataireId: null, annee: null });
+}
+
+async function receiptOf(locataireId: number): Promise<Quittance> {
+  const found = (await receipts()).find((q) => q.locataire_id === locataireId);
+  if (!found) throw new Error(`no receipt for tenant ${locataireId}`);
+  return found;
+}
+
+describe('receipts page', () => {
+  it('opens on the current year with the empty state and no tenant chosen', async () => {
+    await openPage('Quittances');
+    await page.getByTestId('quittance-generate').waitFor();
+    await listCard().getByTestId('empty-state').waitFor();
+    expect(await listCard().getByTestId('empty-state').textContent()).toContain('Aucune quittance');
+    expect(await listCard().getByRole('button', { name: 'Générer une quittance' }).count()).toBe(1);
+    expect(await listCard().getByRole('combobox').inputValue()).toBe(String(year));
+    expect(await tenantSelect().inputValue()).toBe('');
+    const tenants = await server.call<{ nom: string }[]>('list_locataires');
+    expect(await tenantSelect().locator('option').allTextContents()).toEqual(['Choisir…', ...tenants.map((t) => t.nom)]);
+    await snapshot(page, 'quittances-empty');
+  });
+
+  it('refuses to generate without a tenant and calls nothing', async () => {
+    await listCard().getByRole('button', { name: 'Générer une quittance' }).click();
+    await alert('Sélectionne un locataire').waitFor();
+    expect(await alert('Validation').count()).toBe(1);
+    expect(await receipts()).toEqual([]);
+    await dismissAll();
+  });
+
+  it('generates the receipt of one tenant for the chosen month', async () => {
+    await tenantSelect().selectOption(String(durand));
+    await page.getByLabel('Mois', { exact: true }).fill(mois);
+    await page.getByRole('button', { name: 'Générer', exact: true }).click();
+    await alert('Quittance générée').waitFor();
+    const receipt = await receiptOf(durand);
+    expect(receipt).toMatchObject({ mois, etat_id: 2, etat_label: 'Validée pour envoi' });
+    expect(existsSync(receipt.pdf_path!)).toBe(true);
+
+    await rowOf(receipt.id).waitFor();
+    expect(await rowOf(receipt.id).locator('td').first().textContent()).toBe('Élodie Durand');
+    expect(await rowOf(receipt.id).getByTestId('etat').getAttribute('class')).toBe('badge-signee');
+    expect(await buttonsOf(receipt.id)).toEqual(['PDF', 'Email', 'Supprimer']);
+    // The selected tenant narrows the list to its receipts.
+    expect(await listCard().locator('tbody tr').count()).toBe(1);
+    await dismissAll();
+  });
+
+  it('validates a receipt put back to generated', async () => {
+    const receipt = await receiptOf(durand);
+    await server.call('set_quittance_state', { id: receipt.id, code: 'GENEREE' });
+    await listCard().getByRole('combobox').selectOption('');
+    await rowOf(receipt.id).getByRole('button', { name: 'Valider' }).waitFor();
+    expect(await rowOf(receipt.id).getByTestId('etat').getAttribute('class')).toBe('badge-generee');
+    expect(await badgeColours(receipt.id)).toEqual(['rgb(219, 234, 254)', 'rgb(29, 78, 216)']);
+    expect(await buttonsOf(receipt.id)).toEqual(['PDF', 'Valider', 'Supprimer']);
+    await snapshot(page, 'quittances-generee');
+
+    await rowOf(receipt.id).getByRole('button', { name: 'Valider' }).click();
+    await alert('Quittance marquée prête à envoyer').waitFor();
+    await rowOf(receipt.id).getByRole('button', { name: 'Email' }).waitFor();
+    expect(await rowOf(receipt.id).getByTestId('etat').textContent()).toBe('Validée pour envoi');
+    expect((await receiptOf(durand)).etat_id).toBe(2);
+    await dismissAll();
+  });
+
+  it('e-mails the receipt with its PDF to the SMTP server', async () => {
+    const receipt = await receiptOf(durand);
+    await rowOf(receipt.id).getByRole('button', { name: 'Email' }).click();
+    await alert('Email envoyé').waitFor();
+    await rowOf(receipt.id).getByRole('button', { name: 'Archiver' }).waitFor();
+    expect(await buttonsOf(receipt.id)).toEqual(['PDF', 'Archiver']);
+    expect(await rowOf(receipt.id).getByTestId('etat').getAttribute('class')).toBe('badge-envoyee');
+    expect(await badgeColours(receipt.id)).toEqual(['rgb(220, 252, 231)', 'rgb(21, 128, 61)']);
+
+    const mails = smtp.messages();
+    expect(mails).toHaveLength(1);
+    expect(mails[0].to).toBe('elodie.durand@example.test');
+    expect(mails[0].subject).toBe(`Quittance février ${year} - Élodie Durand`);
+    expect(mails[0].body).toContain(`voici la quittance de février ${year}.`);
+    expect(mails[0].attachments).toHaveLength(1);
+    expect(mails[0].attachments[0]).toMatchObject({ filename: basename(receipt.pdf_path!), content_type: 'application/pdf' });
+    expect(readFileSync(mails[0].attachments[0].file).equals(readFileSync(receipt.pdf_path!))).toBe(true);
+    await snapshot(page, 'quittances-envoyee');
+    await dismissAll();
+  });
+
+  it('archives the sent receipt into the archive folder', async () => {
+    const before = await receiptOf(durand);
+    await rowOf(before.id).getByRole('button', { name: 'Archiver' }).click();
+    await alert('Quittance archivée').waitFor();
+    await page.waitForFunction(
+      (id) => document.querySelector(`tr[data-quittance-id="${id}"] [data-testid=etat]`)?.textContent === 'Archivée',
+      before.id,
+    );
+    expect(await buttonsOf(before.id)).toEqual(['PDF']);
+    expect(await rowOf(before.id).getByTestId('etat').getAttribute('class')).toBe('badge-archivee');
+    expect(await badgeColours(before.id)).toEqual(['rgb(229, 231, 235)', 'rgb(75, 85, 99)']);
+
+    const after = await receiptOf(durand);
+    expect(after.etat_id).toBe(4);
+    const documents = dirname(dirname(before.pdf_path!));
+    expect(after.pdf_path).toBe(join(documents, 'archives', String(year), '02', basename(before.pdf_path!)));
+    expect(existsSync(after.pdf_path!)).toBe(true);
+    expect(existsSync(before.pdf_path!)).toBe(false);
+    await dismissAll();
+  });
+
+  it('generates the whole month and reports the batch sending failures as they come', async () => {
+    await page.getByLabel('Tous les locataires du mois').check();
+    expect(await tenantSelect().count()).toBe(0);
+    await page.getByRole('button', { name: 'Générer', exact: true }).click();
+    await alert('2 quittance(s) générée(s)').waitFor();
+    expect(await alert('Génération terminée').count()).toBe(1);
+    await dismissAll();
+
+    // The selection is kept while hidden: the list still shows Élodie Durand's receipts only.
+    expect(await listCard().locator('tbody tr').count()).toBe(1);
+    await page.getByLabel('Locataire spécifique').check();
+    await tenantSelect().selectOption('');
+    await listCard().locator('tbody tr').nth(1).waitFor();
+
+    // Both are ready again; Paul Petit has no address, so one of the two fails.
+    const failing = await receiptOf(sansMail);
+    confirmAnswer = false;
+    await page.getByRole('button', { name: 'Envoyer tous les prêts' }).click();
+    expect(confirmations.at(-1)).toBe('Envoyer tous les emails prêts à envoyer ?');
+    expect(smtp.messages()).toHaveLength(1);
+
+    confirmAnswer = true;
+    await page.getByRole('button', { name: 'Envoyer tous les prêts' }).click();
+    const summary = `1 email(s) envoyé(s), 1 échec(s): quittance ${failing.id}: Email du locataire non renseigné`;
+    await alert(summary).waitFor();
+    expect(await alert('Erreur').count()).toBe(1);
+    expect(smtp.messages()).toHaveLength(2);
+    expect((await receiptOf(durand)).etat_id).toBe(3);
+    expect((await receiptOf(sansMail)).etat_id).toBe(2);
+    await page.waitForFunction(
+      (id) => document.querySelector(`tr[data-quittance-id="${id}"] [data-testid=etat]`)?.textContent === 'Envoyée',
+      (await receiptOf(durand)).id,
+    );
+    await snapshot(page, 'quittances-list');
+    await dismissAll();
+  });
+
+  it('answers a batch with nothing ready with a count of zero', async () => {
+    const failing = await receiptOf(sansMail);
+    await server.call('set_quittance_state', { id: failing.id, code: 'GENEREE' });
+    await page.getByRole('button', { name: 'Envoyer tous les prêts' }).click();
+    await alert('0 email(s) envoyé(s)').waitFor();
+    expect(await alert('Envoi terminé').count()).toBe(1);
+    await dismissAll();
+  });
+
+  it('says when a receipt has no PDF, and deletes only after confirmation', async () => {
+    const receipt = await receiptOf(sansMail);
+    server.sql(`UPDATE quittance SET pdf_path = NULL WHERE id = ${receipt.id}`);
+    await rowOf(receipt.id).getByRole('button', { name: 'PDF' }).click();
+    await alert('Aucun PDF lié').waitFor();
+    expect(await alert('Document').count()).toBe(1);
+    await dismissAll();
+
+    confirmAnswer = false;
+    await rowOf(receipt.id).getByRole('button', { name: 'Supprimer' }).click();
+    expect(confirmations.at(-1)).toBe('Supprimer cette quittance ?');
+    expect((await receipts()).some((q) => q.id === receipt.id)).toBe(true);
+
+    confirmAnswer = true;
+    await rowOf(receipt.id).getByRole('button', { name: 'Supprimer' }).click();
+    await alert('Quittance supprimée').waitFor();
+    await rowOf(receipt.id).waitFor({ state: 'detached' });
+    expect((await receipts()).some((q) => q.id === receipt.id)).toBe(false);
+    await dismissAll();
+  });
+});

@@ -1,0 +1,302 @@
+import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
+import {
+  archiveQuittance,
+  deleteQuittance,
+  generateAllLocatairesForMois,
+  generateQuittance,
+  listLocataires,
+  listQuittances,
+  openPdf,
+  openQuittancesFolder,
+  sendAllReadyQuittances,
+  sendQuittanceEmail,
+  setQuittanceState,
+  type Locataire,
+  type Quittance,
+} from '../../api';
+import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
+import { EMPTY } from '../../shell/format';
+import { errorText, useNotification } from '../../shell/notifications';
+import { openPath } from '../../shell/opener';
+import {
+  ACTION_LABELS,
+  currentMonthKey,
+  receiptActions,
+  receiptBadgeClass,
+  yearChoices,
+  type ReceiptAction,
+} from './receiptModel';
+
+type Mode = 'single' | 'all';
+
+const ACTION_STYLE: Record<ReceiptAction, string> = {
+  pdf: 'btn-secondary',
+  email: 'btn-success',
+  valider: 'btn-secondary',
+  archiver: 'btn-secondary',
+  supprimer: 'btn-danger',
+};
+
+/** Generates the month's receipts and follows each one through its states. */
+export function QuittancesPage() {
+  const notify = useNotification();
+  const [tenants, setTenants] = useState<Locataire[]>([]);
+  const [receipts, setReceipts] = useState<Quittance[]>([]);
+  const [selectedId, setSelectedId] = useState<number | null>(null);
+  const [year, setYear] = useState(() => String(new Date().getFullYear()));
+  const [month, setMonth] = useState(() => currentMonthKey(new Date()));
+  const [mode, setMode] = useState<Mode>('single');
+  const [busy, setBusy] = useState(false);
+  const [years] = useState(() => yearChoices(new Date()));
+  // Only the answer to the latest list request is kept.
+  const listRequest = useRef(0);
+
+  const loadReceipts = useCallback(async () => {
+    const request = ++listRequest.current;
+    try {
+      const list = await listQuittances(selectedId, year === '' ? null : year);
+      if (request === listRequest.current) setReceipts(list);
+    } catch (e) {
+      if (request === listRequest.current) notify.error('Erreur', errorText(e));
+    }
+  }, [selectedId, year, notify]);
+
+  useEffect(() => {
+    listLocataires().then(setTenants, (e) => notify.error('Erreur', errorText(e)));
+  }, [notify]);
+
+  useEffect(() => {
+    void loadReceipts();
+  }, [loadReceipts]);
+
+  const generate = async () => {
+    setBusy(true);
+    try {
+      if (mode === 'single') {
+        if (selectedId === null) {
+          notify.error('Validation', 'Sélectionne un locataire');
+          return;
+        }
+        await generateQuittance(selectedId, month);
+        notify.success('Quittance générée');
+      } else {
+        const count = await generateAllLocatairesForMois(month);
+        notify.success('Génération terminée', `${count} quittance(s) générée(s)`);
+      }
+      await loadReceipts();
+    } catch (e) {
+      notify.error('Erreur', errorText(e));
+      // A batch that failed for some tenants went through for the others.
+      if (mode === 'all') await loadReceipts();
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const sendAllReady = async () => {
+    if (!window.confirm('Envoyer tous les emails prêts à envoyer ?')) return;
+    setBusy(true);
+    try {
+      const count = await sendAllReadyQuittances();
+      notify.success('Envoi terminé', `${count} email(s) envoyé(s)`);
+      await loadReceipts();
+    } catch (e) {
+      notify.error('Erreur', errorText(e));
+      await loadReceipts();
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const openFolder = async () => {
+    try {
+      await openQuittancesFolder();
+    } catch (e) {
+      notify.error('Erreur', errorText(e));
+    }
+  };
+
+  const openReceipt = async (receipt: Quittance) => {
+    try {
+      const path = await openPdf(receipt.id);
+      if (!path) {
+        notify.error('Document', 'Aucun PDF lié');
+        return;
+      }
+      await openPath(path);
+    } catch (e) {
+      notify.error('Erreur', errorText(e));
+    }
+  };
+
+  // A row action that reloads the list after its success message.
+  const act = async (run: () => Promise<unknown>, success: string) => {
+    try {
+      await run();
+      notify.success(success);
+      await loadReceipts();
+    } catch (e) {
+      notify.error('Erreur', errorText(e));
+    }
+  };
+
+  const runAction = (action: ReceiptAction, receipt: Quittance) => {
+    switch (action) {
+      case 'pdf':
+        return openReceipt(receipt);
+      case 'email':
+        return act(() => sendQuittanceEmail(receipt.id), 'Email envoyé');
+      case 'valider':
+        return act(() => setQuittanceState(receipt.id, 'VALIDEE'), 'Quittance marquée prête à envoyer');
+      case 'archiver':
+        return act(() => archiveQuittance(receipt.id), 'Quittance archivée');
+      case 'supprimer':
+        if (!window.confirm('Supprimer cette quittance ?')) return;
+        return act(() => deleteQuittance(receipt.id), 'Quittance supprimée');
+    }
+  };
+
+  return (
+    <div class="space-y-6 p-6">
+      <section class="card" data-testid="quittance-generate">
+        <h2 class="mb-4 text-lg font-semibold text-gray-800">Générer une quittance</h2>
+        <div class="grid grid-cols-1 items-end gap-4 md:grid-cols-5">
+          <div class="space-y-2 md:col-span-2">
+            <label class="flex items-center gap-2 text-sm font-medium text-gray-700">
+              <input
+                type="radio"
+                name="quittance-mode"
+                value="single"
+                checked={mode === 'single'}
+                onChange={() => setMode('single')}
+              />
+              Locataire spécifique
+            </label>
+            {mode === 'single' ? (
+              <select
+                class="input"
+                aria-label="Locataire"
+                value={selectedId === null ? '' : String(selectedId)}
+                onChange={(event) => {
+                  const value = event.currentTarget.value;
+                  setSelectedId(value === '' ? null : Number(value));
+                }}
+              >
+                <option value="">Choisir…</option>
+                {tenants.map((t) => (
+                  <option key={t.id} value={String(t.id)}>
+                    {t.nom}
+                  </option>
+                ))}
+              </select>
+            ) : null}
+          </div>
+          <div class="md:col-span-2">
+            <label class="flex items-center gap-2 text-sm font-medium text-gray-700">
+              <input
+                type="radio"
+                name="quittance-mode"
+                value="all"
+                checked={mode === 'all'}
+                onChange={() => setMode('all')}
+              />
+              Tous les locataires du mois
+            </label>
+          </div>
+          <div>
+            <label class="label" for="quittance-mois">
+              Mois
+            </label>
+            <input
+              id="quittance-mois"
+              class="input"
+              type="month"
+              value={month}
+              onInput={(event) => setMonth(event.currentTarget.value)}
+            />
+          </div>
+        </div>
+        <div class="mt-4 flex flex-wrap gap-2">
+          <button type="button" class="btn-primary" disabled={busy} onClick={() => void generate()}>
+            {busy ? 'En cours...' : 'Générer'}
+          </button>
+          <button type="button" class="btn-secondary" disabled={busy} onClick={() => void sendAllReady()}>
+            Envoyer tous les prêts
+          </button>
+          <button type="button" class="btn-secondary" onClick={() => void openFolder()}>
+            📁 Ouvrir dossier
+          </button>
+        </div>
+      </section>
+
+      <section class="card p-0" data-testid="quittance-list">
+        <div class="flex flex-wrap items-center justify-between gap-3 border-b border-gray-100 p-5">
+          <h2 class="text-lg font-semibold text-gray-800">Quittances</h2>
+          <label class="flex items-center gap-2 text-sm text-gray-600">
+            Filtre année:
+            <select class="input w-32" value={year} onChange={(event) => setYear(event.currentTarget.value)}>
+              <option value="">Toutes</option>
+              {years.map((y) => (
+                <option key={y} value={y}>
+                  {y}
+                </option>
+              ))}
+            </select>
+          </label>
+        </div>
+        <div class="overflow-x-auto">
+          <table class="w-full text-sm">
+            <thead>
+              <tr class="table-header">
+                <th class="px-4 py-3">Locataire</th>
+                <th class="px-4 py-3">Mois</th>
+                <th class="px-4 py-3">État</th>
+                <th class="px-4 py-3">Date gen</th>
+                <th class="px-4 py-3">Actions</th>
+              </tr>
+            </thead>
+            <tbody>
+              {receipts.length === 0 ? (
+                <tr>
+                  <td colSpan={5}>
+                    <EmptyState
+                      {...emptyStatePresets.quittances}
+                      action={{ label: 'Générer une quittance', onClick: () => void generate() }}
+                    />
+                  </td>
+                </tr>
+              ) : (
+                receipts.map((q) => (
+                  <tr key={q.id} class="table-row" data-quittance-id={q.id}>
+                    <td class="px-4 py-3 font-medium text-gray-900">{q.loc_nom}</td>
+                    <td class="px-4 py-3 text-gray-700">{q.mois}</td>
+                    <td class="px-4 py-3">
+                      <span class={receiptBadgeClass(q.etat_label)} data-testid="etat">
+                        {q.etat_label}
+                      </span>
+                    </td>
+                    <td class="px-4 py-3 text-xs text-gray-500">{q.date_gen ?? EMPTY}</td>
+                    <td class="px-4 py-3">
+                      <div class="flex flex-wrap gap-1">
+                        {receiptActions(q.etat_id).map((action) => (
+                          <button
+                            key={action}
+                            type="button"
+                            class={`${ACTION_STYLE[action]} btn-sm`}
+                            onClick={() => void runAction(action, q)}
+                          >
+                            {ACTION_LABELS[action]}
+                          </button>
+                        ))}
+                      </div>
+                    </td>
+                  </tr>
+                ))
+              )}
+            </tbody>
+          </table>
+        </div>
+      </section>
+    </div>
+  );
+}
