@@ -227,15 +227,20 @@ std::string mutate_text(std::string text, Rng& rng) {
   }
 }
 
+// Integer steps wrap around, as the mutator must not overflow itself.
+Json add_wrapping(const Json& value, std::uint64_t step) {
+  return static_cast<std::int64_t>(value.get<std::uint64_t>() + step);
+}
+
 Json mutate_number(const Json& value, Rng& rng) {
   const double d = value.get<double>();
   switch (below(rng, 8)) {
     case 0:
-      return value.is_number_integer() ? Json(value.get<std::int64_t>() + 1) : Json(d + 1);
+      return value.is_number_integer() ? add_wrapping(value, 1) : Json(d + 1);
     case 1:
-      return value.is_number_integer() ? Json(value.get<std::int64_t>() - 1) : Json(d - 1);
+      return value.is_number_integer() ? add_wrapping(value, ~std::uint64_t{0}) : Json(d - 1);
     case 2:
-      return value.is_number_integer() ? Json(-value.get<std::int64_t>()) : Json(-d);
+      return value.is_number_integer() ? Json(static_cast<std::int64_t>(0 - value.get<std::uint64_t>())) : Json(-d);
     case 3:
       return d;  // the same number written with a fraction
     case 4:
