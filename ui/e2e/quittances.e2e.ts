@@ -24,6 +24,7 @@ beforeAll(async () => {
   server = await startServer({ wrap: trustingBundle(smtp.bundle) });
   browser = await launchBrowser();
   page = browser.page;
+  page.setDefaultTimeout(10_000);
   page.on('dialog', (dialog: Dialog) => {
     confirmations.push(dialog.message());
     void (confirmAnswer ? dialog.accept() : dialog.dismiss());
@@ -111,8 +112,11 @@ async function openPage(label: string) {
   await page.keyboard.press('Enter');
 }
 
+// A notification may close by itself between the look-up and the click.
 async function dismissAll() {
-  for (const close of await page.getByRole('button', { name: 'Dismiss' }).all()) await close.click().catch(() => {});
+  for (const close of await page.getByRole('button', { name: 'Dismiss' }).all()) {
+    await close.click({ timeout: 1_000 }).catch(() => {});
+  }
 }
 
 async function receipts(): Promise<Quittance[]> {
@@ -292,3 +296,148 @@ describe('receipts page', () => {
     await dismissAll();
   });
 });
+
+describe("tenant's payment, receipt, document and history tabs", () => {
+  const view = () => page.getByTestId('tenant-view');
+  const openTab = (label: string) => view().getByRole('tab', { name: label }).click();
+  const cellsOf = (row: ReturnType<Page['locator']>) => row.locator('td').allTextContents();
+
+  it('shows the months with what was due and paid, and the month receipt', async () => {
+    await server.call('upsert_loyer', {
+      form: {
+        locataire_id: durand,
+        mois: `${year}-03`,
+        montant_locataire: 300,
+        montant_caf: 0,
+        paiement_date: `${year}-03-08`,
+        paiement_moyen: 'cheque',
+        commentaire: 'Solde en avril',
+      },
+    });
+    const receipt = await receiptOf(durand);
+    await openPage('Locataires');
+    await page.locator(`tr[data-tenant-id="${durand}"]`).click();
+    await openTab('Paiements');
+    const tab = page.getByTestId('tab-paiements');
+    await tab.locator('tr[data-mois]').nth(1).waitFor();
+    expect(await tab.getByText(`Historique de Élodie Durand`).count()).toBe(1);
+    expect(await tab.locator('thead th').allTextContents()).toEqual([
+      'Période', 'Dû', 'Versé', 'Reste', 'Encours', 'Payé le', 'Moyen', 'Com.', 'Quittance',
+    ]);
+    const february = tab.locator(`tr[data-mois="${mois}"]`);
+    const march = tab.locator(`tr[data-mois="${year}-03"]`);
+    expect(await cellsOf(february)).toEqual([
+      `Févr. ${year}`, '695.50 €', '695.50 €', 'Soldé', '0.00 €', `05/02/${year}`, 'Virement', '—', 'Ouvrir',
+    ]);
+    expect(await february.getByRole('link', { name: 'Ouvrir' }).getAttribute('href')).toBe(`file://${receipt.pdf_path}`);
+    expect(await cellsOf(march)).toEqual([
+      `Mars ${year}`, '695.50 €', '300.00 €', 'Partiel', '395.50 €', `08/03/${year}`, 'Cheque', '📝', '—',
+    ]);
+    expect(await march.getByTitle('Solde en avril').count()).toBe(1);
+    for (const [card, value] of [['Total dû', '1391.00 €'], ['Total perçu', '995.50 €'], ['Reste', '395.50 €'], ['Encours', '395.50 €']]) {
+      expect(await tab.locator(`[data-card="${card}"]`).textContent()).toBe(`${card}${value}`);
+    }
+    await snapshot(page, 'tenant-paiements');
+
+    await tab.getByRole('combobox').selectOption(String(year - 1));
+    await tab.getByText(`Aucun paiement enregistré pour ${year - 1}.`).waitFor();
+    expect(await tab.locator('[data-card]').count()).toBe(0);
+  });
+
+  it('regenerates, sends and archives from the receipts tab', async () => {
+    await openTab('Quittances');
+    const tab = page.getByTestId('tab-quittances');
+    const receipt = await receiptOf(durand);
+    const row = tab.locator(`tr[data-quittance-id="${receipt.id}"]`);
+    await row.waitFor();
+    expect(await row.locator('td').nth(1).textContent()).toBe('Envoyée');
+
+    await row.getByRole('button', { name: 'Régénérer' }).click();
+    await alert('Quittance régénérée').waitFor();
+    await tab.locator(`tr[data-quittance-id="${receipt.id}"]`).getByText('Validée pour envoi').waitFor();
+
+    await tab.locator(`tr[data-quittance-id="${receipt.id}"]`).getByRole('button', { name: 'Archiver' }).click();
+    await alert('Seules les quittances envoyées peuvent être archivées').waitFor();
+    await dismissAll();
+
+    const mailsBefore = smtp.messages().length;
+    await tab.locator(`tr[data-quittance-id="${receipt.id}"]`).getByRole('button', { name: 'Envoyer' }).click();
+    await alert('Quittance envoyée').waitFor();
+    expect(smtp.messages()).toHaveLength(mailsBefore + 1);
+    await tab.locator(`tr[data-quittance-id="${receipt.id}"]`).getByText('Envoyée').waitFor();
+
+    await tab.locator(`tr[data-quittance-id="${receipt.id}"]`).getByRole('button', { name: 'Archiver' }).click();
+    await alert('Quittance archivée').waitFor();
+    const archived = tab.locator(`tr[data-quittance-id="${receipt.id}"]`);
+    await archived.getByText('Archivée').waitFor();
+    const after = await receiptOf(durand);
+    expect(after.etat_id).toBe(4);
+    expect(await cellsOf(archived)).toEqual([
+      mois, 'Archivée', formatStored(after.date_gen), formatStored(after.date_envoi), formatStored(after.date_archivage),
+      'OuvrirRégénérerEnvoyerArchiver',
+    ]);
+    expect(await archived.getByRole('button', { name: 'Archiver' }).isDisabled()).toBe(true);
+    expect(await archived.getByRole('button', { name: 'Envoyer' }).isDisabled()).toBe(false);
+    await snapshot(page, 'tenant-quittances');
+    await dismissAll();
+  });
+
+  it('lists the receipt PDF as a document', async () => {
+    await openTab('Documents');
+    const tab = page.getByTestId('tab-documents');
+    await tab.waitFor();
+    const receipt = await receiptOf(durand);
+    expect(await tab.locator('[data-card="Documents"]').textContent()).toBe('Documents1');
+    expect(await tab.locator('[data-card="Dernier ajout"]').textContent()).toBe(`Dernier ajout${formatStored(receipt.date_gen)}`);
+    expect(await cellsOf(tab.locator('tbody tr'))).toEqual(['Quittance', mois, formatStored(receipt.date_gen), 'Archivée', 'Ouvrir']);
+    await snapshot(page, 'tenant-documents');
+  });
+
+  it('shows payments, the generation and the sending as a time line', async () => {
+    await openTab('Historique');
+    const tab = page.getByTestId('tab-historique');
+    await tab.waitFor();
+    const receipt = await receiptOf(durand);
+    expect(await tab.locator('[data-card="Événements"]').textContent()).toBe('Événements4');
+    expect(await tab.locator('[data-card="Paiements"]').textContent()).toBe('Paiements2');
+    expect(await tab.locator('[data-card="Quittances"]').textContent()).toBe('Quittances2');
+    const ids = await tab.locator('li[data-event-id]').evaluateAll((items) => items.map((li) => li.getAttribute('data-event-id')));
+    expect(ids.slice(0, 2).sort()).toEqual([`q-gen-${receipt.id}`, `q-send-${receipt.id}`]);
+    const payments = (await history()).entries.filter((e) => e.paiement_date).map((e) => `pay-${e.id}`).reverse();
+    expect(ids.slice(2)).toEqual(payments);
+    const march = tab.locator(`li[data-event-id="${payments[0]}"]`);
+    expect(await march.textContent()).toBe(`Paiement enregistréPaiement08/03/${year} 00:00${year}-03 • 300.00 € • cheque`);
+    await snapshot(page, 'tenant-historique');
+  });
+
+  it('says so when a tenant has nothing yet', async () => {
+    const nouveau = await server.call<number>('create_locataire', {
+      form: {
+        nom: 'Zoé Nouvelle', adresse: '', codepostal: '', ville: '', logement: '', lot_id: null, email: '',
+        telephone: '', loyer: 500, charges: 0, caf_fixe: null, encours_initial: 0,
+      },
+    });
+    await openPage('Saisie des loyers');
+    await openPage('Locataires');
+    await page.locator(`tr[data-tenant-id="${nouveau}"]`).click();
+    await openTab('Paiements');
+    await page.getByTestId('tab-paiements').getByText('Aucun paiement enregistré.').waitFor();
+    await openTab('Quittances');
+    await page.getByText('Aucune quittance générée pour ce locataire.').waitFor();
+    await openTab('Documents');
+    await page.getByText('Aucun document disponible pour ce locataire.').waitFor();
+    await openTab('Historique');
+    await page.getByText('Aucun événement disponible pour ce locataire.').waitFor();
+  });
+});
+
+/** A stored date or time as the tabs write it: "05/03/2024". */
+function formatStored(text: string | null): string {
+  if (!text) return '—';
+  const [y, m, d] = text.slice(0, 10).split('-');
+  return `${d}/${m}/${y}`;
+}
+
+async function history(): Promise<{ entries: { id: number; paiement_date: string | null }[] }> {
+  return server.call('get_payment_history', { locataireId: durand, annee: null });
+}

@@ -1,7 +1,11 @@
 import type { ComponentType } from 'preact';
 import type { TenantTabId } from '../tenantModel';
+import { DocumentsTab } from './DocumentsTab';
+import { HistoryTab } from './HistoryTab';
 import { IdentityTab } from './IdentityTab';
 import { LeaseTab } from './LeaseTab';
+import { PaymentsTab } from './PaymentsTab';
+import { ReceiptsTab } from './ReceiptsTab';
 import type { TenantTabProps } from './tabProps';
 
 export interface TenantTab {
@@ -15,8 +19,8 @@ export interface TenantTab {
 export const TENANT_TABS: readonly TenantTab[] = [
   { id: 'infos', label: 'Identité', Panel: IdentityTab },
   { id: 'bail', label: 'Bail', Panel: LeaseTab },
-  { id: 'paiements', label: 'Paiements', Panel: null },
-  { id: 'quittances', label: 'Quittances', Panel: null },
-  { id: 'documents', label: 'Documents', Panel: null },
-  { id: 'historique', label: 'Historique', Panel: null },
+  { id: 'paiements', label: 'Paiements', Panel: PaymentsTab },
+  { id: 'quittances', label: 'Quittances', Panel: ReceiptsTab },
+  { id: 'documents', label: 'Documents', Panel: DocumentsTab },
+  { id: 'historique', label: 'Historique', Panel: HistoryTab },
 ];

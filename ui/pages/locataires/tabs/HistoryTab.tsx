@@ -1,0 +1,50 @@
+import { useEffect, useState } from 'preact/hooks';
+import { getPaymentHistory, listQuittances } from '../../../api';
+import { errorText, useNotification } from '../../../shell/notifications';
+import { formatEventTime, historyEvents, type TenantEvent } from './recordsModel';
+import { DashedNotice, SummaryCard } from './tabParts';
+import type { TenantTabProps } from './tabProps';
+
+/** A time line of the tenant's payments, receipt generations and sendings, newest first. */
+export function HistoryTab({ tenant }: TenantTabProps) {
+  const notify = useNotification();
+  const [events, setEvents] = useState<TenantEvent[]>([]);
+  const [loading, setLoading] = useState(false);
+
+  useEffect(() => {
+    let current = true;
+    setLoading(true);
+    Promise.all([getPaymentHistory(tenant.id, null), listQuittances(tenant.id, null)])
+      .then(([history, receipts]) => current && setEvents(historyEvents(history, receipts)))
+      .catch((e) => current && notify.error(errorText(e)))
+      .finally(() => current && setLoading(false));
+    return () => {
+      current = false;
+    };
+  }, [tenant.id, notify]);
+
+  if (loading) return <p class="text-sm text-gray-500">Chargement de l'historique...</p>;
+  if (events.length === 0) return <DashedNotice>Aucun événement disponible pour ce locataire.</DashedNotice>;
+  const payments = events.filter((e) => e.tag === 'Paiement').length;
+  return (
+    <div class="space-y-4" data-testid="tab-historique">
+      <div class="grid grid-cols-3 gap-3">
+        <SummaryCard label="Événements">{events.length}</SummaryCard>
+        <SummaryCard label="Paiements">{payments}</SummaryCard>
+        <SummaryCard label="Quittances">{events.length - payments}</SummaryCard>
+      </div>
+      <ul class="max-h-[480px] space-y-2 overflow-y-auto pr-1">
+        {events.map((event) => (
+          <li key={event.id} class="rounded-lg border border-gray-100 bg-white p-3 shadow-xs" data-event-id={event.id}>
+            <div class="flex items-start justify-between gap-3">
+              <span class="text-sm font-semibold text-gray-900">{event.title}</span>
+              <span class="badge bg-gray-100 text-gray-600">{event.tag}</span>
+            </div>
+            <div class="mt-1 text-xs text-gray-500">{formatEventTime(event.time)}</div>
+            <div class="mt-1 text-sm text-gray-700">{event.detail}</div>
+          </li>
+        ))}
+      </ul>
+    </div>
+  );
+}

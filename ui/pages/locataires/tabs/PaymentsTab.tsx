@@ -1,0 +1,160 @@
+import { useEffect, useState } from 'preact/hooks';
+import { getPaymentHistory, listQuittances, type PaymentHistory, type Quittance } from '../../../api';
+import { EMPTY, formatAmount, formatDate } from '../../../shell/format';
+import { errorText, useNotification } from '../../../shell/notifications';
+import {
+  capitalizeWords,
+  fileUrl,
+  hasComment,
+  monthLabel,
+  noPaymentText,
+  paymentStatus,
+  paymentYears,
+  receiptsByMonth,
+} from './recordsModel';
+import { SummaryCard, fileLinkClass } from './tabParts';
+import type { TenantTabProps } from './tabProps';
+
+const STATUS_BADGE = {
+  green: 'bg-green-100 text-green-700',
+  orange: 'bg-orange-100 text-orange-700',
+  red: 'bg-red-100 text-red-700',
+} as const;
+
+/** The tenant's months: what was due, what was paid, and the month's receipt. */
+export function PaymentsTab({ tenant }: TenantTabProps) {
+  const notify = useNotification();
+  const [history, setHistory] = useState<PaymentHistory | null>(null);
+  const [receipts, setReceipts] = useState<Map<string, Quittance>>(() => new Map());
+  const [year, setYear] = useState('');
+  const [loading, setLoading] = useState(false);
+  const [years] = useState(() => paymentYears(new Date()));
+
+  useEffect(() => {
+    let current = true;
+    setLoading(true);
+    const annee = year === '' ? null : year;
+    Promise.all([getPaymentHistory(tenant.id, annee), listQuittances(tenant.id, annee)])
+      .then(([h, list]) => {
+        if (!current) return;
+        setHistory(h);
+        setReceipts(receiptsByMonth(list));
+      })
+      .catch((e) => current && notify.error(errorText(e)))
+      .finally(() => current && setLoading(false));
+    return () => {
+      current = false;
+    };
+  }, [tenant.id, year, notify]);
+
+  const entries = history?.entries ?? [];
+  const withComments = entries.some(hasComment);
+  const columns = withComments ? 9 : 8;
+
+  return (
+    <div class="space-y-4" data-testid="tab-paiements">
+      <div class="flex items-center justify-between gap-3">
+        <span class="text-sm text-gray-500">Historique de {tenant.nom}</span>
+        <label class="flex items-center gap-2 text-sm text-gray-600">
+          Année :
+          <select class="input w-28" value={year} onChange={(event) => setYear(event.currentTarget.value)}>
+            <option value="">Toutes</option>
+            {years.map((y) => (
+              <option key={y} value={y}>
+                {y}
+              </option>
+            ))}
+          </select>
+        </label>
+      </div>
+
+      {loading ? (
+        <p class="text-sm text-gray-500">Chargement…</p>
+      ) : history ? (
+        <>
+          <div class="overflow-x-auto rounded-lg border border-gray-100">
+            <table class="tenant-detail-table w-full text-sm">
+              <thead>
+                <tr class="table-header">
+                  <th class="px-2 py-2">Période</th>
+                  <th class="px-2 py-2 text-right">Dû</th>
+                  <th class="px-2 py-2 text-right">Versé</th>
+                  <th class="px-2 py-2">Reste</th>
+                  <th class="px-2 py-2 text-right">Encours</th>
+                  <th class="px-2 py-2">Payé le</th>
+                  <th class="px-2 py-2">Moyen</th>
+                  {withComments ? <th class="px-2 py-2">Com.</th> : null}
+                  <th class="px-2 py-2">Quittance</th>
+                </tr>
+              </thead>
+              <tbody>
+                {entries.length === 0 ? (
+                  <tr>
+                    <td colSpan={columns} class="px-3 py-6 text-center text-gray-500">
+                      {noPaymentText(year)}
+                    </td>
+                  </tr>
+                ) : (
+                  entries.map((entry) => {
+                    const status = paymentStatus(entry);
+                    const receipt = receipts.get(entry.mois);
+                    return (
+                      <tr key={entry.id} class="table-row" data-mois={entry.mois}>
+                        <td class="px-2 py-2 font-medium text-gray-900">{monthLabel(entry.mois)}</td>
+                        <td class="px-2 py-2 text-right tabular-nums">{formatAmount(entry.total_du)}</td>
+                        <td class="px-2 py-2 text-right tabular-nums">{formatAmount(entry.total_percu)}</td>
+                        <td class="px-2 py-2">
+                          <span class={`badge ${STATUS_BADGE[status.tone]}`}>{status.label}</span>
+                        </td>
+                        <td
+                          class={`px-2 py-2 text-right tabular-nums ${entry.encours_cumule > 0 ? 'text-red-600' : 'text-green-600'}`}
+                        >
+                          {formatAmount(entry.encours_cumule)}
+                        </td>
+                        <td class="px-2 py-2">{entry.paiement_date ? formatDate(entry.paiement_date) : EMPTY}</td>
+                        <td class="px-2 py-2">{entry.paiement_moyen == null ? EMPTY : capitalizeWords(entry.paiement_moyen)}</td>
+                        {withComments ? (
+                          <td class="px-2 py-2">
+                            {hasComment(entry) ? <span title={entry.commentaire ?? ''}>📝</span> : EMPTY}
+                          </td>
+                        ) : null}
+                        <td class="px-2 py-2">
+                          {receipt?.pdf_path ? (
+                            <a
+                              href={fileUrl(receipt.pdf_path)}
+                              target="_blank"
+                              rel="noreferrer"
+                              title="Ouvrir la quittance"
+                              class={fileLinkClass}
+                            >
+                              Ouvrir
+                            </a>
+                          ) : (
+                            EMPTY
+                          )}
+                        </td>
+                      </tr>
+                    );
+                  })
+                )}
+              </tbody>
+            </table>
+          </div>
+
+          {entries.length > 0 ? (
+            <div class="grid grid-cols-2 gap-3 xl:grid-cols-4">
+              <SummaryCard label="Total dû">{formatAmount(history.total_du)}</SummaryCard>
+              <SummaryCard label="Total perçu">{formatAmount(history.total_percu)}</SummaryCard>
+              <SummaryCard label="Reste" colour={history.total_reste > 0 ? 'text-red-600' : 'text-green-600'}>
+                {formatAmount(history.total_reste)}
+              </SummaryCard>
+              <SummaryCard label="Encours" colour={history.encours_final > 0 ? 'text-orange-600' : 'text-green-600'}>
+                {formatAmount(history.encours_final)}
+              </SummaryCard>
+            </div>
+          ) : null}
+        </>
+      ) : null}
+    </div>
+  );
+}

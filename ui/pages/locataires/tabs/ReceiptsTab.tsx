@@ -1,0 +1,131 @@
+import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
+import { archiveQuittance, generateQuittance, listQuittances, sendQuittanceEmail, type Quittance } from '../../../api';
+import { EMPTY, formatDate } from '../../../shell/format';
+import { errorText, useNotification } from '../../../shell/notifications';
+import { fileUrl, receiptStateTone } from './recordsModel';
+import { fileLinkClass } from './tabParts';
+import type { TenantTabProps } from './tabProps';
+
+/** The tenant's receipts with regeneration, sending and archiving; the commands decide what is allowed. */
+export function ReceiptsTab({ tenant }: TenantTabProps) {
+  const notify = useNotification();
+  const [receipts, setReceipts] = useState<Quittance[]>([]);
+  const [loading, setLoading] = useState(false);
+  const [busyId, setBusyId] = useState<number | null>(null);
+  const mounted = useRef(true);
+  // Only the answer to the latest list request is kept.
+  const latest = useRef(0);
+
+  const load = useCallback(async () => {
+    const request = ++latest.current;
+    const wanted = () => mounted.current && request === latest.current;
+    setLoading(true);
+    try {
+      const list = await listQuittances(tenant.id, null);
+      if (wanted()) setReceipts(list);
+    } catch (e) {
+      if (wanted()) notify.error(errorText(e));
+    } finally {
+      if (wanted()) setLoading(false);
+    }
+  }, [tenant.id, notify]);
+
+  useEffect(() => {
+    mounted.current = true;
+    void load();
+    return () => {
+      mounted.current = false;
+    };
+  }, [load]);
+
+  const act = async (receipt: Quittance, run: () => Promise<unknown>, success: string) => {
+    setBusyId(receipt.id);
+    try {
+      await run();
+      notify.success(success);
+      await load();
+    } catch (e) {
+      notify.error(errorText(e));
+    } finally {
+      if (mounted.current) setBusyId(null);
+    }
+  };
+
+  if (loading) return <p class="text-sm text-gray-500">Chargement…</p>;
+  if (receipts.length === 0) {
+    return (
+      <p class="text-sm text-gray-500" data-testid="tab-quittances">
+        Aucune quittance générée pour ce locataire.
+      </p>
+    );
+  }
+  return (
+    <div class="overflow-x-auto rounded-lg border border-gray-100" data-testid="tab-quittances">
+      <table class="tenant-detail-table w-full text-sm">
+        <thead>
+          <tr class="table-header">
+            <th class="px-2 py-2">Mois</th>
+            <th class="px-2 py-2">État</th>
+            <th class="px-2 py-2">Générée</th>
+            <th class="px-2 py-2">Envoyée</th>
+            <th class="px-2 py-2">Archivée</th>
+            <th class="px-2 py-2">Actions</th>
+          </tr>
+        </thead>
+        <tbody>
+          {receipts.map((q) => {
+            const busy = busyId === q.id;
+            return (
+              <tr key={q.id} class="table-row" data-quittance-id={q.id}>
+                <td class="px-2 py-2 font-medium text-gray-900">{q.mois}</td>
+                <td class="px-2 py-2">
+                  <span class={`badge ${receiptStateTone(q.etat_label)}`}>{q.etat_label}</span>
+                </td>
+                <td class="px-2 py-2">{formatDate(q.date_gen)}</td>
+                <td class="px-2 py-2">{formatDate(q.date_envoi)}</td>
+                <td class="px-2 py-2">{formatDate(q.date_archivage)}</td>
+                <td class="px-2 py-2">
+                  <div class="flex items-center gap-1">
+                    {q.pdf_path ? (
+                      <a href={fileUrl(q.pdf_path)} target="_blank" rel="noreferrer" class={`mr-1 text-xs ${fileLinkClass}`}>
+                        Ouvrir
+                      </a>
+                    ) : (
+                      <span class="mr-1 text-gray-400">{EMPTY}</span>
+                    )}
+                    <button
+                      type="button"
+                      class="btn-secondary btn-sm"
+                      disabled={busy}
+                      onClick={() =>
+                        void act(q, () => generateQuittance(q.locataire_id, q.mois), 'Quittance régénérée')
+                      }
+                    >
+                      Régénérer
+                    </button>
+                    <button
+                      type="button"
+                      class="btn-success btn-sm"
+                      disabled={busy}
+                      onClick={() => void act(q, () => sendQuittanceEmail(q.id), 'Quittance envoyée')}
+                    >
+                      Envoyer
+                    </button>
+                    <button
+                      type="button"
+                      class="btn-secondary btn-sm"
+                      disabled={busy || q.etat_label === 'Archivée'}
+                      onClick={() => void act(q, () => archiveQuittance(q.id), 'Quittance archivée')}
+                    >
+                      Archiver
+                    </button>
+                  </div>
+                </td>
+              </tr>
+            );
+          })}
+        </tbody>
+      </table>
+    </div>
+  );
+}
