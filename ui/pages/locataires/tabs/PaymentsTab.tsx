@@ -4,7 +4,6 @@ import { EMPTY, formatAmount, formatDate } from '../../../shell/format';
 import { errorText, useNotification } from '../../../shell/notifications';
 import {
   capitalizeWords,
-  fileUrl,
   hasComment,
   monthLabel,
   noPaymentText,
@@ -12,7 +11,7 @@ import {
   paymentYears,
   receiptsByMonth,
 } from './recordsModel';
-import { SummaryCard, fileLinkClass } from './tabParts';
+import { ReceiptFileLink, SummaryCard } from './tabParts';
 import type { TenantTabProps } from './tabProps';
 
 const STATUS_BADGE = {
@@ -120,15 +119,7 @@ export function PaymentsTab({ tenant }: TenantTabProps) {
                         ) : null}
                         <td class="px-2 py-2">
                           {receipt?.pdf_path ? (
-                            <a
-                              href={fileUrl(receipt.pdf_path)}
-                              target="_blank"
-                              rel="noreferrer"
-                              title="Ouvrir la quittance"
-                              class={fileLinkClass}
-                            >
-                              Ouvrir
-                            </a>
+                            <ReceiptFileLink path={receipt.pdf_path} title="Ouvrir la quittance" />
                           ) : (
                             EMPTY
                           )}

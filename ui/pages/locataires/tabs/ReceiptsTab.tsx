@@ -2,8 +2,8 @@ import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { archiveQuittance, generateQuittance, listQuittances, sendQuittanceEmail, type Quittance } from '../../../api';
 import { EMPTY, formatDate } from '../../../shell/format';
 import { errorText, useNotification } from '../../../shell/notifications';
-import { fileUrl, receiptStateTone } from './recordsModel';
-import { fileLinkClass } from './tabParts';
+import { receiptStateTone } from './recordsModel';
+import { ReceiptFileLink } from './tabParts';
 import type { TenantTabProps } from './tabProps';
 
 /** The tenant's receipts with regeneration, sending and archiving; the commands decide what is allowed. */
@@ -87,9 +87,7 @@ export function ReceiptsTab({ tenant }: TenantTabProps) {
                 <td class="px-2 py-2">
                   <div class="flex items-center gap-1">
                     {q.pdf_path ? (
-                      <a href={fileUrl(q.pdf_path)} target="_blank" rel="noreferrer" class={`mr-1 text-xs ${fileLinkClass}`}>
-                        Ouvrir
-                      </a>
+                      <ReceiptFileLink path={q.pdf_path} extraClass="mr-1 text-xs" />
                     ) : (
                       <span class="mr-1 text-gray-400">{EMPTY}</span>
                     )}

@@ -1,4 +1,7 @@
 import type { ComponentChildren } from 'preact';
+import { errorText, useNotification } from '../../../shell/notifications';
+import { openPath } from '../../../shell/opener';
+import { fileUrl } from './recordsModel';
 
 /** A small figure card of the tenant tabs. */
 export function SummaryCard({ label, colour = 'text-gray-900', children }: { label: string; colour?: string; children: ComponentChildren }) {
@@ -19,4 +22,25 @@ export function DashedNotice({ children }: { children: ComponentChildren }) {
   );
 }
 
-export const fileLinkClass = 'font-medium text-blue-600 hover:underline';
+/**
+ * "Ouvrir": a link to the receipt's file URL in a new window. The web view would not open a
+ * local file that way, so a click hands the path to the shell's opener instead.
+ */
+export function ReceiptFileLink({ path, title, extraClass = '' }: { path: string; title?: string; extraClass?: string }) {
+  const notify = useNotification();
+  return (
+    <a
+      href={fileUrl(path)}
+      target="_blank"
+      rel="noreferrer"
+      title={title}
+      class={`font-medium text-blue-600 hover:underline ${extraClass}`}
+      onClick={(event) => {
+        event.preventDefault();
+        openPath(path).catch((e) => notify.error(errorText(e)));
+      }}
+    >
+      Ouvrir
+    </a>
+  );
+}
