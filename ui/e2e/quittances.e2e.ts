@@ -406,7 +406,9 @@ describe("tenant's payment, receipt, document and history tabs", () => {
     const payments = (await history()).entries.filter((e) => e.paiement_date).map((e) => `pay-${e.id}`).reverse();
     expect(ids.slice(2)).toEqual(payments);
     const march = tab.locator(`li[data-event-id="${payments[0]}"]`);
-    expect(await march.textContent()).toBe(`Paiement enregistréPaiement08/03/${year} 00:00${year}-03 • 300.00 € • cheque`);
+    // A date alone is midnight UTC, shown in local time.
+    const shown = new Intl.DateTimeFormat('fr-FR', { dateStyle: 'short', timeStyle: 'short' }).format(new Date(`${year}-03-08`));
+    expect(await march.textContent()).toBe(`Paiement enregistréPaiement${shown}${year}-03 • 300.00 € • cheque`);
     await snapshot(page, 'tenant-historique');
   });
 
