@@ -26,7 +26,7 @@ export function fenwaraBinary(): string {
 }
 
 export interface ServerOptions {
-  /** Rewrites the command line, for a spec that must start the server inside a wrapper. */
+  /** Rewrites the command line, for a test file that must start the server inside a wrapper. */
   wrap?: (command: string, args: string[]) => [string, string[]];
 }
 
