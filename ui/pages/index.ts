@@ -3,12 +3,16 @@ import { AuditJournalPage } from './audit/AuditJournalPage';
 import { OwnersPage } from './bailleurs/OwnersPage';
 import { ConfigurationPage } from './configuration/ConfigurationPage';
 import { TrashPage } from './corbeille/TrashPage';
+import { BuildingsPage } from './immeubles/BuildingsPage';
+import { LotsPage } from './lots/LotsPage';
 import { TenantsPage } from './locataires/TenantsPage';
 import { LoyersPage } from './loyers/LoyersPage';
 import { QuittancesPage } from './quittances/QuittancesPage';
 
 /** One line per page: `pageId: Component`. A page id without a line shows an empty content area. */
 export const pages: PageRegistry = {
+  immeubles: BuildingsPage,
+  lots: LotsPage,
   locataires: TenantsPage,
   loyers: LoyersPage,
   quittances: QuittancesPage,

@@ -1,0 +1,119 @@
+import { useState } from 'preact/hooks';
+import type { ComponentChildren } from 'preact';
+import type { KpiColour, KpiGroupModel, KpiTone } from './buildingModel';
+import { parseDecimalInput, plainNumber } from './decimalInput';
+
+const colourClass: Record<KpiColour, string> = {
+  green: 'text-green-600',
+  red: 'text-red-600',
+  blue: 'text-blue-600',
+  grey: 'text-gray-500',
+  darkGrey: 'text-gray-800',
+  orange: 'text-orange-600',
+  slate: 'text-slate-700',
+};
+
+const toneClass = (tone: KpiTone | undefined) =>
+  tone === 'positive' ? 'border-green-200 bg-green-50' : tone === 'negative' ? 'border-red-200 bg-red-50' : 'border-gray-200 bg-gray-50';
+
+export function KpiGroup({ group }: { group: KpiGroupModel }) {
+  const headline = group.headline === true;
+  return (
+    <section
+      data-kpi-group={group.title}
+      class={headline ? 'sticky top-0 z-10 -mx-1 bg-white/90 px-1 pt-1 pb-3 backdrop-blur-sm' : ''}
+    >
+      <h4 class="mb-2 text-xs font-semibold tracking-wider text-gray-500 uppercase">{group.title}</h4>
+      <div class={headline ? 'grid grid-cols-1 gap-3 md:grid-cols-3' : 'grid grid-cols-2 gap-3 xl:grid-cols-4'}>
+        {group.cards.map((card) => (
+          <div
+            key={card.label}
+            data-kpi={card.label}
+            data-colour={card.colour}
+            data-tone={card.tone ?? 'none'}
+            class={`rounded-lg border ${toneClass(card.tone)} ${headline ? 'p-4' : 'p-3'}`}
+          >
+            <div class="text-xs text-gray-500">{card.label}</div>
+            <div class={`mt-1 font-semibold tabular-nums ${colourClass[card.colour]} ${headline ? 'text-xl' : 'text-base'}`}>
+              {card.value}
+            </div>
+          </div>
+        ))}
+      </div>
+    </section>
+  );
+}
+
+export function DetailSection({ title, children }: { title: string; children: ComponentChildren }) {
+  return (
+    <section class="mb-5" data-section={title}>
+      <h4 class="mb-2 text-xs font-semibold tracking-wider text-gray-500 uppercase">{title}</h4>
+      <div class="divide-y divide-gray-100 rounded-lg border border-gray-100">{children}</div>
+    </section>
+  );
+}
+
+export function DetailRow({ label, value, valueClass = 'text-gray-900' }: { label: string; value: string; valueClass?: string }) {
+  return (
+    <div class="flex items-start justify-between gap-4 px-3 py-2 text-sm" data-row={label}>
+      <span class="text-gray-500">{label}</span>
+      <span class={`text-right font-medium ${valueClass}`}>{value}</span>
+    </div>
+  );
+}
+
+interface DecimalFieldProps {
+  label: string;
+  value: number;
+  onChange: (value: number) => void;
+  name?: string;
+}
+
+/**
+ * Keeps the text as typed and hands the form its reading at every change.
+ * It shows the form's number only when it is created: the form keys it anew
+ * each time it is set, so typing "1200,50" is never rewritten to "1200.5".
+ */
+export function DecimalField({ label, value, onChange, name }: DecimalFieldProps) {
+  const [text, setText] = useState(() => plainNumber(value));
+  return (
+    <label class="block">
+      <span class="label">{label}</span>
+      <input
+        class="input tabular-nums"
+        type="text"
+        inputMode="decimal"
+        name={name}
+        value={text}
+        onInput={(event) => {
+          const typed = event.currentTarget.value;
+          setText(typed);
+          onChange(parseDecimalInput(typed));
+        }}
+      />
+    </label>
+  );
+}
+
+interface DateFieldProps {
+  label: string;
+  value: string | null;
+  onChange: (value: string | null) => void;
+  name?: string;
+}
+
+/** A day as "%Y-%m-%d", or null once cleared. */
+export function DateField({ label, value, onChange, name }: DateFieldProps) {
+  return (
+    <label class="block">
+      <span class="label">{label}</span>
+      <input
+        class="input"
+        type="date"
+        name={name}
+        value={value ?? ''}
+        onInput={(event) => onChange(event.currentTarget.value || null)}
+      />
+    </label>
+  );
+}
