@@ -6,6 +6,10 @@ import type { Quittance } from '../api';
 import { launchBrowser, snapshot, startServer, type Browser, type Server } from './harness';
 import { SMTP_PASSWORD, SMTP_USER, startSmtpServer, trustingBundle, type SmtpServer } from './smtpServer';
 
+// The test SMTP server listens on port 587 and its CA is trusted through a private
+// mount namespace: both need root.
+const asRoot = process.getuid?.() === 0;
+
 let smtp: SmtpServer;
 let server: Server;
 let browser: Browser;
@@ -20,6 +24,7 @@ const year = new Date().getFullYear();
 const mois = `${year}-02`;
 
 beforeAll(async () => {
+  if (!asRoot) return;
   smtp = await startSmtpServer();
   server = await startServer({ wrap: trustingBundle(smtp.bundle) });
   browser = await launchBrowser();
@@ -129,7 +134,7 @@ async function receiptOf(locataireId: number): Promise<Quittance> {
   return found;
 }
 
-describe('receipts page', () => {
+describe.skipIf(!asRoot)('receipts page', () => {
   it('opens on the current year with the empty state and no tenant chosen', async () => {
     await openPage('Quittances');
     await page.getByTestId('quittance-generate').waitFor();
@@ -297,7 +302,7 @@ describe('receipts page', () => {
   });
 });
 
-describe("tenant's payment, receipt, document and history tabs", () => {
+describe.skipIf(!asRoot)("tenant's payment, receipt, document and history tabs", () => {
   const view = () => page.getByTestId('tenant-view');
   const openTab = (label: string) => view().getByRole('tab', { name: label }).click();
   const cellsOf = (row: ReturnType<Page['locator']>) => row.locator('td').allTextContents();
