@@ -2,6 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Locataire, Lot, PaymentHistory } from '../api';
 import { tenancyStatus } from '../pages/locataires/tenancyStatus';
 import {
+  currentBalance,
   buildingChoices,
   entryDate,
   freeLots,
@@ -183,6 +184,14 @@ describe('tenant figures', () => {
       commentaire: null,
       ...e,
     })),
+  });
+
+  it('shows the opening balance until a month exists', () => {
+    const tenant = { encours_initial: 120.5 } as Locataire;
+    expect(currentBalance(tenant, null)).toBe(120.5);
+    expect(currentBalance(tenant, history([]))).toBe(120.5);
+    const months = { ...history([{ mois: '2025-01', paiement_date: null }]), encours_final: 70.25 };
+    expect(currentBalance(tenant, months)).toBe(70.25);
   });
 
   it('takes the latest month that has a payment date', () => {

@@ -145,9 +145,9 @@ export function lastPaymentDate(history: PaymentHistory | null): string | null {
   return null;
 }
 
-/** The balance shown: the history's once loaded, the opening balance until then. */
+/** The balance shown: the history's last month once loaded; the opening balance until then or without months. */
 export function currentBalance(tenant: Locataire, history: PaymentHistory | null): number {
-  return history ? history.encours_final : tenant.encours_initial;
+  return history && history.entries.length > 0 ? history.encours_final : tenant.encours_initial;
 }
 
 /** Address, postal code and town, the non-empty ones joined. */
