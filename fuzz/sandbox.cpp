@@ -219,7 +219,7 @@ void Sandbox::snapshot_pristine() {
   if (!copy || sqlite3_backup_step(copy, -1) != SQLITE_DONE) std::abort();
   sqlite3_backup_finish(copy);
   pristine_hashes_ = table_hashes();
-  changes_at_reset_ = sqlite3_total_changes64(state_->connection.handle());
+  pristine_marks_ = marks();
 }
 
 void Sandbox::restore_pristine() {
@@ -231,7 +231,13 @@ void Sandbox::restore_pristine() {
     std::fprintf(stderr, "fuzz sandbox: cannot restore the database: %s\n", sqlite3_errmsg(live));
     std::abort();
   }
-  changes_at_reset_ = sqlite3_total_changes64(live);
+  pristine_marks_ = marks();
+}
+
+Sandbox::Marks Sandbox::marks() {
+  auto& db = state_->connection;
+  return {sqlite3_total_changes64(db.handle()), db.query_one<std::int64_t>("PRAGMA data_version").value_or(-1),
+          db.query_one<std::int64_t>("PRAGMA schema_version").value_or(-1)};
 }
 
 void Sandbox::clean_files() {
@@ -345,7 +351,10 @@ void Sandbox::run(std::string_view command, std::string_view args_text, bool con
   sqlite3* live = state_->connection.handle();
   if (!sqlite3_get_autocommit(live)) violation(command, args_text, "a transaction was left open");
 
-  if (!answer) {
+  // Hashing every table is the slow part of a refusal: done only when the
+  // file may have changed.
+  const bool touched = marks() != pristine_marks_;
+  if (!answer && touched) {
     const auto now = table_hashes();
     if (now != pristine_hashes_) {
       std::string changed;
@@ -356,8 +365,8 @@ void Sandbox::run(std::string_view command, std::string_view args_text, bool con
       }
       violation(command, args_text, "a refused call changed the database (" + answer.error() + "); tables:" + changed);
     }
-    changes_at_reset_ = sqlite3_total_changes64(live);
-  } else if (sqlite3_total_changes64(live) != changes_at_reset_) {
+    pristine_marks_ = marks();
+  } else if (touched) {
     restore_pristine();
   }
   clean_files();

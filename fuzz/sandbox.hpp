@@ -52,6 +52,15 @@ class Sandbox {
   void restore_pristine();
   void clean_files();
   std::vector<std::pair<std::string, std::uint64_t>> table_hashes();
+  // What moves whenever the file may have changed: rows changed through this
+  // connection (rolled back ones too), commits of other connections, the schema.
+  struct Marks {
+    std::int64_t changes = 0;
+    std::int64_t data_version = 0;
+    std::int64_t schema_version = 0;
+    bool operator==(const Marks&) const = default;
+  };
+  Marks marks();
   // Moves every path-like string inside the sandbox: absolute paths are
   // re-rooted under the work folder and ".." steps are made harmless.
   bool confine_paths(Json& value) const;
@@ -62,7 +71,7 @@ class Sandbox {
   std::unique_ptr<AppState> state_;
   sqlite3* pristine_ = nullptr;
   std::vector<std::pair<std::string, std::uint64_t>> pristine_hashes_;
-  std::int64_t changes_at_reset_ = 0;
+  Marks pristine_marks_;
   bool verbose_ = false;
 };
 
