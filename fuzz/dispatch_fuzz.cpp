@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -189,8 +189,8 @@ Json interesting_value(Rng& rng) {
   }
 }
 
-const char* const kOddInsertions[] = {"é", "\u00a0", "\u202f", "\u200b", "🏠", "\u0301", " ", "-", ".", ",", "0", "9",
-                                      "/", "'", "\"", "\\", "%", "\n", "\t", "\x01"};
+const char* const kOddInsertions[] = {"é", "\u00a0", "\u202f", "\u200b", "🏠",  "\u0301", " ", "-",  ".",  ",",
+                                      "0", "9",      "/",      "'",      "\"", "\\",     "%", "\n", "\t", "\x01"};
 
 std::string mutate_text(std::string text, Rng& rng) {
   switch (below(rng, 9)) {
@@ -266,8 +266,10 @@ Json change_type(const Json& value, Rng& rng) {
     // A record as the array of its fields.
     Json array = Json::array();
     for (const auto& [key, item] : value.items()) array.push_back(item);
-    if (!array.empty() && below(rng, 3) == 0) array.erase(array.end() - 1);
-    else if (below(rng, 3) == 0) array.push_back(interesting_value(rng));
+    if (!array.empty() && below(rng, 3) == 0)
+      array.erase(array.end() - 1);
+    else if (below(rng, 3) == 0)
+      array.push_back(interesting_value(rng));
     return array;
   }
   if (value.is_array()) return value.empty() ? Json(nullptr) : value[below(rng, value.size())];
@@ -277,7 +279,8 @@ Json change_type(const Json& value, Rng& rng) {
 Json deep_nesting(Rng& rng) {
   Json value = interesting_value(rng);
   const bool as_object = below(rng, 2) == 0;
-  for (std::size_t i = 0, n = 2 + below(rng, 200); i < n; ++i) value = as_object ? Json{{"a", value}} : Json::array({value});
+  for (std::size_t i = 0, n = 2 + below(rng, 200); i < n; ++i)
+    value = as_object ? Json{{"a", value}} : Json::array({value});
   return value;
 }
 
@@ -380,10 +383,14 @@ void mutate_json(Json& root, Repeat& repeat, Rng& rng) {
   switch (below(rng, 12)) {
     case 0:
     case 1:  // a value of the same type, changed
-      if (node.is_number()) node = mutate_number(node, rng);
-      else if (node.is_string()) node = mutate_text(node.get<std::string>(), rng);
-      else if (node.is_boolean()) node = !node.get<bool>();
-      else node = interesting_value(rng);
+      if (node.is_number())
+        node = mutate_number(node, rng);
+      else if (node.is_string())
+        node = mutate_text(node.get<std::string>(), rng);
+      else if (node.is_boolean())
+        node = !node.get<bool>();
+      else
+        node = interesting_value(rng);
       return;
     case 2:
       node = interesting_value(rng);
@@ -394,7 +401,8 @@ void mutate_json(Json& root, Repeat& repeat, Rng& rng) {
     case 4:  // drop a key
       if (!objects.empty()) {
         Json& object = *objects[below(rng, objects.size())];
-        if (!object.empty()) object.erase(std::next(object.begin(), static_cast<std::ptrdiff_t>(below(rng, object.size()))).key());
+        if (!object.empty())
+          object.erase(std::next(object.begin(), static_cast<std::ptrdiff_t>(below(rng, object.size()))).key());
       }
       return;
     case 5:  // add a key, known or not
@@ -402,7 +410,7 @@ void mutate_json(Json& root, Repeat& repeat, Rng& rng) {
         Json& object = *objects[below(rng, objects.size())];
         const auto& keys = known_keys();
         std::string key = keys.empty() || below(rng, 4) == 0 ? (below(rng, 2) ? "state" : "cle_inconnue")
-                                                               : keys[below(rng, keys.size())];
+                                                             : keys[below(rng, keys.size())];
         object[key] = interesting_value(rng);
       }
       return;
@@ -438,8 +446,10 @@ void mutate_json(Json& root, Repeat& repeat, Rng& rng) {
       node = static_cast<std::int64_t>(below(rng, 6));
       return;
     default:
-      if (node.is_array()) node.push_back(interesting_value(rng));
-      else node = Json::array({node});
+      if (node.is_array())
+        node.push_back(interesting_value(rng));
+      else
+        node = Json::array({node});
       return;
   }
 }
@@ -492,7 +502,8 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
   if (choice < 6) {
     command = commands[below(rng, commands.size())];
   } else {
-    for (std::size_t i = 0, n = 1 + below(rng, 3); i < n; ++i) mutate_json(args, repeat, rng);
+    // A repeated key is written last: no later change may remove its object.
+    for (std::size_t i = 0, n = 1 + below(rng, 3); i < n && !repeat.object; ++i) mutate_json(args, repeat, rng);
   }
   std::string text = command + "\n";
   write_json(text, args, repeat);

@@ -86,8 +86,8 @@ std::uint64_t fnv1a(std::uint64_t hash, const void* data, std::size_t size) {
 
 [[noreturn]] void violation(std::string_view command, std::string_view args, const std::string& what) {
   std::fprintf(stderr, "\n==== command layer violation ====\ncommand: %.*s\narguments: %.*s\n%s\n",
-               static_cast<int>(command.size()), command.data(), static_cast<int>(std::min<std::size_t>(args.size(), 2000)),
-               args.data(), what.c_str());
+               static_cast<int>(command.size()), command.data(),
+               static_cast<int>(std::min<std::size_t>(args.size(), 2000)), args.data(), what.c_str());
   std::abort();
 }
 
@@ -294,7 +294,8 @@ bool Sandbox::confine_paths(Json& value) const {
     std::string& text = value.get_ref<std::string&>();
     if (text.find("..") != std::string::npos &&
         (text.find('/') != std::string::npos || text.find('\\') != std::string::npos)) {
-      for (std::size_t at = text.find(".."); at != std::string::npos; at = text.find("..", at)) text.replace(at, 2, "__");
+      for (std::size_t at = text.find(".."); at != std::string::npos; at = text.find("..", at))
+        text.replace(at, 2, "__");
       changed = true;
     }
     // Handlers trim paths, so leading blanks do not hide an absolute one.

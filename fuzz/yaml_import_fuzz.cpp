@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!registered) return 0;
   // The page can only send text: bytes that are not UTF-8 arrive replaced.
   const fw::Json args = {{"yamlContent", std::string(reinterpret_cast<const char*>(data), size)}};
-  fw::fuzz::Sandbox::get().run("import_yaml_locataire",
-                               args.dump(-1, ' ', false, fw::Json::error_handler_t::replace), false);
+  fw::fuzz::Sandbox::get().run("import_yaml_locataire", args.dump(-1, ' ', false, fw::Json::error_handler_t::replace),
+                               false);
   return 0;
 }

@@ -33,9 +33,10 @@ template <class E>
 class unexpected {
  public:
   template <class G = E>
-    requires(!std::is_same_v<std::remove_cvref_t<G>, unexpected> &&
-             !std::is_same_v<std::remove_cvref_t<G>, std::in_place_t> && std::is_constructible_v<E, G>)
-  constexpr explicit unexpected(G&& error) : error_(std::forward<G>(error)) {}
+  requires(!std::is_same_v<std::remove_cvref_t<G>, unexpected> &&
+           !std::is_same_v<std::remove_cvref_t<G>, std::in_place_t> &&
+           std::is_constructible_v<E, G>) constexpr explicit unexpected(G&& error)
+      : error_(std::forward<G>(error)) {}
 
   template <class... Args>
   constexpr explicit unexpected(std::in_place_t, Args&&... args) : error_(std::forward<Args>(args)...) {}
@@ -82,12 +83,12 @@ namespace expected_detail {
 template <class T>
 inline constexpr bool is_expected = false;
 template <class T, class E>
-inline constexpr bool is_expected<expected<T, E>> = true;
+inline constexpr bool is_expected<expected<T, E> > = true;
 
 template <class T>
 inline constexpr bool is_unexpected = false;
 template <class E>
-inline constexpr bool is_unexpected<unexpected<E>> = true;
+inline constexpr bool is_unexpected<unexpected<E> > = true;
 
 // The error alternative, a type of its own even when T and E are the same.
 template <class E>
@@ -106,25 +107,23 @@ class expected {
   using error_type = E;
   using unexpected_type = unexpected<E>;
 
-  constexpr expected()
-    requires std::is_default_constructible_v<T>
-      : storage_(std::in_place_index<0>) {}
+  constexpr expected() requires std::is_default_constructible_v<T> : storage_(std::in_place_index<0>) {}
 
   template <class U = T>
-    requires(!std::is_same_v<std::remove_cvref_t<U>, std::in_place_t> &&
-             !std::is_same_v<std::remove_cvref_t<U>, unexpect_t> &&
-             !expected_detail::is_expected<std::remove_cvref_t<U>> &&
-             !expected_detail::is_unexpected<std::remove_cvref_t<U>> && std::is_constructible_v<T, U>)
-  constexpr explicit(!std::is_convertible_v<U, T>) expected(U&& value)
+  requires(!std::is_same_v<std::remove_cvref_t<U>, std::in_place_t> &&
+           !std::is_same_v<std::remove_cvref_t<U>, unexpect_t> &&
+           !expected_detail::is_expected<std::remove_cvref_t<U> > &&
+           !expected_detail::is_unexpected<std::remove_cvref_t<U> > &&
+           std::is_constructible_v<T, U>) constexpr explicit(!std::is_convertible_v<U, T>) expected(U&& value)
       : storage_(std::in_place_index<0>, std::forward<U>(value)) {}
 
   template <class G>
-    requires std::is_constructible_v<E, const G&>
+  requires std::is_constructible_v<E, const G&>
   constexpr explicit(!std::is_convertible_v<const G&, E>) expected(const unexpected<G>& error)
       : storage_(std::in_place_index<1>, Error{E(error.error())}) {}
 
   template <class G>
-    requires std::is_constructible_v<E, G>
+  requires std::is_constructible_v<E, G>
   constexpr explicit(!std::is_convertible_v<G, E>) expected(unexpected<G>&& error)
       : storage_(std::in_place_index<1>, Error{E(std::move(error).error())}) {}
 
@@ -137,10 +136,10 @@ class expected {
       : storage_(std::in_place_index<1>, Error{E(std::forward<Args>(args)...)}) {}
 
   template <class U = T>
-    requires(!expected_detail::is_expected<std::remove_cvref_t<U>> &&
-             !expected_detail::is_unexpected<std::remove_cvref_t<U>> && std::is_constructible_v<T, U> &&
-             std::is_assignable_v<T&, U>)
-  constexpr expected& operator=(U&& value) {
+  requires(!expected_detail::is_expected<std::remove_cvref_t<U> > &&
+           !expected_detail::is_unexpected<std::remove_cvref_t<U> > && std::is_constructible_v<T, U> &&
+           std::is_assignable_v<T&, U>) constexpr expected&
+  operator=(U&& value) {
     storage_.template emplace<0>(std::forward<U>(value));
     return *this;
   }
@@ -203,8 +202,8 @@ class expected {
     return a.has_value() ? *a == *b : a.error() == b.error();
   }
   template <class U>
-    requires(!expected_detail::is_expected<U> && !expected_detail::is_unexpected<U>)
-  friend constexpr bool operator==(const expected& a, const U& value) {
+  requires(!expected_detail::is_expected<U> && !expected_detail::is_unexpected<U>) friend constexpr bool operator==(
+      const expected& a, const U& value) {
     return a.has_value() && *a == value;
   }
   template <class G>
@@ -227,12 +226,12 @@ class expected<void, E> {
   constexpr explicit expected(std::in_place_t) noexcept {}
 
   template <class G>
-    requires std::is_constructible_v<E, const G&>
+  requires std::is_constructible_v<E, const G&>
   constexpr explicit(!std::is_convertible_v<const G&, E>) expected(const unexpected<G>& error)
       : error_(std::in_place, error.error()) {}
 
   template <class G>
-    requires std::is_constructible_v<E, G>
+  requires std::is_constructible_v<E, G>
   constexpr explicit(!std::is_convertible_v<G, E>) expected(unexpected<G>&& error)
       : error_(std::in_place, std::move(error).error()) {}
 

@@ -26,8 +26,10 @@ std::vector<std::string> missing_writes(Database& db, const std::vector<std::str
   for (const auto& line : lines) {
     if (!is_write_line(line)) continue;
     auto present = write_is_present(db, line);
-    if (!present) missing.push_back(line + " (" + present.error() + ")");
-    else if (!*present) missing.push_back(line);
+    if (!present)
+      missing.push_back(line + " (" + present.error() + ")");
+    else if (!*present)
+      missing.push_back(line);
   }
   return missing;
 }

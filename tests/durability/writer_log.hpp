@@ -72,7 +72,8 @@ inline Result<bool> write_is_present(Database& db, const std::string& line) {
     std::int64_t locataire = 0;
     in >> locataire;
     return db.query_one<bool>(
-        "SELECT COUNT(*) >= 1 FROM locataire l JOIN trash_entry t ON t.entity_type = 'locataire' AND t.entity_id = l.id "
+        "SELECT COUNT(*) >= 1 FROM locataire l JOIN trash_entry t ON t.entity_type = 'locataire' AND t.entity_id = "
+        "l.id "
         "WHERE l.id = ?1 AND l.deleted_at IS NOT NULL",
         locataire);
   }

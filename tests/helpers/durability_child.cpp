@@ -73,8 +73,15 @@ int write_forever(fw::AppState& state, const std::string& run, bool append) {
   if (has_receipts && !append) {
     (void)call(state, "save_bailleur",
                {{"bailleur",
-                 {{"id", 0}, {"nom", "Claire Fontaine"}, {"societe", ""}, {"adresse", "12 rue Victor Hugo"},
-                  {"codepostal", "69002"}, {"ville", "Lyon"}, {"siret", ""}, {"email", ""}, {"telephone", ""},
+                 {{"id", 0},
+                  {"nom", "Claire Fontaine"},
+                  {"societe", ""},
+                  {"adresse", "12 rue Victor Hugo"},
+                  {"codepostal", "69002"},
+                  {"ville", "Lyon"},
+                  {"siret", ""},
+                  {"email", ""},
+                  {"telephone", ""},
                   {"signature_path", ""}}}});
   }
   say("ready");
@@ -88,16 +95,30 @@ int write_forever(fw::AppState& state, const std::string& run, bool append) {
     if (pick == 0) {
       auto id = call(state, "save_owner",
                      {{"form",
-                       {{"id", nullptr}, {"name", "Structure " + tag}, {"legal_type", "sci"}, {"email", ""},
-                        {"phone", ""}, {"active", true}}}});
+                       {{"id", nullptr},
+                        {"name", "Structure " + tag},
+                        {"legal_type", "sci"},
+                        {"email", ""},
+                        {"phone", ""},
+                        {"active", true}}}});
       if (id) say("owner " + id->dump() + " Structure_" + tag);
     } else if (pick <= 2 || tenant == 0 || months >= 24) {
       const double loyer = 400 + n % 500 + 0.5;
       auto id = call(state, "create_locataire",
                      {{"form",
-                       {{"id", nullptr}, {"nom", "Locataire_" + tag}, {"adresse", ""}, {"codepostal", ""},
-                        {"ville", ""}, {"logement", ""}, {"lot_id", nullptr}, {"email", ""}, {"telephone", ""},
-                        {"loyer", loyer}, {"charges", 40}, {"caf_fixe", nullptr}, {"encours_initial", 0}}}});
+                       {{"id", nullptr},
+                        {"nom", "Locataire_" + tag},
+                        {"adresse", ""},
+                        {"codepostal", ""},
+                        {"ville", ""},
+                        {"logement", ""},
+                        {"lot_id", nullptr},
+                        {"email", ""},
+                        {"telephone", ""},
+                        {"loyer", loyer},
+                        {"charges", 40},
+                        {"caf_fixe", nullptr},
+                        {"encours_initial", 0}}}});
       if (id) {
         tenant = id->get<std::int64_t>();
         tenants.push_back(tenant);
@@ -121,8 +142,13 @@ int write_forever(fw::AppState& state, const std::string& run, bool append) {
       const double montant = 100 + n % 900 + 0.25;
       auto done = call(state, "upsert_loyer",
                        {{"form",
-                         {{"locataire_id", tenant}, {"mois", mois}, {"montant_locataire", montant}, {"montant_caf", 0},
-                          {"paiement_date", nullptr}, {"paiement_moyen", nullptr}, {"commentaire", nullptr}}}});
+                         {{"locataire_id", tenant},
+                          {"mois", mois},
+                          {"montant_locataire", montant},
+                          {"montant_caf", 0},
+                          {"paiement_date", nullptr},
+                          {"paiement_moyen", nullptr},
+                          {"commentaire", nullptr}}}});
       if (done) say("loyer " + std::to_string(tenant) + " " + mois + " " + Json(montant).dump());
     }
   }
@@ -143,7 +169,8 @@ int main(int argc, char** argv) {
     say("backup " + copy->get<std::string>());
     return 0;
   }
-  std::fprintf(stderr, "usage: durability_child write <database> <documents> <run> [append]\n"
-                       "       durability_child backup <database> <documents> <target folder>\n");
+  std::fprintf(stderr,
+               "usage: durability_child write <database> <documents> <run> [append]\n"
+               "       durability_child backup <database> <documents> <target folder>\n");
   return 2;
 }
