@@ -1,12 +1,386 @@
 #include "db/schema.hpp"
 
 #include <array>
+#include <cstddef>
 
 namespace fw::db {
 
 namespace {
 
-constexpr std::string_view kSchemaScript =
+// ---- table declarations ---------------------------------------------------------
+// The migration list repeats these tables; each declaration is written once
+// here and both the schema script and the list use it.
+
+constexpr std::string_view kImmeubleTable = R"sql(CREATE TABLE IF NOT EXISTS immeuble (
+    id INTEGER PRIMARY KEY,
+    nom TEXT NOT NULL,
+    adresse TEXT DEFAULT '',
+    commentaire TEXT DEFAULT '',
+    valeur_acquisition REAL DEFAULT 0,
+    date_achat TEXT,
+    taxe_fonciere_annuelle REAL NOT NULL DEFAULT 0,
+    assurance_pno_annuelle REAL NOT NULL DEFAULT 0,
+    charges_non_recuperables_annuelles REAL NOT NULL DEFAULT 0,
+    mensualite_emprunt REAL NOT NULL DEFAULT 0,
+    date_fin_pret TEXT,
+    apport_initial REAL NOT NULL DEFAULT 0,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    updated_at TEXT DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr std::string_view kLotTable = R"sql(CREATE TABLE IF NOT EXISTS lot (
+    id INTEGER PRIMARY KEY,
+    immeuble_id INTEGER NOT NULL REFERENCES immeuble(id) ON DELETE CASCADE,
+    reference_code TEXT NOT NULL,
+    type_lot TEXT DEFAULT '',
+    surface REAL DEFAULT 0,
+    pieces INTEGER DEFAULT 0,
+    dpe TEXT DEFAULT '',
+    loyer_cible REAL DEFAULT 0,
+    charges REAL DEFAULT 0,
+    statut TEXT NOT NULL DEFAULT 'vacant' CHECK (LOWER(statut) IN ('vacant', 'loue', 'travaux')),
+    commentaire TEXT DEFAULT '',
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    updated_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    UNIQUE(immeuble_id, reference_code)
+))sql";
+
+constexpr std::string_view kArtisanTable = R"sql(CREATE TABLE IF NOT EXISTS artisan (
+    id INTEGER PRIMARY KEY,
+    nom TEXT NOT NULL,
+    specialite TEXT NOT NULL DEFAULT '',
+    telephone TEXT NOT NULL DEFAULT '',
+    email TEXT NOT NULL DEFAULT '',
+    siret TEXT NOT NULL DEFAULT '',
+    assurance TEXT NOT NULL DEFAULT '',
+    rib TEXT NOT NULL DEFAULT '',
+    rating INTEGER,
+    rating_comment TEXT NOT NULL DEFAULT '',
+    notes TEXT NOT NULL DEFAULT '',
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    updated_at TEXT DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr std::string_view kTravauxTable = R"sql(CREATE TABLE IF NOT EXISTS travaux (
+    id INTEGER PRIMARY KEY,
+    immeuble_id INTEGER REFERENCES immeuble(id) ON DELETE SET NULL,
+    lot_id INTEGER REFERENCES lot(id) ON DELETE SET NULL,
+    artisan_id INTEGER REFERENCES artisan(id) ON DELETE SET NULL,
+    titre TEXT NOT NULL DEFAULT '',
+    description TEXT NOT NULL DEFAULT '',
+    categorie TEXT NOT NULL DEFAULT '',
+    date_debut TEXT,
+    date_fin_prevue TEXT,
+    date_fin_reelle TEXT,
+    cout_prevu REAL NOT NULL DEFAULT 0,
+    cout_reel REAL NOT NULL DEFAULT 0,
+    priority TEXT NOT NULL DEFAULT 'normal',
+    statut TEXT NOT NULL DEFAULT 'planifie',
+    notes TEXT NOT NULL DEFAULT '',
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    updated_at TEXT DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr std::string_view kWorkDocumentsTable = R"sql(CREATE TABLE IF NOT EXISTS work_documents (
+    id INTEGER PRIMARY KEY,
+    work_id INTEGER NOT NULL REFERENCES travaux(id) ON DELETE CASCADE,
+    document_type TEXT NOT NULL DEFAULT 'autre',
+    file_path TEXT NOT NULL,
+    original_filename TEXT NOT NULL DEFAULT '',
+    uploaded_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+    expiration_date TEXT,
+    comment TEXT NOT NULL DEFAULT ''
+))sql";
+
+constexpr std::string_view kContractorDocumentsTable = R"sql(CREATE TABLE IF NOT EXISTS contractor_documents (
+    id INTEGER PRIMARY KEY,
+    contractor_id INTEGER NOT NULL REFERENCES artisan(id) ON DELETE CASCADE,
+    owner_id INTEGER REFERENCES owner(id) ON DELETE SET NULL,
+    document_type TEXT NOT NULL DEFAULT 'autre',
+    file_path TEXT NOT NULL,
+    original_filename TEXT NOT NULL DEFAULT '',
+    expiration_date TEXT,
+    comment TEXT NOT NULL DEFAULT ''
+))sql";
+
+constexpr std::string_view kAuditLogTable = R"sql(CREATE TABLE IF NOT EXISTS audit_log (
+    id INTEGER PRIMARY KEY,
+    timestamp TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+    owner_id INTEGER REFERENCES owner(id) ON DELETE SET NULL,
+    action TEXT NOT NULL,
+    entity_type TEXT NOT NULL,
+    entity_id INTEGER,
+    entity_label TEXT NOT NULL DEFAULT '',
+    details TEXT NOT NULL DEFAULT ''
+))sql";
+
+constexpr std::string_view kOwnerTable = R"sql(CREATE TABLE IF NOT EXISTS owner (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL,
+    legal_type TEXT NOT NULL DEFAULT 'particulier',
+    email TEXT NOT NULL DEFAULT '',
+    phone TEXT NOT NULL DEFAULT '',
+    active INTEGER NOT NULL DEFAULT 1,
+    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+    updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr std::string_view kOwnerScopeTable = R"sql(CREATE TABLE IF NOT EXISTS owner_scope (
+    id INTEGER PRIMARY KEY,
+    owner_id INTEGER NOT NULL REFERENCES owner(id) ON DELETE CASCADE,
+    user_key TEXT NOT NULL,
+    role TEXT NOT NULL DEFAULT 'admin',
+    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+    UNIQUE(owner_id, user_key)
+))sql";
+
+constexpr std::string_view kTrashEntryTable = R"sql(CREATE TABLE IF NOT EXISTS trash_entry (
+    id INTEGER PRIMARY KEY,
+    owner_id INTEGER,
+    entity_type TEXT NOT NULL,
+    entity_id INTEGER NOT NULL,
+    reason TEXT NOT NULL DEFAULT '',
+    deleted_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+    restored_at TEXT,
+    purged_at TEXT
+))sql";
+
+constexpr std::string_view kOnboardingSessionTable = R"sql(CREATE TABLE IF NOT EXISTS onboarding_session (
+    id INTEGER PRIMARY KEY,
+    user_key TEXT NOT NULL UNIQUE,
+    status TEXT NOT NULL DEFAULT 'not_started',
+    current_step TEXT NOT NULL DEFAULT 'welcome',
+    completed_steps INTEGER NOT NULL DEFAULT 0,
+    total_steps INTEGER NOT NULL DEFAULT 7,
+    updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr std::string_view kAppUpdateEventTable = R"sql(CREATE TABLE IF NOT EXISTS app_update_event (
+    id INTEGER PRIMARY KEY,
+    from_version TEXT NOT NULL,
+    to_version TEXT NOT NULL,
+    checked_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+    applied_at TEXT,
+    status TEXT NOT NULL DEFAULT 'checked',
+    error TEXT
+))sql";
+
+constexpr std::string_view kIrlIndexTable = R"sql(CREATE TABLE IF NOT EXISTS irl_index (
+    id INTEGER PRIMARY KEY,
+    year INTEGER NOT NULL,
+    quarter INTEGER NOT NULL,
+    value REAL NOT NULL,
+    source TEXT NOT NULL DEFAULT 'manual',
+    imported_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+    UNIQUE(year, quarter)
+))sql";
+
+constexpr std::string_view kRentRevisionEventTable = R"sql(CREATE TABLE IF NOT EXISTS rent_revision_event (
+    id INTEGER PRIMARY KEY,
+    bail_id INTEGER NOT NULL REFERENCES bail(id) ON DELETE CASCADE,
+    locataire_id INTEGER NOT NULL REFERENCES locataire(id) ON DELETE CASCADE,
+    old_rent REAL NOT NULL,
+    new_rent REAL NOT NULL,
+    irl_old REAL NOT NULL,
+    irl_new REAL NOT NULL,
+    effective_date TEXT NOT NULL,
+    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr std::string_view kArrearsCaseTable = R"sql(CREATE TABLE IF NOT EXISTS arrears_case (
+    id INTEGER PRIMARY KEY,
+    locataire_id INTEGER NOT NULL REFERENCES locataire(id) ON DELETE CASCADE,
+    mois TEXT NOT NULL,
+    amount_due REAL NOT NULL,
+    severity TEXT NOT NULL DEFAULT 'low',
+    status TEXT NOT NULL DEFAULT 'open',
+    open_date TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+    closed_date TEXT
+))sql";
+
+constexpr std::string_view kReminderEventTable = R"sql(CREATE TABLE IF NOT EXISTS reminder_event (
+    id INTEGER PRIMARY KEY,
+    arrears_case_id INTEGER NOT NULL REFERENCES arrears_case(id) ON DELETE CASCADE,
+    step_no INTEGER NOT NULL,
+    scheduled_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+    sent_at TEXT,
+    channel TEXT NOT NULL DEFAULT 'email',
+    status TEXT NOT NULL DEFAULT 'pending'
+))sql";
+
+constexpr std::string_view kBankAccountTable = R"sql(CREATE TABLE IF NOT EXISTS bank_account (
+    id INTEGER PRIMARY KEY,
+    label TEXT NOT NULL,
+    iban TEXT NOT NULL DEFAULT '',
+    active INTEGER NOT NULL DEFAULT 1,
+    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr std::string_view kBankStatementImportTable = R"sql(CREATE TABLE IF NOT EXISTS bank_statement_import (
+    id INTEGER PRIMARY KEY,
+    bank_account_id INTEGER NOT NULL REFERENCES bank_account(id) ON DELETE CASCADE,
+    file_name TEXT NOT NULL DEFAULT 'manual_csv',
+    imported_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+    row_count INTEGER NOT NULL DEFAULT 0,
+    status TEXT NOT NULL DEFAULT 'imported'
+))sql";
+
+constexpr std::string_view kBankTxnTable = R"sql(CREATE TABLE IF NOT EXISTS bank_txn (
+    id INTEGER PRIMARY KEY,
+    import_id INTEGER NOT NULL REFERENCES bank_statement_import(id) ON DELETE CASCADE,
+    txn_date TEXT NOT NULL,
+    label TEXT NOT NULL DEFAULT '',
+    reference TEXT NOT NULL DEFAULT '',
+    amount_cents INTEGER NOT NULL,
+    txn_hash TEXT NOT NULL,
+    matched_status TEXT NOT NULL DEFAULT 'unmatched',
+    UNIQUE(txn_hash)
+))sql";
+
+constexpr std::string_view kPaymentMatchTable = R"sql(CREATE TABLE IF NOT EXISTS payment_match (
+    id INTEGER PRIMARY KEY,
+    bank_txn_id INTEGER NOT NULL REFERENCES bank_txn(id) ON DELETE CASCADE,
+    loyer_id INTEGER REFERENCES loyer_mensuel(id) ON DELETE SET NULL,
+    score INTEGER NOT NULL DEFAULT 0,
+    status TEXT NOT NULL DEFAULT 'suggested',
+    validated_at TEXT
+))sql";
+
+constexpr std::string_view kBankTxnAssignmentTable = R"sql(CREATE TABLE IF NOT EXISTS bank_txn_assignment (
+    id INTEGER PRIMARY KEY,
+    bank_txn_id INTEGER NOT NULL UNIQUE REFERENCES bank_txn(id) ON DELETE CASCADE,
+    locataire_id INTEGER REFERENCES locataire(id) ON DELETE SET NULL,
+    lot_id INTEGER REFERENCES lot(id) ON DELETE SET NULL,
+    charge_category_id INTEGER REFERENCES charge_category(id) ON DELETE SET NULL,
+    assignment_type TEXT NOT NULL DEFAULT 'other',
+    note TEXT NOT NULL DEFAULT '',
+    assigned_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr std::string_view kBankMatchingRuleTable = R"sql(CREATE TABLE IF NOT EXISTS bank_matching_rule (
+    id INTEGER PRIMARY KEY,
+    keyword TEXT NOT NULL,
+    target_status TEXT NOT NULL,
+    assignment_type TEXT NOT NULL DEFAULT 'other',
+    charge_category_id INTEGER REFERENCES charge_category(id) ON DELETE SET NULL,
+    active INTEGER NOT NULL DEFAULT 1,
+    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+    UNIQUE(keyword, target_status)
+))sql";
+
+constexpr std::string_view kCalendarEventTable = R"sql(CREATE TABLE IF NOT EXISTS calendar_event (
+    id INTEGER PRIMARY KEY,
+    event_type TEXT NOT NULL,
+    title TEXT NOT NULL,
+    due_date TEXT NOT NULL,
+    status TEXT NOT NULL DEFAULT 'pending',
+    source TEXT NOT NULL DEFAULT 'manual',
+    owner_id INTEGER,
+    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr std::string_view kChargeCategoryTable = R"sql(CREATE TABLE IF NOT EXISTS charge_category (
+    id INTEGER PRIMARY KEY,
+    code TEXT NOT NULL UNIQUE,
+    label TEXT NOT NULL,
+    recoverable_default INTEGER NOT NULL DEFAULT 1,
+    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr std::string_view kChargeExpenseTable = R"sql(CREATE TABLE IF NOT EXISTS charge_expense (
+    id INTEGER PRIMARY KEY,
+    building_id INTEGER REFERENCES immeuble(id) ON DELETE SET NULL,
+    category_id INTEGER REFERENCES charge_category(id) ON DELETE SET NULL,
+    supplier_name TEXT NOT NULL DEFAULT '',
+    invoice_date TEXT NOT NULL,
+    amount REAL NOT NULL,
+    recoverable_ratio REAL NOT NULL DEFAULT 1,
+    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr std::string_view kChargeRegularizationTable = R"sql(CREATE TABLE IF NOT EXISTS charge_regularization (
+    id INTEGER PRIMARY KEY,
+    bail_id INTEGER NOT NULL REFERENCES bail(id) ON DELETE CASCADE,
+    period_start TEXT NOT NULL,
+    period_end TEXT NOT NULL,
+    total_provision REAL NOT NULL,
+    total_expense REAL NOT NULL,
+    balance REAL NOT NULL,
+    status TEXT NOT NULL DEFAULT 'draft',
+    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr std::string_view kContractDocumentTable = R"sql(CREATE TABLE IF NOT EXISTS contract_document (
+    id INTEGER PRIMARY KEY,
+    entity_type TEXT NOT NULL,
+    entity_id INTEGER NOT NULL,
+    doc_type TEXT NOT NULL,
+    title TEXT NOT NULL,
+    file_path TEXT NOT NULL,
+    expiration_date TEXT,
+    comment TEXT NOT NULL DEFAULT '',
+    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+    deleted_at TEXT
+))sql";
+
+constexpr std::string_view kCashflowProjectionTable = R"sql(CREATE TABLE IF NOT EXISTS cashflow_projection (
+    id INTEGER PRIMARY KEY,
+    scenario_name TEXT NOT NULL,
+    month TEXT NOT NULL,
+    inflow REAL NOT NULL,
+    outflow REAL NOT NULL,
+    net REAL NOT NULL,
+    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr std::string_view kInvestmentProjectTable = R"sql(CREATE TABLE IF NOT EXISTS investment_project (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL,
+    purchase_price REAL NOT NULL,
+    annual_rent REAL NOT NULL,
+    annual_charges REAL NOT NULL,
+    annual_tax REAL NOT NULL,
+    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+// The first forms of two tables, before apport_initial and before the rating columns.
+constexpr std::string_view kImmeubleFirstForm = R"sql(CREATE TABLE IF NOT EXISTS immeuble (
+    id INTEGER PRIMARY KEY,
+    nom TEXT NOT NULL,
+    adresse TEXT DEFAULT '',
+    commentaire TEXT DEFAULT '',
+    valeur_acquisition REAL DEFAULT 0,
+    date_achat TEXT,
+    taxe_fonciere_annuelle REAL NOT NULL DEFAULT 0,
+    assurance_pno_annuelle REAL NOT NULL DEFAULT 0,
+    charges_non_recuperables_annuelles REAL NOT NULL DEFAULT 0,
+    mensualite_emprunt REAL NOT NULL DEFAULT 0,
+    date_fin_pret TEXT,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    updated_at TEXT DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr std::string_view kArtisanFirstForm = R"sql(CREATE TABLE IF NOT EXISTS artisan (
+    id INTEGER PRIMARY KEY,
+    nom TEXT NOT NULL,
+    specialite TEXT NOT NULL DEFAULT '',
+    telephone TEXT NOT NULL DEFAULT '',
+    email TEXT NOT NULL DEFAULT '',
+    siret TEXT NOT NULL DEFAULT '',
+    assurance TEXT NOT NULL DEFAULT '',
+    rib TEXT NOT NULL DEFAULT '',
+    notes TEXT NOT NULL DEFAULT '',
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    updated_at TEXT DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+// ---- the schema script ------------------------------------------------------------
+
+// Ends a declaration inside the script.
+constexpr std::string_view kEnd = ";\n\n";
+
+// The script in order: its own statements and the declarations above.
+constexpr std::string_view kScriptParts[] = {
     R"sql(
 PRAGMA foreign_keys = ON;
 
@@ -135,369 +509,92 @@ CREATE TABLE IF NOT EXISTS bail (
     updated_at TEXT DEFAULT CURRENT_TIMESTAMP
 );
 
-CREATE TABLE IF NOT EXISTS immeuble (
-    id INTEGER PRIMARY KEY,
-    nom TEXT NOT NULL,
-    adresse TEXT DEFAULT '',
-    commentaire TEXT DEFAULT '',
-    valeur_acquisition REAL DEFAULT 0,
-    date_achat TEXT,
-    taxe_fonciere_annuelle REAL NOT NULL DEFAULT 0,
-    assurance_pno_annuelle REAL NOT NULL DEFAULT 0,
-    charges_non_recuperables_annuelles REAL NOT NULL DEFAULT 0,
-    mensualite_emprunt REAL NOT NULL DEFAULT 0,
-    date_fin_pret TEXT,
-    apport_initial REAL NOT NULL DEFAULT 0,
-    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
-    updated_at TEXT DEFAULT CURRENT_TIMESTAMP
-);
+)sql",
+    kImmeubleTable, kEnd,
+    kLotTable, kEnd,
+    kArtisanTable, kEnd,
+    kTravauxTable, kEnd,
+    kWorkDocumentsTable, kEnd,
+    R"sql(CREATE INDEX IF NOT EXISTS idx_work_documents_work_id ON work_documents(work_id);
 
-CREATE TABLE IF NOT EXISTS lot (
-    id INTEGER PRIMARY KEY,
-    immeuble_id INTEGER NOT NULL REFERENCES immeuble(id) ON DELETE CASCADE,
-    reference_code TEXT NOT NULL,
-    type_lot TEXT DEFAULT '',
-    surface REAL DEFAULT 0,
-    pieces INTEGER DEFAULT 0,
-    dpe TEXT DEFAULT '',
-    loyer_cible REAL DEFAULT 0,
-    charges REAL DEFAULT 0,
-    statut TEXT NOT NULL DEFAULT 'vacant' CHECK (LOWER(statut) IN ('vacant', 'loue', 'travaux')),
-    commentaire TEXT DEFAULT '',
-    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
-    updated_at TEXT DEFAULT CURRENT_TIMESTAMP,
-    UNIQUE(immeuble_id, reference_code)
-);
-
-CREATE TABLE IF NOT EXISTS artisan (
-    id INTEGER PRIMARY KEY,
-    nom TEXT NOT NULL,
-    specialite TEXT NOT NULL DEFAULT '',
-    telephone TEXT NOT NULL DEFAULT '',
-    email TEXT NOT NULL DEFAULT '',
-    siret TEXT NOT NULL DEFAULT '',
-    assurance TEXT NOT NULL DEFAULT '',
-    rib TEXT NOT NULL DEFAULT '',
-    rating INTEGER,
-    rating_comment TEXT NOT NULL DEFAULT '',
-    notes TEXT NOT NULL DEFAULT '',
-    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
-    updated_at TEXT DEFAULT CURRENT_TIMESTAMP
-);
-
-CREATE TABLE IF NOT EXISTS travaux (
-    id INTEGER PRIMARY KEY,
-    immeuble_id INTEGER REFERENCES immeuble(id) ON DELETE SET NULL,
-    lot_id INTEGER REFERENCES lot(id) ON DELETE SET NULL,
-    artisan_id INTEGER REFERENCES artisan(id) ON DELETE SET NULL,
-    titre TEXT NOT NULL DEFAULT '',
-    description TEXT NOT NULL DEFAULT '',
-    categorie TEXT NOT NULL DEFAULT '',
-    date_debut TEXT,
-    date_fin_prevue TEXT,
-    date_fin_reelle TEXT,
-    cout_prevu REAL NOT NULL DEFAULT 0,
-    cout_reel REAL NOT NULL DEFAULT 0,
-    priority TEXT NOT NULL DEFAULT 'normal',
-    statut TEXT NOT NULL DEFAULT 'planifie',
-    notes TEXT NOT NULL DEFAULT '',
-    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
-    updated_at TEXT DEFAULT CURRENT_TIMESTAMP
-);
-
-CREATE TABLE IF NOT EXISTS work_documents (
-    id INTEGER PRIMARY KEY,
-    work_id INTEGER NOT NULL REFERENCES travaux(id) ON DELETE CASCADE,
-    document_type TEXT NOT NULL DEFAULT 'autre',
-    file_path TEXT NOT NULL,
-    original_filename TEXT NOT NULL DEFAULT '',
-    uploaded_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    expiration_date TEXT,
-    comment TEXT NOT NULL DEFAULT ''
-);
-
-CREATE INDEX IF NOT EXISTS idx_work_documents_work_id ON work_documents(work_id);
-
-CREATE TABLE IF NOT EXISTS contractor_documents (
-    id INTEGER PRIMARY KEY,
-    contractor_id INTEGER NOT NULL REFERENCES artisan(id) ON DELETE CASCADE,
-    owner_id INTEGER REFERENCES owner(id) ON DELETE SET NULL,
-    document_type TEXT NOT NULL DEFAULT 'autre',
-    file_path TEXT NOT NULL,
-    original_filename TEXT NOT NULL DEFAULT '',
-    expiration_date TEXT,
-    comment TEXT NOT NULL DEFAULT ''
-);
-
-CREATE INDEX IF NOT EXISTS idx_contractor_documents_contractor_id ON contractor_documents(contractor_id);
+)sql",
+    kContractorDocumentsTable, kEnd,
+    R"sql(CREATE INDEX IF NOT EXISTS idx_contractor_documents_contractor_id ON contractor_documents(contractor_id);
 CREATE INDEX IF NOT EXISTS idx_travaux_immeuble ON travaux(immeuble_id);
 CREATE INDEX IF NOT EXISTS idx_travaux_lot ON travaux(lot_id);
 CREATE INDEX IF NOT EXISTS idx_travaux_artisan ON travaux(artisan_id);
 
-CREATE TABLE IF NOT EXISTS audit_log (
-    id INTEGER PRIMARY KEY,
-    timestamp TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    owner_id INTEGER REFERENCES owner(id) ON DELETE SET NULL,
-    action TEXT NOT NULL,
-    entity_type TEXT NOT NULL,
-    entity_id INTEGER,
-    entity_label TEXT NOT NULL DEFAULT '',
-    details TEXT NOT NULL DEFAULT ''
-);
-
-CREATE INDEX IF NOT EXISTS idx_audit_log_timestamp ON audit_log(timestamp);
+)sql",
+    kAuditLogTable, kEnd,
+    R"sql(CREATE INDEX IF NOT EXISTS idx_audit_log_timestamp ON audit_log(timestamp);
 CREATE INDEX IF NOT EXISTS idx_audit_log_entity ON audit_log(entity_type, entity_id);
 
-CREATE TABLE IF NOT EXISTS owner (
-    id INTEGER PRIMARY KEY,
-    name TEXT NOT NULL,
-    legal_type TEXT NOT NULL DEFAULT 'particulier',
-    email TEXT NOT NULL DEFAULT '',
-    phone TEXT NOT NULL DEFAULT '',
-    active INTEGER NOT NULL DEFAULT 1,
-    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-);
-
-CREATE TABLE IF NOT EXISTS owner_scope (
-    id INTEGER PRIMARY KEY,
-    owner_id INTEGER NOT NULL REFERENCES owner(id) ON DELETE CASCADE,
-    user_key TEXT NOT NULL,
-    role TEXT NOT NULL DEFAULT 'admin',
-    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    UNIQUE(owner_id, user_key)
-);
-
-CREATE TABLE IF NOT EXISTS trash_entry (
-    id INTEGER PRIMARY KEY,
-    owner_id INTEGER,
-    entity_type TEXT NOT NULL,
-    entity_id INTEGER NOT NULL,
-    reason TEXT NOT NULL DEFAULT '',
-    deleted_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    restored_at TEXT,
-    purged_at TEXT
-);
-
-CREATE TABLE IF NOT EXISTS onboarding_session (
-    id INTEGER PRIMARY KEY,
-    user_key TEXT NOT NULL UNIQUE,
-    status TEXT NOT NULL DEFAULT 'not_started',
-    current_step TEXT NOT NULL DEFAULT 'welcome',
-    completed_steps INTEGER NOT NULL DEFAULT 0,
-    total_steps INTEGER NOT NULL DEFAULT 7,
-    updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-);
-
-CREATE TABLE IF NOT EXISTS app_update_event (
-    id INTEGER PRIMARY KEY,
-    from_version TEXT NOT NULL,
-    to_version TEXT NOT NULL,
-    checked_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    applied_at TEXT,
-    status TEXT NOT NULL DEFAULT 'checked',
-    error TEXT
-);
-
-CREATE INDEX IF NOT EXISTS idx_owner_name ON owner(name);
+)sql",
+    kOwnerTable, kEnd,
+    kOwnerScopeTable, kEnd,
+    kTrashEntryTable, kEnd,
+    kOnboardingSessionTable, kEnd,
+    kAppUpdateEventTable, kEnd,
+    R"sql(CREATE INDEX IF NOT EXISTS idx_owner_name ON owner(name);
 CREATE INDEX IF NOT EXISTS idx_trash_entry_entity ON trash_entry(entity_type, entity_id);
 CREATE INDEX IF NOT EXISTS idx_trash_entry_deleted_at ON trash_entry(deleted_at);
 CREATE INDEX IF NOT EXISTS idx_update_event_checked_at ON app_update_event(checked_at);
 
-CREATE TABLE IF NOT EXISTS irl_index (
-    id INTEGER PRIMARY KEY,
-    year INTEGER NOT NULL,
-    quarter INTEGER NOT NULL,
-    value REAL NOT NULL,
-    source TEXT NOT NULL DEFAULT 'manual',
-    imported_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    UNIQUE(year, quarter)
-);
-
-CREATE TABLE IF NOT EXISTS rent_revision_event (
-    id INTEGER PRIMARY KEY,
-    bail_id INTEGER NOT NULL REFERENCES bail(id) ON DELETE CASCADE,
-    locataire_id INTEGER NOT NULL REFERENCES locataire(id) ON DELETE CASCADE,
-    old_rent REAL NOT NULL,
-    new_rent REAL NOT NULL,
-    irl_old REAL NOT NULL,
-    irl_new REAL NOT NULL,
-    effective_date TEXT NOT NULL,
-    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-);
-
-CREATE TABLE IF NOT EXISTS arrears_case (
-    id INTEGER PRIMARY KEY,
-    locataire_id INTEGER NOT NULL REFERENCES locataire(id) ON DELETE CASCADE,
-    mois TEXT NOT NULL,
-    amount_due REAL NOT NULL,
-    severity TEXT NOT NULL DEFAULT 'low',
-    status TEXT NOT NULL DEFAULT 'open',
-    open_date TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    closed_date TEXT
-);
-
-CREATE TABLE IF NOT EXISTS reminder_event (
-    id INTEGER PRIMARY KEY,
-    arrears_case_id INTEGER NOT NULL REFERENCES arrears_case(id) ON DELETE CASCADE,
-    step_no INTEGER NOT NULL,
-    scheduled_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    sent_at TEXT,
-    channel TEXT NOT NULL DEFAULT 'email',
-    status TEXT NOT NULL DEFAULT 'pending'
-);
-
-CREATE TABLE IF NOT EXISTS bank_account (
-    id INTEGER PRIMARY KEY,
-    label TEXT NOT NULL,
-    iban TEXT NOT NULL DEFAULT '',
-    active INTEGER NOT NULL DEFAULT 1,
-    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-);
-
-CREATE TABLE IF NOT EXISTS bank_statement_import (
-    id INTEGER PRIMARY KEY,
-    bank_account_id INTEGER NOT NULL REFERENCES bank_account(id) ON DELETE CASCADE,
-    file_name TEXT NOT NULL DEFAULT 'manual_csv',
-    imported_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    row_count INTEGER NOT NULL DEFAULT 0,
-    status TEXT NOT NULL DEFAULT 'imported'
-);
-
-CREATE TABLE IF NOT EXISTS bank_txn (
-    id INTEGER PRIMARY KEY,
-    import_id INTEGER NOT NULL REFERENCES bank_statement_import(id) ON DELETE CASCADE,
-    txn_date TEXT NOT NULL,
-    label TEXT NOT NULL DEFAULT '',
-    reference TEXT NOT NULL DEFAULT '',
-    amount_cents INTEGER NOT NULL,
-    txn_hash TEXT NOT NULL,
-    matched_status TEXT NOT NULL DEFAULT 'unmatched',
-    UNIQUE(txn_hash)
-);
-
-CREATE TABLE IF NOT EXISTS payment_match (
-    id INTEGER PRIMARY KEY,
-    bank_txn_id INTEGER NOT NULL REFERENCES bank_txn(id) ON DELETE CASCADE,
-    loyer_id INTEGER REFERENCES loyer_mensuel(id) ON DELETE SET NULL,
-    score INTEGER NOT NULL DEFAULT 0,
-    status TEXT NOT NULL DEFAULT 'suggested',
-    validated_at TEXT
-);
-
-CREATE TABLE IF NOT EXISTS bank_txn_assignment (
-    id INTEGER PRIMARY KEY,
-    bank_txn_id INTEGER NOT NULL UNIQUE REFERENCES bank_txn(id) ON DELETE CASCADE,
-    locataire_id INTEGER REFERENCES locataire(id) ON DELETE SET NULL,
-    lot_id INTEGER REFERENCES lot(id) ON DELETE SET NULL,
-    charge_category_id INTEGER REFERENCES charge_category(id) ON DELETE SET NULL,
-    assignment_type TEXT NOT NULL DEFAULT 'other',
-    note TEXT NOT NULL DEFAULT '',
-    assigned_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-);
-
-CREATE TABLE IF NOT EXISTS bank_matching_rule (
-    id INTEGER PRIMARY KEY,
-    keyword TEXT NOT NULL,
-    target_status TEXT NOT NULL,
-    assignment_type TEXT NOT NULL DEFAULT 'other',
-    charge_category_id INTEGER REFERENCES charge_category(id) ON DELETE SET NULL,
-    active INTEGER NOT NULL DEFAULT 1,
-    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    UNIQUE(keyword, target_status)
-);
-
-CREATE INDEX IF NOT EXISTS idx_irl_index_period ON irl_index(year, quarter);
+)sql",
+    kIrlIndexTable, kEnd,
+    kRentRevisionEventTable, kEnd,
+    kArrearsCaseTable, kEnd,
+    kReminderEventTable, kEnd,
+    kBankAccountTable, kEnd,
+    kBankStatementImportTable, kEnd,
+    kBankTxnTable, kEnd,
+    kPaymentMatchTable, kEnd,
+    kBankTxnAssignmentTable, kEnd,
+    kBankMatchingRuleTable, kEnd,
+    R"sql(CREATE INDEX IF NOT EXISTS idx_irl_index_period ON irl_index(year, quarter);
 CREATE INDEX IF NOT EXISTS idx_arrears_case_status ON arrears_case(status, open_date);
 CREATE INDEX IF NOT EXISTS idx_bank_txn_import ON bank_txn(import_id);
 CREATE INDEX IF NOT EXISTS idx_bank_matching_rule_keyword ON bank_matching_rule(keyword);
 CREATE INDEX IF NOT EXISTS idx_bank_txn_assignment_txn ON bank_txn_assignment(bank_txn_id);
 
-CREATE TABLE IF NOT EXISTS calendar_event (
-    id INTEGER PRIMARY KEY,
-    event_type TEXT NOT NULL,
-    title TEXT NOT NULL,
-    due_date TEXT NOT NULL,
-    status TEXT NOT NULL DEFAULT 'pending',
-    source TEXT NOT NULL DEFAULT 'manual',
-    owner_id INTEGER,
-    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-);
+)sql",
+    kCalendarEventTable, kEnd,
+    R"sql(CREATE INDEX IF NOT EXISTS idx_calendar_due_date ON calendar_event(due_date, status);
 
-CREATE INDEX IF NOT EXISTS idx_calendar_due_date ON calendar_event(due_date, status);
-
-CREATE TABLE IF NOT EXISTS charge_category (
-    id INTEGER PRIMARY KEY,
-    code TEXT NOT NULL UNIQUE,
-    label TEXT NOT NULL,
-    recoverable_default INTEGER NOT NULL DEFAULT 1,
-    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-);
-
-CREATE TABLE IF NOT EXISTS charge_expense (
-    id INTEGER PRIMARY KEY,
-    building_id INTEGER REFERENCES immeuble(id) ON DELETE SET NULL,
-    category_id INTEGER REFERENCES charge_category(id) ON DELETE SET NULL,
-    supplier_name TEXT NOT NULL DEFAULT '',
-    invoice_date TEXT NOT NULL,
-    amount REAL NOT NULL,
-    recoverable_ratio REAL NOT NULL DEFAULT 1,
-    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-);
-
-CREATE TABLE IF NOT EXISTS charge_regularization (
-    id INTEGER PRIMARY KEY,
-    bail_id INTEGER NOT NULL REFERENCES bail(id) ON DELETE CASCADE,
-    period_start TEXT NOT NULL,
-    period_end TEXT NOT NULL,
-    total_provision REAL NOT NULL,
-    total_expense REAL NOT NULL,
-    balance REAL NOT NULL,
-    status TEXT NOT NULL DEFAULT 'draft',
-    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-);
-
-CREATE TABLE IF NOT EXISTS contract_document (
-    id INTEGER PRIMARY KEY,
-    entity_type TEXT NOT NULL,
-    entity_id INTEGER NOT NULL,
-    doc_type TEXT NOT NULL,
-    title TEXT NOT NULL,
-    file_path TEXT NOT NULL,
-    expiration_date TEXT,
-    comment TEXT NOT NULL DEFAULT '',
-    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    deleted_at TEXT
-);
-
-CREATE TABLE IF NOT EXISTS cashflow_projection (
-    id INTEGER PRIMARY KEY,
-    scenario_name TEXT NOT NULL,
-    month TEXT NOT NULL,
-    inflow REAL NOT NULL,
-    outflow REAL NOT NULL,
-    net REAL NOT NULL,
-    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-);
-
-CREATE TABLE IF NOT EXISTS investment_project (
-    id INTEGER PRIMARY KEY,
-    name TEXT NOT NULL,
-    purchase_price REAL NOT NULL,
-    annual_rent REAL NOT NULL,
-    annual_charges REAL NOT NULL,
-    annual_tax REAL NOT NULL,
-    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-);
-
-CREATE INDEX IF NOT EXISTS idx_charge_expense_invoice_date ON charge_expense(invoice_date);
+)sql",
+    kChargeCategoryTable, kEnd,
+    kChargeExpenseTable, kEnd,
+    kChargeRegularizationTable, kEnd,
+    kContractDocumentTable, kEnd,
+    kCashflowProjectionTable, kEnd,
+    kInvestmentProjectTable, kEnd,
+    R"sql(CREATE INDEX IF NOT EXISTS idx_charge_expense_invoice_date ON charge_expense(invoice_date);
 CREATE INDEX IF NOT EXISTS idx_charge_regularization_bail ON charge_regularization(bail_id, period_start, period_end);
 CREATE INDEX IF NOT EXISTS idx_contract_document_entity ON contract_document(entity_type, entity_id);
 CREATE INDEX IF NOT EXISTS idx_contract_document_expiration ON contract_document(expiration_date, deleted_at);
-)sql";
+)sql",
+};
 
-// The CREATE TABLE statements of the list repeat the script's declarations
-// (immeuble and artisan in their older forms); none takes effect after the script.
+constexpr std::size_t kScriptSize = [] {
+  std::size_t size = 0;
+  for (std::string_view part : kScriptParts) size += part.size();
+  return size;
+}();
+
+// The parts end to end, joined once at compile time.
+constexpr std::array<char, kScriptSize> kSchemaScript = [] {
+  std::array<char, kScriptSize> text{};
+  std::size_t at = 0;
+  for (std::string_view part : kScriptParts) {
+    for (char c : part) text[at++] = c;
+  }
+  return text;
+}();
+
+// ---- the migration list -------------------------------------------------------------
+
+// Its CREATE TABLE statements are the script's declarations (immeuble and
+// artisan in their first forms); none takes effect after the script.
 constexpr std::array<std::string_view, 92> kMigrations = {
     /* 1 */ "ALTER TABLE loyer_mensuel ADD COLUMN paiement_date TEXT",
     /* 2 */ "ALTER TABLE loyer_mensuel ADD COLUMN paiement_moyen TEXT",
@@ -510,166 +607,39 @@ constexpr std::array<std::string_view, 92> kMigrations = {
     /* 9 */ "ALTER TABLE bail ADD COLUMN caution TEXT",
     /* 10 */ "ALTER TABLE locataire ADD COLUMN lot_id INTEGER REFERENCES lot(id)",
     /* 11 */ "ALTER TABLE quittance ADD COLUMN date_archivage TEXT",
-    /* 12 */ R"sql(CREATE TABLE IF NOT EXISTS immeuble (
-    id INTEGER PRIMARY KEY,
-    nom TEXT NOT NULL,
-    adresse TEXT DEFAULT '',
-    commentaire TEXT DEFAULT '',
-    valeur_acquisition REAL DEFAULT 0,
-    date_achat TEXT,
-    taxe_fonciere_annuelle REAL NOT NULL DEFAULT 0,
-    assurance_pno_annuelle REAL NOT NULL DEFAULT 0,
-    charges_non_recuperables_annuelles REAL NOT NULL DEFAULT 0,
-    mensualite_emprunt REAL NOT NULL DEFAULT 0,
-    date_fin_pret TEXT,
-    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
-    updated_at TEXT DEFAULT CURRENT_TIMESTAMP
-))sql",
+    /* 12 */ kImmeubleFirstForm,
     /* 13 */ "ALTER TABLE immeuble ADD COLUMN taxe_fonciere_annuelle REAL NOT NULL DEFAULT 0",
     /* 14 */ "ALTER TABLE immeuble ADD COLUMN assurance_pno_annuelle REAL NOT NULL DEFAULT 0",
     /* 15 */ "ALTER TABLE immeuble ADD COLUMN charges_non_recuperables_annuelles REAL NOT NULL DEFAULT 0",
     /* 16 */ "ALTER TABLE immeuble ADD COLUMN mensualite_emprunt REAL NOT NULL DEFAULT 0",
     /* 17 */ "ALTER TABLE immeuble ADD COLUMN date_fin_pret TEXT",
     /* 18 */ "ALTER TABLE immeuble ADD COLUMN apport_initial REAL NOT NULL DEFAULT 0",
-    /* 19 */ R"sql(CREATE TABLE IF NOT EXISTS lot (
-    id INTEGER PRIMARY KEY,
-    immeuble_id INTEGER NOT NULL REFERENCES immeuble(id) ON DELETE CASCADE,
-    reference_code TEXT NOT NULL,
-    type_lot TEXT DEFAULT '',
-    surface REAL DEFAULT 0,
-    pieces INTEGER DEFAULT 0,
-    dpe TEXT DEFAULT '',
-    loyer_cible REAL DEFAULT 0,
-    charges REAL DEFAULT 0,
-    statut TEXT NOT NULL DEFAULT 'vacant' CHECK (LOWER(statut) IN ('vacant', 'loue', 'travaux')),
-    commentaire TEXT DEFAULT '',
-    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
-    updated_at TEXT DEFAULT CURRENT_TIMESTAMP,
-    UNIQUE(immeuble_id, reference_code)
-))sql",
-    /* 20 */ R"sql(CREATE TABLE IF NOT EXISTS artisan (
-    id INTEGER PRIMARY KEY,
-    nom TEXT NOT NULL,
-    specialite TEXT NOT NULL DEFAULT '',
-    telephone TEXT NOT NULL DEFAULT '',
-    email TEXT NOT NULL DEFAULT '',
-    siret TEXT NOT NULL DEFAULT '',
-    assurance TEXT NOT NULL DEFAULT '',
-    rib TEXT NOT NULL DEFAULT '',
-    notes TEXT NOT NULL DEFAULT '',
-    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
-    updated_at TEXT DEFAULT CURRENT_TIMESTAMP
-))sql",
+    /* 19 */ kLotTable,
+    /* 20 */ kArtisanFirstForm,
     /* 21 */ "ALTER TABLE artisan ADD COLUMN rating INTEGER",
     /* 22 */ "ALTER TABLE artisan ADD COLUMN rating_comment TEXT NOT NULL DEFAULT ''",
-    /* 23 */ R"sql(CREATE TABLE IF NOT EXISTS travaux (
-    id INTEGER PRIMARY KEY,
-    immeuble_id INTEGER REFERENCES immeuble(id) ON DELETE SET NULL,
-    lot_id INTEGER REFERENCES lot(id) ON DELETE SET NULL,
-    artisan_id INTEGER REFERENCES artisan(id) ON DELETE SET NULL,
-    titre TEXT NOT NULL DEFAULT '',
-    description TEXT NOT NULL DEFAULT '',
-    categorie TEXT NOT NULL DEFAULT '',
-    date_debut TEXT,
-    date_fin_prevue TEXT,
-    date_fin_reelle TEXT,
-    cout_prevu REAL NOT NULL DEFAULT 0,
-    cout_reel REAL NOT NULL DEFAULT 0,
-    priority TEXT NOT NULL DEFAULT 'normal',
-    statut TEXT NOT NULL DEFAULT 'planifie',
-    notes TEXT NOT NULL DEFAULT '',
-    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
-    updated_at TEXT DEFAULT CURRENT_TIMESTAMP
-))sql",
+    /* 23 */ kTravauxTable,
     /* 24 */ "ALTER TABLE travaux ADD COLUMN priority TEXT NOT NULL DEFAULT 'normal'",
-    /* 25 */ R"sql(CREATE TABLE IF NOT EXISTS work_documents (
-    id INTEGER PRIMARY KEY,
-    work_id INTEGER NOT NULL REFERENCES travaux(id) ON DELETE CASCADE,
-    document_type TEXT NOT NULL DEFAULT 'autre',
-    file_path TEXT NOT NULL,
-    original_filename TEXT NOT NULL DEFAULT '',
-    uploaded_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    expiration_date TEXT,
-    comment TEXT NOT NULL DEFAULT ''
-))sql",
+    /* 25 */ kWorkDocumentsTable,
     /* 26 */ "ALTER TABLE work_documents ADD COLUMN expiration_date TEXT",
     /* 27 */ "CREATE INDEX IF NOT EXISTS idx_work_documents_work_id ON work_documents(work_id)",
-    /* 28 */ R"sql(CREATE TABLE IF NOT EXISTS contractor_documents (
-    id INTEGER PRIMARY KEY,
-    contractor_id INTEGER NOT NULL REFERENCES artisan(id) ON DELETE CASCADE,
-    owner_id INTEGER REFERENCES owner(id) ON DELETE SET NULL,
-    document_type TEXT NOT NULL DEFAULT 'autre',
-    file_path TEXT NOT NULL,
-    original_filename TEXT NOT NULL DEFAULT '',
-    expiration_date TEXT,
-    comment TEXT NOT NULL DEFAULT ''
-))sql",
+    /* 28 */ kContractorDocumentsTable,
     /* 29 */ "ALTER TABLE contractor_documents ADD COLUMN owner_id INTEGER REFERENCES owner(id)",
     /* 30 */ "CREATE INDEX IF NOT EXISTS idx_contractor_documents_contractor_id ON contractor_documents(contractor_id)",
     /* 31 */ "CREATE INDEX IF NOT EXISTS idx_contractor_documents_owner ON contractor_documents(owner_id)",
     /* 32 */ "CREATE INDEX IF NOT EXISTS idx_travaux_immeuble ON travaux(immeuble_id)",
     /* 33 */ "CREATE INDEX IF NOT EXISTS idx_travaux_lot ON travaux(lot_id)",
     /* 34 */ "CREATE INDEX IF NOT EXISTS idx_travaux_artisan ON travaux(artisan_id)",
-    /* 35 */ R"sql(CREATE TABLE IF NOT EXISTS audit_log (
-    id INTEGER PRIMARY KEY,
-    timestamp TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    owner_id INTEGER REFERENCES owner(id) ON DELETE SET NULL,
-    action TEXT NOT NULL,
-    entity_type TEXT NOT NULL,
-    entity_id INTEGER,
-    entity_label TEXT NOT NULL DEFAULT '',
-    details TEXT NOT NULL DEFAULT ''
-))sql",
+    /* 35 */ kAuditLogTable,
     /* 36 */ "ALTER TABLE audit_log ADD COLUMN owner_id INTEGER REFERENCES owner(id)",
     /* 37 */ "CREATE INDEX IF NOT EXISTS idx_audit_log_timestamp ON audit_log(timestamp)",
     /* 38 */ "CREATE INDEX IF NOT EXISTS idx_audit_log_entity ON audit_log(entity_type, entity_id)",
     /* 39 */ "CREATE INDEX IF NOT EXISTS idx_audit_log_owner ON audit_log(owner_id)",
-    /* 40 */ R"sql(CREATE TABLE IF NOT EXISTS owner (
-    id INTEGER PRIMARY KEY,
-    name TEXT NOT NULL,
-    legal_type TEXT NOT NULL DEFAULT 'particulier',
-    email TEXT NOT NULL DEFAULT '',
-    phone TEXT NOT NULL DEFAULT '',
-    active INTEGER NOT NULL DEFAULT 1,
-    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-))sql",
-    /* 41 */ R"sql(CREATE TABLE IF NOT EXISTS owner_scope (
-    id INTEGER PRIMARY KEY,
-    owner_id INTEGER NOT NULL REFERENCES owner(id) ON DELETE CASCADE,
-    user_key TEXT NOT NULL,
-    role TEXT NOT NULL DEFAULT 'admin',
-    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    UNIQUE(owner_id, user_key)
-))sql",
-    /* 42 */ R"sql(CREATE TABLE IF NOT EXISTS trash_entry (
-    id INTEGER PRIMARY KEY,
-    owner_id INTEGER,
-    entity_type TEXT NOT NULL,
-    entity_id INTEGER NOT NULL,
-    reason TEXT NOT NULL DEFAULT '',
-    deleted_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    restored_at TEXT,
-    purged_at TEXT
-))sql",
-    /* 43 */ R"sql(CREATE TABLE IF NOT EXISTS onboarding_session (
-    id INTEGER PRIMARY KEY,
-    user_key TEXT NOT NULL UNIQUE,
-    status TEXT NOT NULL DEFAULT 'not_started',
-    current_step TEXT NOT NULL DEFAULT 'welcome',
-    completed_steps INTEGER NOT NULL DEFAULT 0,
-    total_steps INTEGER NOT NULL DEFAULT 7,
-    updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-))sql",
-    /* 44 */ R"sql(CREATE TABLE IF NOT EXISTS app_update_event (
-    id INTEGER PRIMARY KEY,
-    from_version TEXT NOT NULL,
-    to_version TEXT NOT NULL,
-    checked_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    applied_at TEXT,
-    status TEXT NOT NULL DEFAULT 'checked',
-    error TEXT
-))sql",
+    /* 40 */ kOwnerTable,
+    /* 41 */ kOwnerScopeTable,
+    /* 42 */ kTrashEntryTable,
+    /* 43 */ kOnboardingSessionTable,
+    /* 44 */ kAppUpdateEventTable,
     /* 45 */ "ALTER TABLE locataire ADD COLUMN owner_id INTEGER",
     /* 46 */ "ALTER TABLE immeuble ADD COLUMN owner_id INTEGER",
     /* 47 */ "ALTER TABLE lot ADD COLUMN owner_id INTEGER",
@@ -687,99 +657,16 @@ constexpr std::array<std::string_view, 92> kMigrations = {
     /* 59 */ "CREATE INDEX IF NOT EXISTS idx_trash_entry_entity ON trash_entry(entity_type, entity_id)",
     /* 60 */ "CREATE INDEX IF NOT EXISTS idx_trash_entry_deleted_at ON trash_entry(deleted_at)",
     /* 61 */ "CREATE INDEX IF NOT EXISTS idx_update_event_checked_at ON app_update_event(checked_at)",
-    /* 62 */ R"sql(CREATE TABLE IF NOT EXISTS irl_index (
-    id INTEGER PRIMARY KEY,
-    year INTEGER NOT NULL,
-    quarter INTEGER NOT NULL,
-    value REAL NOT NULL,
-    source TEXT NOT NULL DEFAULT 'manual',
-    imported_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    UNIQUE(year, quarter)
-))sql",
-    /* 63 */ R"sql(CREATE TABLE IF NOT EXISTS rent_revision_event (
-    id INTEGER PRIMARY KEY,
-    bail_id INTEGER NOT NULL REFERENCES bail(id) ON DELETE CASCADE,
-    locataire_id INTEGER NOT NULL REFERENCES locataire(id) ON DELETE CASCADE,
-    old_rent REAL NOT NULL,
-    new_rent REAL NOT NULL,
-    irl_old REAL NOT NULL,
-    irl_new REAL NOT NULL,
-    effective_date TEXT NOT NULL,
-    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-))sql",
-    /* 64 */ R"sql(CREATE TABLE IF NOT EXISTS arrears_case (
-    id INTEGER PRIMARY KEY,
-    locataire_id INTEGER NOT NULL REFERENCES locataire(id) ON DELETE CASCADE,
-    mois TEXT NOT NULL,
-    amount_due REAL NOT NULL,
-    severity TEXT NOT NULL DEFAULT 'low',
-    status TEXT NOT NULL DEFAULT 'open',
-    open_date TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    closed_date TEXT
-))sql",
-    /* 65 */ R"sql(CREATE TABLE IF NOT EXISTS reminder_event (
-    id INTEGER PRIMARY KEY,
-    arrears_case_id INTEGER NOT NULL REFERENCES arrears_case(id) ON DELETE CASCADE,
-    step_no INTEGER NOT NULL,
-    scheduled_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    sent_at TEXT,
-    channel TEXT NOT NULL DEFAULT 'email',
-    status TEXT NOT NULL DEFAULT 'pending'
-))sql",
-    /* 66 */ R"sql(CREATE TABLE IF NOT EXISTS bank_account (
-    id INTEGER PRIMARY KEY,
-    label TEXT NOT NULL,
-    iban TEXT NOT NULL DEFAULT '',
-    active INTEGER NOT NULL DEFAULT 1,
-    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-))sql",
-    /* 67 */ R"sql(CREATE TABLE IF NOT EXISTS bank_statement_import (
-    id INTEGER PRIMARY KEY,
-    bank_account_id INTEGER NOT NULL REFERENCES bank_account(id) ON DELETE CASCADE,
-    file_name TEXT NOT NULL DEFAULT 'manual_csv',
-    imported_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    row_count INTEGER NOT NULL DEFAULT 0,
-    status TEXT NOT NULL DEFAULT 'imported'
-))sql",
-    /* 68 */ R"sql(CREATE TABLE IF NOT EXISTS bank_txn (
-    id INTEGER PRIMARY KEY,
-    import_id INTEGER NOT NULL REFERENCES bank_statement_import(id) ON DELETE CASCADE,
-    txn_date TEXT NOT NULL,
-    label TEXT NOT NULL DEFAULT '',
-    reference TEXT NOT NULL DEFAULT '',
-    amount_cents INTEGER NOT NULL,
-    txn_hash TEXT NOT NULL,
-    matched_status TEXT NOT NULL DEFAULT 'unmatched',
-    UNIQUE(txn_hash)
-))sql",
-    /* 69 */ R"sql(CREATE TABLE IF NOT EXISTS payment_match (
-    id INTEGER PRIMARY KEY,
-    bank_txn_id INTEGER NOT NULL REFERENCES bank_txn(id) ON DELETE CASCADE,
-    loyer_id INTEGER REFERENCES loyer_mensuel(id) ON DELETE SET NULL,
-    score INTEGER NOT NULL DEFAULT 0,
-    status TEXT NOT NULL DEFAULT 'suggested',
-    validated_at TEXT
-))sql",
-    /* 70 */ R"sql(CREATE TABLE IF NOT EXISTS bank_txn_assignment (
-    id INTEGER PRIMARY KEY,
-    bank_txn_id INTEGER NOT NULL UNIQUE REFERENCES bank_txn(id) ON DELETE CASCADE,
-    locataire_id INTEGER REFERENCES locataire(id) ON DELETE SET NULL,
-    lot_id INTEGER REFERENCES lot(id) ON DELETE SET NULL,
-    charge_category_id INTEGER REFERENCES charge_category(id) ON DELETE SET NULL,
-    assignment_type TEXT NOT NULL DEFAULT 'other',
-    note TEXT NOT NULL DEFAULT '',
-    assigned_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-))sql",
-    /* 71 */ R"sql(CREATE TABLE IF NOT EXISTS bank_matching_rule (
-    id INTEGER PRIMARY KEY,
-    keyword TEXT NOT NULL,
-    target_status TEXT NOT NULL,
-    assignment_type TEXT NOT NULL DEFAULT 'other',
-    charge_category_id INTEGER REFERENCES charge_category(id) ON DELETE SET NULL,
-    active INTEGER NOT NULL DEFAULT 1,
-    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    UNIQUE(keyword, target_status)
-))sql",
+    /* 62 */ kIrlIndexTable,
+    /* 63 */ kRentRevisionEventTable,
+    /* 64 */ kArrearsCaseTable,
+    /* 65 */ kReminderEventTable,
+    /* 66 */ kBankAccountTable,
+    /* 67 */ kBankStatementImportTable,
+    /* 68 */ kBankTxnTable,
+    /* 69 */ kPaymentMatchTable,
+    /* 70 */ kBankTxnAssignmentTable,
+    /* 71 */ kBankMatchingRuleTable,
     /* 72 */ "CREATE INDEX IF NOT EXISTS idx_irl_index_period ON irl_index(year, quarter)",
     /* 73 */ "CREATE INDEX IF NOT EXISTS idx_arrears_case_status ON arrears_case(status, open_date)",
     /* 74 */ "CREATE INDEX IF NOT EXISTS idx_bank_txn_import ON bank_txn(import_id)",
@@ -789,75 +676,14 @@ constexpr std::array<std::string_view, 92> kMigrations = {
     /* 78 */ "ALTER TABLE bank_matching_rule ADD COLUMN assignment_type TEXT NOT NULL DEFAULT 'other'",
     /* 79 */ "ALTER TABLE bank_matching_rule ADD COLUMN charge_category_id INTEGER REFERENCES charge_category(id) ON DELETE SET NULL",
     /* 80 */ "ALTER TABLE bank_matching_rule ADD COLUMN active INTEGER NOT NULL DEFAULT 1",
-    /* 81 */ R"sql(CREATE TABLE IF NOT EXISTS calendar_event (
-    id INTEGER PRIMARY KEY,
-    event_type TEXT NOT NULL,
-    title TEXT NOT NULL,
-    due_date TEXT NOT NULL,
-    status TEXT NOT NULL DEFAULT 'pending',
-    source TEXT NOT NULL DEFAULT 'manual',
-    owner_id INTEGER,
-    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-))sql",
+    /* 81 */ kCalendarEventTable,
     /* 82 */ "CREATE INDEX IF NOT EXISTS idx_calendar_due_date ON calendar_event(due_date, status)",
-    /* 83 */ R"sql(CREATE TABLE IF NOT EXISTS charge_category (
-    id INTEGER PRIMARY KEY,
-    code TEXT NOT NULL UNIQUE,
-    label TEXT NOT NULL,
-    recoverable_default INTEGER NOT NULL DEFAULT 1,
-    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-))sql",
-    /* 84 */ R"sql(CREATE TABLE IF NOT EXISTS charge_expense (
-    id INTEGER PRIMARY KEY,
-    building_id INTEGER REFERENCES immeuble(id) ON DELETE SET NULL,
-    category_id INTEGER REFERENCES charge_category(id) ON DELETE SET NULL,
-    supplier_name TEXT NOT NULL DEFAULT '',
-    invoice_date TEXT NOT NULL,
-    amount REAL NOT NULL,
-    recoverable_ratio REAL NOT NULL DEFAULT 1,
-    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-))sql",
-    /* 85 */ R"sql(CREATE TABLE IF NOT EXISTS charge_regularization (
-    id INTEGER PRIMARY KEY,
-    bail_id INTEGER NOT NULL REFERENCES bail(id) ON DELETE CASCADE,
-    period_start TEXT NOT NULL,
-    period_end TEXT NOT NULL,
-    total_provision REAL NOT NULL,
-    total_expense REAL NOT NULL,
-    balance REAL NOT NULL,
-    status TEXT NOT NULL DEFAULT 'draft',
-    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-))sql",
-    /* 86 */ R"sql(CREATE TABLE IF NOT EXISTS contract_document (
-    id INTEGER PRIMARY KEY,
-    entity_type TEXT NOT NULL,
-    entity_id INTEGER NOT NULL,
-    doc_type TEXT NOT NULL,
-    title TEXT NOT NULL,
-    file_path TEXT NOT NULL,
-    expiration_date TEXT,
-    comment TEXT NOT NULL DEFAULT '',
-    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    deleted_at TEXT
-))sql",
-    /* 87 */ R"sql(CREATE TABLE IF NOT EXISTS cashflow_projection (
-    id INTEGER PRIMARY KEY,
-    scenario_name TEXT NOT NULL,
-    month TEXT NOT NULL,
-    inflow REAL NOT NULL,
-    outflow REAL NOT NULL,
-    net REAL NOT NULL,
-    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-))sql",
-    /* 88 */ R"sql(CREATE TABLE IF NOT EXISTS investment_project (
-    id INTEGER PRIMARY KEY,
-    name TEXT NOT NULL,
-    purchase_price REAL NOT NULL,
-    annual_rent REAL NOT NULL,
-    annual_charges REAL NOT NULL,
-    annual_tax REAL NOT NULL,
-    created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
-))sql",
+    /* 83 */ kChargeCategoryTable,
+    /* 84 */ kChargeExpenseTable,
+    /* 85 */ kChargeRegularizationTable,
+    /* 86 */ kContractDocumentTable,
+    /* 87 */ kCashflowProjectionTable,
+    /* 88 */ kInvestmentProjectTable,
     /* 89 */ "CREATE INDEX IF NOT EXISTS idx_charge_expense_invoice_date ON charge_expense(invoice_date)",
     /* 90 */ "CREATE INDEX IF NOT EXISTS idx_charge_regularization_bail ON charge_regularization(bail_id, period_start, period_end)",
     /* 91 */ "CREATE INDEX IF NOT EXISTS idx_contract_document_entity ON contract_document(entity_type, entity_id)",
@@ -866,7 +692,7 @@ constexpr std::array<std::string_view, 92> kMigrations = {
 
 }  // namespace
 
-std::string_view schema_script() { return kSchemaScript; }
+std::string_view schema_script() { return {kSchemaScript.data(), kSchemaScript.size()}; }
 
 std::span<const std::string_view> migration_statements() { return kMigrations; }
 
