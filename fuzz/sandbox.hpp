@@ -27,9 +27,6 @@ const std::vector<std::string>& fuzzable_commands();
 // (the folder the fuzzer was started in) unless one was given.
 void keep_artifacts_here(int* argc, char*** argv);
 
-// Whether `text` is well-formed UTF-8.
-bool is_valid_utf8(std::string_view text);
-
 class Sandbox {
  public:
   // The process's one sandbox, built on first use.

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "util/text.hpp"
+
 namespace fw {
 
 namespace {
@@ -31,47 +33,15 @@ std::optional<char> to_cp1252(char32_t cp) {
 std::string utf8_to_winansi(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    int extra = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) {
-      cp = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      extra = 1;
-      cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      extra = 2;
-      cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      extra = 3;
-      cp = lead & 0x07;
-    } else {
-      out += '?';
+  for (std::size_t i = 0; i < utf8.size();) {
+    const Utf8Char c = decode_utf8(utf8, i);
+    if (!c.valid) {
+      out += '?';  // one per invalid byte
       ++i;
       continue;
     }
-    bool valid = i + static_cast<std::size_t>(extra) < utf8.size();
-    for (int k = 1; valid && k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(utf8[i + k]);
-      if ((next & 0xC0) != 0x80)
-        valid = false;
-      else
-        cp = (cp << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are invalid too.
-    if (valid && ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-                  (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))) {
-      valid = false;
-    }
-    if (!valid) {
-      out += '?';
-      ++i;
-      continue;
-    }
-    if (auto byte = to_cp1252(cp)) out += *byte;
-    i += static_cast<std::size_t>(extra) + 1;
+    if (auto byte = to_cp1252(c.code)) out += *byte;
+    i += c.length;
   }
   return out;
 }

@@ -75,14 +75,6 @@ std::string base64(std::string_view bytes) {
   return out;
 }
 
-// The length of the UTF-8 sequence that starts with this byte (1 for a stray byte).
-std::size_t sequence_length(unsigned char lead) {
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 1;
-}
-
 std::string quoted_string(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
@@ -241,7 +233,7 @@ std::string encode_header_text(std::string_view utf8) {
   while (i < utf8.size()) {
     std::size_t end = i;
     while (end < utf8.size()) {
-      const std::size_t next = end + sequence_length(static_cast<unsigned char>(utf8[end]));
+      const std::size_t next = end + decode_utf8(utf8, end).length;
       if (next - i > 45) break;
       end = std::min(next, utf8.size());
     }

@@ -6,41 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "util/text.hpp"
+
 namespace fw {
 
 namespace {
-
-// The text with every byte that does not start a well-formed UTF-8 sequence
-// replaced by U+FFFD.
-std::string valid_utf8(std::string_view text) {
-  static constexpr std::uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const std::size_t extra = c < 0x80             ? 0
-                              : (c & 0xE0) == 0xC0 ? 1
-                              : (c & 0xF0) == 0xE0 ? 2
-                              : (c & 0xF8) == 0xF0 ? 3
-                                                   : 4;  // not a first byte
-    bool ok = extra < 4 && i + extra < text.size();
-    std::uint32_t code = extra == 0 ? c : c & (0x3F >> extra);
-    for (std::size_t k = 1; ok && k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      ok = (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3F);
-    }
-    ok = ok && code >= kSmallest[extra] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-    if (ok) {
-      out.append(text.substr(i, extra + 1));
-      i += extra + 1;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
-}
 
 // Builds the value like the library's own DOM reader, but notes repeated keys.
 class ArgumentsBuilder {
@@ -93,7 +63,7 @@ class ArgumentsBuilder {
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
     // The reader quotes the bytes it stopped at, which need not be UTF-8.
-    error_ = valid_utf8(e.what());
+    error_ = utf8_lossy(e.what());
     return false;
   }
 

@@ -9,6 +9,8 @@
 #include <random>
 #include <system_error>
 
+#include "util/text.hpp"
+
 namespace fw {
 
 namespace {
@@ -168,49 +170,6 @@ Result<std::filesystem::path> move_file_into(const std::filesystem::path& source
     return target;
   }
   return fail(os_error(EEXIST, folder / name));
-}
-
-std::string utf8_lossy(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    std::size_t extra = 0;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the first continuation byte
-    if (lead < 0x80) {
-      out += static_cast<char>(lead);
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      extra = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      extra = 2;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      extra = 3;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    }
-    std::size_t ok = 0;
-    if (extra > 0) {
-      for (std::size_t k = 1; k <= extra && i + k < bytes.size(); ++k) {
-        const auto c = static_cast<unsigned char>(bytes[i + k]);
-        const bool fits = k == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
-        if (!fits) break;
-        ++ok;
-      }
-    }
-    if (extra > 0 && ok == extra) {
-      out.append(bytes.substr(i, extra + 1));
-      i += extra + 1;
-    } else {
-      out += "\xEF\xBF\xBD";
-      i += ok + 1;
-    }
-  }
-  return out;
 }
 
 std::string path_text(const std::filesystem::path& path) { return utf8_lossy(path.native()); }

@@ -23,7 +23,4 @@ Result<std::filesystem::path> move_file_into(const std::filesystem::path& source
 // The path as UTF-8 text, invalid sequences replaced by U+FFFD.
 std::string path_text(const std::filesystem::path& path);
 
-// The text with invalid UTF-8 sequences replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
 }  // namespace fw

@@ -1,7 +1,5 @@
 #include "util/text.hpp"
 
-#include <cstdint>
-
 namespace fw {
 
 namespace {
@@ -17,33 +15,7 @@ bool is_unicode_space(char32_t c) {
   }
 }
 
-// Decodes the code point starting at `i`; `length` receives its byte count.
-char32_t decode_at(std::string_view s, std::size_t i, std::size_t& length) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  auto cont = [&](std::size_t k) -> int {
-    if (i + k >= s.size()) return -1;
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    return (b & 0xC0) == 0x80 ? (b & 0x3F) : -1;
-  };
-  if (b0 < 0x80) { length = 1; return b0; }
-  if ((b0 & 0xE0) == 0xC0) {
-    const int c1 = cont(1);
-    if (c1 >= 0) { length = 2; return static_cast<char32_t>(((b0 & 0x1F) << 6) | c1); }
-  } else if ((b0 & 0xF0) == 0xE0) {
-    const int c1 = cont(1), c2 = cont(2);
-    if (c1 >= 0 && c2 >= 0) { length = 3; return static_cast<char32_t>(((b0 & 0x0F) << 12) | (c1 << 6) | c2); }
-  } else if ((b0 & 0xF8) == 0xF0) {
-    const int c1 = cont(1), c2 = cont(2), c3 = cont(3);
-    if (c1 >= 0 && c2 >= 0 && c3 >= 0) {
-      length = 4;
-      return static_cast<char32_t>(((b0 & 0x07) << 18) | (c1 << 12) | (c2 << 6) | c3);
-    }
-  }
-  length = 1;
-  return 0xFFFD;
-}
-
-// Byte length of the code point that ends just before `end`.
+// Byte length of the character that ends just before `end`.
 std::size_t last_length(std::string_view s, std::size_t end) {
   std::size_t start = end - 1;
   while (start > 0 && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
@@ -52,19 +24,72 @@ std::size_t last_length(std::string_view s, std::size_t end) {
 
 }  // namespace
 
+Utf8Char decode_utf8(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (lead < 0x80) return {lead, 1, true};
+  std::size_t extra = 0;
+  char32_t code = 0;
+  // The range of the first continuation byte rules out overlong forms,
+  // surrogates and values past U+10FFFF.
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    extra = 1, code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    extra = 2, code = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    extra = 3, code = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return {};
+  }
+  std::size_t k = 1;
+  for (; k <= extra && at + k < text.size(); ++k) {
+    const auto next = static_cast<unsigned char>(text[at + k]);
+    if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) break;
+    code = (code << 6) | (next & 0x3F);
+  }
+  if (k <= extra) return {0xFFFD, k, false};
+  return {code, extra + 1, true};
+}
+
+bool is_valid_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Char c = decode_utf8(text, i);
+    if (!c.valid) return false;
+    i += c.length;
+  }
+  return true;
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const Utf8Char c = decode_utf8(bytes, i);
+    if (c.valid)
+      out.append(bytes.substr(i, c.length));
+    else
+      out += "\xEF\xBF\xBD";
+    i += c.length;
+  }
+  return out;
+}
+
 std::string_view trim(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
-    std::size_t length = 0;
-    if (!is_unicode_space(decode_at(text, begin, length))) break;
-    begin += length;
+    const Utf8Char c = decode_utf8(text, begin);
+    if (!c.valid || !is_unicode_space(c.code)) break;
+    begin += c.length;
   }
   std::size_t end = text.size();
   while (end > begin) {
     const std::size_t length = last_length(text, end);
-    std::size_t decoded = 0;
-    const char32_t c = decode_at(text, end - length, decoded);
-    if (decoded != length || !is_unicode_space(c)) break;
+    const Utf8Char c = decode_utf8(text, end - length);
+    if (!c.valid || c.length != length || !is_unicode_space(c.code)) break;
     end -= length;
   }
   return text.substr(begin, end - begin);
