@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <random>
 #include <system_error>
 #include <vector>
 
@@ -15,6 +13,8 @@
 #include "services/config_store.hpp"
 #include "services/document_storage_service.hpp"
 #include "util/dates.hpp"
+#include "util/safe_files.hpp"
+#include "util/secrets.hpp"
 #include "util/text.hpp"
 
 namespace fw {
@@ -23,8 +23,6 @@ namespace {
 
 constexpr std::string_view kPrefix = "fenwara_backup_";
 constexpr std::string_view kSuffix = ".db";
-
-std::string errno_text(int error) { return std::system_category().message(error); }
 
 bool read_auto_enabled(const std::optional<std::string>& value) {
   if (!value) return false;
@@ -35,28 +33,11 @@ bool read_auto_enabled(const std::optional<std::string>& value) {
   return lower == "true";
 }
 
-Status fsync_path(const std::filesystem::path& path, int flags) {
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return fail(errno_text(errno));
-  const int rc = ::fsync(fd);
-  const int error = errno;
-  ::close(fd);
-  if (rc != 0) return fail(errno_text(error));
-  return {};
-}
-
 Status check_copy(const std::filesystem::path& copy) {
   FW_TRY_ASSIGN(db, Database::open(copy.string(), SQLITE_OPEN_READONLY));
   FW_TRY_ASSIGN(verdict, db.query_one<std::string>("PRAGMA integrity_check"));
   if (verdict != "ok") return fail("Sauvegarde corrompue : " + verdict);
   return {};
-}
-
-std::string random_suffix() {
-  std::random_device device;
-  char buffer[17];
-  std::snprintf(buffer, sizeof buffer, "%08x%08x", device(), device());
-  return buffer;
 }
 
 }  // namespace
@@ -81,44 +62,32 @@ Result<std::filesystem::path> resolve_backup_dir(Database& db, const std::filesy
     FW_TRY_ASSIGN(documents, resolve_documents_base_dir(db, default_documents_dir));
     folder = documents / "backups";
   }
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return fail(ec.message());
+  FW_TRY(create_folder(folder));
   return folder;
 }
 
 Result<std::filesystem::path> write_backup_file(Database& db, const std::filesystem::path& folder) {
   const std::string stamp = format_local(std::chrono::system_clock::now(), "%Y%m%d_%H%M%S");
   const auto final_path = folder / (std::string(kPrefix) + stamp + std::string(kSuffix));
-  const auto temp_path = folder / (".fenwara_backup_" + stamp + "." + random_suffix() + ".tmp");
+  FW_TRY_ASSIGN(suffix, random_hex(16));
+  const auto temp_path = folder / (".fenwara_backup_" + stamp + "." + suffix + ".tmp");
 
   // The copy is made under a temporary name, private from its first byte.
   const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return fail(errno_text(errno));
   ::close(fd);
-  auto discard = [&] { std::filesystem::remove(temp_path); };
+  auto discard = [&](std::string message) {
+    ::unlink(temp_path.c_str());
+    return fail(std::move(message));
+  };
 
-  if (auto done = db.exec("VACUUM INTO ?1", temp_path.string()); !done) {
-    discard();
-    return fail(done.error());
-  }
+  if (auto done = db.exec("VACUUM INTO ?1", temp_path.string()); !done) return discard(done.error());
   ::chmod(temp_path.c_str(), 0600);
-  if (auto synced = fsync_path(temp_path, O_RDONLY); !synced) {
-    discard();
-    return fail(synced.error());
-  }
-  if (auto checked = check_copy(temp_path); !checked) {
-    discard();
-    return fail(checked.error());
-  }
-  // link() refuses an existing name, so a copy never replaces another.
-  if (::link(temp_path.c_str(), final_path.c_str()) != 0) {
-    const int error = errno;
-    discard();
-    return fail(errno_text(error) + ": " + final_path.string());
-  }
-  discard();
-  (void)fsync_path(folder, O_RDONLY | O_DIRECTORY);
+  if (auto synced = sync_file(temp_path); !synced) return discard(synced.error());
+  if (auto checked = check_copy(temp_path); !checked) return discard(checked.error());
+  // A copy never replaces another.
+  auto linked = link_new_file(temp_path, final_path);
+  if (!linked || !*linked) return fail((linked ? errno_text(EEXIST) : linked.error()) + ": " + final_path.string());
   return final_path;
 }
 
@@ -139,12 +108,14 @@ Status prune_backups(const std::filesystem::path& folder, std::int64_t keep, con
   std::filesystem::directory_iterator it(folder, ec);
   if (ec) return fail(ec.message());
   std::vector<std::filesystem::path> copies;
-  for (const auto& entry : it) {
+  // Stepped with an error code: the range-for form throws when a step fails.
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
     std::error_code entry_ec;
-    if (!entry.is_regular_file(entry_ec) || entry_ec) continue;
-    if (!is_backup_file(entry.path().filename().string())) continue;
-    copies.push_back(entry.path());
+    if (!it->is_regular_file(entry_ec) || entry_ec) continue;
+    if (!is_backup_file(it->path().filename().string())) continue;
+    copies.push_back(it->path());
   }
+  if (ec) return fail(ec.message());
   // The names hold the time: sorting them as text sorts by time, newest first.
   std::sort(copies.begin(), copies.end(),
             [](const auto& a, const auto& b) { return a.filename().string() > b.filename().string(); });

@@ -8,11 +8,12 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <system_error>
 
 #include "lib/command_table.hpp"
 #include "services/audit_service.hpp"
 #include "services/config_store.hpp"
+#include "util/safe_files.hpp"
+#include "util/secrets.hpp"
 #include "util/text.hpp"
 
 namespace fw {
@@ -33,8 +34,6 @@ constexpr int kBcryptCost = 10;
 std::int64_t unix_now() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
-
-std::string errno_text(int error) { return std::system_category().message(error); }
 
 void log_security(Database& db, std::string_view action, const std::string& details) {
   log_audit(db, action, "security", std::nullopt, "app_unlock", details);
@@ -59,21 +58,13 @@ bool is_bcrypt_text(std::string_view hash) {
   return hash.size() == 60 && (hash.starts_with("$2b$") || hash.starts_with("$2a$") || hash.starts_with("$2y$"));
 }
 
-// Compares without stopping at the first difference.
-bool same_text(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
-
 Result<bool> password_matches(const std::string& password, const std::string& stored) {
   // Only a bcrypt text is accepted: another crypt method would accept a weaker hash.
   if (!is_bcrypt_text(stored)) return fail("Empreinte du mot de passe illisible.");
   auto data = std::make_unique<crypt_data>();
   const char* hash = crypt_rn(password.c_str(), stored.c_str(), data.get(), sizeof *data);
   if (!hash || hash[0] == '*') return fail("Empreinte du mot de passe illisible : " + errno_text(errno));
-  const bool same = same_text(hash, stored);
+  const bool same = same_secret(hash, stored);
   explicit_bzero(data.get(), sizeof *data);
   return same;
 }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 
 #include "lib/command_table.hpp"
 #include "pdf/quittance_pdf.hpp"
@@ -32,7 +31,7 @@ std::string fill_template(const std::string& pattern, std::string_view mois, std
 
 Result<std::string> read_pdf(const std::string& path) {
   auto failure = [](int code) {
-    return fail(fmt::format("Impossible de lire le PDF : {}", std::system_category().message(code)));
+    return fail(fmt::format("Impossible de lire le PDF : {}", errno_text(code)));
   };
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return failure(errno);

@@ -6,28 +6,19 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <system_error>
 
 #include "commands/backup.hpp"
 #include "db/database.hpp"
 #include "shell/paths.hpp"
+#include "util/safe_files.hpp"
 
 namespace fw {
 
 namespace {
 
 Status create_private_dir(const std::filesystem::path& folder) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return fail(ec.message());
+  FW_TRY(create_folder(folder));
   ::chmod(folder.c_str(), 0700);
-  return {};
-}
-
-Status create_dir(const std::filesystem::path& folder) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return fail(ec.message());
   return {};
 }
 
@@ -51,7 +42,7 @@ Result<std::unique_ptr<AppState>> setup_app() {
 
   auto documents = shell::documents_dir();
   const std::filesystem::path documents_dir = documents ? *documents / "Fenwara" : *data_dir / "Fenwara";
-  FW_TRY(create_dir(documents_dir));
+  FW_TRY(create_folder(documents_dir));
 
   const auto db_path = *data_dir / "fenwara.db";
   prepare_database_file(db_path);

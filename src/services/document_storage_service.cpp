@@ -1,8 +1,7 @@
 #include "services/document_storage_service.hpp"
 
-#include <system_error>
-
 #include "services/config_store.hpp"
+#include "util/safe_files.hpp"
 #include "util/text.hpp"
 
 namespace fw {
@@ -18,9 +17,7 @@ Result<std::optional<std::filesystem::path>> read_documents_base_dir(Database& d
 Result<std::filesystem::path> resolve_documents_base_dir(Database& db, const std::filesystem::path& default_dir) {
   FW_TRY_ASSIGN(configured, read_documents_base_dir(db));
   std::filesystem::path folder = configured ? *configured : default_dir;
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return fail(ec.message());
+  FW_TRY(create_folder(folder));
   return folder;
 }
 

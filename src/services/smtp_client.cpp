@@ -8,8 +8,8 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
-#include <random>
 
+#include "util/secrets.hpp"
 #include "util/text.hpp"
 
 namespace fw {
@@ -110,10 +110,8 @@ std::string rfc5322_date(std::time_t now) {
                      utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
 }
 
-std::string message_id(std::string_view from_address) {
-  std::random_device random;
-  std::string id;
-  for (int i = 0; i < 4; ++i) id += fmt::format("{:08x}", random());
+Result<std::string> message_id(std::string_view from_address) {
+  FW_TRY_ASSIGN(id, random_hex(32));
   const auto at = from_address.rfind('@');
   const std::string_view domain = at == std::string_view::npos ? "localhost" : from_address.substr(at + 1);
   return fmt::format("<{}@{}>", id, domain);
@@ -290,6 +288,8 @@ std::expected<void, SmtpFailure> send_mail(const SmtpAccount& account, const Mai
   const bool starttls = account.port == 587;
   const std::string url = fmt::format("{}://{}:{}", starttls ? "smtp" : "smtps", *host, account.port);
 
+  const auto id = message_id(message.from.address);
+  if (!id) return setup_failure("Impossible de préparer le message : " + id.error());
   std::unique_ptr<curl_slist, CurlDeleter> recipients;
   std::unique_ptr<curl_slist, CurlDeleter> headers;
   const std::string mail_from = "<" + message.from.address + ">";
@@ -298,7 +298,7 @@ std::expected<void, SmtpFailure> send_mail(const SmtpAccount& account, const Mai
       !append(headers, "From: " + format_mailbox(message.from)) ||
       !append(headers, "To: " + format_mailbox(message.to)) ||
       !append(headers, "Subject: " + encode_header_text(message.subject)) ||
-      !append(headers, "Message-ID: " + message_id(message.from.address))) {
+      !append(headers, "Message-ID: " + *id)) {
     return setup_failure("Mémoire insuffisante pour préparer le message");
   }
 

@@ -1,15 +1,15 @@
 #include "services/smtp_crypto.hpp"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <optional>
-#include <system_error>
 
+#include "util/safe_files.hpp"
+#include "util/secrets.hpp"
 #include "util/text.hpp"
 
 namespace fw {
@@ -18,8 +18,6 @@ namespace {
 
 constexpr std::string_view kPrefix = "ENC:";
 constexpr std::string_view kKeyAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-std::string errno_text(int error) { return std::system_category().message(error); }
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -55,24 +53,6 @@ bool is_valid_key(std::string_view key) {
   return true;
 }
 
-Result<std::string> random_key() {
-  std::array<char, kSmtpKeyLength> key{};
-  std::size_t filled = 0;
-  while (filled < key.size()) {
-    std::array<unsigned char, 64> bytes{};
-    const ssize_t got = ::getrandom(bytes.data(), bytes.size(), 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno_text(errno));
-    }
-    for (std::size_t i = 0; i < static_cast<std::size_t>(got) && filled < key.size(); ++i) {
-      // 248 is the largest multiple of the alphabet's 62 letters below 256: no bias.
-      if (bytes[i] < 248) key[filled++] = kKeyAlphabet[bytes[i] % 62];
-    }
-  }
-  return Result<std::string>(std::in_place, key.data(), key.size());
-}
-
 // The key file's text; none when the file does not exist.
 Result<std::optional<std::string>> read_key_file(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -97,18 +77,6 @@ Result<std::optional<std::string>> read_key_file(const std::filesystem::path& pa
   const std::string_view text(buffer.data(), size);
   if (n < 0 || !is_valid_key(text)) return fail("Clé SMTP invalide : " + path.string());
   return Result<std::optional<std::string>>(std::in_place, std::in_place, text);
-}
-
-Status write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno_text(errno));
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
 }
 
 }  // namespace
@@ -155,9 +123,9 @@ Result<std::string> load_or_create_smtp_key(const std::filesystem::path& data_di
   FW_TRY_ASSIGN(existing, read_key_file(path));
   if (existing) return std::move(*existing);
 
-  FW_TRY_ASSIGN(key, random_key());
-  FW_TRY_ASSIGN(suffix, random_key());
-  const auto temp = data_dir / ("." + std::string(kSmtpKeyFileName) + "." + suffix.substr(0, 12) + ".tmp");
+  FW_TRY_ASSIGN(key, random_text(kKeyAlphabet, kSmtpKeyLength));
+  FW_TRY_ASSIGN(suffix, random_hex(12));
+  const auto temp = data_dir / ("." + std::string(kSmtpKeyFileName) + "." + suffix + ".tmp");
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return fail("Impossible de créer la clé SMTP : " + errno_text(errno));
   (void)::fchmod(fd, 0600);
@@ -168,18 +136,10 @@ Result<std::string> load_or_create_smtp_key(const std::filesystem::path& data_di
     ::unlink(temp.c_str());
     return fail("Impossible de créer la clé SMTP : " + written.error());
   }
-  // link() never replaces a key that another process has just put in place.
-  const int linked = ::link(temp.c_str(), path.c_str());
-  const int link_error = errno;
-  ::unlink(temp.c_str());
-  if (linked != 0) {
-    if (link_error == EEXIST) return load_smtp_key(data_dir);
-    return fail("Impossible de créer la clé SMTP : " + errno_text(link_error));
-  }
-  if (const int dir_fd = ::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir_fd >= 0) {
-    (void)::fsync(dir_fd);
-    ::close(dir_fd);
-  }
+  // Never replaces a key that another process has just put in place.
+  auto linked = link_new_file(temp, path);
+  if (!linked) return fail("Impossible de créer la clé SMTP : " + linked.error());
+  if (!*linked) return load_smtp_key(data_dir);
   return key;
 }
 

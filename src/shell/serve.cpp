@@ -2,37 +2,18 @@
 
 #include <httplib.h>
 
-#include <cstdio>
 #include <iostream>
-#include <random>
 #include <string>
 
 #include "lib/command_worker.hpp"
 #include "lib/dispatcher.hpp"
 #include "shell/assets.hpp"
 #include "shell/bridge.hpp"
+#include "util/secrets.hpp"
 
 namespace fw::shell {
 
 namespace {
-
-std::string random_token() {
-  std::random_device device;  // getrandom(2) on Linux
-  std::string token;
-  char buffer[9];
-  for (int i = 0; i < 5; ++i) {
-    std::snprintf(buffer, sizeof buffer, "%08x", device());
-    token += buffer;
-  }
-  return token;  // 40 hex characters
-}
-
-bool same_token(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
 
 std::string inject_bridge(std::string html) {
   const std::string tag = "<script>" + bridge_script("") + "</script>";
@@ -46,7 +27,12 @@ std::string inject_bridge(std::string html) {
 
 int run_serve(AppState& state, std::uint16_t port) {
   httplib::Server server;
-  const std::string token = random_token();
+  const auto made = random_hex(40);
+  if (!made) {
+    std::cerr << "Impossible de tirer le jeton de session : " << made.error() << std::endl;
+    return 1;
+  }
+  const std::string token = *made;
   int bound_port = port;
   CommandWorker worker(&state, [&state](const std::string& name, const std::string& args) {
     if (auto answer = run_plugin_command(state, name, args)) return std::move(*answer);
@@ -66,7 +52,7 @@ int run_serve(AppState& state, std::uint16_t port) {
   });
 
   server.Post(R"(/invoke/(.+))", [&](const httplib::Request& req, httplib::Response& res) {
-    if (!same_token(req.get_header_value("X-Fenwara-Token"), token)) {
+    if (!same_secret(req.get_header_value("X-Fenwara-Token"), token)) {
       res.status = 403;
       res.set_content("Jeton invalide", "text/plain; charset=utf-8");
       return;

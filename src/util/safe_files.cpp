@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 #include <system_error>
 
+#include "util/secrets.hpp"
 #include "util/text.hpp"
 
 namespace fw {
@@ -16,7 +16,7 @@ namespace fw {
 namespace {
 
 std::string os_error(int code, const std::filesystem::path& path) {
-  return std::system_category().message(code) + " (" + path_text(path) + ")";
+  return errno_text(code) + " (" + path_text(path) + ")";
 }
 
 class Fd {
@@ -39,24 +39,11 @@ class Fd {
   int fd_;
 };
 
-Status write_all(int fd, std::string_view bytes, const std::filesystem::path& path) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(os_error(errno, path));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+// write_all with the path in its error.
+Status write_all_to(int fd, std::string_view bytes, const std::filesystem::path& path) {
+  auto written = write_all(fd, bytes);
+  if (!written) return fail(written.error() + " (" + path_text(path) + ")");
   return {};
-}
-
-void sync_folder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
 }
 
 std::filesystem::path candidate_name(const std::filesystem::path& folder, const std::filesystem::path& name, int n) {
@@ -92,7 +79,8 @@ Status copy_new_file(const std::filesystem::path& source, const std::filesystem:
       return undo(os_error(errno, source));
     }
     if (n == 0) break;
-    if (auto written = write_all(out.get(), std::string_view(buffer, static_cast<std::size_t>(n)), target); !written) {
+    if (auto written = write_all_to(out.get(), std::string_view(buffer, static_cast<std::size_t>(n)), target);
+        !written) {
       return undo(written.error());
     }
   }
@@ -109,12 +97,12 @@ Status write_file_replacing(const std::filesystem::path& target, std::string_vie
     std::filesystem::create_directories(folder, ec);
     if (ec) return fail(ec.message() + " (" + path_text(folder) + ")");
   }
-  std::random_device random;
   std::filesystem::path temp;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    FW_TRY_ASSIGN(suffix, random_hex(8));
     temp = target;
-    temp += ".tmp" + std::to_string(random());
+    temp += ".tmp" + suffix;
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) return fail(os_error(errno, target));
   }
@@ -124,7 +112,7 @@ Status write_file_replacing(const std::filesystem::path& target, std::string_vie
     ::unlink(temp.c_str());
     return fail(std::move(message));
   };
-  if (auto written = write_all(file.get(), bytes, target); !written) return undo(written.error());
+  if (auto written = write_all_to(file.get(), bytes, target); !written) return undo(written.error());
   if (::fsync(file.get()) != 0 || file.close() != 0) return undo(os_error(errno, target));
   if (::rename(temp.c_str(), target.c_str()) != 0) return undo(os_error(errno, target));
   sync_folder(folder.empty() ? std::filesystem::path(".") : folder);
@@ -173,5 +161,57 @@ Result<std::filesystem::path> move_file_into(const std::filesystem::path& source
 }
 
 std::string path_text(const std::filesystem::path& path) { return utf8_lossy(path.native()); }
+
+std::string errno_text(int error) { return std::system_category().message(error); }
+
+Status write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno_text(errno));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+Status sync_file(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(errno_text(errno));
+  const int rc = ::fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  if (rc != 0) return fail(errno_text(error));
+  return {};
+}
+
+void sync_folder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+Result<bool> link_new_file(const std::filesystem::path& temp, const std::filesystem::path& target) {
+  // link() refuses an existing name, where rename() would replace it.
+  const int linked = ::link(temp.c_str(), target.c_str());
+  const int error = errno;
+  ::unlink(temp.c_str());
+  if (linked != 0) {
+    if (error == EEXIST) return false;
+    return fail(errno_text(error));
+  }
+  sync_folder(target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path());
+  return true;
+}
+
+Status create_folder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return fail(ec.message());
+  return {};
+}
 
 }  // namespace fw

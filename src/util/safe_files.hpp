@@ -23,4 +23,27 @@ Result<std::filesystem::path> move_file_into(const std::filesystem::path& source
 // The path as UTF-8 text, invalid sequences replaced by U+FFFD.
 std::string path_text(const std::filesystem::path& path);
 
+// ---- the pieces they are made of ----------------------------------------------
+
+// The system's wording of an errno value.
+std::string errno_text(int error);
+
+// Writes every byte, through short and interrupted writes.
+Status write_all(int fd, std::string_view bytes);
+
+// Flushes a file's contents to the disk.
+Status sync_file(const std::filesystem::path& path);
+
+// Flushes a folder's entries, so that a name just made in it survives a crash;
+// best effort.
+void sync_folder(const std::filesystem::path& folder);
+
+// Gives the finished file `temp` the name `target` (same folder) without ever
+// replacing a file of that name, drops the name `temp` and syncs the folder.
+// False, with `temp` dropped all the same, when `target` already exists.
+Result<bool> link_new_file(const std::filesystem::path& temp, const std::filesystem::path& target);
+
+// Creates the folder and its missing parents.
+Status create_folder(const std::filesystem::path& folder);
+
 }  // namespace fw
