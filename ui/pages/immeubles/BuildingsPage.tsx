@@ -218,239 +218,237 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
   const set = <K extends keyof ImmeubleForm>(key: K, value: ImmeubleForm[K]) => setForm((f) => ({ ...f, [key]: value }));
 
   return (
-    <div class="p-6">
-      <div class="grid grid-cols-1 gap-6 xl:grid-cols-[minmax(0,48fr)_minmax(0,52fr)]">
-        <section class="card p-0" data-testid="building-list">
-          <div class="flex flex-wrap items-center justify-between gap-3 border-b border-gray-100 p-5">
-            <h2 class="text-lg font-semibold text-gray-800">Immeubles</h2>
-            <div class="flex items-center gap-2">
-              <input
-                class="input w-44"
-                type="search"
-                placeholder="Rechercher…"
-                value={search}
-                onInput={(e) => setSearch(e.currentTarget.value)}
-              />
-              <button type="button" class="btn-primary whitespace-nowrap" onClick={startCreate}>
-                + Nouvel immeuble
-              </button>
-            </div>
+    <div class="tenants-layout p-6">
+      <section class="card p-0" data-testid="building-list">
+        <div class="flex flex-wrap items-center justify-between gap-3 border-b border-gray-100 p-5">
+          <h2 class="text-lg font-semibold text-gray-800">Immeubles</h2>
+          <div class="flex items-center gap-2">
+            <input
+              class="input w-44"
+              type="search"
+              placeholder="Rechercher…"
+              value={search}
+              onInput={(e) => setSearch(e.currentTarget.value)}
+            />
+            <button type="button" class="btn-primary whitespace-nowrap" onClick={startCreate}>
+              + Nouvel immeuble
+            </button>
           </div>
-          <div class="overflow-x-auto">
-            <table class="w-full text-sm">
-              <thead>
-                <tr class="table-header">
-                  <th class="px-3 py-3">Nom</th>
-                  <th class="px-3 py-3">Adresse</th>
-                  <th class="px-3 py-3 text-right">Valeur acquisition</th>
-                  <th class="px-3 py-3">Date achat</th>
-                  <th class="px-3 py-3 text-center">Actions</th>
-                </tr>
-              </thead>
-              <tbody>
-                {shown.map((building) => {
-                  const isSelected = building.id === selected?.id;
-                  return (
-                    <tr
-                      key={building.id}
-                      data-building-id={building.id}
-                      data-selected={isSelected ? 'true' : 'false'}
-                      class={`table-row cursor-pointer border-l-4 ${isSelected ? 'border-l-blue-500 bg-blue-50 hover:bg-blue-50' : 'border-l-transparent'}`}
-                      onClick={() => select(building)}
-                    >
-                      <td class="px-3 py-3 font-medium text-gray-900">{building.nom}</td>
-                      <td class="px-3 py-3 text-gray-600">{orDash(building.adresse)}</td>
-                      <td class="px-3 py-3 text-right whitespace-nowrap tabular-nums">{formatAmount(building.valeur_acquisition)}</td>
-                      <td class="px-3 py-3 whitespace-nowrap text-gray-600">{formatDate(building.date_achat)}</td>
-                      <td class="px-3 py-3 text-center">
-                        <button
-                          type="button"
-                          class="btn-danger btn-sm"
-                          onClick={(e) => {
-                            e.stopPropagation();
-                            void remove(building);
-                          }}
-                        >
-                          Supprimer
-                        </button>
-                      </td>
-                    </tr>
-                  );
-                })}
-                {!listLoading && shown.length === 0 ? (
-                  <tr>
-                    <td colSpan={5} class="px-4 py-8 text-center text-gray-400">
-                      Aucun immeuble
+        </div>
+        <div class="overflow-x-auto">
+          <table class="w-full text-sm">
+            <thead>
+              <tr class="table-header">
+                <th class="px-3 py-3">Nom</th>
+                <th class="px-3 py-3">Adresse</th>
+                <th class="px-3 py-3 text-right">Valeur acquisition</th>
+                <th class="px-3 py-3">Date achat</th>
+                <th class="px-3 py-3 text-center">Actions</th>
+              </tr>
+            </thead>
+            <tbody>
+              {shown.map((building) => {
+                const isSelected = building.id === selected?.id;
+                return (
+                  <tr
+                    key={building.id}
+                    data-building-id={building.id}
+                    data-selected={isSelected ? 'true' : 'false'}
+                    class={`table-row cursor-pointer border-l-4 ${isSelected ? 'border-l-blue-500 bg-blue-50 hover:bg-blue-50' : 'border-l-transparent'}`}
+                    onClick={() => select(building)}
+                  >
+                    <td class="px-3 py-3 font-medium text-gray-900">{building.nom}</td>
+                    <td class="px-3 py-3 text-gray-600">{orDash(building.adresse)}</td>
+                    <td class="px-3 py-3 text-right whitespace-nowrap tabular-nums">{formatAmount(building.valeur_acquisition)}</td>
+                    <td class="px-3 py-3 whitespace-nowrap text-gray-600">{formatDate(building.date_achat)}</td>
+                    <td class="px-3 py-3 text-center">
+                      <button
+                        type="button"
+                        class="btn-danger btn-sm"
+                        onClick={(e) => {
+                          e.stopPropagation();
+                          void remove(building);
+                        }}
+                      >
+                        Supprimer
+                      </button>
                     </td>
                   </tr>
-                ) : null}
-              </tbody>
-            </table>
-          </div>
-        </section>
+                );
+              })}
+              {!listLoading && shown.length === 0 ? (
+                <tr>
+                  <td colSpan={5} class="px-4 py-8 text-center text-gray-400">
+                    Aucun immeuble
+                  </td>
+                </tr>
+              ) : null}
+            </tbody>
+          </table>
+        </div>
+      </section>
 
-        <section class="card min-h-[420px]" data-testid="building-detail" data-mode={mode}>
-          {mode === 'empty' ? (
-            <div class="flex h-full min-h-[380px] flex-col items-center justify-center gap-2 text-center text-gray-500">
-              <div class="text-4xl" aria-hidden>
-                🏢
+      <section class="card min-h-[420px]" data-testid="building-detail" data-mode={mode}>
+        {mode === 'empty' ? (
+          <div class="flex h-full min-h-[380px] flex-col items-center justify-center gap-2 text-center text-gray-500">
+            <div class="text-4xl" aria-hidden>
+              🏢
+            </div>
+            <p>Sélectionnez un immeuble</p>
+            <p class="text-sm">ou</p>
+            <button type="button" class="btn-primary" onClick={startCreate}>
+              + Nouvel immeuble
+            </button>
+          </div>
+        ) : null}
+
+        {mode === 'view' && selected ? (
+          <div>
+            <div class="mb-4 flex items-start justify-between gap-4">
+              <div class="min-w-0">
+                <h3 class="text-xl font-semibold text-gray-900">{selected.nom}</h3>
+                <p class="text-sm text-gray-500">{selected.adresse || 'Adresse non renseignée'}</p>
               </div>
-              <p>Sélectionnez un immeuble</p>
-              <p class="text-sm">ou</p>
-              <button type="button" class="btn-primary" onClick={startCreate}>
-                + Nouvel immeuble
+              <button type="button" class="btn-secondary btn-sm" onClick={startEdit}>
+                ✏️ Modifier
               </button>
             </div>
-          ) : null}
-
-          {mode === 'view' && selected ? (
-            <div>
-              <div class="mb-4 flex items-start justify-between gap-4">
-                <div class="min-w-0">
-                  <h3 class="text-xl font-semibold text-gray-900">{selected.nom}</h3>
-                  <p class="text-sm text-gray-500">{selected.adresse || 'Adresse non renseignée'}</p>
-                </div>
-                <button type="button" class="btn-secondary btn-sm" onClick={startEdit}>
-                  ✏️ Modifier
+            <div class="mb-4 flex gap-4 border-b border-gray-200" role="tablist">
+              {BUILDING_TABS.map((t) => (
+                <button
+                  key={t.id}
+                  type="button"
+                  role="tab"
+                  aria-selected={tab === t.id}
+                  class={`-mb-px border-b-2 px-1 pb-2 text-sm font-medium ${
+                    tab === t.id ? 'border-blue-600 text-blue-600' : 'border-transparent text-gray-500 hover:text-gray-700'
+                  }`}
+                  onClick={() => setTab(t.id)}
+                >
+                  {t.label}
                 </button>
-              </div>
-              <div class="mb-4 flex gap-4 border-b border-gray-200" role="tablist">
-                {BUILDING_TABS.map((t) => (
-                  <button
-                    key={t.id}
-                    type="button"
-                    role="tab"
-                    aria-selected={tab === t.id}
-                    class={`-mb-px border-b-2 px-1 pb-2 text-sm font-medium ${
-                      tab === t.id ? 'border-blue-600 text-blue-600' : 'border-transparent text-gray-500 hover:text-gray-700'
-                    }`}
-                    onClick={() => setTab(t.id)}
-                  >
-                    {t.label}
-                  </button>
+              ))}
+            </div>
+            {figuresLoading ? <p class="mb-3 text-xs text-gray-400">Chargement des indicateurs...</p> : null}
+
+            {tab === 'pilotage' ? (
+              <div class="space-y-5" data-testid="building-kpis">
+                {groups.map((group) => (
+                  <KpiGroup key={group.title} group={group} />
                 ))}
               </div>
-              {figuresLoading ? <p class="mb-3 text-xs text-gray-400">Chargement des indicateurs...</p> : null}
+            ) : null}
 
-              {tab === 'pilotage' ? (
-                <div class="space-y-5" data-testid="building-kpis">
-                  {groups.map((group) => (
-                    <KpiGroup key={group.title} group={group} />
-                  ))}
-                </div>
-              ) : null}
-
-              {tab === 'informations' ? (
-                <div>
-                  <DetailSection title="Informations générales">
-                    <DetailRow label="Nom" value={selected.nom} />
-                    <DetailRow label="Adresse" value={orDash(selected.adresse)} />
-                    <DetailRow label="Date d'achat" value={formatDate(selected.date_achat)} />
-                    <DetailRow label="Valeur d'acquisition" value={formatAmount(selected.valeur_acquisition)} valueClass="text-blue-600" />
-                  </DetailSection>
-                  <DetailSection title="Commentaire">
-                    <p class="px-3 py-2 text-sm whitespace-pre-wrap text-gray-700">{selected.commentaire || 'Aucun commentaire'}</p>
-                  </DetailSection>
-                </div>
-              ) : null}
-
-              {tab === 'financement' ? (
-                <DetailSection title="Financement & charges">
-                  <DetailRow label="Taxe foncière annuelle" value={formatAmount(selected.taxe_fonciere_annuelle)} />
-                  <DetailRow label="Assurance PNO annuelle" value={formatAmount(selected.assurance_pno_annuelle)} />
-                  <DetailRow label="Charges non récupérables" value={formatAmount(selected.charges_non_recuperables_annuelles)} />
-                  <DetailRow label="Mensualité emprunt" value={formatAmount(selected.mensualite_emprunt)} />
-                  <DetailRow label="Date fin de prêt" value={formatDate(selected.date_fin_pret)} />
-                  <DetailRow label="Apport initial" value={selected.apport_initial > 0 ? formatAmount(selected.apport_initial) : EMPTY} />
+            {tab === 'informations' ? (
+              <div>
+                <DetailSection title="Informations générales">
+                  <DetailRow label="Nom" value={selected.nom} />
+                  <DetailRow label="Adresse" value={orDash(selected.adresse)} />
+                  <DetailRow label="Date d'achat" value={formatDate(selected.date_achat)} />
+                  <DetailRow label="Valeur d'acquisition" value={formatAmount(selected.valeur_acquisition)} valueClass="text-blue-600" />
                 </DetailSection>
-              ) : null}
-            </div>
-          ) : null}
+                <DetailSection title="Commentaire">
+                  <p class="px-3 py-2 text-sm whitespace-pre-wrap text-gray-700">{selected.commentaire || 'Aucun commentaire'}</p>
+                </DetailSection>
+              </div>
+            ) : null}
 
-          {mode === 'create' || mode === 'edit' ? (
-            <form
-              noValidate
-              onSubmit={(e) => {
-                e.preventDefault();
-                void save();
-              }}
-            >
-              <h3 class="mb-4 text-xl font-semibold text-gray-900">
-                {mode === 'create' ? 'Nouvel immeuble' : `Modifier — ${selected?.nom ?? ''}`}
-              </h3>
-              <div key={formKey} class="space-y-3">
-                <TextField label="Nom *" name="nom" value={form.nom} onChange={(v) => set('nom', v)} />
-                <TextField label="Adresse" name="adresse" value={form.adresse} onChange={(v) => set('adresse', v)} />
-                <FieldGrid>
-                  <DateField label="Date d'achat" name="date_achat" value={form.date_achat} onChange={(v) => set('date_achat', v)} />
-                  <DecimalField
-                    label="Valeur acquisition (€)"
-                    name="valeur_acquisition"
-                    value={form.valeur_acquisition}
-                    onChange={(v) => set('valeur_acquisition', v)}
-                  />
-                </FieldGrid>
-                <FieldGrid>
-                  <DecimalField
-                    label="Taxe foncière annuelle (€)"
-                    name="taxe_fonciere_annuelle"
-                    value={form.taxe_fonciere_annuelle}
-                    onChange={(v) => set('taxe_fonciere_annuelle', v)}
-                  />
-                  <DecimalField
-                    label="Assurance PNO annuelle (€)"
-                    name="assurance_pno_annuelle"
-                    value={form.assurance_pno_annuelle}
-                    onChange={(v) => set('assurance_pno_annuelle', v)}
-                  />
-                  <DecimalField
-                    label="Charges non récupérables (€)"
-                    name="charges_non_recuperables_annuelles"
-                    value={form.charges_non_recuperables_annuelles}
-                    onChange={(v) => set('charges_non_recuperables_annuelles', v)}
-                  />
-                  <DecimalField
-                    label="Mensualité emprunt (€)"
-                    name="mensualite_emprunt"
-                    value={form.mensualite_emprunt}
-                    onChange={(v) => set('mensualite_emprunt', v)}
-                  />
-                  <DateField
-                    label="Date fin de prêt"
-                    name="date_fin_pret"
-                    value={form.date_fin_pret}
-                    onChange={(v) => set('date_fin_pret', v)}
-                  />
-                  <DecimalField
-                    label="Apport initial (€)"
-                    name="apport_initial"
-                    value={form.apport_initial}
-                    onChange={(v) => set('apport_initial', v)}
-                  />
-                </FieldGrid>
-                <label class="block">
-                  <span class="label">Commentaire</span>
-                  <textarea
-                    class="input resize-none"
-                    name="commentaire"
-                    rows={5}
-                    value={form.commentaire}
-                    onInput={(e) => set('commentaire', e.currentTarget.value)}
-                  />
-                </label>
-              </div>
-              <div class="mt-5 flex gap-2 border-t border-gray-100 pt-4">
-                <button type="submit" class="btn-primary">
-                  Enregistrer
-                </button>
-                <button type="button" class="btn-secondary" onClick={cancel}>
-                  Annuler
-                </button>
-              </div>
-            </form>
-          ) : null}
-        </section>
-      </div>
+            {tab === 'financement' ? (
+              <DetailSection title="Financement & charges">
+                <DetailRow label="Taxe foncière annuelle" value={formatAmount(selected.taxe_fonciere_annuelle)} />
+                <DetailRow label="Assurance PNO annuelle" value={formatAmount(selected.assurance_pno_annuelle)} />
+                <DetailRow label="Charges non récupérables" value={formatAmount(selected.charges_non_recuperables_annuelles)} />
+                <DetailRow label="Mensualité emprunt" value={formatAmount(selected.mensualite_emprunt)} />
+                <DetailRow label="Date fin de prêt" value={formatDate(selected.date_fin_pret)} />
+                <DetailRow label="Apport initial" value={selected.apport_initial > 0 ? formatAmount(selected.apport_initial) : EMPTY} />
+              </DetailSection>
+            ) : null}
+          </div>
+        ) : null}
+
+        {mode === 'create' || mode === 'edit' ? (
+          <form
+            noValidate
+            onSubmit={(e) => {
+              e.preventDefault();
+              void save();
+            }}
+          >
+            <h3 class="mb-4 text-xl font-semibold text-gray-900">
+              {mode === 'create' ? 'Nouvel immeuble' : `Modifier — ${selected?.nom ?? ''}`}
+            </h3>
+            <div key={formKey} class="space-y-3">
+              <TextField label="Nom *" name="nom" value={form.nom} onChange={(v) => set('nom', v)} />
+              <TextField label="Adresse" name="adresse" value={form.adresse} onChange={(v) => set('adresse', v)} />
+              <FieldGrid>
+                <DateField label="Date d'achat" name="date_achat" value={form.date_achat} onChange={(v) => set('date_achat', v)} />
+                <DecimalField
+                  label="Valeur acquisition (€)"
+                  name="valeur_acquisition"
+                  value={form.valeur_acquisition}
+                  onChange={(v) => set('valeur_acquisition', v)}
+                />
+              </FieldGrid>
+              <FieldGrid>
+                <DecimalField
+                  label="Taxe foncière annuelle (€)"
+                  name="taxe_fonciere_annuelle"
+                  value={form.taxe_fonciere_annuelle}
+                  onChange={(v) => set('taxe_fonciere_annuelle', v)}
+                />
+                <DecimalField
+                  label="Assurance PNO annuelle (€)"
+                  name="assurance_pno_annuelle"
+                  value={form.assurance_pno_annuelle}
+                  onChange={(v) => set('assurance_pno_annuelle', v)}
+                />
+                <DecimalField
+                  label="Charges non récupérables (€)"
+                  name="charges_non_recuperables_annuelles"
+                  value={form.charges_non_recuperables_annuelles}
+                  onChange={(v) => set('charges_non_recuperables_annuelles', v)}
+                />
+                <DecimalField
+                  label="Mensualité emprunt (€)"
+                  name="mensualite_emprunt"
+                  value={form.mensualite_emprunt}
+                  onChange={(v) => set('mensualite_emprunt', v)}
+                />
+                <DateField
+                  label="Date fin de prêt"
+                  name="date_fin_pret"
+                  value={form.date_fin_pret}
+                  onChange={(v) => set('date_fin_pret', v)}
+                />
+                <DecimalField
+                  label="Apport initial (€)"
+                  name="apport_initial"
+                  value={form.apport_initial}
+                  onChange={(v) => set('apport_initial', v)}
+                />
+              </FieldGrid>
+              <label class="block">
+                <span class="label">Commentaire</span>
+                <textarea
+                  class="input resize-none"
+                  name="commentaire"
+                  rows={5}
+                  value={form.commentaire}
+                  onInput={(e) => set('commentaire', e.currentTarget.value)}
+                />
+              </label>
+            </div>
+            <div class="mt-5 flex gap-2 border-t border-gray-100 pt-4">
+              <button type="submit" class="btn-primary">
+                Enregistrer
+              </button>
+              <button type="button" class="btn-secondary" onClick={cancel}>
+                Annuler
+              </button>
+            </div>
+          </form>
+        ) : null}
+      </section>
     </div>
   );
 }

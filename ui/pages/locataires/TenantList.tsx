@@ -54,12 +54,12 @@ export function TenantList(props: TenantListProps) {
         <table class="w-full text-sm" data-testid="tenant-table">
           <thead>
             <tr class="table-header">
-              <th class="px-2 py-2">Nom</th>
-              <th class="px-2 py-2">Lot / Immeuble</th>
-              <th class="px-2 py-2">Ville</th>
-              <th class="px-2 py-2 text-right">Loyer + charges</th>
-              <th class="px-2 py-2">Contact</th>
-              <th class="px-2 py-2">Actions</th>
+              <th class="px-1.5 py-2">Nom</th>
+              <th class="px-1.5 py-2">Lot / Immeuble</th>
+              <th class="px-1.5 py-2">Ville</th>
+              <th class="px-1.5 py-2 text-right">Loyer + charges</th>
+              <th class="px-1.5 py-2">Contact</th>
+              <th class="px-1.5 py-2">Actions</th>
             </tr>
           </thead>
           <tbody>
@@ -80,16 +80,16 @@ export function TenantList(props: TenantListProps) {
                     class={`table-row cursor-pointer border-l-4 ${selected ? 'border-l-blue-600 bg-blue-50' : 'border-l-transparent'}`}
                     onClick={() => props.onSelect(tenant)}
                   >
-                    <td class="px-2 py-2 font-medium text-gray-900">{tenant.nom}</td>
-                    <td class="px-2 py-2 text-gray-700">{orDash(labelOfLot(lots, tenant.lot_id))}</td>
-                    <td class="px-2 py-2 text-gray-700">{tenant.ville}</td>
-                    <td class="px-2 py-2 text-right whitespace-nowrap text-gray-900">
+                    <td class="px-1.5 py-2 font-medium text-gray-900">{tenant.nom}</td>
+                    <td class="px-1.5 py-2 text-gray-700">{orDash(labelOfLot(lots, tenant.lot_id))}</td>
+                    <td class="px-1.5 py-2 text-gray-700">{tenant.ville}</td>
+                    <td class="px-1.5 py-2 text-right whitespace-nowrap text-gray-900">
                       {formatAmount(tenant.loyer + tenant.charges)}
                     </td>
-                    <td class="max-w-36 truncate px-2 py-2 text-gray-700" title={tenant.email}>
+                    <td class="max-w-24 truncate px-1.5 py-2 text-gray-700" title={tenant.email}>
                       {orDash(tenant.email)}
                     </td>
-                    <td class="px-2 py-2">
+                    <td class="px-1.5 py-2">
                       <button
                         type="button"
                         class="btn-danger btn-sm"

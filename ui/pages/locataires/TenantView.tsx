@@ -61,7 +61,7 @@ export function TenantView({ tenant, lots, detail, detailLoading, tab, onTab, on
             title={t.label}
             aria-selected={t.id === current.id}
             data-tab={t.id}
-            class={`-mb-px border-b-2 px-3 py-2 text-sm font-medium whitespace-nowrap ${
+            class={`-mb-px border-b-2 px-2 py-2 text-sm font-medium whitespace-nowrap ${
               t.id === current.id ? 'border-blue-600 text-blue-600' : 'border-transparent text-gray-500 hover:text-gray-700'
             }`}
             onClick={() => onTab(t.id)}

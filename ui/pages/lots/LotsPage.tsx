@@ -266,302 +266,301 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
   const arrears = occupancy?.current_arrears ?? 0;
 
   return (
-    <div class="p-6">
-      <div class="grid grid-cols-1 gap-6 xl:grid-cols-[minmax(0,48fr)_minmax(0,52fr)]">
-        <section class="card p-0" data-testid="lot-list">
-          <div class="flex flex-wrap items-center justify-between gap-3 border-b border-gray-100 p-5">
-            <h2 class="text-lg font-semibold text-gray-800">Lots</h2>
-            <div class="flex flex-wrap items-center gap-2">
-              <select
-                class="input w-48"
-                aria-label="Immeuble"
-                name="filtre_immeuble"
-                value={filter === null ? '' : String(filter)}
-                onChange={(e) => {
-                  const value = e.currentTarget.value;
-                  setFilter(value === '' ? null : Number(value));
-                }}
-              >
-                <option value="">Tous les immeubles</option>
-                {buildings.length === 0 ? <option value="">Aucun immeuble</option> : null}
-                {buildings.map((b) => (
-                  <option key={b.id} value={String(b.id)}>
-                    {b.nom}
-                  </option>
-                ))}
-              </select>
-              <input
-                class="input w-44"
-                type="search"
-                placeholder="Rechercher…"
-                value={search}
-                onInput={(e) => setSearch(e.currentTarget.value)}
-              />
-              <button type="button" class="btn-primary whitespace-nowrap" onClick={startCreate}>
-                + Nouveau lot
-              </button>
-            </div>
-          </div>
-          <div class="overflow-x-auto">
-            <table class="w-full text-sm">
-              <thead>
-                <tr class="table-header">
-                  <th class="px-2 py-3">Immeuble</th>
-                  <th class="px-2 py-3">Référence</th>
-                  <th class="px-2 py-3">Type</th>
-                  <th class="px-2 py-3 text-right">Surface</th>
-                  <th class="px-2 py-3 text-right">Loyer cible</th>
-                  <th class="px-2 py-3">Statut</th>
-                  <th class="px-2 py-3 text-center">Actions</th>
-                </tr>
-              </thead>
-              <tbody>
-                {shown.map((lot) => {
-                  const isSelected = lot.id === selected?.id;
-                  return (
-                    <tr
-                      key={lot.id}
-                      data-lot-id={lot.id}
-                      data-selected={isSelected ? 'true' : 'false'}
-                      class={`table-row cursor-pointer border-l-4 ${isSelected ? 'border-l-blue-500 bg-blue-50 hover:bg-blue-50' : 'border-l-transparent'}`}
-                      onClick={() => selectLot(lot)}
-                    >
-                      <td class="px-2 py-3 text-gray-600">{orDash(lot.immeuble_nom)}</td>
-                      <td class="px-2 py-3 font-medium text-gray-900">{lot.reference_code}</td>
-                      <td class="px-2 py-3 text-gray-600">{orDash(lot.type_lot)}</td>
-                      <td class="px-2 py-3 text-right whitespace-nowrap tabular-nums">{formatSurface(lot.surface)}</td>
-                      <td class="px-2 py-3 text-right whitespace-nowrap tabular-nums">{formatAmount(lot.loyer_cible + lot.charges)}</td>
-                      <td class="px-2 py-3">
-                        <span class={`badge whitespace-nowrap ${lotStatusBadge(lot.statut)}`}>{lotStatusLabel(lot.statut)}</span>
-                      </td>
-                      <td class="px-2 py-3 text-center">
-                        <button
-                          type="button"
-                          class="btn-danger btn-sm"
-                          onClick={(e) => {
-                            e.stopPropagation();
-                            void remove(lot);
-                          }}
-                        >
-                          Supprimer
-                        </button>
-                      </td>
-                    </tr>
-                  );
-                })}
-                {!listLoading && noBuilding ? (
-                  <tr>
-                    <td colSpan={7}>
-                      <EmptyState
-                        title="Aucun immeuble"
-                        description="Créez d'abord un immeuble pour ajouter des lots"
-                        hint="Les immeubles sont le conteneur de tous vos lots"
-                      />
-                    </td>
-                  </tr>
-                ) : null}
-                {!listLoading && buildings.length > 0 && shown.length === 0 ? (
-                  <tr>
-                    <td colSpan={7}>
-                      <EmptyState {...emptyStatePresets.lots} action={{ label: '+ Créer un lot', onClick: startCreate }} />
-                    </td>
-                  </tr>
-                ) : null}
-              </tbody>
-            </table>
-          </div>
-        </section>
-
-        <section class="card min-h-[420px]" data-testid="lot-detail" data-mode={mode}>
-          {mode === 'empty' ? <EmptyState {...emptyStatePresets.lots} action={{ label: '+ Créer un lot', onClick: startCreate }} /> : null}
-
-          {mode === 'view' && selected ? (
-            <div>
-              <div class="mb-5 flex items-start justify-between gap-4">
-                <div class="min-w-0">
-                  <h3 class="text-xl font-semibold text-gray-900">{selected.reference_code}</h3>
-                  <p class="text-sm text-gray-500">{orDash(selected.immeuble_nom)}</p>
-                </div>
-                <div class="flex items-center gap-2">
-                  <span class={`badge ${lotStatusBadge(selected.statut)}`} data-testid="lot-status">
-                    {lotStatusLabel(selected.statut)}
-                  </span>
-                  <button type="button" class="btn-secondary btn-sm" onClick={startEdit}>
-                    ✏️ Modifier
-                  </button>
-                </div>
-              </div>
-
-              <Section title="Caractéristiques">
-                <Line label="Type">{orDash(selected.type_lot)}</Line>
-                <Line label="Surface">{formatSurface(selected.surface)}</Line>
-                <Line label="Pièces">{String(selected.pieces)}</Line>
-                <Line label="DPE">{orDash(selected.dpe)}</Line>
-                <Line label="Statut">{lotStatusLabel(selected.statut)}</Line>
-              </Section>
-
-              <Section title="Financier">
-                <Line label="Loyer cible">{formatAmount(selected.loyer_cible)}</Line>
-                <Line label="Charges">{formatAmount(selected.charges)}</Line>
-                <Line label="Total">
-                  <span class="font-semibold text-blue-600">{formatAmount(selected.loyer_cible + selected.charges)}</span>
-                </Line>
-              </Section>
-
-              <Section title="Occupation">
-                <Line label="Locataire actuel">
-                  {occupancy?.tenant_id != null ? (
-                    <button
-                      type="button"
-                      class="font-medium text-blue-600 hover:underline"
-                      onClick={() => onOpenLocataire(occupancy.tenant_id!)}
-                    >
-                      {occupancy.tenant_name ?? 'Aucun'}
-                    </button>
-                  ) : (
-                    (occupancy?.tenant_name ?? 'Aucun')
-                  )}
-                </Line>
-                <Line label="Date d'entrée">{formatDate(occupancy?.entry_date)}</Line>
-                <Line label="Dernière location">{formatDate(occupancy?.last_rental_date)}</Line>
-              </Section>
-
-              <Section title="Gestion locative">
-                <Line label="Dépôt de garantie">{formatAmount(occupancy?.security_deposit ?? 0)}</Line>
-                <Line label="Dernier paiement">{formatDate(occupancy?.last_payment_date)}</Line>
-                <Line label="Encours actuel">
-                  <span class={arrears > 0 ? 'font-semibold text-blue-600' : ''}>{formatAmount(arrears)}</span>
-                </Line>
-              </Section>
-
-              {occupancyLoading ? <p class="mb-4 text-xs text-gray-400">Chargement de l'occupation...</p> : null}
-
-              <Section title="Commentaire">
-                <p class="text-sm whitespace-pre-wrap text-gray-700">{selected.commentaire || 'Aucun commentaire'}</p>
-              </Section>
-            </div>
-          ) : null}
-
-          {mode === 'create' || mode === 'edit' ? (
-            <form
-              noValidate
-              onSubmit={(e) => {
-                e.preventDefault();
-                void save();
+    <div class="tenants-layout p-6">
+      <section class="card p-0" data-testid="lot-list">
+        <div class="flex flex-wrap items-center justify-between gap-3 border-b border-gray-100 p-5">
+          <h2 class="text-lg font-semibold text-gray-800">Lots</h2>
+          <div class="flex flex-wrap items-center gap-2">
+            <select
+              class="input w-48"
+              aria-label="Immeuble"
+              name="filtre_immeuble"
+              value={filter === null ? '' : String(filter)}
+              onChange={(e) => {
+                const value = e.currentTarget.value;
+                setFilter(value === '' ? null : Number(value));
               }}
             >
-              <h3 class="mb-4 text-xl font-semibold text-gray-900">
-                {mode === 'create' ? 'Nouveau lot' : `Modifier — ${selected?.reference_code ?? ''}`}
-              </h3>
-              <div key={formKey} class="space-y-3">
-                <label class="block">
-                  <span class="label">Immeuble *</span>
-                  <select
-                    class="input"
-                    name="immeuble_id"
-                    value={form.immeuble_id === 0 ? '' : String(form.immeuble_id)}
-                    onChange={(e) => {
-                      const value = e.currentTarget.value;
-                      set('immeuble_id', value === '' ? 0 : Number(value));
-                    }}
+              <option value="">Tous les immeubles</option>
+              {buildings.length === 0 ? <option value="">Aucun immeuble</option> : null}
+              {buildings.map((b) => (
+                <option key={b.id} value={String(b.id)}>
+                  {b.nom}
+                </option>
+              ))}
+            </select>
+            <input
+              class="input w-44"
+              type="search"
+              placeholder="Rechercher…"
+              value={search}
+              onInput={(e) => setSearch(e.currentTarget.value)}
+            />
+            <button type="button" class="btn-primary whitespace-nowrap" onClick={startCreate}>
+              + Nouveau lot
+            </button>
+          </div>
+        </div>
+        <div class="overflow-x-auto">
+          {/* Seven columns share 48 % of the window: the cells keep narrow margins. */}
+          <table class="w-full text-sm">
+            <thead>
+              <tr class="table-header">
+                <th class="py-3 pr-1 pl-2">Immeuble</th>
+                <th class="px-1 py-3">Référence</th>
+                <th class="px-1 py-3">Type</th>
+                <th class="px-1 py-3 text-right">Surface</th>
+                <th class="px-1 py-3 text-right">Loyer cible</th>
+                <th class="px-1 py-3">Statut</th>
+                <th class="px-1 py-3 text-center">Actions</th>
+              </tr>
+            </thead>
+            <tbody>
+              {shown.map((lot) => {
+                const isSelected = lot.id === selected?.id;
+                return (
+                  <tr
+                    key={lot.id}
+                    data-lot-id={lot.id}
+                    data-selected={isSelected ? 'true' : 'false'}
+                    class={`table-row cursor-pointer border-l-4 ${isSelected ? 'border-l-blue-500 bg-blue-50 hover:bg-blue-50' : 'border-l-transparent'}`}
+                    onClick={() => selectLot(lot)}
                   >
-                    <option value="">Choisir un immeuble</option>
-                    {buildings.map((b) => (
-                      <option key={b.id} value={String(b.id)}>
-                        {b.nom}
+                    <td class="py-3 pr-1 pl-2 text-gray-600">{orDash(lot.immeuble_nom)}</td>
+                    <td class="px-1 py-3 font-medium text-gray-900">{lot.reference_code}</td>
+                    <td class="px-1 py-3 text-gray-600">{orDash(lot.type_lot)}</td>
+                    <td class="px-1 py-3 text-right whitespace-nowrap tabular-nums">{formatSurface(lot.surface)}</td>
+                    <td class="px-1 py-3 text-right whitespace-nowrap tabular-nums">{formatAmount(lot.loyer_cible + lot.charges)}</td>
+                    <td class="px-1 py-3">
+                      <span class={`badge whitespace-nowrap ${lotStatusBadge(lot.statut)}`}>{lotStatusLabel(lot.statut)}</span>
+                    </td>
+                    <td class="px-1 py-3 text-center">
+                      <button
+                        type="button"
+                        class="btn-danger btn-sm"
+                        onClick={(e) => {
+                          e.stopPropagation();
+                          void remove(lot);
+                        }}
+                      >
+                        Supprimer
+                      </button>
+                    </td>
+                  </tr>
+                );
+              })}
+              {!listLoading && noBuilding ? (
+                <tr>
+                  <td colSpan={7}>
+                    <EmptyState
+                      title="Aucun immeuble"
+                      description="Créez d'abord un immeuble pour ajouter des lots"
+                      hint="Les immeubles sont le conteneur de tous vos lots"
+                    />
+                  </td>
+                </tr>
+              ) : null}
+              {!listLoading && buildings.length > 0 && shown.length === 0 ? (
+                <tr>
+                  <td colSpan={7}>
+                    <EmptyState {...emptyStatePresets.lots} action={{ label: '+ Créer un lot', onClick: startCreate }} />
+                  </td>
+                </tr>
+              ) : null}
+            </tbody>
+          </table>
+        </div>
+      </section>
+
+      <section class="card min-h-[420px]" data-testid="lot-detail" data-mode={mode}>
+        {mode === 'empty' ? <EmptyState {...emptyStatePresets.lots} action={{ label: '+ Créer un lot', onClick: startCreate }} /> : null}
+
+        {mode === 'view' && selected ? (
+          <div>
+            <div class="mb-5 flex items-start justify-between gap-4">
+              <div class="min-w-0">
+                <h3 class="text-xl font-semibold text-gray-900">{selected.reference_code}</h3>
+                <p class="text-sm text-gray-500">{orDash(selected.immeuble_nom)}</p>
+              </div>
+              <div class="flex items-center gap-2">
+                <span class={`badge ${lotStatusBadge(selected.statut)}`} data-testid="lot-status">
+                  {lotStatusLabel(selected.statut)}
+                </span>
+                <button type="button" class="btn-secondary btn-sm" onClick={startEdit}>
+                  ✏️ Modifier
+                </button>
+              </div>
+            </div>
+
+            <Section title="Caractéristiques">
+              <Line label="Type">{orDash(selected.type_lot)}</Line>
+              <Line label="Surface">{formatSurface(selected.surface)}</Line>
+              <Line label="Pièces">{String(selected.pieces)}</Line>
+              <Line label="DPE">{orDash(selected.dpe)}</Line>
+              <Line label="Statut">{lotStatusLabel(selected.statut)}</Line>
+            </Section>
+
+            <Section title="Financier">
+              <Line label="Loyer cible">{formatAmount(selected.loyer_cible)}</Line>
+              <Line label="Charges">{formatAmount(selected.charges)}</Line>
+              <Line label="Total">
+                <span class="font-semibold text-blue-600">{formatAmount(selected.loyer_cible + selected.charges)}</span>
+              </Line>
+            </Section>
+
+            <Section title="Occupation">
+              <Line label="Locataire actuel">
+                {occupancy?.tenant_id != null ? (
+                  <button
+                    type="button"
+                    class="font-medium text-blue-600 hover:underline"
+                    onClick={() => onOpenLocataire(occupancy.tenant_id!)}
+                  >
+                    {occupancy.tenant_name ?? 'Aucun'}
+                  </button>
+                ) : (
+                  (occupancy?.tenant_name ?? 'Aucun')
+                )}
+              </Line>
+              <Line label="Date d'entrée">{formatDate(occupancy?.entry_date)}</Line>
+              <Line label="Dernière location">{formatDate(occupancy?.last_rental_date)}</Line>
+            </Section>
+
+            <Section title="Gestion locative">
+              <Line label="Dépôt de garantie">{formatAmount(occupancy?.security_deposit ?? 0)}</Line>
+              <Line label="Dernier paiement">{formatDate(occupancy?.last_payment_date)}</Line>
+              <Line label="Encours actuel">
+                <span class={arrears > 0 ? 'font-semibold text-blue-600' : ''}>{formatAmount(arrears)}</span>
+              </Line>
+            </Section>
+
+            {occupancyLoading ? <p class="mb-4 text-xs text-gray-400">Chargement de l'occupation...</p> : null}
+
+            <Section title="Commentaire">
+              <p class="text-sm whitespace-pre-wrap text-gray-700">{selected.commentaire || 'Aucun commentaire'}</p>
+            </Section>
+          </div>
+        ) : null}
+
+        {mode === 'create' || mode === 'edit' ? (
+          <form
+            noValidate
+            onSubmit={(e) => {
+              e.preventDefault();
+              void save();
+            }}
+          >
+            <h3 class="mb-4 text-xl font-semibold text-gray-900">
+              {mode === 'create' ? 'Nouveau lot' : `Modifier — ${selected?.reference_code ?? ''}`}
+            </h3>
+            <div key={formKey} class="space-y-3">
+              <label class="block">
+                <span class="label">Immeuble *</span>
+                <select
+                  class="input"
+                  name="immeuble_id"
+                  value={form.immeuble_id === 0 ? '' : String(form.immeuble_id)}
+                  onChange={(e) => {
+                    const value = e.currentTarget.value;
+                    set('immeuble_id', value === '' ? 0 : Number(value));
+                  }}
+                >
+                  <option value="">Choisir un immeuble</option>
+                  {buildings.map((b) => (
+                    <option key={b.id} value={String(b.id)}>
+                      {b.nom}
+                    </option>
+                  ))}
+                </select>
+              </label>
+              <div class="grid grid-cols-1 gap-3 md:grid-cols-2">
+                <label class="block">
+                  <span class="label">Référence *</span>
+                  <input
+                    class="input"
+                    name="reference_code"
+                    value={form.reference_code}
+                    onInput={(e) => set('reference_code', e.currentTarget.value)}
+                  />
+                </label>
+                <label class="block">
+                  <span class="label">Type</span>
+                  <input class="input" name="type_lot" value={form.type_lot} onInput={(e) => set('type_lot', e.currentTarget.value)} />
+                </label>
+              </div>
+              <div class="grid grid-cols-1 gap-3 md:grid-cols-3">
+                <NumberBox
+                  label="Surface (m²)"
+                  name="surface"
+                  step="0.01"
+                  value={form.surface}
+                  read={readNumberInput}
+                  onChange={(v) => set('surface', v)}
+                />
+                <NumberBox
+                  label="Pièces"
+                  name="pieces"
+                  step="1"
+                  min={0}
+                  value={form.pieces}
+                  read={readRoomsInput}
+                  onChange={(v) => set('pieces', v)}
+                />
+                <label class="block">
+                  <span class="label">DPE</span>
+                  <input class="input" name="dpe" value={form.dpe} onInput={(e) => set('dpe', e.currentTarget.value)} />
+                </label>
+              </div>
+              <div class="grid grid-cols-1 gap-3 md:grid-cols-3">
+                <NumberBox
+                  label="Loyer cible (€)"
+                  name="loyer_cible"
+                  step="0.01"
+                  value={form.loyer_cible}
+                  read={readNumberInput}
+                  onChange={(v) => set('loyer_cible', v)}
+                />
+                <NumberBox
+                  label="Charges (€)"
+                  name="charges"
+                  step="0.01"
+                  value={form.charges}
+                  read={readNumberInput}
+                  onChange={(v) => set('charges', v)}
+                />
+                <label class="block">
+                  <span class="label">Statut</span>
+                  <select class="input" name="statut" value={form.statut} onChange={(e) => set('statut', e.currentTarget.value)}>
+                    {LOT_STATUSES.map((s) => (
+                      <option key={s.value} value={s.value}>
+                        {s.label}
                       </option>
                     ))}
                   </select>
                 </label>
-                <div class="grid grid-cols-1 gap-3 md:grid-cols-2">
-                  <label class="block">
-                    <span class="label">Référence *</span>
-                    <input
-                      class="input"
-                      name="reference_code"
-                      value={form.reference_code}
-                      onInput={(e) => set('reference_code', e.currentTarget.value)}
-                    />
-                  </label>
-                  <label class="block">
-                    <span class="label">Type</span>
-                    <input class="input" name="type_lot" value={form.type_lot} onInput={(e) => set('type_lot', e.currentTarget.value)} />
-                  </label>
-                </div>
-                <div class="grid grid-cols-1 gap-3 md:grid-cols-3">
-                  <NumberBox
-                    label="Surface (m²)"
-                    name="surface"
-                    step="0.01"
-                    value={form.surface}
-                    read={readNumberInput}
-                    onChange={(v) => set('surface', v)}
-                  />
-                  <NumberBox
-                    label="Pièces"
-                    name="pieces"
-                    step="1"
-                    min={0}
-                    value={form.pieces}
-                    read={readRoomsInput}
-                    onChange={(v) => set('pieces', v)}
-                  />
-                  <label class="block">
-                    <span class="label">DPE</span>
-                    <input class="input" name="dpe" value={form.dpe} onInput={(e) => set('dpe', e.currentTarget.value)} />
-                  </label>
-                </div>
-                <div class="grid grid-cols-1 gap-3 md:grid-cols-3">
-                  <NumberBox
-                    label="Loyer cible (€)"
-                    name="loyer_cible"
-                    step="0.01"
-                    value={form.loyer_cible}
-                    read={readNumberInput}
-                    onChange={(v) => set('loyer_cible', v)}
-                  />
-                  <NumberBox
-                    label="Charges (€)"
-                    name="charges"
-                    step="0.01"
-                    value={form.charges}
-                    read={readNumberInput}
-                    onChange={(v) => set('charges', v)}
-                  />
-                  <label class="block">
-                    <span class="label">Statut</span>
-                    <select class="input" name="statut" value={form.statut} onChange={(e) => set('statut', e.currentTarget.value)}>
-                      {LOT_STATUSES.map((s) => (
-                        <option key={s.value} value={s.value}>
-                          {s.label}
-                        </option>
-                      ))}
-                    </select>
-                  </label>
-                </div>
-                <label class="block">
-                  <span class="label">Commentaire</span>
-                  <textarea
-                    class="input"
-                    name="commentaire"
-                    rows={4}
-                    value={form.commentaire}
-                    onInput={(e) => set('commentaire', e.currentTarget.value)}
-                  />
-                </label>
               </div>
-              <div class="mt-5 flex gap-2 border-t border-gray-100 pt-4">
-                <button type="submit" class="btn-primary">
-                  Enregistrer
-                </button>
-                <button type="button" class="btn-secondary" onClick={cancel}>
-                  Annuler
-                </button>
-              </div>
-            </form>
-          ) : null}
-        </section>
-      </div>
+              <label class="block">
+                <span class="label">Commentaire</span>
+                <textarea
+                  class="input"
+                  name="commentaire"
+                  rows={4}
+                  value={form.commentaire}
+                  onInput={(e) => set('commentaire', e.currentTarget.value)}
+                />
+              </label>
+            </div>
+            <div class="mt-5 flex gap-2 border-t border-gray-100 pt-4">
+              <button type="submit" class="btn-primary">
+                Enregistrer
+              </button>
+              <button type="button" class="btn-secondary" onClick={cancel}>
+                Annuler
+              </button>
+            </div>
+          </form>
+        ) : null}
+      </section>
     </div>
   );
 }

@@ -75,15 +75,15 @@ export function PaymentsTab({ tenant }: TenantTabProps) {
             <table class="tenant-detail-table w-full text-sm">
               <thead>
                 <tr class="table-header">
-                  <th class="px-2 py-2">Période</th>
-                  <th class="px-2 py-2 text-right">Dû</th>
-                  <th class="px-2 py-2 text-right">Versé</th>
-                  <th class="px-2 py-2">Reste</th>
-                  <th class="px-2 py-2 text-right">Encours</th>
-                  <th class="px-2 py-2">Payé le</th>
-                  <th class="px-2 py-2">Moyen</th>
-                  {withComments ? <th class="px-2 py-2">Com.</th> : null}
-                  <th class="px-2 py-2">Quittance</th>
+                  <th class="px-1.5 py-2">Période</th>
+                  <th class="px-1.5 py-2 text-right">Dû</th>
+                  <th class="px-1.5 py-2 text-right">Versé</th>
+                  <th class="px-1.5 py-2">Reste</th>
+                  <th class="px-1.5 py-2 text-right">Encours</th>
+                  <th class="px-1.5 py-2">Payé le</th>
+                  <th class="px-1.5 py-2">Moyen</th>
+                  {withComments ? <th class="px-1.5 py-2">Com.</th> : null}
+                  <th class="px-1.5 py-2">Quittance</th>
                 </tr>
               </thead>
               <tbody>
@@ -97,27 +97,30 @@ export function PaymentsTab({ tenant }: TenantTabProps) {
                   entries.map((entry) => {
                     const status = paymentStatus(entry);
                     const receipt = receipts.get(entry.mois);
+                    const means = entry.paiement_moyen == null ? null : capitalizeWords(entry.paiement_moyen);
                     return (
                       <tr key={entry.id} class="table-row" data-mois={entry.mois}>
-                        <td class="px-2 py-2 font-medium text-gray-900">{monthLabel(entry.mois)}</td>
-                        <td class="px-2 py-2 text-right tabular-nums">{formatAmount(entry.total_du)}</td>
-                        <td class="px-2 py-2 text-right tabular-nums">{formatAmount(entry.total_percu)}</td>
-                        <td class="px-2 py-2">
+                        <td class="px-1.5 py-2 font-medium text-gray-900">{monthLabel(entry.mois)}</td>
+                        <td class="px-1.5 py-2 text-right tabular-nums">{formatAmount(entry.total_du)}</td>
+                        <td class="px-1.5 py-2 text-right tabular-nums">{formatAmount(entry.total_percu)}</td>
+                        <td class="px-1.5 py-2">
                           <span class={`badge ${STATUS_BADGE[status.tone]}`}>{status.label}</span>
                         </td>
                         <td
-                          class={`px-2 py-2 text-right tabular-nums ${entry.encours_cumule > 0 ? 'text-red-600' : 'text-green-600'}`}
+                          class={`px-1.5 py-2 text-right tabular-nums ${entry.encours_cumule > 0 ? 'text-red-600' : 'text-green-600'}`}
                         >
                           {formatAmount(entry.encours_cumule)}
                         </td>
-                        <td class="px-2 py-2">{entry.paiement_date ? formatDate(entry.paiement_date) : EMPTY}</td>
-                        <td class="px-2 py-2">{entry.paiement_moyen == null ? EMPTY : capitalizeWords(entry.paiement_moyen)}</td>
+                        <td class="px-1.5 py-2">{entry.paiement_date ? formatDate(entry.paiement_date) : EMPTY}</td>
+                        <td class="max-w-28 truncate px-1.5 py-2" title={means ?? undefined}>
+                          {means ?? EMPTY}
+                        </td>
                         {withComments ? (
-                          <td class="px-2 py-2">
+                          <td class="px-1.5 py-2">
                             {hasComment(entry) ? <span title={entry.commentaire ?? ''}>📝</span> : EMPTY}
                           </td>
                         ) : null}
-                        <td class="px-2 py-2">
+                        <td class="px-1.5 py-2">
                           {receipt?.pdf_path ? (
                             <ReceiptFileLink path={receipt.pdf_path} title="Ouvrir la quittance" />
                           ) : (

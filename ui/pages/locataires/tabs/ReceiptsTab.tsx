@@ -64,12 +64,12 @@ export function ReceiptsTab({ tenant }: TenantTabProps) {
       <table class="tenant-detail-table w-full text-sm">
         <thead>
           <tr class="table-header">
-            <th class="px-2 py-2">Mois</th>
-            <th class="px-2 py-2">État</th>
-            <th class="px-2 py-2">Générée</th>
-            <th class="px-2 py-2">Envoyée</th>
-            <th class="px-2 py-2">Archivée</th>
-            <th class="px-2 py-2">Actions</th>
+            <th class="px-1.5 py-2">Mois</th>
+            <th class="px-1.5 py-2">État</th>
+            <th class="px-1.5 py-2">Générée</th>
+            <th class="px-1.5 py-2">Envoyée</th>
+            <th class="px-1.5 py-2">Archivée</th>
+            <th class="px-1.5 py-2">Actions</th>
           </tr>
         </thead>
         <tbody>
@@ -77,14 +77,14 @@ export function ReceiptsTab({ tenant }: TenantTabProps) {
             const busy = busyId === q.id;
             return (
               <tr key={q.id} class="table-row" data-quittance-id={q.id}>
-                <td class="px-2 py-2 font-medium text-gray-900">{q.mois}</td>
-                <td class="px-2 py-2">
+                <td class="px-1.5 py-2 font-medium text-gray-900">{q.mois}</td>
+                <td class="px-1.5 py-2">
                   <span class={`badge ${receiptStateTone(q.etat_label)}`}>{q.etat_label}</span>
                 </td>
-                <td class="px-2 py-2">{formatDate(q.date_gen)}</td>
-                <td class="px-2 py-2">{formatDate(q.date_envoi)}</td>
-                <td class="px-2 py-2">{formatDate(q.date_archivage)}</td>
-                <td class="px-2 py-2">
+                <td class="px-1.5 py-2">{formatDate(q.date_gen)}</td>
+                <td class="px-1.5 py-2">{formatDate(q.date_envoi)}</td>
+                <td class="px-1.5 py-2">{formatDate(q.date_archivage)}</td>
+                <td class="px-1.5 py-2">
                   <div class="flex items-center gap-1">
                     {q.pdf_path ? (
                       <ReceiptFileLink path={q.pdf_path} extraClass="mr-1 text-xs" />
