@@ -150,10 +150,11 @@ Result<BackupSettings> get_backup_settings(AppState& state) {
 
 Result<void> save_backup_settings(AppState& state, BackupSettings settings) {
   FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(tx, db->begin_immediate());
   FW_TRY(put_config_value(*db, "backup_auto_enabled", settings.auto_enabled ? "1" : "0"));
   FW_TRY(put_config_value(*db, "backup_retention_count",
                           std::to_string(std::max<std::int64_t>(settings.retention_count, 1))));
-  return {};
+  return tx.commit();
 }
 
 Result<std::string> create_database_backup(AppState& state, std::optional<std::string> target_dir) {

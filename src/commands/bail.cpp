@@ -8,12 +8,6 @@ namespace fw {
 
 namespace {
 
-Status check_locataire(Database& db, std::int64_t locataire_id, std::int64_t owner) {
-  FW_TRY_ASSIGN(live, is_live_locataire(db, locataire_id, owner));
-  if (!live) return fail(std::string(kLocataireIntrouvable));
-  return {};
-}
-
 // Each column is read by its own storage class: a value of another class fails
 // the read. An empty deposit reads as 0 and an empty notice as 3; an empty
 // tenant id or yearly-revision flag fails.
@@ -59,7 +53,7 @@ Result<Bail> read_bail(const Row& row) {
 Result<Bail> get_bail(AppState& state, std::int64_t locataire_id) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  FW_TRY(check_locataire(*db, locataire_id, owner));
+  FW_TRY(require_live_locataire(*db, locataire_id, owner));
   FW_TRY_ASSIGN(rows, db->query_all_with(R"sql(
     SELECT id, locataire_id, type_bail, date_debut, date_fin, date_revision_anniversaire, indice_irl_reference,
            duree_mois, depot_garantie, caution, revision_annuelle, preavis_mois, garant_nom, garant_email,
@@ -76,7 +70,7 @@ Result<Bail> get_bail(AppState& state, std::int64_t locataire_id) {
 Result<void> save_bail(AppState& state, Bail bail) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  FW_TRY(check_locataire(*db, bail.locataire_id, owner));
+  FW_TRY(require_live_locataire(*db, bail.locataire_id, owner));
   // One statement, keyed by the tenant: the record's own id plays no part.
   return db->exec(R"sql(
     INSERT INTO bail (locataire_id, type_bail, date_debut, date_fin, date_revision_anniversaire, indice_irl_reference,

@@ -4,7 +4,6 @@
 
 #include "commands/professionalization_commands.hpp"
 #include "lib/command_table.hpp"
-#include "services/audit_service.hpp"
 #include "services/owner_scope_service.hpp"
 #include "util/dates.hpp"
 
@@ -21,11 +20,7 @@ namespace {
 
 // Refuses a building that is not a live building of the owner.
 Status require_live_building(Database& db, std::int64_t building_id, std::int64_t owner) {
-  FW_TRY_ASSIGN(count, db.query_one<std::int64_t>(
-                           "SELECT COUNT(*) FROM immeuble WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL",
-                           building_id, owner));
-  if (count == 0) return fail(std::string(kImmeubleNotFoundText));
-  return {};
+  return require_live_row(db, "immeuble", building_id, owner, kImmeubleNotFoundText);
 }
 
 // Reads from `min_digits` to `max_digits` decimal digits at `pos`, or fails.
@@ -145,15 +140,8 @@ Result<void> delete_immeuble(AppState& state, std::int64_t id) {
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   const std::string label =
       db->query_one<std::string>("SELECT nom FROM immeuble WHERE id = ?1 AND owner_id = ?2", id, owner).value_or("");
-  FW_TRY_ASSIGN(tx, db->begin_immediate());
-  FW_TRY(db->exec(
-      "UPDATE immeuble SET deleted_at = CURRENT_TIMESTAMP WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL", id,
-      owner));
-  if (db->changes() == 0) return fail("Immeuble introuvable ou deja supprime.");
-  FW_TRY(add_trash_entry(*db, "immeuble", id, owner, "Suppression depuis Immeubles"));
-  log_audit(*db, "SOFT_DELETE", "immeuble", id, label, "");
-  FW_TRY(tx.commit());
-  return {};
+  return move_to_trash(*db, "immeuble", id, owner, label, "Suppression depuis Immeubles",
+                       "Immeuble introuvable ou deja supprime.");
 }
 
 // ---- figures ---------------------------------------------------------------------

@@ -18,10 +18,7 @@ constexpr std::string_view kLotTakenOnUpdate = "Le lot selectionne est deja occu
 Status check_lot(Database& db, std::int64_t owner, std::optional<std::int64_t> lot_id, std::optional<std::int64_t> self,
                  std::string_view taken_text) {
   if (!lot_id) return {};
-  FW_TRY_ASSIGN(lots,
-                db.query_one<std::int64_t>(
-                    "SELECT COUNT(*) FROM lot WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL", *lot_id, owner));
-  if (lots == 0) return fail(std::string(kLotForeign));
+  FW_TRY(require_live_row(db, "lot", *lot_id, owner, kLotForeign));
   FW_TRY_ASSIGN(holders, db.query_one<std::int64_t>(R"sql(
     SELECT COUNT(*) FROM locataire
      WHERE lot_id = ?1 AND owner_id = ?2 AND deleted_at IS NULL AND (?3 IS NULL OR id <> ?3))sql",
@@ -32,11 +29,8 @@ Status check_lot(Database& db, std::int64_t owner, std::optional<std::int64_t> l
 
 }  // namespace
 
-Result<bool> is_live_locataire(Database& db, std::int64_t id, std::int64_t owner) {
-  FW_TRY_ASSIGN(
-      found, db.query_one<std::int64_t>(
-                 "SELECT COUNT(*) FROM locataire WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL", id, owner));
-  return found > 0;
+Status require_live_locataire(Database& db, std::int64_t id, std::int64_t owner) {
+  return require_live_row(db, "locataire", id, owner, kLocataireIntrouvable);
 }
 
 Result<std::vector<Locataire>> list_locataires(AppState& state) {
@@ -77,8 +71,7 @@ Result<void> update_locataire(AppState& state, LocataireForm form) {
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   FW_TRY_ASSIGN(tx, db->begin_immediate());
   // Unknown, foreign and deleted tenants are refused before any write or audit.
-  FW_TRY_ASSIGN(live, is_live_locataire(*db, id, owner));
-  if (!live) return fail(std::string(kLocataireIntrouvable));
+  FW_TRY(require_live_locataire(*db, id, owner));
   FW_TRY(check_lot(*db, owner, form.lot_id, id, kLotTakenOnUpdate));
   FW_TRY(db->exec(R"sql(
     UPDATE locataire
@@ -96,18 +89,11 @@ Result<void> update_locataire(AppState& state, LocataireForm form) {
 Result<void> delete_locataire(AppState& state, std::int64_t id) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  FW_TRY_ASSIGN(tx, db->begin_immediate());
   // The label is only for the journal: an unreadable name leaves it empty.
   const std::string nom =
       db->query_one<std::string>("SELECT nom FROM locataire WHERE id = ?1 AND owner_id = ?2", id, owner).value_or("");
-  FW_TRY(db->exec(
-      "UPDATE locataire SET deleted_at = CURRENT_TIMESTAMP WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL", id,
-      owner));
-  if (db->changes() == 0) return fail("Locataire introuvable ou deja supprime.");
-  FW_TRY(add_trash_entry(*db, "locataire", id, owner, "Suppression depuis Locataires"));
-  log_audit(*db, "SOFT_DELETE", "locataire", id, nom, "");
-  FW_TRY(tx.commit());
-  return {};
+  return move_to_trash(*db, "locataire", id, owner, nom, "Suppression depuis Locataires",
+                       "Locataire introuvable ou deja supprime.");
 }
 
 void register_locataire_commands(CommandTable& table) {

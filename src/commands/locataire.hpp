@@ -55,7 +55,7 @@ Result<std::int64_t> create_locataire(AppState& state, LocataireForm form);
 Result<void> update_locataire(AppState& state, LocataireForm form);
 Result<void> delete_locataire(AppState& state, std::int64_t id);
 
-// Whether `id` names a live tenant of `owner`.
-Result<bool> is_live_locataire(Database& db, std::int64_t id, std::int64_t owner);
+// Fails with kLocataireIntrouvable unless `id` names a live tenant of `owner`.
+Status require_live_locataire(Database& db, std::int64_t id, std::int64_t owner);
 
 }  // namespace fw

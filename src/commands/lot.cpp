@@ -7,7 +7,6 @@
 
 #include "commands/professionalization_commands.hpp"
 #include "lib/command_table.hpp"
-#include "services/audit_service.hpp"
 #include "services/owner_scope_service.hpp"
 #include "util/text.hpp"
 
@@ -33,14 +32,6 @@ std::optional<std::string> fold_case(std::string_view text) {
   GText composed(g_utf8_normalize(lower.get(), -1, G_NORMALIZE_NFC));
   if (!composed) return std::nullopt;
   return std::string(composed.get());
-}
-
-Status require_owned_building(Database& db, std::int64_t building_id, std::int64_t owner) {
-  FW_TRY_ASSIGN(count, db.query_one<std::int64_t>(
-                           "SELECT COUNT(*) FROM immeuble WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL",
-                           building_id, owner));
-  if (count == 0) return fail(std::string(kForeignBuildingText));
-  return {};
 }
 
 }  // namespace
@@ -86,11 +77,12 @@ Result<std::vector<Lot>> list_lots(AppState& state, std::optional<std::int64_t> 
 }
 
 Result<std::int64_t> create_lot(AppState& state, LotForm form) {
-  FW_TRY_ASSIGN(db, lock_connection(state));
-  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  // Read before the owner, whose resolution may repair the settings.
   const auto status = parse_lot_status(form.statut);
   if (!status) return fail(std::string(kInvalidLotStatusText));
-  FW_TRY(require_owned_building(*db, form.immeuble_id, owner));
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  FW_TRY(require_live_row(*db, "immeuble", form.immeuble_id, owner, kForeignBuildingText));
   FW_TRY(db->exec(R"sql(
     INSERT INTO lot (immeuble_id, reference_code, type_lot, surface, pieces, dpe, loyer_cible, charges, statut,
                      commentaire, owner_id)
@@ -102,11 +94,11 @@ Result<std::int64_t> create_lot(AppState& state, LotForm form) {
 
 Result<void> update_lot(AppState& state, LotForm form) {
   if (!form.id) return fail("ID manquant pour la mise à jour");
-  FW_TRY_ASSIGN(db, lock_connection(state));
-  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   const auto status = parse_lot_status(form.statut);
   if (!status) return fail(std::string(kInvalidLotStatusText));
-  FW_TRY(require_owned_building(*db, form.immeuble_id, owner));
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  FW_TRY(require_live_row(*db, "immeuble", form.immeuble_id, owner, kForeignBuildingText));
   FW_TRY(db->exec(R"sql(
     UPDATE lot
        SET immeuble_id = ?1, reference_code = ?2, type_lot = ?3, surface = ?4, pieces = ?5, dpe = ?6,
@@ -125,24 +117,13 @@ Result<void> delete_lot(AppState& state, std::int64_t id) {
   const std::string label =
       db->query_one<std::string>("SELECT reference_code FROM lot WHERE id = ?1 AND owner_id = ?2", id, owner)
           .value_or("");
-  FW_TRY_ASSIGN(tx, db->begin_immediate());
-  FW_TRY(
-      db->exec("UPDATE lot SET deleted_at = CURRENT_TIMESTAMP WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL",
-               id, owner));
-  if (db->changes() == 0) return fail("Lot introuvable ou deja supprime.");
-  FW_TRY(add_trash_entry(*db, "lot", id, owner, "Suppression depuis Lots"));
-  log_audit(*db, "SOFT_DELETE", "lot", id, label, "");
-  FW_TRY(tx.commit());
-  return {};
+  return move_to_trash(*db, "lot", id, owner, label, "Suppression depuis Lots", "Lot introuvable ou deja supprime.");
 }
 
 Result<LotOccupancy> get_lot_occupancy(AppState& state, std::int64_t lot_id) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  FW_TRY_ASSIGN(count,
-                db->query_one<std::int64_t>(
-                    "SELECT COUNT(*) FROM lot WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL", lot_id, owner));
-  if (count == 0) return fail(std::string(kLotNotFoundText));
+  FW_TRY(require_live_row(*db, "lot", lot_id, owner, kLotNotFoundText));
 
   // The live tenant with the highest id; months compare as text, latest first.
   using Tenancy = std::tuple<std::int64_t, std::string, std::optional<std::string>, double, std::optional<std::string>,

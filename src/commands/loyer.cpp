@@ -3,6 +3,7 @@
 #include <map>
 #include <tuple>
 
+#include "commands/locataire.hpp"
 #include "lib/command_table.hpp"
 #include "services/owner_scope_service.hpp"
 #include "util/dates.hpp"
@@ -11,35 +12,6 @@
 namespace fw {
 
 namespace {
-
-// Makes the recomputation whole on its own: nested in the caller's
-// transaction when there is one, a transaction of its own otherwise.
-class Savepoint {
- public:
-  explicit Savepoint(Database& db) : db_(&db) {}
-  Savepoint(const Savepoint&) = delete;
-  Savepoint& operator=(const Savepoint&) = delete;
-  ~Savepoint() {
-    if (!open_) return;
-    sqlite3_exec(db_->handle(), "ROLLBACK TO recompute_month_totals", nullptr, nullptr, nullptr);
-    sqlite3_exec(db_->handle(), "RELEASE recompute_month_totals", nullptr, nullptr, nullptr);
-  }
-
-  Status begin() {
-    FW_TRY(db_->exec("SAVEPOINT recompute_month_totals"));
-    open_ = true;
-    return {};
-  }
-  Status release() {
-    FW_TRY(db_->exec("RELEASE recompute_month_totals"));
-    open_ = false;
-    return {};
-  }
-
- private:
-  Database* db_;
-  bool open_ = false;
-};
 
 struct MonthRow {
   std::int64_t id = 0;
@@ -50,14 +22,6 @@ struct MonthRow {
 FW_RECORD(MonthRow, id, mois, montant_locataire, montant_caf)
 
 }  // namespace
-
-Status check_tenant_owner(Database& db, std::int64_t locataire_id, std::int64_t owner_id) {
-  FW_TRY_ASSIGN(count, db.query_one<std::int64_t>(
-                           "SELECT COUNT(*) FROM locataire WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL",
-                           locataire_id, owner_id));
-  if (count == 0) return fail(std::string(kTenantNotFound));
-  return {};
-}
 
 // Reads are strict (a NULL or a text where an amount belongs is an error, not
 // a 0), every figure is rounded to the cent as it is computed, and the running
@@ -70,7 +34,8 @@ Status recompute_month_totals(Database& db, std::int64_t locataire_id, std::stri
   const auto [loyer, charges, encours_initial] = tenant;
   const double base = loyer + charges;
 
-  Savepoint savepoint(db);
+  // Whole on its own, also when the caller has no transaction.
+  Savepoint savepoint(db, "recompute_month_totals");
   FW_TRY(savepoint.begin());
 
   FW_TRY_ASSIGN(earlier,
@@ -134,7 +99,7 @@ Result<void> upsert_loyer(AppState& state, LoyerForm form) {
   FW_TRY(validate_mois(form.mois));
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  FW_TRY(check_tenant_owner(*db, form.locataire_id, owner));
+  FW_TRY(require_live_locataire(*db, form.locataire_id, owner));
   FW_TRY_ASSIGN(tx, db->begin_immediate());
   FW_TRY(db->exec(R"sql(
     INSERT INTO loyer_mensuel (locataire_id, mois, montant_locataire, montant_caf, paiement_date, paiement_moyen,
@@ -156,7 +121,7 @@ Result<std::vector<Depense>> list_depenses(AppState& state, std::int64_t locatai
   FW_TRY(validate_mois(mois));
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  FW_TRY(check_tenant_owner(*db, locataire_id, owner));
+  FW_TRY(require_live_locataire(*db, locataire_id, owner));
   return db->query_all<Depense>(
       "SELECT id, locataire_id, mois, label, montant FROM depense WHERE locataire_id = ?1 AND mois = ?2 "
       "ORDER BY label, id",
@@ -167,7 +132,7 @@ Result<void> upsert_depense(AppState& state, DepenseForm form) {
   FW_TRY(validate_mois(form.mois));
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  FW_TRY(check_tenant_owner(*db, form.locataire_id, owner));
+  FW_TRY(require_live_locataire(*db, form.locataire_id, owner));
   FW_TRY_ASSIGN(tx, db->begin_immediate());
   const double montant = round_cents(form.montant);
   if (form.id) {
@@ -187,7 +152,7 @@ Result<void> delete_depense(AppState& state, std::int64_t id, std::int64_t locat
   FW_TRY(validate_mois(mois));
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  FW_TRY(check_tenant_owner(*db, locataire_id, owner));
+  FW_TRY(require_live_locataire(*db, locataire_id, owner));
   FW_TRY_ASSIGN(tx, db->begin_immediate());
   FW_TRY(db->exec("DELETE FROM depense WHERE id = ?1 AND locataire_id = ?2", id, locataire_id));
   FW_TRY(recompute_month_totals(*db, locataire_id, mois));

@@ -61,8 +61,6 @@ struct DepenseForm {
 };
 FW_RECORD(DepenseForm, id, locataire_id, mois, label, montant)
 
-inline constexpr std::string_view kTenantNotFound = "Locataire introuvable pour le bailleur actif.";
-
 Result<std::vector<LoyerMensuel>> list_loyers(AppState& state, std::optional<std::int64_t> locataire_id,
                                               std::optional<std::string> mois);
 Result<void> upsert_loyer(AppState& state, LoyerForm form);
@@ -70,9 +68,6 @@ Result<void> upsert_loyer(AppState& state, LoyerForm form);
 Result<std::vector<Depense>> list_depenses(AppState& state, std::int64_t locataire_id, std::string mois);
 Result<void> upsert_depense(AppState& state, DepenseForm form);
 Result<void> delete_depense(AppState& state, std::int64_t id, std::int64_t locataire_id, std::string mois);
-
-// The tenant exists, belongs to the owner and is not in the trash.
-Status check_tenant_owner(Database& db, std::int64_t locataire_id, std::int64_t owner_id);
 
 // Derives the figures of the tenant's month `mois` and of every later month,
 // from the tenant's current rent, charges and opening balance. Runs on the

@@ -1,6 +1,5 @@
 #include "commands/professionalization_commands.hpp"
 
-#include <array>
 #include <tuple>
 
 #include "lib/command_table.hpp"
@@ -42,6 +41,7 @@ Result<std::vector<Owner>> list_owners(AppState& state) {
 
 Result<std::int64_t> save_owner(AppState& state, OwnerForm form) {
   FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(tx, db->begin_immediate());
   std::int64_t id = 0;
   if (form.id) {
     FW_TRY_ASSIGN(exists, owner_exists(*db, *form.id));
@@ -57,6 +57,7 @@ Result<std::int64_t> save_owner(AppState& state, OwnerForm form) {
     id = db->last_insert_rowid();
   }
   log_audit(*db, "UPSERT", "owner", id, "Owner", "");
+  FW_TRY(tx.commit());
   return id;
 }
 
@@ -71,16 +72,16 @@ Result<void> set_active_owner_id(AppState& state, std::int64_t owner_id) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(exists, owner_exists(*db, owner_id));
   if (!exists) return fail(std::string(kOwnerNotFound));
+  FW_TRY_ASSIGN(tx, db->begin_immediate());
   FW_TRY(store_active_owner(*db, owner_id));
   log_audit(*db, "SWITCH", "owner_context", owner_id, "Owner context", "");
-  return {};
+  return tx.commit();
 }
 
 // ---- trash --------------------------------------------------------------------
 
 std::optional<std::string_view> trash_table_for(std::string_view entity_type) {
-  static constexpr std::array<std::string_view, 5> kTables = {"locataire", "immeuble", "lot", "artisan", "travaux"};
-  for (auto table : kTables) {
+  for (auto table : kSoftDeletableTables) {
     if (table == entity_type) return table;
   }
   return std::nullopt;
@@ -90,6 +91,20 @@ Status add_trash_entry(Database& db, std::string_view entity_type, std::int64_t 
                        std::optional<std::int64_t> owner_id, std::string_view reason) {
   return db.exec("INSERT INTO trash_entry (owner_id, entity_type, entity_id, reason) VALUES (?1, ?2, ?3, ?4)",
                  owner_id, entity_type, entity_id, reason);
+}
+
+Status move_to_trash(Database& db, std::string_view table, std::int64_t id, std::int64_t owner,
+                     std::string_view label, std::string_view reason, std::string_view refusal) {
+  const auto known = trash_table_for(table);
+  if (!known) return fail("Table inconnue : " + std::string(table));
+  FW_TRY_ASSIGN(tx, db.begin_immediate());
+  FW_TRY(db.exec("UPDATE " + std::string(*known) +
+                     " SET deleted_at = CURRENT_TIMESTAMP WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL",
+                 id, owner));
+  if (db.changes() == 0) return fail(std::string(refusal));
+  FW_TRY(add_trash_entry(db, *known, id, owner, reason));
+  log_audit(db, "SOFT_DELETE", *known, id, label, "");
+  return tx.commit();
 }
 
 Result<void> soft_delete_entity(AppState& state, std::string entity_type, std::int64_t entity_id,

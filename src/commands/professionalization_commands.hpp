@@ -61,4 +61,10 @@ std::optional<std::string_view> trash_table_for(std::string_view entity_type);
 Status add_trash_entry(Database& db, std::string_view entity_type, std::int64_t entity_id,
                        std::optional<std::int64_t> owner_id, std::string_view reason);
 
+// Soft-deletes a live row of `owner` in `table` (a trash table) with its trash
+// entry and its journal line named `label`, in one transaction; fails with
+// `refusal` when there is no such row.
+Status move_to_trash(Database& db, std::string_view table, std::int64_t id, std::int64_t owner,
+                     std::string_view label, std::string_view reason, std::string_view refusal);
+
 }  // namespace fw

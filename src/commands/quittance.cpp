@@ -151,6 +151,7 @@ Result<void> set_quittance_state(AppState& state, std::int64_t id, std::string c
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   auto etat = db->query_one<std::int64_t>("SELECT id FROM etat_quittance_ref WHERE code = ?1", code);
   if (!etat) return fail(fmt::format("Code état inconnu : {}", code));
+  FW_TRY_ASSIGN(tx, db->begin_immediate());
   FW_TRY(db->exec(R"sql(
     UPDATE quittance
        SET etat_id = ?1,
@@ -163,7 +164,7 @@ Result<void> set_quittance_state(AppState& state, std::int64_t id, std::string c
                                   id)
                                 .value_or("");
   log_audit(*db, code, "quittance", id, label, "");
-  return {};
+  return tx.commit();
 }
 
 Result<void> delete_quittance(AppState& state, std::int64_t id) {

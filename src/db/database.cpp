@@ -22,10 +22,7 @@ constexpr std::array<const char*, 10> kOwnedTables = {"locataire", "immeuble",  
 void ensure_default_owner(Database& db) {
   auto count = db.query_one<std::int64_t>("SELECT COUNT(*) FROM owner");
   if (count && *count > 0) return;
-  (void)db.exec("INSERT INTO owner (name, legal_type, active) VALUES ('Bailleur principal', 'particulier', 1)");
-  const std::int64_t id = db.last_insert_rowid();
-  (void)store_active_owner(db, id);
-  (void)db.exec("INSERT INTO owner_scope (owner_id, user_key, role) VALUES (?1, 'local_user', 'admin')", id);
+  (void)create_default_owner(db);
 }
 
 // Rewrites every stored status that is not a code yet ("OCCUPÉ", "LOUE", " loue ")

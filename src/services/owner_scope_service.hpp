@@ -1,7 +1,10 @@
 #pragma once
-// The active owner: the one owner every scoped command works for.
+// The active owner: the one owner every scoped command works for, and the
+// rows that belong to it.
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "util/result.hpp"
 #include "util/sqlite.hpp"
@@ -14,5 +17,18 @@ Result<std::int64_t> resolve_active_owner(Database& db);
 
 // The one writer of the active_owner_id setting.
 Status store_active_owner(Database& db, std::int64_t owner_id);
+
+// Creates the owner "Bailleur principal" with its scope row and makes it the
+// active owner, all or nothing.
+Result<std::int64_t> create_default_owner(Database& db);
+
+// The owner-scoped tables whose rows go to the trash when deleted.
+inline constexpr std::array<std::string_view, 5> kSoftDeletableTables = {"locataire", "immeuble", "lot", "artisan",
+                                                                         "travaux"};
+
+// Fails with `refusal` unless row `id` of `table` (one of kSoftDeletableTables)
+// belongs to `owner` and is not in the trash.
+Status require_live_row(Database& db, std::string_view table, std::int64_t id, std::int64_t owner,
+                        std::string_view refusal);
 
 }  // namespace fw

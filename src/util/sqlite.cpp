@@ -83,6 +83,26 @@ Status Transaction::commit() {
   return {};
 }
 
+// ---- Savepoint ------------------------------------------------------------------
+
+Savepoint::~Savepoint() {
+  if (!open_) return;
+  sqlite3_exec(db_->handle(), ("ROLLBACK TO " + name_).c_str(), nullptr, nullptr, nullptr);
+  sqlite3_exec(db_->handle(), ("RELEASE " + name_).c_str(), nullptr, nullptr, nullptr);
+}
+
+Status Savepoint::begin() {
+  FW_TRY(db_->exec("SAVEPOINT " + name_));
+  open_ = true;
+  return {};
+}
+
+Status Savepoint::release() {
+  FW_TRY(db_->exec("RELEASE " + name_));
+  open_ = false;
+  return {};
+}
+
 // ---- Database -------------------------------------------------------------------
 
 Result<Database> Database::open(const std::string& path, int flags) {

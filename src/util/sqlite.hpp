@@ -107,6 +107,24 @@ class Transaction {
   Database* db_;
 };
 
+// A transaction that nests: inside the caller's transaction when there is one,
+// a transaction of its own otherwise. Rolls back unless released.
+class Savepoint {
+ public:
+  // `name` is a fixed identifier of the program's own, never user text.
+  Savepoint(Database& db, std::string_view name) : db_(&db), name_(name) {}
+  Savepoint(const Savepoint&) = delete;
+  Savepoint& operator=(const Savepoint&) = delete;
+  ~Savepoint();
+  Status begin();
+  Status release();
+
+ private:
+  Database* db_;
+  std::string name_;
+  bool open_ = false;
+};
+
 template <class T>
 struct RowReader;  // RowReader<T>::read(const Row&) -> Result<T>
 

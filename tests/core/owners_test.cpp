@@ -52,6 +52,19 @@ TEST_F(OwnersTest, ResolveCreatesTheFirstOwnerWhenNoneExists) {
   EXPECT_EQ(snapshot(), after_first);
 }
 
+TEST_F(OwnersTest, TheFirstOwnerIsCreatedWholeOrNotAtAll) {
+  ASSERT_TRUE(db().exec("DELETE FROM owner"));
+  ASSERT_TRUE(db().exec("DELETE FROM app_config"));
+  ASSERT_TRUE(db().exec(
+      "CREATE TRIGGER refuse_scope BEFORE INSERT ON owner_scope BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+  const std::string before = snapshot();
+  EXPECT_EQ(err("list_immeubles"), "disk full");
+  EXPECT_EQ(snapshot(), before);
+  ASSERT_TRUE(db().exec("DROP TRIGGER refuse_scope"));
+  EXPECT_EQ(ok("list_immeubles"), Json::array());
+  EXPECT_EQ(count("owner"), 1);
+}
+
 TEST_F(OwnersTest, SaveCreatesUpdatesAndAudits) {
   const auto id = ok("save_owner", {{"form", form("SCI B")}}).get<std::int64_t>();
   auto update = form("SCI B renamed", false);

@@ -90,6 +90,15 @@ TEST_F(SettingsBackupTest, SavedSettingsRoundTripWithACountOfAtLeastOne) {
   EXPECT_EQ(snapshot(), before);
 }
 
+TEST_F(SettingsBackupTest, AFailedSaveKeepsBothSettings) {
+  ok("save_backup_settings", {{"settings", {{"auto_enabled", false}, {"retention_count", 3}}}});
+  ASSERT_TRUE(db().exec("CREATE TRIGGER refuse_count BEFORE INSERT ON app_config WHEN NEW.key = 'backup_retention_count' "
+                        "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+  const std::string before = snapshot();
+  EXPECT_EQ(err("save_backup_settings", {{"settings", {{"auto_enabled", true}, {"retention_count", 8}}}}), "disk full");
+  EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(SettingsBackupTest, ManualCopyGoesToTheDefaultFolderPrivateAndComplete) {
   for (const Json& args : {Json::object(), Json{{"targetDir", nullptr}}, Json{{"targetDir", "  "}}}) {
     SCOPED_TRACE(args.dump());
