@@ -3,14 +3,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 
+#include "bench_support.hpp"
 #include "commands/professionalization_commands.hpp"
 #include "db/database.hpp"
 #include "lib/dispatcher.hpp"
-#include "bench_support.hpp"
+#include "util/dates.hpp"
 
 namespace {
 
@@ -33,8 +34,7 @@ const fs::path& large_database() {
       (void)db->exec("INSERT INTO locataire (id, nom, lot_id, loyer, charges, owner_id) VALUES (?1, ?2, ?1, 500, 50, 1)",
                      t, "Locataire " + std::to_string(t));
       for (int m = 0; m < 120; ++m) {
-        char mois[8];
-        std::snprintf(mois, sizeof mois, "%04d-%02d", 2015 + m / 12, m % 12 + 1);
+        const std::string mois = fw::month_key(2015, m);
         (void)db->exec(
             "INSERT INTO loyer_mensuel (locataire_id, mois, montant_locataire, total_du, total_percu, owner_id) "
             "VALUES (?1, ?2, 550, 550, 550, 1)",

@@ -3,7 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -12,16 +11,11 @@
 #include "bench_support.hpp"
 #include "commands/loyer.hpp"
 #include "db/database.hpp"
+#include "util/dates.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string month_key(int index) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04d-%02d", 2000 + index / 12, index % 12 + 1);
-  return text;
-}
 
 // One database per month count, each with one tenant whose months are all
 // stored, with an expense line every third month.
@@ -47,13 +41,13 @@ struct RentDatabase {
       (void)conn.exec(
           "INSERT INTO loyer_mensuel (locataire_id, mois, montant_locataire, montant_caf, owner_id) "
           "VALUES (?1, ?2, 458.27, 200, 1)",
-          locataire_id, month_key(m));
+          locataire_id, fw::month_key(2000, m));
       if (m % 3 == 0) {
         (void)conn.exec("INSERT INTO depense (locataire_id, mois, label, montant) VALUES (?1, ?2, 'Eau', 12.4)",
-                        locataire_id, month_key(m));
+                        locataire_id, fw::month_key(2000, m));
       }
     }
-    (void)fw::recompute_month_totals(conn, locataire_id, month_key(0));
+    (void)fw::recompute_month_totals(conn, locataire_id, fw::month_key(2000, 0));
     if (!tx || !tx->commit()) std::abort();
     first_row_id = *conn.query_one<std::int64_t>("SELECT MIN(id) FROM loyer_mensuel");
   }
@@ -68,7 +62,7 @@ RentDatabase& rent_database(int months) {
 
 void BM_UpsertLoyerFirstMonth(benchmark::State& state) {
   auto& rent = rent_database(static_cast<int>(state.range(0)));
-  fw::LoyerForm form{rent.locataire_id, month_key(0), 0, 200, "2000-01-05", "virement", std::nullopt};
+  fw::LoyerForm form{rent.locataire_id, fw::month_key(2000, 0), 0, 200, "2000-01-05", "virement", std::nullopt};
   int i = 0;
   for (auto _ : state) {
     form.montant_locataire = 400 + (i++ % 100) / 100.0;
@@ -79,7 +73,7 @@ void BM_UpsertLoyerFirstMonth(benchmark::State& state) {
 
 void BM_UpsertLoyerLastMonth(benchmark::State& state) {
   auto& rent = rent_database(120);
-  fw::LoyerForm form{rent.locataire_id, month_key(119), 0, 200, "2009-12-05", "virement", std::nullopt};
+  fw::LoyerForm form{rent.locataire_id, fw::month_key(2000, 119), 0, 200, "2009-12-05", "virement", std::nullopt};
   int i = 0;
   for (auto _ : state) {
     form.montant_locataire = 400 + (i++ % 100) / 100.0;

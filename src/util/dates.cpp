@@ -1,5 +1,7 @@
 #include "util/dates.hpp"
 
+#include <fmt/format.h>
+
 #include <ctime>
 #include <string>
 
@@ -30,6 +32,11 @@ Status validate_mois(std::string_view mois) {
                   is_digits(mois.substr(5, 2)) && mois.substr(5, 2) >= "01" && mois.substr(5, 2) <= "12";
   if (!ok) return fail("Mois invalide : " + std::string(mois) + " (format attendu AAAA-MM).");
   return {};
+}
+
+std::string month_key(int first_year, int offset) {
+  const int months = first_year * 12 + offset;
+  return fmt::format("{:04}-{:02}", months / 12, months % 12 + 1);
 }
 
 Status validate_annee(std::string_view annee) {

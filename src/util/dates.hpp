@@ -21,4 +21,7 @@ Status validate_mois(std::string_view mois);
 // A year is exactly four digits. Else "Année invalide : … (format attendu AAAA)."
 Status validate_annee(std::string_view annee);
 
+// The month key "YYYY-MM" `offset` months (0 or more) after January of `first_year`.
+std::string month_key(int first_year, int offset);
+
 }  // namespace fw

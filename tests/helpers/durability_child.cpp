@@ -26,6 +26,7 @@
 
 #include "db/database.hpp"
 #include "lib/dispatcher.hpp"
+#include "util/dates.hpp"
 #include "util/json.hpp"
 
 namespace {
@@ -60,12 +61,6 @@ std::unique_ptr<fw::AppState> open_state(const char* database, const char* docum
   }
   std::filesystem::create_directories(documents);
   return std::make_unique<fw::AppState>(documents, std::filesystem::path(database).parent_path(), std::move(*db));
-}
-
-std::string month_key(int index) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d", 2020 + index / 12, 1 + index % 12);
-  return text;
 }
 
 int write_forever(fw::AppState& state, const std::string& run, bool append) {
@@ -133,12 +128,12 @@ int write_forever(fw::AppState& state, const std::string& run, bool append) {
       std::erase(tenants, victim);
       if (done) say("trash " + std::to_string(victim));
     } else if (pick == 4 && !append && has_receipts && months > 0) {
-      const std::string mois = month_key(months - 1);
+      const std::string mois = fw::month_key(2020, months - 1);
       if (call(state, "generate_quittance", {{"locataireId", tenant}, {"mois", mois}})) {
         say("quittance " + std::to_string(tenant) + " " + mois);
       }
     } else {
-      const std::string mois = month_key(months++);
+      const std::string mois = fw::month_key(2020, months++);
       const double montant = 100 + n % 900 + 0.25;
       auto done = call(state, "upsert_loyer",
                        {{"form",

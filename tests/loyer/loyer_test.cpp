@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "loyer/rent_fixture.hpp"
+#include "util/dates.hpp"
 
 namespace fw::test {
 namespace {
@@ -120,12 +121,6 @@ struct Model {
   }
 };
 
-std::string month_key(int index) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04d-%02d", 2015 + index / 12, index % 12 + 1);
-  return text;
-}
-
 void expect_cents(const Json& value, std::int64_t cents, const char* field) {
   EXPECT_EQ(value.get<double>(), static_cast<double>(cents) / 100.0) << field << " want " << cents << " cents";
 }
@@ -146,7 +141,7 @@ TEST_F(LoyerTest, TenYearsOfChangesMatchAnIndependentCentExactModel) {
 
   for (int step = 0; step < 400; ++step) {
     SCOPED_TRACE("step " + std::to_string(step));
-    const std::string mois = month_key(pick(0, 119));
+    const std::string mois = month_key(2015, pick(0, 119));
     ModelMonth& m = model.months[mois];
     const int action = pick(0, 99);
     if (action < 45) {
