@@ -1,7 +1,5 @@
 #include "commands/immeuble.hpp"
 
-#include <cctype>
-
 #include "commands/professionalization_commands.hpp"
 #include "lib/command_table.hpp"
 #include "services/owner_scope_service.hpp"
@@ -23,34 +21,8 @@ Status require_live_building(Database& db, std::int64_t building_id, std::int64_
   return require_live_row(db, "immeuble", building_id, owner, kImmeubleNotFoundText);
 }
 
-// Reads from `min_digits` to `max_digits` decimal digits at `pos`, or fails.
-std::optional<int> read_number(std::string_view text, std::size_t& pos, std::size_t min_digits,
-                               std::size_t max_digits) {
-  int value = 0;
-  std::size_t digits = 0;
-  while (pos < text.size() && digits < max_digits && std::isdigit(static_cast<unsigned char>(text[pos]))) {
-    value = value * 10 + (text[pos] - '0');
-    ++pos;
-    ++digits;
-  }
-  if (digits < min_digits) return std::nullopt;
-  return value;
-}
-
-// A whole "%Y-%m-%d" text naming a real day; nothing may follow the day.
-std::optional<std::chrono::year_month_day> parse_day(std::string_view text) {
-  std::size_t pos = 0;
-  const auto year = read_number(text, pos, 4, 4);
-  if (!year || pos >= text.size() || text[pos++] != '-') return std::nullopt;
-  const auto month = read_number(text, pos, 1, 2);
-  if (!month || pos >= text.size() || text[pos++] != '-') return std::nullopt;
-  const auto day = read_number(text, pos, 1, 2);
-  if (!day || pos != text.size()) return std::nullopt;
-  const std::chrono::year_month_day date{std::chrono::year(*year), std::chrono::month(static_cast<unsigned>(*month)),
-                                         std::chrono::day(static_cast<unsigned>(*day))};
-  if (!date.ok()) return std::nullopt;
-  return date;
-}
+// A whole "%Y-%m-%d" text naming a real day, with a four-digit year.
+std::optional<std::chrono::year_month_day> read_date(std::string_view text) { return parse_day(text, 4, 4); }
 
 BuildingFinancialStats financial_figures(const Immeuble& building, double monthly_income) {
   const double r = monthly_income;
@@ -81,7 +53,7 @@ BuildingFinancialStats financial_figures(const Immeuble& building, double monthl
 std::optional<std::string> loan_remaining_label(const std::optional<std::string>& end_date,
                                                 std::chrono::year_month_day today) {
   if (!end_date) return std::nullopt;
-  const auto end = parse_day(*end_date);
+  const auto end = read_date(*end_date);
   if (!end) return std::nullopt;
   if (*end < today) return std::string("Prêt terminé");
   int months =
@@ -161,7 +133,7 @@ Result<BuildingFinancialStats> get_building_financial_stats(AppState& state, std
                 db->query_one<Immeuble>("SELECT " FW_IMMEUBLE_COLUMNS " FROM immeuble WHERE id = ?1", building_id));
   FW_TRY_ASSIGN(stats, compute_building_stats(*db, building_id));
   auto figures = financial_figures(building, stats.monthly_income);
-  if (const auto today = parse_day(local_today())) {
+  if (const auto today = read_date(local_today())) {
     figures.loan_remaining_label = loan_remaining_label(building.date_fin_pret, *today);
   }
   return figures;
@@ -169,7 +141,7 @@ Result<BuildingFinancialStats> get_building_financial_stats(AppState& state, std
 
 Result<BuildingAdjustedKpis> get_building_adjusted_kpis(AppState& state, std::int64_t building_id) {
   FW_TRY_ASSIGN(db, lock_connection(state));
-  const auto today = parse_day(local_today());
+  const auto today = read_date(local_today());
   if (!today) return fail("Date du jour illisible.");
   return compute_building_adjusted_kpis(*db, building_id, static_cast<int>(today->year()));
 }

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -36,36 +35,10 @@ constexpr std::array<std::string_view, 12> kMonthNames = {"janvier",   "février
                                                           "mai",       "juin",    "juillet",  "août",
                                                           "septembre", "octobre", "novembre", "décembre"};
 
-// Digits only, at least `min` and at most `max` of them.
-std::optional<int> read_number(std::string_view text, std::size_t min, std::size_t max) {
-  if (text.size() < min || text.size() > max) return std::nullopt;
-  int value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
-  return value;
-}
-
-// A calendar date written year-month-day with dashes.
-std::optional<std::chrono::year_month_day> parse_iso_date(std::string_view text) {
-  const auto first = text.find('-');
-  if (first == std::string_view::npos) return std::nullopt;
-  const auto second = text.find('-', first + 1);
-  if (second == std::string_view::npos) return std::nullopt;
-  auto year = read_number(text.substr(0, first), 1, 6);
-  auto month = read_number(text.substr(first + 1, second - first - 1), 1, 2);
-  auto day = read_number(text.substr(second + 1), 1, 2);
-  if (!year || !month || !day) return std::nullopt;
-  std::chrono::year_month_day date{std::chrono::year(*year), std::chrono::month(static_cast<unsigned>(*month)),
-                                   std::chrono::day(static_cast<unsigned>(*day))};
-  if (!date.ok()) return std::nullopt;
-  return date;
-}
-
 std::string receipt_date(const std::optional<std::string>& paiement_date) {
   if (!paiement_date || is_blank(*paiement_date)) return {};
   const std::string text = trimmed(*paiement_date);
-  auto date = parse_iso_date(text);
+  auto date = parse_day(text, 1, 6);
   if (!date) return text;
   return fmt::format("{:02}/{:02}/{:04}", static_cast<unsigned>(date->day()), static_cast<unsigned>(date->month()),
                      static_cast<int>(date->year()));
@@ -256,7 +229,7 @@ struct StbFree {
 
 std::string receipt_month_label(std::string_view mois) {
   const std::string as_date = std::string(mois) + "-01";
-  auto date = parse_iso_date(as_date);
+  auto date = parse_day(as_date, 1, 6);
   // The key must be exactly year-month: a longer text such as a full date fails.
   if (!date || std::count(mois.begin(), mois.end(), '-') != 1) return std::string(mois);
   return fmt::format("{} {}", kMonthNames[static_cast<unsigned>(date->month()) - 1], static_cast<int>(date->year()));

@@ -25,7 +25,31 @@ bool is_digits(std::string_view text) {
   return true;
 }
 
+// Digits only, at least `min` and at most `max` (at most 9) of them.
+std::optional<int> read_number(std::string_view text, std::size_t min, std::size_t max) {
+  if (text.size() < min || text.size() > max || !is_digits(text)) return std::nullopt;
+  int value = 0;
+  for (char c : text) value = value * 10 + (c - '0');
+  return value;
+}
+
 }  // namespace
+
+std::optional<std::chrono::year_month_day> parse_day(std::string_view text, std::size_t min_year_digits,
+                                                     std::size_t max_year_digits) {
+  const auto first = text.find('-');
+  if (first == std::string_view::npos) return std::nullopt;
+  const auto second = text.find('-', first + 1);
+  if (second == std::string_view::npos) return std::nullopt;
+  const auto year = read_number(text.substr(0, first), min_year_digits, max_year_digits);
+  const auto month = read_number(text.substr(first + 1, second - first - 1), 1, 2);
+  const auto day = read_number(text.substr(second + 1), 1, 2);
+  if (!year || !month || !day) return std::nullopt;
+  const std::chrono::year_month_day date{std::chrono::year(*year), std::chrono::month(static_cast<unsigned>(*month)),
+                                         std::chrono::day(static_cast<unsigned>(*day))};
+  if (!date.ok()) return std::nullopt;
+  return date;
+}
 
 Status validate_mois(std::string_view mois) {
   const bool ok = mois.size() == 7 && is_digits(mois.substr(0, 4)) && mois[4] == '-' &&
