@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "lib/command_worker.hpp"
-#include "support/process.hpp"
+#include "support/serve_client.hpp"
 #include "support/test_support.hpp"
 
 namespace fw::test {
@@ -20,16 +20,11 @@ using namespace std::chrono_literals;
 class ServeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(dir / "home");
-    child = std::make_unique<ChildProcess>(
-        fenwara_binary(), std::vector<std::string>{"--serve", "--port", "0"},
-        std::map<std::string, std::string>{{"HOME", (dir / "home").string()}, {"XDG_DATA_HOME", (dir / "data").string()}});
-    auto line = child->read_line(20s);
-    ASSERT_TRUE(line) << child->error_output();
-    const std::string prefix = "Fenwara: http://127.0.0.1:";
-    ASSERT_TRUE(line->starts_with(prefix)) << *line;
-    port = std::stoi(line->substr(prefix.size()));
-    token = line->substr(line->find("token=") + 6);
+    auto started = ServeClient::start(dir.path());
+    ASSERT_TRUE(started.has_value()) << started.error();
+    app = std::move(*started);
+    port = app->port();
+    token = app->token();
   }
 
   httplib::Result post(const std::string& command, const std::string& body, const httplib::Headers& headers) {
@@ -42,7 +37,7 @@ class ServeTest : public ::testing::Test {
   }
 
   TempDir dir;
-  std::unique_ptr<ChildProcess> child;
+  std::unique_ptr<ServeClient> app;
   int port = 0;
   std::string token;
 };

@@ -14,6 +14,7 @@
 #include <regex>
 
 #include "quittance/receipt_fixture.hpp"
+#include "support/process.hpp"
 #include "util/dates.hpp"
 
 namespace fw::test {
@@ -26,17 +27,14 @@ constexpr double kPageHeight = 841.89;
 // Helvetica's ascent and descent, in thousandths of the font size.
 constexpr double kAscent = 718, kDescent = 207;
 
-std::string run_command(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 4096> buffer{};
-  while (auto n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-  ::pclose(pipe);
-  return out;
+// The text without its first `count` lines.
+std::string drop_lines(std::string text, int count) {
+  for (int i = 0; i < count; ++i) {
+    const auto end = text.find('\n');
+    text.erase(0, end == std::string::npos ? text.size() : end + 1);
+  }
+  return text;
 }
-
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 struct TextLine {
   std::string text;
@@ -57,7 +55,7 @@ std::string unescape(std::string text) {
 
 // The page's lines: words on one baseline, split where a gap is wider than a column gutter.
 std::vector<TextLine> read_lines(const fs::path& pdf) {
-  const std::string html = run_command("pdftotext -bbox " + quoted(pdf) + " -");
+  const std::string html = run_tool("pdftotext", {"-bbox", pdf.string(), "-"});
   static const std::regex word_re(
       R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
   struct Word {
@@ -185,13 +183,13 @@ TEST_F(QuittancePdfTest, ReceiptWithoutExpensesHasEveryLineAtItsPlace) {
   expect_lines(read_lines(pdf), want);
 
   // The three standard fonts in WinAnsi, none embedded.
-  const std::string fonts = run_command("pdffonts " + quoted(pdf));
+  const std::string fonts = run_tool("pdffonts", {pdf.string()});
   for (const char* name : {"Helvetica ", "Helvetica-Bold ", "Helvetica-Oblique "}) {
     EXPECT_TRUE(std::regex_search(fonts, std::regex(std::string("\\n") + name + "\\s+Type 1\\s+WinAnsi\\s+no")))
         << name << "\n"
         << fonts;
   }
-  const std::string info = run_command("pdfinfo " + quoted(pdf));
+  const std::string info = run_tool("pdfinfo", {pdf.string()});
   EXPECT_NE(info.find("Title:           Quittance - Zoé Martin - mars 2024\n"), std::string::npos) << info;
   EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
   EXPECT_NE(info.find("Page size:       595.276 x 841.89 pts (A4)"), std::string::npos) << info;
@@ -238,7 +236,7 @@ TEST_F(QuittancePdfTest, ExpenseLinesShiftTheTotalsDown) {
     want.push_back(line);
   }
   expect_lines(read_lines(pdf), want);
-  const std::string info = run_command("pdfinfo " + quoted(pdf));
+  const std::string info = run_tool("pdfinfo", {pdf.string()});
   EXPECT_NE(info.find("Title:           Quittance - Zoé Martin - février 2024\n"), std::string::npos) << info;
 }
 
@@ -288,13 +286,13 @@ TEST_F(QuittancePdfTest, SignatureIsCroppedToItsInkAndPlacedAt300Dpi) {
   add_month(tenant, "2024-03");
   const auto pdf = generate(tenant, "2024-03");
 
-  const std::string images = run_command("pdfimages -list " + quoted(pdf));
+  const std::string images = run_tool("pdfimages", {"-list", pdf.string()});
   EXPECT_TRUE(
       std::regex_search(images, std::regex(R"(\n\s+1\s+0 image\s+500\s+100\s+rgb\s+3\s+8\s+jpeg\s.*\s300\s+300\s)")))
       << images;
 
   // Rendered at 100 dpi, the ink covers 500 × 100 pixels at 300 dpi from (120, 44) mm.
-  run_command("pdftoppm -png -r 100 -singlefile " + quoted(pdf) + " " + quoted(dir / "page"));
+  run_tool("pdftoppm", {"-png", "-r", "100", "-singlefile", pdf.string(), (dir / "page").string()});
   const std::string page = read_file(dir / "page.png");
   int width = 0, height = 0, channels = 0;
   std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(
@@ -348,7 +346,7 @@ TEST_F(QuittancePdfTest, UnusableSignaturesLeaveTheReceiptWithoutImage) {
   const auto tenant = add_tenant("Zoé Martin");
   add_month(tenant, "2024-03");
   const auto pdf = generate(tenant, "2024-03");
-  EXPECT_EQ(run_command("pdfimages -list " + quoted(pdf) + " | tail -n +3"), "");
+  EXPECT_EQ(drop_lines(run_tool("pdfimages", {"-list", pdf.string()}), 2), "");
 }
 
 TEST_F(QuittancePdfTest, SignatureIsFlattenedOntoWhite) {

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
+extern char** environ;
+
 namespace fw::test {
 
 namespace {
@@ -34,6 +36,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 
   std::vector<std::string> argv_text{program};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -48,7 +51,11 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   for (auto& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+  if (posix_spawnp(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
+    // Reported like a shell does; waitpid(-1) must never reap another child.
+    pid_ = -1;
+    exit_code_ = 127;
+  }
   posix_spawn_file_actions_destroy(&actions);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
@@ -111,6 +118,27 @@ void ChildProcess::kill(int signal) {
 std::string ChildProcess::error_output() {
   drain(err_fd_, err_buffer_);
   return err_buffer_;
+}
+
+std::string ChildProcess::output() {
+  drain(out_fd_, out_buffer_);
+  return out_buffer_;
+}
+
+std::map<std::string, std::string> current_environment() {
+  std::map<std::string, std::string> env;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    const auto equals = text.find('=');
+    if (equals != std::string::npos) env.emplace(text.substr(0, equals), text.substr(equals + 1));
+  }
+  return env;
+}
+
+std::string run_tool(const std::string& program, const std::vector<std::string>& args) {
+  ChildProcess tool(program, args, current_environment());
+  tool.wait(std::chrono::minutes(1));
+  return tool.output();
 }
 
 }  // namespace fw::test

@@ -1,5 +1,6 @@
 #pragma once
-// Runs the real program as a child process, with an environment of the test's own.
+// The one way tests start another program: the real program, a helper, a
+// test server or a tool, with an environment of the test's own.
 
 #include <sys/types.h>
 
@@ -13,7 +14,8 @@ namespace fw::test {
 
 class ChildProcess {
  public:
-  // Starts `program` with `args`; `env` replaces the environment (PATH is kept).
+  // Starts `program` (looked up on PATH when it has no slash) with `args`;
+  // `env` replaces the environment (PATH is kept). Standard input is empty.
   ChildProcess(const std::string& program, const std::vector<std::string>& args,
                const std::map<std::string, std::string>& env);
   ~ChildProcess();
@@ -22,6 +24,8 @@ class ChildProcess {
 
   // The first line the child printed on standard output, within the time-out.
   std::optional<std::string> read_line(std::chrono::milliseconds timeout);
+  // What the child printed on standard output and was not read as a line (after it exited: all of it).
+  std::string output();
   // Waits for the exit; the exit code, or nullopt on time-out (-signal when killed).
   std::optional<int> wait(std::chrono::milliseconds timeout);
   void kill(int signal);
@@ -37,6 +41,12 @@ class ChildProcess {
   std::string err_buffer_;
   std::optional<int> exit_code_;
 };
+
+// The test process's own environment, for tools that need nothing else.
+std::map<std::string, std::string> current_environment();
+
+// Runs a tool to its end (at most a minute) and answers what it printed.
+std::string run_tool(const std::string& program, const std::vector<std::string>& args);
 
 // The built program, for tests that start it.
 inline const char* fenwara_binary() { return FW_FENWARA_BINARY; }

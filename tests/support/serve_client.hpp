@@ -2,12 +2,11 @@
 // The real program started with --serve on a free port, and calls to it over
 // HTTP as the interface makes them. The process is stopped with the object.
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "support/process.hpp"
 #include "util/json.hpp"
 #include "util/result.hpp"
 
@@ -39,9 +38,8 @@ class ServeClient {
 
  private:
   ServeClient() = default;
-  void stop();
 
-  pid_t pid_ = -1;
+  std::unique_ptr<ChildProcess> process_;
   int port_ = 0;
   std::string token_;
   std::filesystem::path home_;

@@ -1,4 +1,18 @@
+import { useEffect, useState } from 'preact/hooks';
 import type { ComponentChildren } from 'preact';
+import { parseIntegerInput, plainNumber, readNumberText } from './numberText';
+
+export { parseIntegerInput } from './numberText';
+
+/** A caption over the box, select or text area it holds. */
+export function Field({ label, children }: { label: string; children: ComponentChildren }) {
+  return (
+    <label class="block">
+      <span class="label">{label}</span>
+      {children}
+    </label>
+  );
+}
 
 export interface TextFieldProps {
   label: string;
@@ -13,8 +27,7 @@ export interface TextFieldProps {
 /** A caption over a text box that writes every keystroke back. */
 export function TextField({ label, value, onChange, type = 'text', placeholder, name, autoComplete }: TextFieldProps) {
   return (
-    <label class="block">
-      <span class="label">{label}</span>
+    <Field label={label}>
       <input
         class="input"
         type={type}
@@ -24,8 +37,35 @@ export function TextField({ label, value, onChange, type = 'text', placeholder, 
         autoComplete={autoComplete}
         onInput={(event) => onChange(event.currentTarget.value)}
       />
-    </label>
+    </Field>
   );
+}
+
+interface OptionalTextFieldProps {
+  label: string;
+  value: string | null;
+  onChange: (value: string | null) => void;
+  name?: string;
+}
+
+/** A text box whose emptied value is null. */
+export function OptionalTextField({ label, value, onChange, name, type = 'text' }: OptionalTextFieldProps & { type?: string }) {
+  return (
+    <Field label={label}>
+      <input
+        class="input"
+        type={type}
+        name={name}
+        value={value ?? ''}
+        onInput={(event) => onChange(event.currentTarget.value === '' ? null : event.currentTarget.value)}
+      />
+    </Field>
+  );
+}
+
+/** A day as "%Y-%m-%d", or null once cleared. */
+export function DateField(props: OptionalTextFieldProps) {
+  return <OptionalTextField {...props} type="date" />;
 }
 
 export interface NumberFieldProps {
@@ -37,16 +77,10 @@ export interface NumberFieldProps {
   name?: string;
 }
 
-/** The typed text read as a decimal integer; an empty box reads as 0. */
-export function parseIntegerInput(text: string): number {
-  const value = Number.parseInt(text, 10);
-  return Number.isNaN(value) ? 0 : value;
-}
-
+/** A whole number written back at every keystroke. */
 export function NumberField({ label, value, onChange, min, max, name }: NumberFieldProps) {
   return (
-    <label class="block">
-      <span class="label">{label}</span>
+    <Field label={label}>
       <input
         class="input"
         type="number"
@@ -56,11 +90,74 @@ export function NumberField({ label, value, onChange, min, max, name }: NumberFi
         value={value}
         onInput={(event) => onChange(parseIntegerInput(event.currentTarget.value))}
       />
-    </label>
+    </Field>
   );
+}
+
+export interface TypedNumberFieldProps {
+  label: string;
+  value: number;
+  onChange: (value: number) => void;
+  /** The value a typed text stands for; null leaves the value as it is. */
+  read: (text: string) => number | null;
+  /** A text box with the decimal keyboard, which takes what a number box would refuse ("1 200,50"). */
+  decimal?: boolean;
+  step?: string;
+  min?: number;
+  name?: string;
+}
+
+/**
+ * A number box that keeps the text as typed while it reads as the value, so that "12.",
+ * "1200,50" or an emptied box can be edited; a value changed from outside replaces the text.
+ */
+export function TypedNumberField({ label, value, onChange, read, decimal = false, step, min, name }: TypedNumberFieldProps) {
+  const [text, setText] = useState(() => plainNumber(value));
+  useEffect(() => {
+    if (read(text) !== value) setText(plainNumber(value));
+    // Only an outside change of the value replaces the text.
+  }, [value]);
+  return (
+    <Field label={label}>
+      <input
+        class="input tabular-nums"
+        type={decimal ? 'text' : 'number'}
+        inputMode={decimal ? 'decimal' : undefined}
+        step={step}
+        min={min}
+        name={name}
+        value={text}
+        onInput={(event) => {
+          const typed = event.currentTarget.value;
+          setText(typed);
+          const next = read(typed);
+          if (next !== null) onChange(next);
+        }}
+      />
+    </Field>
+  );
+}
+
+/** A number box stepping by hundredths (amounts, surfaces): an emptied box counts as 0. */
+export function AmountField(props: Omit<TypedNumberFieldProps, 'read' | 'decimal' | 'step'>) {
+  return <TypedNumberField {...props} step="0.01" read={readNumberText} />;
 }
 
 /** Two columns from 768 px, one below. */
 export function FieldGrid({ children }: { children: ComponentChildren }) {
   return <div class="grid grid-cols-1 gap-3 md:grid-cols-2">{children}</div>;
+}
+
+/** "Enregistrer" submits the form around it; "Annuler" runs `onCancel`. */
+export function FormButtons({ onCancel, separated = false }: { onCancel: () => void; separated?: boolean }) {
+  return (
+    <div class={separated ? 'mt-5 flex gap-2 border-t border-gray-100 pt-4' : 'flex gap-2 pt-2'}>
+      <button type="submit" class="btn-primary">
+        Enregistrer
+      </button>
+      <button type="button" class="btn-secondary" onClick={onCancel}>
+        Annuler
+      </button>
+    </div>
+  );
 }

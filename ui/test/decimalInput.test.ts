@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { parseDecimalInput, plainNumber } from '../pages/immeubles/decimalInput';
+import { parseDecimalInput } from '../pages/immeubles/decimalInput';
+import { plainNumber } from '../shell/numberText';
 
 describe('parseDecimalInput', () => {
   it.each([

@@ -8,9 +8,9 @@ import {
   lotStatusLabel,
   newLotForm,
   readLotStatus,
-  readNumberInput,
   readRoomsInput,
 } from '../pages/lots/lotModel';
+import { readNumberText } from '../shell/numberText';
 
 describe('lot status on the page', () => {
   it.each([
@@ -89,7 +89,7 @@ describe('lot list and form', () => {
     ['abc', 0, 0],
     ['-2', -2, -2],
   ])('reads the number box %j', (text, number, rooms) => {
-    expect(readNumberInput(text)).toBe(number);
+    expect(readNumberText(text)).toBe(number);
     expect(readRoomsInput(text)).toBe(rooms);
   });
 

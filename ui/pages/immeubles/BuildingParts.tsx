@@ -1,7 +1,7 @@
-import { useState } from 'preact/hooks';
 import type { ComponentChildren } from 'preact';
+import { TypedNumberField } from '../../shell/fields';
 import type { KpiColour, KpiGroupModel, KpiTone } from './buildingModel';
-import { parseDecimalInput, plainNumber } from './decimalInput';
+import { parseDecimalInput } from './decimalInput';
 
 const colourClass: Record<KpiColour, string> = {
   green: 'text-green-600',
@@ -70,50 +70,9 @@ interface DecimalFieldProps {
 }
 
 /**
- * Keeps the text as typed and hands the form its reading at every change.
- * It shows the form's number only when it is created: the form keys it anew
- * each time it is set, so typing "1200,50" is never rewritten to "1200.5".
+ * Keeps the text as typed and hands the form its reading by `parseDecimalInput` at every
+ * change, so typing "1200,50" is never rewritten to "1200.5".
  */
-export function DecimalField({ label, value, onChange, name }: DecimalFieldProps) {
-  const [text, setText] = useState(() => plainNumber(value));
-  return (
-    <label class="block">
-      <span class="label">{label}</span>
-      <input
-        class="input tabular-nums"
-        type="text"
-        inputMode="decimal"
-        name={name}
-        value={text}
-        onInput={(event) => {
-          const typed = event.currentTarget.value;
-          setText(typed);
-          onChange(parseDecimalInput(typed));
-        }}
-      />
-    </label>
-  );
-}
-
-interface DateFieldProps {
-  label: string;
-  value: string | null;
-  onChange: (value: string | null) => void;
-  name?: string;
-}
-
-/** A day as "%Y-%m-%d", or null once cleared. */
-export function DateField({ label, value, onChange, name }: DateFieldProps) {
-  return (
-    <label class="block">
-      <span class="label">{label}</span>
-      <input
-        class="input"
-        type="date"
-        name={name}
-        value={value ?? ''}
-        onInput={(event) => onChange(event.currentTarget.value || null)}
-      />
-    </label>
-  );
+export function DecimalField(props: DecimalFieldProps) {
+  return <TypedNumberField {...props} decimal read={parseDecimalInput} />;
 }

@@ -13,11 +13,12 @@ import {
   type Immeuble,
   type ImmeubleForm,
 } from '../../api';
-import { FieldGrid, TextField } from '../../shell/fields';
+import { DateField, Field, FieldGrid, FormButtons, TextField } from '../../shell/fields';
 import { EMPTY, formatAmount, formatDate, orDash } from '../../shell/format';
+import { ChoosePrompt, ListCardHeader, RowDeleteButton, SearchField, selectableRowClass } from '../../shell/listCard';
 import { errorText, useNotification } from '../../shell/notifications';
 import type { BuildingsPageProps } from '../../shell/pageProps';
-import { DateField, DecimalField, DetailRow, DetailSection, KpiGroup } from './BuildingParts';
+import { DecimalField, DetailRow, DetailSection, KpiGroup } from './BuildingParts';
 import {
   BUILDING_TABS,
   filterBuildings,
@@ -220,21 +221,12 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
   return (
     <div class="tenants-layout p-6">
       <section class="card p-0" data-testid="building-list">
-        <div class="flex flex-wrap items-center justify-between gap-3 border-b border-gray-100 p-5">
-          <h2 class="text-lg font-semibold text-gray-800">Immeubles</h2>
-          <div class="flex items-center gap-2">
-            <input
-              class="input w-44"
-              type="search"
-              placeholder="Rechercher…"
-              value={search}
-              onInput={(e) => setSearch(e.currentTarget.value)}
-            />
-            <button type="button" class="btn-primary whitespace-nowrap" onClick={startCreate}>
-              + Nouvel immeuble
-            </button>
-          </div>
-        </div>
+        <ListCardHeader title="Immeubles">
+          <SearchField value={search} onChange={setSearch} />
+          <button type="button" class="btn-primary whitespace-nowrap" onClick={startCreate}>
+            + Nouvel immeuble
+          </button>
+        </ListCardHeader>
         <div class="overflow-x-auto">
           <table class="w-full text-sm">
             <thead>
@@ -254,7 +246,7 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
                     key={building.id}
                     data-building-id={building.id}
                     data-selected={isSelected ? 'true' : 'false'}
-                    class={`table-row cursor-pointer border-l-4 ${isSelected ? 'border-l-blue-500 bg-blue-50 hover:bg-blue-50' : 'border-l-transparent'}`}
+                    class={selectableRowClass(isSelected)}
                     onClick={() => select(building)}
                   >
                     <td class="px-3 py-3 font-medium text-gray-900">{building.nom}</td>
@@ -262,16 +254,7 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
                     <td class="px-3 py-3 text-right whitespace-nowrap tabular-nums">{formatAmount(building.valeur_acquisition)}</td>
                     <td class="px-3 py-3 whitespace-nowrap text-gray-600">{formatDate(building.date_achat)}</td>
                     <td class="px-3 py-3 text-center">
-                      <button
-                        type="button"
-                        class="btn-danger btn-sm"
-                        onClick={(e) => {
-                          e.stopPropagation();
-                          void remove(building);
-                        }}
-                      >
-                        Supprimer
-                      </button>
+                      <RowDeleteButton onDelete={() => void remove(building)} />
                     </td>
                   </tr>
                 );
@@ -290,16 +273,7 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
 
       <section class="card min-h-[420px]" data-testid="building-detail" data-mode={mode}>
         {mode === 'empty' ? (
-          <div class="flex h-full min-h-[380px] flex-col items-center justify-center gap-2 text-center text-gray-500">
-            <div class="text-4xl" aria-hidden>
-              🏢
-            </div>
-            <p>Sélectionnez un immeuble</p>
-            <p class="text-sm">ou</p>
-            <button type="button" class="btn-primary" onClick={startCreate}>
-              + Nouvel immeuble
-            </button>
-          </div>
+          <ChoosePrompt sign="🏢" text="Sélectionnez un immeuble" newLabel="+ Nouvel immeuble" onNew={startCreate} />
         ) : null}
 
         {mode === 'view' && selected ? (
@@ -427,8 +401,7 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
                   onChange={(v) => set('apport_initial', v)}
                 />
               </FieldGrid>
-              <label class="block">
-                <span class="label">Commentaire</span>
+              <Field label="Commentaire">
                 <textarea
                   class="input resize-none"
                   name="commentaire"
@@ -436,16 +409,9 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
                   value={form.commentaire}
                   onInput={(e) => set('commentaire', e.currentTarget.value)}
                 />
-              </label>
+              </Field>
             </div>
-            <div class="mt-5 flex gap-2 border-t border-gray-100 pt-4">
-              <button type="submit" class="btn-primary">
-                Enregistrer
-              </button>
-              <button type="button" class="btn-secondary" onClick={cancel}>
-                Annuler
-              </button>
-            </div>
+            <FormButtons separated onCancel={cancel} />
           </form>
         ) : null}
       </section>

@@ -19,8 +19,3 @@ export function parseDecimalInput(text: string): number {
   // NaN (nothing readable) and -0 both become 0.
   return value || 0;
 }
-
-/** The number as a decimal field first shows it: written plainly, 0 when not finite. */
-export function plainNumber(value: number): string {
-  return Number.isFinite(value) ? String(value) : '0';
-}

@@ -1,6 +1,5 @@
 import type { LocataireForm, Lot } from '../../api';
-import { TextField } from '../../shell/fields';
-import { AmountField } from './inputs';
+import { AmountField, Field, FormButtons, TextField } from '../../shell/fields';
 import { lotLabel } from './tenantModel';
 
 interface TenantFormProps {
@@ -41,8 +40,7 @@ export function TenantForm({ title, form, lotChoices, onChange, onLogementTyped,
           set('logement')(value);
         }}
       />
-      <label class="block">
-        <span class="label">Lot associé</span>
+      <Field label="Lot associé">
         <select
           class="input"
           value={form.lot_id == null ? '' : String(form.lot_id)}
@@ -59,7 +57,7 @@ export function TenantForm({ title, form, lotChoices, onChange, onLogementTyped,
           ))}
         </select>
         <span class="mt-1 block text-xs text-gray-500">Seuls les lots libres sont proposes.</span>
-      </label>
+      </Field>
       <TextField label="Email" value={form.email} onChange={set('email')} />
       <TextField label="Téléphone" value={form.telephone} onChange={set('telephone')} />
       <div class="grid grid-cols-2 gap-3">
@@ -74,14 +72,7 @@ export function TenantForm({ title, form, lotChoices, onChange, onLogementTyped,
         <AmountField label="Encours initial (€)" value={form.encours_initial} onChange={set('encours_initial')} />
       </div>
       {hasCaf ? <AmountField label="Montant mensuel CAF (€)" value={form.caf_fixe ?? 0} onChange={set('caf_fixe')} /> : null}
-      <div class="flex gap-2 pt-2">
-        <button type="submit" class="btn-primary">
-          Enregistrer
-        </button>
-        <button type="button" class="btn-secondary" onClick={onCancel}>
-          Annuler
-        </button>
-      </div>
+      <FormButtons onCancel={onCancel} />
     </form>
   );
 }

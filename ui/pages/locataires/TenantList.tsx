@@ -1,5 +1,6 @@
 import type { Locataire, Lot } from '../../api';
 import { formatAmount, orDash } from '../../shell/format';
+import { ListCardHeader, RowDeleteButton, SearchField, selectableRowClass } from '../../shell/listCard';
 import { buildingChoices, labelOfLot, type BuildingFilter } from './tenantModel';
 
 interface TenantListProps {
@@ -21,35 +22,26 @@ export function TenantList(props: TenantListProps) {
   const { shown, lots, loading, selectedId, search, filter } = props;
   return (
     <section class="card min-w-0 p-0">
-      <div class="flex flex-wrap items-center justify-between gap-3 border-b border-gray-100 p-4">
-        <h2 class="text-lg font-semibold text-gray-800">Locataires</h2>
-        <div class="flex flex-wrap items-center gap-2">
-          <select
-            class="input w-auto"
-            aria-label="Immeuble"
-            value={filter}
-            onChange={(event) => props.onFilter(event.currentTarget.value)}
-          >
-            <option value="all">Tous les immeubles</option>
-            <option value="none">Sans lot associé</option>
-            {buildingChoices(lots).map((b) => (
-              <option key={b.value} value={b.value}>
-                {b.label}
-              </option>
-            ))}
-          </select>
-          <input
-            class="input w-44"
-            type="search"
-            placeholder="Rechercher…"
-            value={search}
-            onInput={(event) => props.onSearch(event.currentTarget.value)}
-          />
-          <button type="button" class="btn-primary" onClick={props.onNew}>
-            + Nouveau
-          </button>
-        </div>
-      </div>
+      <ListCardHeader title="Locataires">
+        <select
+          class="input w-auto"
+          aria-label="Immeuble"
+          value={filter}
+          onChange={(event) => props.onFilter(event.currentTarget.value)}
+        >
+          <option value="all">Tous les immeubles</option>
+          <option value="none">Sans lot associé</option>
+          {buildingChoices(lots).map((b) => (
+            <option key={b.value} value={b.value}>
+              {b.label}
+            </option>
+          ))}
+        </select>
+        <SearchField value={search} onChange={props.onSearch} />
+        <button type="button" class="btn-primary" onClick={props.onNew}>
+          + Nouveau
+        </button>
+      </ListCardHeader>
       <div class="overflow-x-auto">
         <table class="w-full text-sm" data-testid="tenant-table">
           <thead>
@@ -77,7 +69,7 @@ export function TenantList(props: TenantListProps) {
                     key={tenant.id}
                     data-tenant-id={tenant.id}
                     data-selected={selected ? 'true' : 'false'}
-                    class={`table-row cursor-pointer border-l-4 ${selected ? 'border-l-blue-600 bg-blue-50' : 'border-l-transparent'}`}
+                    class={selectableRowClass(selected)}
                     onClick={() => props.onSelect(tenant)}
                   >
                     <td class="px-1.5 py-2 font-medium text-gray-900">{tenant.nom}</td>
@@ -90,16 +82,7 @@ export function TenantList(props: TenantListProps) {
                       {orDash(tenant.email)}
                     </td>
                     <td class="px-1.5 py-2">
-                      <button
-                        type="button"
-                        class="btn-danger btn-sm"
-                        onClick={(event) => {
-                          event.stopPropagation();
-                          props.onDelete(tenant);
-                        }}
-                      >
-                        Supprimer
-                      </button>
+                      <RowDeleteButton onDelete={() => props.onDelete(tenant)} />
                     </td>
                   </tr>
                 );

@@ -11,6 +11,7 @@ import {
   type LocataireForm,
   type Lot,
 } from '../../api';
+import { ChoosePrompt } from '../../shell/listCard';
 import { errorText, useNotification } from '../../shell/notifications';
 import type { TenantsPageProps } from '../../shell/pageProps';
 import { TenantForm } from './TenantForm';
@@ -240,16 +241,7 @@ export function TenantsPage({ focusLocataireId, onFocusLocataireHandled, onOpenL
             onOpenLot={onOpenLot}
           />
         ) : (
-          <div class="flex flex-col items-center justify-center gap-2 py-16 text-center text-gray-500" data-testid="tenant-empty">
-            <div class="text-5xl" aria-hidden>
-              👤
-            </div>
-            <p class="text-base font-medium text-gray-700">Sélectionnez un locataire</p>
-            <p class="text-sm">ou</p>
-            <button type="button" class="btn-primary" onClick={startCreate}>
-              + Nouveau locataire
-            </button>
-          </div>
+          <ChoosePrompt sign="👤" text="Sélectionnez un locataire" newLabel="+ Nouveau locataire" onNew={startCreate} testId="tenant-empty" />
         )}
       </section>
     </div>

@@ -80,16 +80,6 @@ export function logementTouchedFor(tenant: Locataire, lots: Lot[]): boolean {
   return tenant.logement !== '' && tenant.logement !== labelOfLot(lots, tenant.lot_id);
 }
 
-/** A number input's value: empty or unreadable text counts as 0. */
-export function readAmount(text: string): number {
-  const value = Number.parseFloat(text);
-  return Number.isFinite(value) ? value : 0;
-}
-
-/** A value as a number input shows it: anything not finite shows as 0. */
-export const shownAmount = (value: number | null | undefined): number =>
-  typeof value === 'number' && Number.isFinite(value) ? value : 0;
-
 /**
  * A decimal field of the lease form: blanks trimmed, the first "," read as the point, empty
  * text is 0, and null for a text that is no number (the field then keeps its value).

@@ -13,7 +13,9 @@ import {
   type LotOccupancy,
 } from '../../api';
 import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
+import { AmountField, Field, FieldGrid, FormButtons, TextField, TypedNumberField } from '../../shell/fields';
 import { formatAmount, formatDate, orDash } from '../../shell/format';
+import { ListCardHeader, RowDeleteButton, SearchField, selectableRowClass } from '../../shell/listCard';
 import { errorText, useNotification } from '../../shell/notifications';
 import type { LotsPageProps } from '../../shell/pageProps';
 import {
@@ -24,8 +26,6 @@ import {
   lotStatusBadge,
   lotStatusLabel,
   newLotForm,
-  numberText,
-  readNumberInput,
   readRoomsInput,
 } from './lotModel';
 
@@ -46,37 +46,6 @@ function Line({ label, children }: { label: string; children: ComponentChildren 
       <span class="text-gray-500">{label}</span>
       <span class="text-right font-medium text-gray-900">{children}</span>
     </div>
-  );
-}
-
-/** A number box that keeps what is typed and hands the form its reading. */
-function NumberBox(props: {
-  label: string;
-  name: string;
-  value: number;
-  step: string;
-  min?: number;
-  read: (text: string) => number;
-  onChange: (value: number) => void;
-}) {
-  const [text, setText] = useState(() => numberText(props.value));
-  return (
-    <label class="block">
-      <span class="label">{props.label}</span>
-      <input
-        class="input tabular-nums"
-        type="number"
-        name={props.name}
-        step={props.step}
-        min={props.min}
-        value={text}
-        onInput={(e) => {
-          const typed = e.currentTarget.value;
-          setText(typed);
-          props.onChange(props.read(typed));
-        }}
-      />
-    </label>
   );
 }
 
@@ -268,39 +237,30 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
   return (
     <div class="tenants-layout p-6">
       <section class="card p-0" data-testid="lot-list">
-        <div class="flex flex-wrap items-center justify-between gap-3 border-b border-gray-100 p-5">
-          <h2 class="text-lg font-semibold text-gray-800">Lots</h2>
-          <div class="flex flex-wrap items-center gap-2">
-            <select
-              class="input w-48"
-              aria-label="Immeuble"
-              name="filtre_immeuble"
-              value={filter === null ? '' : String(filter)}
-              onChange={(e) => {
-                const value = e.currentTarget.value;
-                setFilter(value === '' ? null : Number(value));
-              }}
-            >
-              <option value="">Tous les immeubles</option>
-              {buildings.length === 0 ? <option value="">Aucun immeuble</option> : null}
-              {buildings.map((b) => (
-                <option key={b.id} value={String(b.id)}>
-                  {b.nom}
-                </option>
-              ))}
-            </select>
-            <input
-              class="input w-44"
-              type="search"
-              placeholder="Rechercher…"
-              value={search}
-              onInput={(e) => setSearch(e.currentTarget.value)}
-            />
-            <button type="button" class="btn-primary whitespace-nowrap" onClick={startCreate}>
-              + Nouveau lot
-            </button>
-          </div>
-        </div>
+        <ListCardHeader title="Lots">
+          <select
+            class="input w-48"
+            aria-label="Immeuble"
+            name="filtre_immeuble"
+            value={filter === null ? '' : String(filter)}
+            onChange={(e) => {
+              const value = e.currentTarget.value;
+              setFilter(value === '' ? null : Number(value));
+            }}
+          >
+            <option value="">Tous les immeubles</option>
+            {buildings.length === 0 ? <option value="">Aucun immeuble</option> : null}
+            {buildings.map((b) => (
+              <option key={b.id} value={String(b.id)}>
+                {b.nom}
+              </option>
+            ))}
+          </select>
+          <SearchField value={search} onChange={setSearch} />
+          <button type="button" class="btn-primary whitespace-nowrap" onClick={startCreate}>
+            + Nouveau lot
+          </button>
+        </ListCardHeader>
         <div class="overflow-x-auto">
           {/* Seven columns share 48 % of the window: the cells keep narrow margins. */}
           <table class="w-full text-sm">
@@ -323,7 +283,7 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
                     key={lot.id}
                     data-lot-id={lot.id}
                     data-selected={isSelected ? 'true' : 'false'}
-                    class={`table-row cursor-pointer border-l-4 ${isSelected ? 'border-l-blue-500 bg-blue-50 hover:bg-blue-50' : 'border-l-transparent'}`}
+                    class={selectableRowClass(isSelected)}
                     onClick={() => selectLot(lot)}
                   >
                     <td class="py-3 pr-1 pl-2 text-gray-600">{orDash(lot.immeuble_nom)}</td>
@@ -335,16 +295,7 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
                       <span class={`badge whitespace-nowrap ${lotStatusBadge(lot.statut)}`}>{lotStatusLabel(lot.statut)}</span>
                     </td>
                     <td class="px-1 py-3 text-center">
-                      <button
-                        type="button"
-                        class="btn-danger btn-sm"
-                        onClick={(e) => {
-                          e.stopPropagation();
-                          void remove(lot);
-                        }}
-                      >
-                        Supprimer
-                      </button>
+                      <RowDeleteButton onDelete={() => void remove(lot)} />
                     </td>
                   </tr>
                 );
@@ -454,8 +405,7 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
               {mode === 'create' ? 'Nouveau lot' : `Modifier — ${selected?.reference_code ?? ''}`}
             </h3>
             <div key={formKey} class="space-y-3">
-              <label class="block">
-                <span class="label">Immeuble *</span>
+              <Field label="Immeuble *">
                 <select
                   class="input"
                   name="immeuble_id"
@@ -472,32 +422,14 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
                     </option>
                   ))}
                 </select>
-              </label>
-              <div class="grid grid-cols-1 gap-3 md:grid-cols-2">
-                <label class="block">
-                  <span class="label">Référence *</span>
-                  <input
-                    class="input"
-                    name="reference_code"
-                    value={form.reference_code}
-                    onInput={(e) => set('reference_code', e.currentTarget.value)}
-                  />
-                </label>
-                <label class="block">
-                  <span class="label">Type</span>
-                  <input class="input" name="type_lot" value={form.type_lot} onInput={(e) => set('type_lot', e.currentTarget.value)} />
-                </label>
-              </div>
+              </Field>
+              <FieldGrid>
+                <TextField label="Référence *" name="reference_code" value={form.reference_code} onChange={(v) => set('reference_code', v)} />
+                <TextField label="Type" name="type_lot" value={form.type_lot} onChange={(v) => set('type_lot', v)} />
+              </FieldGrid>
               <div class="grid grid-cols-1 gap-3 md:grid-cols-3">
-                <NumberBox
-                  label="Surface (m²)"
-                  name="surface"
-                  step="0.01"
-                  value={form.surface}
-                  read={readNumberInput}
-                  onChange={(v) => set('surface', v)}
-                />
-                <NumberBox
+                <AmountField label="Surface (m²)" name="surface" value={form.surface} onChange={(v) => set('surface', v)} />
+                <TypedNumberField
                   label="Pièces"
                   name="pieces"
                   step="1"
@@ -506,30 +438,12 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
                   read={readRoomsInput}
                   onChange={(v) => set('pieces', v)}
                 />
-                <label class="block">
-                  <span class="label">DPE</span>
-                  <input class="input" name="dpe" value={form.dpe} onInput={(e) => set('dpe', e.currentTarget.value)} />
-                </label>
+                <TextField label="DPE" name="dpe" value={form.dpe} onChange={(v) => set('dpe', v)} />
               </div>
               <div class="grid grid-cols-1 gap-3 md:grid-cols-3">
-                <NumberBox
-                  label="Loyer cible (€)"
-                  name="loyer_cible"
-                  step="0.01"
-                  value={form.loyer_cible}
-                  read={readNumberInput}
-                  onChange={(v) => set('loyer_cible', v)}
-                />
-                <NumberBox
-                  label="Charges (€)"
-                  name="charges"
-                  step="0.01"
-                  value={form.charges}
-                  read={readNumberInput}
-                  onChange={(v) => set('charges', v)}
-                />
-                <label class="block">
-                  <span class="label">Statut</span>
+                <AmountField label="Loyer cible (€)" name="loyer_cible" value={form.loyer_cible} onChange={(v) => set('loyer_cible', v)} />
+                <AmountField label="Charges (€)" name="charges" value={form.charges} onChange={(v) => set('charges', v)} />
+                <Field label="Statut">
                   <select class="input" name="statut" value={form.statut} onChange={(e) => set('statut', e.currentTarget.value)}>
                     {LOT_STATUSES.map((s) => (
                       <option key={s.value} value={s.value}>
@@ -537,10 +451,9 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
                       </option>
                     ))}
                   </select>
-                </label>
+                </Field>
               </div>
-              <label class="block">
-                <span class="label">Commentaire</span>
+              <Field label="Commentaire">
                 <textarea
                   class="input"
                   name="commentaire"
@@ -548,16 +461,9 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
                   value={form.commentaire}
                   onInput={(e) => set('commentaire', e.currentTarget.value)}
                 />
-              </label>
+              </Field>
             </div>
-            <div class="mt-5 flex gap-2 border-t border-gray-100 pt-4">
-              <button type="submit" class="btn-primary">
-                Enregistrer
-              </button>
-              <button type="button" class="btn-secondary" onClick={cancel}>
-                Annuler
-              </button>
-            </div>
+            <FormButtons separated onCancel={cancel} />
           </form>
         ) : null}
       </section>

@@ -1,6 +1,7 @@
 // What the lots page shows, apart from how it draws it.
 import type { Lot, LotForm } from '../../api';
 import { EMPTY } from '../../shell/format';
+import { readNumberText } from '../../shell/numberText';
 
 export type LotStatusCode = 'vacant' | 'loue' | 'travaux';
 
@@ -76,20 +77,9 @@ export function filterLots(lots: Lot[], search: string): Lot[] {
   );
 }
 
-/** A number box's text: empty or unreadable is 0. */
-export function readNumberInput(text: string): number {
-  const value = Number.parseFloat(text);
-  return Number.isFinite(value) ? value : 0;
-}
-
 /** The rooms box keeps the whole part of what is typed. */
 export function readRoomsInput(text: string): number {
-  return Math.trunc(readNumberInput(text)) || 0;
-}
-
-/** What a number box first shows: 0 for a value that is not a finite number. */
-export function numberText(value: number): string {
-  return Number.isFinite(value) ? String(value) : '0';
+  return Math.trunc(readNumberText(text)) || 0;
 }
 
 /** 42.5 → "42.5 m²", 40 → "40.0 m²". */

@@ -12,6 +12,7 @@ import {
   type LoyerMensuel,
   type Lot,
 } from '../../api';
+import { TextField } from '../../shell/fields';
 import { formatAmount } from '../../shell/format';
 import { errorText, useNotification } from '../../shell/notifications';
 import {
@@ -205,16 +206,7 @@ export function LoyersPage() {
                 ))}
               </select>
             </label>
-            <label class="block">
-              <span class="label">Mois</span>
-              <input
-                class="input"
-                type="month"
-                name="mois"
-                value={month}
-                onInput={(event) => setMonth(event.currentTarget.value)}
-              />
-            </label>
+            <TextField label="Mois" type="month" name="mois" value={month} onChange={setMonth} />
           </div>
 
           <div class="grid grid-cols-1 gap-3 md:grid-cols-2">

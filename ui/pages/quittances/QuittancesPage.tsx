@@ -15,6 +15,7 @@ import {
   type Quittance,
 } from '../../api';
 import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
+import { TextField } from '../../shell/fields';
 import { EMPTY } from '../../shell/format';
 import { errorText, useNotification } from '../../shell/notifications';
 import { openPath } from '../../shell/opener';
@@ -203,18 +204,7 @@ export function QuittancesPage() {
               Tous les locataires du mois
             </label>
           </div>
-          <div>
-            <label class="label" for="quittance-mois">
-              Mois
-            </label>
-            <input
-              id="quittance-mois"
-              class="input"
-              type="month"
-              value={month}
-              onInput={(event) => setMonth(event.currentTarget.value)}
-            />
-          </div>
+          <TextField label="Mois" type="month" value={month} onChange={setMonth} />
         </div>
         <div class="mt-4 flex flex-wrap gap-2">
           <button type="button" class="btn-primary" disabled={busy} onClick={() => void generate()}>

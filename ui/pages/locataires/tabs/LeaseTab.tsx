@@ -1,9 +1,9 @@
 import { useCallback, useEffect, useState } from 'preact/hooks';
 import { getBail, saveBail, type Bail } from '../../../api';
+import { DateField, FormButtons, OptionalTextField, TypedNumberField, type TypedNumberFieldProps } from '../../../shell/fields';
 import { formatAmount, orDash } from '../../../shell/format';
 import { errorText, useNotification } from '../../../shell/notifications';
-import { DecimalField, OptionalTextField } from '../inputs';
-import { defaultBail, leaseMonthsError } from '../tenantModel';
+import { defaultBail, leaseMonthsError, readDecimalText } from '../tenantModel';
 import { DetailLine, DetailSection, HIGHLIGHT } from './detailLines';
 import type { TenantTabProps } from './tabProps';
 
@@ -102,6 +102,11 @@ function LeaseView({ bail, onEdit }: { bail: Bail; onEdit: () => void }) {
   );
 }
 
+/** A decimal text box that takes "," for the point; text that is no number leaves the value alone. */
+function DecimalField(props: Omit<TypedNumberFieldProps, 'read' | 'decimal'>) {
+  return <TypedNumberField {...props} decimal read={readDecimalText} />;
+}
+
 interface LeaseFormProps {
   draft: Bail;
   onChange: (bail: Bail) => void;
@@ -118,11 +123,11 @@ function LeaseForm({ draft, onChange, onSubmit, onCancel }: LeaseFormProps) {
       <div class="grid grid-cols-2 gap-3">
         <OptionalTextField label="Type de bail" value={draft.type_bail} onChange={set('type_bail')} />
         <OptionalTextField label="Indice IRL de référence" value={draft.indice_irl_reference} onChange={set('indice_irl_reference')} />
-        <OptionalTextField label="Date de début" type="date" value={draft.date_debut} onChange={set('date_debut')} />
-        <OptionalTextField label="Date de fin" type="date" value={draft.date_fin} onChange={set('date_fin')} />
-        <OptionalTextField
+        <DateField label="Date de début" value={draft.date_debut} onChange={set('date_debut')} />
+        <DateField label="Date de fin" value={draft.date_fin} onChange={set('date_fin')} />
+        <DateField
           label="Date anniversaire de révision"
-          type="date"
+          
           value={draft.date_revision_anniversaire}
           onChange={set('date_revision_anniversaire')}
         />
@@ -163,14 +168,7 @@ function LeaseForm({ draft, onChange, onSubmit, onCancel }: LeaseFormProps) {
         onInput={(event) => set('notes')(event.currentTarget.value === '' ? null : event.currentTarget.value)}
       />
 
-      <div class="flex gap-2 pt-2">
-        <button type="submit" class="btn-primary">
-          Enregistrer
-        </button>
-        <button type="button" class="btn-secondary" onClick={onCancel}>
-          Annuler
-        </button>
-      </div>
+      <FormButtons onCancel={onCancel} />
     </form>
   );
 }
