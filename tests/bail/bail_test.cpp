@@ -211,10 +211,10 @@ TEST_F(BailTest, StoredRowsAreReadByTheirOwnStorageClass) {
 
 TEST_F(BailTest, OptionsListTheOwnersLiveLeasesWithLotLabels) {
   EXPECT_EQ(ok("list_bail_options"), Json::array());
-  const auto tilleuls = building("Les Tilleuls", owner);
-  const auto a1 = lot(tilleuls, "A1", owner);
-  const auto old_building = building("Ancien", owner);
-  const auto b7 = lot(old_building, "B7", owner);
+  const auto tilleuls = add_building("Les Tilleuls", owner);
+  const auto a1 = add_lot(tilleuls, "A1", owner);
+  const auto old_building = add_building("Ancien", owner);
+  const auto b7 = add_lot(old_building, "B7", owner);
 
   const auto bois = tenant("Bois");
   const auto arbre = tenant("arbre", a1);

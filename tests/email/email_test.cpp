@@ -210,8 +210,8 @@ TEST_F(EmailTest, ImplicitTlsWithTheBuiltInTextsAndTheBatchReport) {
             "Bonjour,\n\nVeuillez trouver ci-joint votre quittance de loyer du mois de mars 2024.\n\nCordialement,\n");
 
   // Once made ready and given an address, the two others go; then nothing is left.
-  run("UPDATE quittance SET etat_id = 2 WHERE id = " + std::to_string(third));
-  run("UPDATE locataire SET email = 'bruno@example.test' WHERE nom = 'Bruno'");
+  sql("UPDATE quittance SET etat_id = 2 WHERE id = ?1", third);
+  sql("UPDATE locataire SET email = 'bruno@example.test' WHERE nom = 'Bruno'");
   EXPECT_EQ(send_all_ready_quittances_with_ca(*state, server->ca_file), 2);
   messages = server->messages();
   ASSERT_EQ(messages.size(), 3u);
@@ -297,9 +297,9 @@ TEST_F(EmailTest, FailuresLeaveTheReceiptAsItWas) {
     SCOPED_TRACE(c.label);
     configure(465, "Cabinet Dupré");
     for (const auto& [key, value] : c.settings) set(key, value);
-    run("UPDATE locataire SET nom = 'Zoé Martin', email = '" + c.tenant_email + "' WHERE nom LIKE 'Zoé%'");
+    sql("UPDATE locataire SET nom = 'Zoé Martin', email = '" + c.tenant_email + "' WHERE nom LIKE 'Zoé%'");
     if (c.label == "tenant name with a line break")
-      run("UPDATE locataire SET nom = 'Zoé' || char(10) || 'Martin' WHERE nom = 'Zoé Martin'");
+      sql("UPDATE locataire SET nom = 'Zoé' || char(10) || 'Martin' WHERE nom = 'Zoé Martin'");
     const std::string before = snapshot();
     auto result =
         c.trust_test_ca ? send(c.receipt ? c.receipt : id) : send_quittance_email(*state, c.receipt ? c.receipt : id);

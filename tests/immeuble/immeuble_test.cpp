@@ -36,24 +36,6 @@ class ImmeubleTest : public AppFixture {
   std::int64_t create(Json form) { return ok("create_immeuble", {{"form", std::move(form)}}).get<std::int64_t>(); }
   std::int64_t create_named(const std::string& nom) { return create(building_form(nom)); }
 
-  template <class... A>
-  std::int64_t exec_insert(const std::string& sql, const A&... args) {
-    auto done = db().exec(sql, args...);
-    EXPECT_TRUE(done.has_value()) << sql << ": " << (done ? "" : done.error());
-    return db().last_insert_rowid();
-  }
-
-  // Makes a second owner the active one; returns the first owner's id.
-  std::int64_t switch_to_other_owner() {
-    const auto first = ok("get_active_owner_id").get<std::int64_t>();
-    const auto other =
-        ok("save_owner",
-           {{"form", {{"name", "SCI Voisine"}, {"legal_type", "sci"}, {"email", ""}, {"phone", ""}, {"active", true}}}})
-            .get<std::int64_t>();
-    ok("set_active_owner_id", {{"ownerId", other}});
-    return first;
-  }
-
   std::vector<std::string> listed_names() {
     std::vector<std::string> names;
     for (const auto& item : ok("list_immeubles")) names.push_back(item["nom"].get<std::string>());
@@ -66,7 +48,7 @@ TEST_F(ImmeubleTest, ListShowsTheOwnersLiveBuildingsInByteOrderWithDefaults) {
   for (const char* nom : {"abc", "École", "Abc"}) create_named(nom);
   ok("delete_immeuble", {{"id", create_named("Démoli")}});
   // Old rows may hold NULL texts and amounts.
-  const auto old = exec_insert(
+  const auto old = insert(
       "INSERT INTO immeuble (nom, adresse, commentaire, valeur_acquisition, date_achat, owner_id) "
       "VALUES ('Ancien', NULL, NULL, NULL, NULL, (SELECT owner_id FROM immeuble LIMIT 1))");
   const auto owner = switch_to_other_owner();
@@ -151,7 +133,7 @@ TEST_F(ImmeubleTest, RefusedFormsAndUpdatesChangeNothing) {
 
 TEST_F(ImmeubleTest, DeleteWritesSoftDeleteTrashAndAuditTogether) {
   const auto id = create_named("Les Tilleuls");
-  exec_insert("INSERT INTO lot (immeuble_id, reference_code, owner_id) VALUES (?1, 'A1', ?2)", id,
+  insert("INSERT INTO lot (immeuble_id, reference_code, owner_id) VALUES (?1, 'A1', ?2)", id,
               ok("get_active_owner_id").get<std::int64_t>());
 
   // A trash entry that cannot be written takes the soft delete back with it.
@@ -211,7 +193,7 @@ class BuildingFiguresTest : public ImmeubleTest {
   std::int64_t owner() { return ok("get_active_owner_id").get<std::int64_t>(); }
 
   std::int64_t lot(std::int64_t building, const std::string& ref, const std::string& statut, bool deleted = false) {
-    return exec_insert(
+    return insert(
         "INSERT INTO lot (immeuble_id, reference_code, statut, owner_id, deleted_at) "
         "VALUES (?1, ?2, ?3, ?4, CASE WHEN ?5 THEN CURRENT_TIMESTAMP END)",
         building, ref, statut, owner(), deleted);
@@ -219,19 +201,19 @@ class BuildingFiguresTest : public ImmeubleTest {
 
   std::int64_t tenant(std::int64_t lot_id, double loyer, double charges, double encours_initial = 0,
                       bool deleted = false) {
-    return exec_insert(
+    return insert(
         "INSERT INTO locataire (nom, lot_id, loyer, charges, encours_initial, owner_id, deleted_at) "
         "VALUES ('Locataire', ?1, ?2, ?3, ?4, ?5, CASE WHEN ?6 THEN CURRENT_TIMESTAMP END)",
         lot_id, loyer, charges, encours_initial, owner(), deleted);
   }
 
   void month(std::int64_t tenant_id, const std::string& mois, std::optional<double> encours_cumule) {
-    exec_insert("INSERT INTO loyer_mensuel (locataire_id, mois, encours_cumule) VALUES (?1, ?2, ?3)", tenant_id, mois,
+    insert("INSERT INTO loyer_mensuel (locataire_id, mois, encours_cumule) VALUES (?1, ?2, ?3)", tenant_id, mois,
                 encours_cumule);
   }
 
   void work(std::int64_t building, double cost, std::optional<std::string> debut, std::optional<std::string> fin) {
-    exec_insert(
+    insert(
         "INSERT INTO travaux (immeuble_id, titre, cout_reel, date_debut, date_fin_reelle) "
         "VALUES (?1, 'Travaux', ?2, ?3, ?4)",
         building, cost, debut, fin);

@@ -1,6 +1,6 @@
 #pragma once
-// Owners, buildings and lots made with plain SQL, and tenant forms as the
-// interface sends them.
+// A second owner beside the active one, and tenant forms as the interface
+// sends them.
 
 #include <cstdint>
 #include <optional>
@@ -18,29 +18,7 @@ class TenantFixture : public AppFixture {
     auto resolved = resolve_active_owner(db());
     ASSERT_TRUE(resolved.has_value()) << resolved.error();
     owner = *resolved;
-    other_owner = insert("INSERT INTO owner (name) VALUES ('SCI Voisine')");
-  }
-
-  template <class... Args>
-  std::int64_t insert(const std::string& sql, const Args&... args) {
-    auto done = db().exec(sql, args...);
-    EXPECT_TRUE(done.has_value()) << sql << ": " << (done ? "" : done.error());
-    return db().last_insert_rowid();
-  }
-  template <class... Args>
-  void sql(const std::string& text, const Args&... args) {
-    auto done = db().exec(text, args...);
-    ASSERT_TRUE(done.has_value()) << text << ": " << (done ? "" : done.error());
-  }
-
-  std::int64_t building(const std::string& nom, std::int64_t of) {
-    return insert("INSERT INTO immeuble (nom, owner_id) VALUES (?1, ?2)", nom, of);
-  }
-  std::int64_t lot(std::int64_t immeuble_id, const std::string& reference, std::int64_t of, bool deleted = false) {
-    return insert(
-        "INSERT INTO lot (immeuble_id, reference_code, owner_id, deleted_at) "
-        "VALUES (?1, ?2, ?3, CASE WHEN ?4 THEN CURRENT_TIMESTAMP END)",
-        immeuble_id, reference, of, deleted);
+    other_owner = add_owner("SCI Voisine");
   }
 
   static Json form(const std::string& nom, std::optional<std::int64_t> lot_id = std::nullopt) {

@@ -31,8 +31,8 @@ TEST_F(LocataireTest, ListShowsOnlyTheOwnersLiveTenantsInByteOrder) {
 }
 
 TEST_F(LocataireTest, ListItemKeepsKeyOrderAndFillsEmptyTexts) {
-  const auto immeuble = building("Les Tilleuls", owner);
-  const auto lot_id = lot(immeuble, "A1", owner);
+  const auto immeuble = add_building("Les Tilleuls", owner);
+  const auto lot_id = add_lot(immeuble, "A1", owner);
   // Old rows may hold NULL texts and whole numbers in the amount columns.
   const auto id = insert(
       "INSERT INTO locataire (nom, adresse, codepostal, ville, logement, lot_id, email, telephone, loyer, charges, "
@@ -58,7 +58,7 @@ TEST_F(LocataireTest, ListFailsWholeOnAMissingAmount) {
 }
 
 TEST_F(LocataireTest, CreateStoresTheFormForTheActiveOwnerAndAudits) {
-  const auto lot_id = lot(building("Les Tilleuls", owner), "B2", owner);
+  const auto lot_id = add_lot(add_building("Les Tilleuls", owner), "B2", owner);
   Json f = form("Léa Martin", lot_id);
   f["id"] = 999;  // ignored on create
   f["logement"] = "Les Tilleuls • B2";
@@ -117,14 +117,14 @@ TEST_F(LocataireTest, FormDecodingRefusesBeforeAnyWrite) {
 }
 
 TEST_F(LocataireTest, LotRulesRefuseForeignDeletedUnknownAndOccupiedLots) {
-  const auto mine = building("Les Tilleuls", owner);
-  const auto theirs = building("Chez autrui", other_owner);
-  const auto occupied = lot(mine, "A1", owner);
+  const auto mine = add_building("Les Tilleuls", owner);
+  const auto theirs = add_building("Chez autrui", other_owner);
+  const auto occupied = add_lot(mine, "A1", owner);
   tenant("Premier", occupied);
-  const auto foreign = lot(theirs, "Z9", other_owner);
-  const auto deleted = lot(mine, "D1", owner, true);
+  const auto foreign = add_lot(theirs, "Z9", other_owner);
+  const auto deleted = add_lot(mine, "D1", owner, true);
   // A lot of the active owner held by another owner's tenant is not occupied for it.
-  const auto shared = lot(mine, "S1", owner);
+  const auto shared = add_lot(mine, "S1", owner);
   foreign_tenant("Intrus", shared);
 
   const std::string not_mine = "Le lot selectionne n'appartient pas au bailleur actif.";
@@ -145,7 +145,7 @@ TEST_F(LocataireTest, LotRulesRefuseForeignDeletedUnknownAndOccupiedLots) {
 }
 
 TEST_F(LocataireTest, ALotFreedByADeleteTakesANewTenant) {
-  const auto lot_id = lot(building("Les Tilleuls", owner), "A1", owner);
+  const auto lot_id = add_lot(add_building("Les Tilleuls", owner), "A1", owner);
   const auto first = tenant("Premier", lot_id);
   ok("delete_locataire", {{"id", first}});
   const auto second = tenant("Second", lot_id);
@@ -156,12 +156,12 @@ TEST_F(LocataireTest, ALotFreedByADeleteTakesANewTenant) {
 }
 
 TEST_F(LocataireTest, UpdateKeepsOrMovesTheLotUnderTheSameRules) {
-  const auto mine = building("Les Tilleuls", owner);
-  const auto a1 = lot(mine, "A1", owner);
-  const auto a2 = lot(mine, "A2", owner);
-  const auto free_lot = lot(mine, "A3", owner);
-  const auto deleted = lot(mine, "D1", owner, true);
-  const auto foreign = lot(building("Chez autrui", other_owner), "Z9", other_owner);
+  const auto mine = add_building("Les Tilleuls", owner);
+  const auto a1 = add_lot(mine, "A1", owner);
+  const auto a2 = add_lot(mine, "A2", owner);
+  const auto free_lot = add_lot(mine, "A3", owner);
+  const auto deleted = add_lot(mine, "D1", owner, true);
+  const auto foreign = add_lot(add_building("Chez autrui", other_owner), "Z9", other_owner);
   const auto moving = tenant("Mobile", a1);
   tenant("Fixe", a2);
 
@@ -191,7 +191,7 @@ TEST_F(LocataireTest, UpdateKeepsOrMovesTheLotUnderTheSameRules) {
 }
 
 TEST_F(LocataireTest, UpdateOverwritesEveryFieldAndAudits) {
-  const auto lot_id = lot(building("Les Tilleuls", owner), "A1", owner);
+  const auto lot_id = add_lot(add_building("Les Tilleuls", owner), "A1", owner);
   Json f = form("Avant", lot_id);
   f["caf_fixe"] = 150.0;
   const auto id = ok("create_locataire", {{"form", f}}).get<std::int64_t>();
@@ -232,7 +232,7 @@ TEST_F(LocataireTest, UpdateOfATenantThatIsNotTheOwnersLiveOneChangesNothing) {
 }
 
 TEST_F(LocataireTest, DeleteIsSoftWithOneTrashEntryAndOneAuditEntry) {
-  const auto lot_id = lot(building("Les Tilleuls", owner), "A1", owner);
+  const auto lot_id = add_lot(add_building("Les Tilleuls", owner), "A1", owner);
   const auto id = tenant("Durand", lot_id);
   insert("INSERT INTO bail (locataire_id, owner_id) VALUES (?1, ?2)", id, owner);
 
@@ -269,7 +269,7 @@ TEST_F(LocataireTest, DeleteLeavesTheTenantLiveWhenItsTrashEntryCannotBeWritten)
 }
 
 TEST_F(LocataireTest, RestoredTenantComesBackWithItsLot) {
-  const auto lot_id = lot(building("Les Tilleuls", owner), "A1", owner);
+  const auto lot_id = add_lot(add_building("Les Tilleuls", owner), "A1", owner);
   const auto id = tenant("Durand", lot_id);
   ok("delete_locataire", {{"id", id}});
   const auto trash_id = scalar<std::int64_t>("SELECT id FROM trash_entry");

@@ -51,23 +51,6 @@ class LotTest : public AppFixture {
     return ok("create_immeuble", {{"form", building_form(nom)}}).get<std::int64_t>();
   }
   std::int64_t create(Json form) { return ok("create_lot", {{"form", std::move(form)}}).get<std::int64_t>(); }
-
-  template <class... A>
-  std::int64_t exec_insert(const std::string& sql, const A&... args) {
-    auto done = db().exec(sql, args...);
-    EXPECT_TRUE(done.has_value()) << sql << ": " << (done ? "" : done.error());
-    return db().last_insert_rowid();
-  }
-
-  std::int64_t switch_to_other_owner() {
-    const auto first = ok("get_active_owner_id").get<std::int64_t>();
-    const auto other =
-        ok("save_owner",
-           {{"form", {{"name", "SCI Voisine"}, {"legal_type", "sci"}, {"email", ""}, {"phone", ""}, {"active", true}}}})
-            .get<std::int64_t>();
-    ok("set_active_owner_id", {{"ownerId", other}});
-    return first;
-  }
 };
 
 TEST_F(LotTest, StatusTextsReadAsTheirCodeOrAreRefused) {
@@ -307,7 +290,7 @@ TEST_F(LotTest, OccupancyReportsTheCurrentTenantAndItsBalance) {
 
   const auto owner = ok("get_active_owner_id").get<std::int64_t>();
   const auto tenant = [&](const std::string& nom, double encours_initial, bool deleted) {
-    return exec_insert(
+    return insert(
         "INSERT INTO locataire (nom, lot_id, encours_initial, owner_id, deleted_at) "
         "VALUES (?1, ?2, ?3, ?4, CASE WHEN ?5 THEN CURRENT_TIMESTAMP END)",
         nom, id, encours_initial, owner, deleted);
@@ -325,12 +308,12 @@ TEST_F(LotTest, OccupancyReportsTheCurrentTenantAndItsBalance) {
   EXPECT_EQ(occupancy["current_arrears"], 75.0);
 
   const auto sid = std::to_string(current);
-  exec_insert(
+  insert(
       "INSERT INTO bail (locataire_id, date_debut, date_fin, depot_garantie) "
       "VALUES (?1, '2023-09-01', '2026-08-31', 1300)",
       current);
   // The latest month has no payment yet; an earlier one has.
-  exec_insert(
+  insert(
       "INSERT INTO loyer_mensuel (locataire_id, mois, paiement_date, encours_cumule) "
       "VALUES (?1, '2024-11', '2024-11-05', 20), (?1, '2024-12', NULL, 95), (?1, '2024-10', '2024-10-03', 0)",
       current);

@@ -26,12 +26,6 @@ class RentFixture : public AppFixture {
         kOtherOwner);
   }
 
-  template <class... Args>
-  void sql(const std::string& text, const Args&... args) {
-    auto done = db().exec(text, args...);
-    ASSERT_TRUE(done.has_value()) << text << ": " << (done ? "" : done.error());
-  }
-
   // A tenant on a lot of its own, as the tenants page would have made it.
   std::int64_t tenant(const std::string& nom, double loyer, double charges, double encours_initial,
                       std::int64_t owner = kOwner, std::optional<double> caf_fixe = std::nullopt) {

@@ -53,7 +53,7 @@ TEST_F(QuittanceTest, GenerationWritesTheFileAndARowReadyToSend) {
   // Regenerating a sent and archived receipt makes it ready again, keeps its
   // sending time and forgets its archiving.
   const auto id = scalar<std::int64_t>("SELECT id FROM quittance");
-  run("UPDATE quittance SET etat_id = 4, date_envoi = '2024-03-06 08:00:00', "
+  sql("UPDATE quittance SET etat_id = 4, date_envoi = '2024-03-06 08:00:00', "
       "date_archivage = '2024-04-01 08:00:00', date_gen = '2000-01-01T00:00:00'");
   EXPECT_EQ(generate(tenant, "2024-03"), path);
   EXPECT_EQ(count("quittance"), 1);
@@ -73,7 +73,7 @@ TEST_F(QuittanceTest, MissingDataIsRefusedAndWritesNothing) {
   add_month(foreign, "2024-03", {}, other_owner);
   const auto removed = add_tenant("Parti");
   add_month(removed, "2024-03");
-  run("UPDATE locataire SET deleted_at = CURRENT_TIMESTAMP WHERE nom = 'Parti'");
+  sql("UPDATE locataire SET deleted_at = CURRENT_TIMESTAMP WHERE nom = 'Parti'");
 
   struct Case {
     std::string label;
@@ -136,7 +136,7 @@ TEST_F(QuittanceTest, GenerateAllReportsEachFailureAndKeepsTheOthers) {
   add_tenant("Sans loyer");
   const auto removed = add_tenant("Parti");
   add_month(removed, "2024-03");
-  run("UPDATE locataire SET deleted_at = CURRENT_TIMESTAMP WHERE id = " + std::to_string(removed));
+  sql("UPDATE locataire SET deleted_at = CURRENT_TIMESTAMP WHERE id = ?1", removed);
 
   // Bruno's receipt cannot be written: a folder stands where its file goes.
   fs::create_directories(receipts() / "quittance_Bruno_2024-03.pdf" / "blocking");
@@ -185,7 +185,7 @@ TEST_F(QuittanceTest, StateChangesFollowTheRules) {
     EXPECT_EQ(snapshot(), before);
   }
 
-  run("UPDATE quittance SET date_envoi = '2000-01-01 00:00:00' WHERE id = " + std::to_string(ids[0]));
+  sql("UPDATE quittance SET date_envoi = '2000-01-01 00:00:00' WHERE id = ?1", ids[0]);
   ok("set_quittance_state", {{"id", ids[0]}, {"code", "ENVOYEE"}});
   EXPECT_EQ(scalar<std::int64_t>("SELECT etat_id FROM quittance WHERE id = " + std::to_string(ids[0])), 3);
   const auto sent_at = scalar<std::string>("SELECT date_envoi FROM quittance WHERE id = " + std::to_string(ids[0]));
@@ -236,12 +236,11 @@ TEST_F(QuittanceTest, ListFiltersByYearAndTenantWithinTheActiveOwner) {
   add_receipt(alain, "2024-03", 3, std::nullopt);
   add_receipt(alain, "2023-12", 4, std::nullopt);
   add_receipt(foreign, "2024-02", 2, std::nullopt);  // tenant of another owner, row of ours
-  run("UPDATE quittance SET owner_id = " + std::to_string(active_owner()) +
-      " WHERE locataire_id = " + std::to_string(foreign));
+  sql("UPDATE quittance SET owner_id = ?1 WHERE locataire_id = ?2", active_owner(), foreign);
   const auto odd = add_receipt(zoe, "2024-01", 2, std::nullopt);
-  run("PRAGMA foreign_keys = OFF");
-  run("UPDATE quittance SET etat_id = 9 WHERE id = " + std::to_string(odd));
-  run("PRAGMA foreign_keys = ON");
+  sql("PRAGMA foreign_keys = OFF");
+  sql("UPDATE quittance SET etat_id = 9 WHERE id = ?1", odd);
+  sql("PRAGMA foreign_keys = ON");
 
   auto listed = [&](const Json& args) {
     std::vector<std::string> out;
@@ -258,7 +257,7 @@ TEST_F(QuittanceTest, ListFiltersByYearAndTenantWithinTheActiveOwner) {
             0u);
 
   // A soft-deleted tenant's receipts stay listed; an unknown state reads "?".
-  run("UPDATE locataire SET deleted_at = CURRENT_TIMESTAMP WHERE id = " + std::to_string(zoe));
+  sql("UPDATE locataire SET deleted_at = CURRENT_TIMESTAMP WHERE id = ?1", zoe);
   const auto all = ok("list_quittances", {{"locataireId", zoe}});
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[1]["etat_label"], "?");

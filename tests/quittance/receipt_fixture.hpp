@@ -28,20 +28,10 @@ struct MonthFigures {
 
 class ReceiptFixture : public AppFixture {
  protected:
-  void run(const std::string& sql) {
-    auto done = db().exec(sql);
-    ASSERT_TRUE(done.has_value()) << sql << ": " << (done ? "" : done.error());
-  }
-
   std::int64_t active_owner() {
     auto owner = resolve_active_owner(db());
     EXPECT_TRUE(owner.has_value());
     return owner.value_or(0);
-  }
-
-  std::int64_t add_owner(const std::string& name) {
-    EXPECT_TRUE(db().exec("INSERT INTO owner (name) VALUES (?1)", name).has_value());
-    return db().last_insert_rowid();
   }
 
   void add_bailleur(const std::string& signature_path = "", std::optional<std::int64_t> owner = std::nullopt,

@@ -43,6 +43,16 @@ std::string AppFixture::err(const std::string& name, const Json& args) {
   return result ? std::string() : result.error();
 }
 
+std::int64_t AppFixture::switch_to_other_owner() {
+  const auto first = ok("get_active_owner_id").get<std::int64_t>();
+  const auto other =
+      ok("save_owner",
+         {{"form", {{"name", "SCI Voisine"}, {"legal_type", "sci"}, {"email", ""}, {"phone", ""}, {"active", true}}}})
+          .get<std::int64_t>();
+  ok("set_active_owner_id", {{"ownerId", other}});
+  return first;
+}
+
 std::string AppFixture::snapshot() {
   std::string out;
   auto tables = db().query_all<std::string>(

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -53,6 +54,37 @@ class AppFixture : public ::testing::Test {
   }
   // A digest of every table's rows, to prove a refused call changed nothing.
   std::string snapshot();
+
+  // Runs one statement with numbered parameters; a failure fails the test.
+  template <class... Args>
+  void sql(const std::string& text, const Args&... args) {
+    auto done = db().exec(text, args...);
+    ASSERT_TRUE(done.has_value()) << text << ": " << (done ? "" : done.error());
+  }
+  // Same, for an INSERT: answers the new row's id.
+  template <class... Args>
+  std::int64_t insert(const std::string& text, const Args&... args) {
+    auto done = db().exec(text, args...);
+    EXPECT_TRUE(done.has_value()) << text << ": " << (done ? "" : done.error());
+    return db().last_insert_rowid();
+  }
+
+  // Rows made with plain SQL, as older versions or other owners leave them.
+  std::int64_t add_owner(const std::string& name) { return insert("INSERT INTO owner (name) VALUES (?1)", name); }
+  std::int64_t add_building(const std::string& nom, std::int64_t owner) {
+    return insert("INSERT INTO immeuble (nom, owner_id) VALUES (?1, ?2)", nom, owner);
+  }
+  std::int64_t add_lot(std::int64_t immeuble_id, const std::string& reference, std::int64_t owner,
+                       bool deleted = false) {
+    return insert(
+        "INSERT INTO lot (immeuble_id, reference_code, owner_id, deleted_at) "
+        "VALUES (?1, ?2, ?3, CASE WHEN ?4 THEN CURRENT_TIMESTAMP END)",
+        immeuble_id, reference, owner, deleted);
+  }
+
+  // Makes a second owner, "SCI Voisine", the active one through the commands;
+  // answers the first owner's id.
+  std::int64_t switch_to_other_owner();
 
   TempDir dir;
   std::filesystem::path documents;
