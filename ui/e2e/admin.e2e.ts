@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
+import { alertWith, openPage } from './app';
 import { launchBrowser, snapshot, startServer, type Browser, type Server } from './harness';
 
 let browser: Browser;
@@ -28,25 +29,19 @@ function withServer(): () => Server {
   return () => server;
 }
 
-async function openPage(label: string) {
-  await page.keyboard.press('Control+k');
-  await page.getByPlaceholder('Rechercher une page... (Esc pour fermer)').fill(label);
-  await page.keyboard.press('Enter');
-}
-
 async function openAudit() {
   const admin = page.locator('[data-testid=sidebar] section[data-group=admin]');
   if ((await admin.getAttribute('data-open')) !== 'true') await admin.locator('> button').click();
   await page.locator('[data-testid=sidebar] nav').getByRole('button', { name: "Journal d'audit", exact: true }).click();
 }
 
-const alert = (text: string) => page.getByRole('alert').filter({ hasText: text });
+const alert = (text: string) => alertWith(page, text);
 
 describe('owners page', () => {
   const server = withServer();
 
   it('lists the owners with the active one marked', async () => {
-    await openPage('Gestion multi-structures');
+    await openPage(page, 'Gestion multi-structures');
     const rows = page.getByTestId('owner-list').locator('li');
     await rows.first().waitFor();
     expect(await rows.count()).toBe(1);
@@ -96,7 +91,7 @@ describe('trash page', () => {
     await server().call('soft_delete_entity', { entityType: 'immeuble', entityId: 41, reason: 'Essai' });
     await server().call('soft_delete_entity', { entityType: 'immeuble', entityId: 42 });
 
-    await openPage('Corbeille');
+    await openPage(page, 'Corbeille');
     const rows = page.getByTestId('trash-table').locator('tbody tr[data-trash-id]');
     await rows.nth(1).waitFor();
     expect(await rows.count()).toBe(2);
@@ -122,8 +117,8 @@ describe('trash page', () => {
     for (const entry of await server().call<{ id: number }[]>('list_trash_entries')) {
       await server().call('purge_trash_entry', { trashId: entry.id });
     }
-    await openPage('Gestion multi-structures');
-    await openPage('Corbeille');
+    await openPage(page, 'Gestion multi-structures');
+    await openPage(page, 'Corbeille');
     await page.getByText('Corbeille vide').waitFor();
   });
 });

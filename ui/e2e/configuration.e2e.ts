@@ -1,35 +1,25 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { launchBrowser, snapshot, startServer, type Browser, type Server } from './harness';
+import { alertWith, openApp, openPage, type App } from './app';
+import { snapshot, type Server } from './harness';
 
 let server: Server;
-let browser: Browser;
 let page: Page;
+let app: App;
 
 beforeAll(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-  page = browser.page;
-  await page.goto(server.url);
-  await page.getByTestId('app-shell').waitFor();
+  app = await openApp();
+  ({ server, page } = app);
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => app?.close());
 
 const input = (name: string) => page.locator(`[data-testid=configuration-page] [name="${name}"]`);
 const saveButtons = () => page.getByRole('button', { name: 'Enregistrer configuration' });
-const alert = (text: string) => page.getByRole('alert').filter({ hasText: text });
+const alert = (text: string) => alertWith(page, text);
 
-async function openConfiguration() {
-  await page.keyboard.press('Control+k');
-  await page.getByPlaceholder('Rechercher une page... (Esc pour fermer)').fill('Configuration');
-  await page.keyboard.press('Enter');
-  await page.getByTestId('configuration-page').waitFor();
-}
+const openConfiguration = () => openPage(page, 'Configuration');
 
 async function waitLoaded() {
   await page.locator('[data-testid=configuration-page][data-loaded=true]').waitFor();
@@ -129,7 +119,7 @@ describe('configuration page', () => {
 
   it('keeps the save buttons disabled after a failed load', async () => {
     await server.call('save_document_storage_path', { path: '/dev/null/impossible' });
-    await openPageAway();
+    await openPage(page, 'Corbeille');
     await openConfiguration();
     await page.getByRole('alert').filter({ hasText: 'Erreur' }).first().waitFor();
     expect(await page.getByTestId('configuration-page').getAttribute('data-loaded')).toBe('false');
@@ -138,9 +128,3 @@ describe('configuration page', () => {
     await snapshot(page, 'configuration-load-failed');
   });
 });
-
-async function openPageAway() {
-  await page.keyboard.press('Control+k');
-  await page.getByPlaceholder('Rechercher une page... (Esc pour fermer)').fill('Corbeille');
-  await page.keyboard.press('Enter');
-}

@@ -1,43 +1,23 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
-import type { Immeuble, ImmeubleForm } from '../api';
-import { newBuildingForm } from '../pages/immeubles/buildingModel';
+import type { Immeuble } from '../api';
+import { acceptDialogs, alertWith, dismissNotifications, openApp, openPage, type App } from './app';
 import { frameState, navigateFrame } from './frameNavigation';
-import { launchBrowser, snapshot, startServer, type Browser, type Server } from './harness';
+import { snapshot, type Server } from './harness';
+import { addBuilding } from './records';
 
 let server: Server;
-let browser: Browser;
 let page: Page;
+let app: App;
 
 beforeAll(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-  page = browser.page;
-  page.setDefaultTimeout(10_000);
-  page.on('dialog', (dialog) => void dialog.accept());
-  await page.goto(server.url);
-  await page.getByTestId('app-shell').waitFor();
+  app = await openApp({ onDialog: acceptDialogs });
+  ({ server, page } = app);
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => app?.close());
 
-/** Closes every notification, so that a screenshot shows the page alone. */
-async function dismissNotifications() {
-  const close = page.getByRole('button', { name: 'Dismiss' });
-  while ((await close.count()) > 0) await close.first().click();
-}
-
-async function openPage(label: string) {
-  await page.keyboard.press('Control+k');
-  await page.getByPlaceholder('Rechercher une page... (Esc pour fermer)').fill(label);
-  await page.keyboard.press('Enter');
-  await page.locator(`[data-testid=page-title]`, { hasText: label }).waitFor();
-}
-
-const alert = (text: string) => page.getByRole('alert').filter({ hasText: text });
+const alert = (text: string) => alertWith(page, text);
 const detail = () => page.getByTestId('building-detail');
 const rows = () => page.getByTestId('building-list').locator('tbody tr[data-building-id]');
 const row = (id: number) => page.locator(`tr[data-building-id="${id}"]`);
@@ -66,14 +46,12 @@ async function kpiShows(label: string, value: string): Promise<Locator> {
 }
 
 const buildings = () => server.call<Immeuble[]>('list_immeubles');
-const addBuilding = (fields: Partial<ImmeubleForm>) =>
-  server.call<number>('create_immeuble', { form: { ...newBuildingForm(), ...fields } });
 
 describe('buildings page', () => {
   let createdId = 0;
 
   it('opens empty, and refuses a blank name without calling the back end', async () => {
-    await openPage('Immeubles');
+    await openPage(page, 'Immeubles');
     await page.getByText('Aucun immeuble', { exact: true }).waitFor();
     await waitForMode('empty');
     expect(await detail().textContent()).toContain('Sélectionnez un immeuble');
@@ -102,7 +80,7 @@ describe('buildings page', () => {
     await field('Mensualité emprunt (€)').fill('500,50');
     await field('Date fin de prêt').fill('2001-06-30');
     await field('Apport initial (€)').fill('20\u00a0000');
-    await dismissNotifications();
+    await dismissNotifications(page);
     await snapshot(page, 'immeubles-form');
     await detail().getByRole('button', { name: 'Enregistrer' }).click();
     await alert('Immeuble créé').waitFor();
@@ -144,7 +122,7 @@ describe('buildings page', () => {
     await kpiShows('Taux occupation', '0.0 %');
     await kpiShows('Lots', '0');
     await page.getByText('Chargement des indicateurs...').waitFor({ state: 'detached' });
-    await dismissNotifications();
+    await dismissNotifications(page);
     await snapshot(page, 'immeubles-kpi');
   });
 
@@ -154,7 +132,7 @@ describe('buildings page', () => {
     expect(await detailRow("Date d'achat").textContent()).toBe('15/01/2020');
     expect(await detailRow("Valeur d'acquisition").textContent()).toBe('120000.00 €');
     expect(await detail().locator('[data-section=Commentaire]').textContent()).toContain('Aucun commentaire');
-    await dismissNotifications();
+    await dismissNotifications(page);
     await snapshot(page, 'immeubles-informations');
 
     await detail().getByRole('tab', { name: 'Financement & charges' }).click();
@@ -162,7 +140,7 @@ describe('buildings page', () => {
     expect(await detailRow('Charges non récupérables').textContent()).toBe('99.50 €');
     expect(await detailRow('Date fin de prêt').textContent()).toBe('30/06/2001');
     expect(await detailRow('Apport initial').textContent()).toBe('20000.00 €');
-    await dismissNotifications();
+    await dismissNotifications(page);
     await snapshot(page, 'immeubles-financement');
   });
 
@@ -204,10 +182,10 @@ describe('buildings page', () => {
   });
 
   it('searches name, address and comment, trimmed and in any case', async () => {
-    await addBuilding({ nom: 'Le Moulin', adresse: '12 RUE Haute' });
-    await addBuilding({ nom: 'La Forge', adresse: 'place du Marché', commentaire: 'Toiture' });
-    await openPage('Lots');
-    await openPage('Immeubles');
+    await addBuilding(server, { nom: 'Le Moulin', adresse: '12 RUE Haute' });
+    await addBuilding(server, { nom: 'La Forge', adresse: 'place du Marché', commentaire: 'Toiture' });
+    await openPage(page, 'Lots');
+    await openPage(page, 'Immeubles');
     await rows().nth(2).waitFor();
 
     const search = page.getByTestId('building-list').getByPlaceholder('Rechercher…');
@@ -239,7 +217,7 @@ describe('buildings page', () => {
     await waitForMode('empty');
     expect((await buildings()).map((b) => b.nom)).toEqual(['Le Moulin']);
 
-    await openPage('Corbeille');
+    await openPage(page, 'Corbeille');
     const trash = page.getByTestId('trash-table');
     await trash.locator(`tr:has(td:text-is("${createdId}"))`).waitFor();
     const entries = await server.call<{ entity_type: string; entity_id: number }[]>('list_trash_entries');
@@ -249,9 +227,9 @@ describe('buildings page', () => {
   });
 
   it('brings a building forward when the frame asks for it, loading it when the list lacks it', async () => {
-    await openPage('Immeubles');
+    await openPage(page, 'Immeubles');
     await rows().first().waitFor();
-    const lateId = await addBuilding({ nom: 'Arrivé après' });
+    const lateId = await addBuilding(server, { nom: 'Arrivé après' });
 
     await navigateFrame(page, { page: 'immeubles', focusImmeubleId: lateId });
     await page.locator(`tr[data-building-id="${lateId}"][data-selected=true]`).waitFor();

@@ -1,8 +1,10 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { launchBrowser, snapshot, startServer, type Browser, type Server } from './harness';
+import { alertWith, openApp, openPage, type App } from './app';
+import { snapshot, type Server } from './harness';
+import { addBuilding, addLot, addTenant } from './records';
 
-let browser: Browser;
+let app: App;
 let page: Page;
 let server: Server;
 let lotA1: number;
@@ -19,24 +21,9 @@ interface StoredTenant {
 }
 
 beforeAll(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-  page = browser.page;
-  const immeubleId = await server.call<number>('create_immeuble', {
-    form: {
-      nom: 'Les Tilleuls',
-      adresse: '3 rue des Tilleuls',
-      commentaire: '',
-      valeur_acquisition: 0,
-      date_achat: null,
-      taxe_fonciere_annuelle: 0,
-      assurance_pno_annuelle: 0,
-      charges_non_recuperables_annuelles: 0,
-      mensualite_emprunt: 0,
-      date_fin_pret: null,
-      apport_initial: 0,
-    },
-  });
+  app = await openApp();
+  ({ server, page } = app);
+  const immeubleId = await addBuilding(server, { nom: 'Les Tilleuls', adresse: '3 rue des Tilleuls' });
   const lot = (reference_code: string) => ({
     immeuble_id: immeubleId,
     reference_code,
@@ -46,27 +33,14 @@ beforeAll(async () => {
     dpe: 'C',
     loyer_cible: 650,
     charges: 50,
-    statut: 'vacant',
-    commentaire: '',
   });
-  lotA1 = await server.call<number>('create_lot', { form: lot('A1') });
-  await server.call<number>('create_lot', { form: lot('A2') });
-  await page.goto(server.url);
-  await page.getByTestId('app-shell').waitFor();
+  lotA1 = await addLot(server, lot('A1'));
+  await addLot(server, lot('A2'));
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => app?.close());
 
-async function openPage(label: string) {
-  await page.keyboard.press('Control+k');
-  await page.getByPlaceholder('Rechercher une page... (Esc pour fermer)').fill(label);
-  await page.keyboard.press('Enter');
-}
-
-const alert = (text: string) => page.getByRole('alert').filter({ hasText: text });
+const alert = (text: string) => alertWith(page, text);
 const tenants = () => server.call<StoredTenant[]>('list_locataires');
 const form = () => page.getByTestId('tenant-form');
 const lotChoice = () => form().getByLabel('Lot associé');
@@ -83,7 +57,7 @@ function localDay(months: number): string {
 
 describe('tenants page', () => {
   it('opens on the invitation and an empty list', async () => {
-    await openPage('Locataires');
+    await openPage(page, 'Locataires');
     await page.getByTestId('tenant-empty').getByText('Sélectionnez un locataire').waitFor();
     await page.getByTestId('tenant-table').getByText('Aucun résultat').waitFor();
   });
@@ -215,21 +189,14 @@ describe('tenants page', () => {
   });
 
   it('shows the notice and the end of a tenancy from the lease', async () => {
-    const otherId = await server.call<number>('create_locataire', {
-      form: {
-        nom: 'Albert Noé',
-        adresse: '9 quai Sud',
-        codepostal: '69002',
-        ville: 'Lyon',
-        logement: '',
-        lot_id: null,
-        email: '',
-        telephone: '',
-        loyer: 400,
-        charges: 20,
-        caf_fixe: null,
-        encours_initial: 35,
-      },
+    const otherId = await addTenant(server, {
+      nom: 'Albert Noé',
+      adresse: '9 quai Sud',
+      codepostal: '69002',
+      ville: 'Lyon',
+      loyer: 400,
+      charges: 20,
+      encours_initial: 35,
     });
     await server.call('save_bail', {
       bail: { locataire_id: otherId, date_fin: localDay(-1), depot_garantie: 0, revision_annuelle: false, preavis_mois: 3 },
@@ -239,8 +206,8 @@ describe('tenants page', () => {
         form: { locataire_id: otherId, mois, montant_locataire: paid, montant_caf: 0, paiement_date: date, paiement_moyen: null, commentaire: null },
       });
     }
-    await openPage('Gestion multi-structures');
-    await openPage('Locataires');
+    await openPage(page, 'Gestion multi-structures');
+    await openPage(page, 'Locataires');
     await page.locator('tr', { hasText: 'Albert Noé' }).click();
     await page.getByTestId('tenancy-status').getByText('Parti').waitFor();
     // 35 owed at the start, then 420 due each month, 300 paid in January.
@@ -282,7 +249,7 @@ describe('tenants page', () => {
   });
 
   it('deletes the selected tenant and frees its lot', async () => {
-    await openPage('Locataires');
+    await openPage(page, 'Locataires');
     await page.locator('tr', { hasText: 'Durand Claire' }).click();
     await page.getByTestId('tenant-name').getByText('Durand Claire').waitFor();
     page.once('dialog', (dialog) => {

@@ -1,47 +1,26 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import type { ImmeubleForm, Lot, LotForm } from '../api';
-import { newBuildingForm } from '../pages/immeubles/buildingModel';
-import { newLotForm } from '../pages/lots/lotModel';
+import type { Lot } from '../api';
+import { acceptDialogs, dismissNotifications, openApp, openPage, type App } from './app';
 import { frameState, navigateFrame } from './frameNavigation';
-import { launchBrowser, snapshot, startServer, type Browser, type Server } from './harness';
+import { snapshot, type Server } from './harness';
+import { addBuilding, addLot, addTenant } from './records';
 
 let server: Server;
-let browser: Browser;
 let page: Page;
+let app: App;
 
 beforeAll(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-  page = browser.page;
-  page.setDefaultTimeout(10_000);
-  page.on('dialog', (dialog) => void dialog.accept());
-  await page.goto(server.url);
-  await page.getByTestId('app-shell').waitFor();
+  app = await openApp({ onDialog: acceptDialogs });
+  ({ server, page } = app);
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-
-/** Closes every notification, so that a screenshot shows the page alone. */
-async function dismissNotifications() {
-  const close = page.getByRole('button', { name: 'Dismiss' });
-  while ((await close.count()) > 0) await close.first().click();
-}
-
-async function openPage(label: string) {
-  await page.keyboard.press('Control+k');
-  await page.getByPlaceholder('Rechercher une page... (Esc pour fermer)').fill(label);
-  await page.keyboard.press('Enter');
-  await page.locator('[data-testid=page-title]', { hasText: label }).waitFor();
-}
+afterAll(() => app?.close());
 
 /** Another page and back: the lots page loads afresh. */
 async function reopenLots() {
-  await openPage('Corbeille');
-  await openPage('Lots');
+  await openPage(page, 'Corbeille');
+  await openPage(page, 'Lots');
 }
 
 const alert = (title: string, text?: string) => {
@@ -77,9 +56,6 @@ async function waitForRefs(refs: string[]) {
   );
 }
 
-const addBuilding = (fields: Partial<ImmeubleForm>) =>
-  server.call<number>('create_immeuble', { form: { ...newBuildingForm(), ...fields } });
-const addLot = (fields: Partial<LotForm>) => server.call<number>('create_lot', { form: { ...newLotForm(), ...fields } });
 const lots = () => server.call<Lot[]>('list_lots', { immeubleId: null });
 
 describe('lots page', () => {
@@ -89,7 +65,7 @@ describe('lots page', () => {
   let b7 = 0;
 
   it('without any building, says to create one first', async () => {
-    await openPage('Lots');
+    await openPage(page, 'Lots');
     await list().getByText("Créez d'abord un immeuble pour ajouter des lots").waitFor();
     expect(await list().getByTestId('empty-state').textContent()).toContain('Les immeubles sont le conteneur de tous vos lots');
     expect(await list().getByTestId('empty-state').getByRole('button').count()).toBe(0);
@@ -99,13 +75,13 @@ describe('lots page', () => {
     await alert('Validation', "Créez d'abord un immeuble").waitFor();
     await waitForMode('empty');
     expect(await detail().textContent()).toContain('Aucun lot');
-    await dismissNotifications();
+    await dismissNotifications(page);
     await snapshot(page, 'lots-no-building');
   });
 
   it('creates a lot in the filtered building, checking the form first', async () => {
-    tilleuls = await addBuilding({ nom: 'Les Tilleuls' });
-    moulin = await addBuilding({ nom: 'Le Moulin' });
+    tilleuls = await addBuilding(server, { nom: 'Les Tilleuls' });
+    moulin = await addBuilding(server, { nom: 'Le Moulin' });
     await reopenLots();
     await filter().locator('option', { hasText: 'Le Moulin' }).waitFor({ state: 'attached' });
     expect(await filter().locator('option').allTextContents()).toEqual(['Tous les immeubles', 'Le Moulin', 'Les Tilleuls']);
@@ -138,7 +114,7 @@ describe('lots page', () => {
     await field('Charges (€)').fill('50');
     await choice('statut').selectOption({ label: 'Loué' });
     await field('Commentaire').fill('Vue sur cour\nCave n°3');
-    await dismissNotifications();
+    await dismissNotifications(page);
     await snapshot(page, 'lots-form');
     await detail().getByRole('button', { name: 'Enregistrer' }).click();
     await alert('Lot créé', 'Votre nouveau lot a été enregistré').waitFor();
@@ -176,22 +152,7 @@ describe('lots page', () => {
   });
 
   it('shows a selected lot with its occupancy', async () => {
-    const tenant = await server.call<number>('create_locataire', {
-      form: {
-        nom: 'Martin Durand',
-        adresse: '',
-        codepostal: '',
-        ville: '',
-        logement: '',
-        lot_id: a1,
-        email: '',
-        telephone: '',
-        loyer: 500,
-        charges: 50,
-        caf_fixe: null,
-        encours_initial: 120,
-      },
-    });
+    const tenant = await addTenant(server, { nom: 'Martin Durand', lot_id: a1, loyer: 500, charges: 50, encours_initial: 120 });
     const bail = await server.call<Record<string, unknown>>('get_bail', { locataireId: tenant });
     await server.call('save_bail', { bail: { ...bail, date_debut: '2024-09-01', depot_garantie: 1000 } });
 
@@ -232,12 +193,12 @@ describe('lots page', () => {
     expect(await line('Encours actuel').locator('span').getAttribute('class')).toContain('text-blue-600');
     expect(await detail().locator('[data-section=Commentaire] p').textContent()).toBe('Vue sur cour\nCave n°3');
     await page.getByText("Chargement de l'occupation...").waitFor({ state: 'detached' });
-    await dismissNotifications();
+    await dismissNotifications(page);
     await snapshot(page, 'lots-view');
   });
 
   it('searches the loaded lots by stored status, building and comment', async () => {
-    b7 = await addLot({ immeuble_id: tilleuls, reference_code: 'B7', type_lot: 'Parking', commentaire: 'Loué autrefois' });
+    b7 = await addLot(server, { immeuble_id: tilleuls, reference_code: 'B7', type_lot: 'Parking', commentaire: 'Loué autrefois' });
     await filter().selectOption({ label: 'Tous les immeubles' });
     await waitForRefs(['A1', 'B7']);
     const search = list().getByPlaceholder('Rechercher…');
@@ -287,7 +248,7 @@ describe('lots page', () => {
   });
 
   it('brings a lot forward from another page, filtering on its building', async () => {
-    await openPage('Immeubles');
+    await openPage(page, 'Immeubles');
     await navigateFrame(page, { page: 'lots', focusLotId: b7 });
     await page.locator(`tr[data-lot-id="${b7}"][data-selected=true]`).waitFor();
     await waitForMode('view');
@@ -323,7 +284,7 @@ describe('lots page', () => {
     }
     await waitForMode('empty');
 
-    await openPage('Corbeille');
+    await openPage(page, 'Corbeille');
     await page.getByTestId('trash-table').locator('tbody tr[data-trash-id]').nth(1).waitFor();
     const entries = await server.call<{ entity_type: string; entity_id: number }[]>('list_trash_entries');
     expect(entries.filter((e) => e.entity_type === 'lot').map((e) => e.entity_id).sort()).toEqual([a1, b7].sort());

@@ -1,87 +1,40 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import type { LoyerMensuel } from '../api';
-import { launchBrowser, snapshot, startServer, type Browser, type Server } from './harness';
+import { alertWith, dismissNotifications, openApp, openPage, type App } from './app';
+import { snapshot, type Server } from './harness';
+import { addBuilding, addLot, addTenant } from './records';
 
+let app: App;
 let server: Server;
-let browser: Browser;
 let page: Page;
 let durand: number;
 let petit: number;
 
 beforeAll(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-  page = browser.page;
-  await page.goto(server.url);
-  await page.getByTestId('app-shell').waitFor();
-
-  const immeuble = await server.call<number>('create_immeuble', {
-    form: {
-      nom: 'Les Tilleuls',
-      adresse: '3 rue des Lilas',
-      commentaire: '',
-      valeur_acquisition: 0,
-      taxe_fonciere_annuelle: 0,
-      assurance_pno_annuelle: 0,
-      charges_non_recuperables_annuelles: 0,
-      mensualite_emprunt: 0,
-      apport_initial: 0,
-    },
+  app = await openApp();
+  ({ server, page } = app);
+  const immeuble = await addBuilding(server, { nom: 'Les Tilleuls', adresse: '3 rue des Lilas' });
+  const lot = await addLot(server, {
+    immeuble_id: immeuble,
+    reference_code: 'A12',
+    type_lot: 'appartement',
+    surface: 48,
+    pieces: 2,
+    dpe: 'C',
+    loyer_cible: 600,
+    charges: 40,
   });
-  const lot = await server.call<number>('create_lot', {
-    form: {
-      immeuble_id: immeuble,
-      reference_code: 'A12',
-      type_lot: 'appartement',
-      surface: 48,
-      pieces: 2,
-      dpe: 'C',
-      loyer_cible: 600,
-      charges: 40,
-      statut: 'vacant',
-      commentaire: '',
-    },
-  });
-  const tenant = (nom: string, lotId: number | null, cafFixe: number | null) => ({
-    form: {
-      nom,
-      adresse: '',
-      codepostal: '',
-      ville: '',
-      logement: '',
-      lot_id: lotId,
-      email: '',
-      telephone: '',
-      loyer: 600,
-      charges: 40,
-      caf_fixe: cafFixe,
-      encours_initial: 0,
-    },
-  });
-  durand = await server.call<number>('create_locataire', tenant('Durand', lot, 200));
-  petit = await server.call<number>('create_locataire', tenant('Petit', null, null));
+  const tenant = (nom: string, lotId: number | null, cafFixe: number | null) =>
+    addTenant(server, { nom, lot_id: lotId, loyer: 600, charges: 40, caf_fixe: cafFixe });
+  durand = await tenant('Durand', lot, 200);
+  petit = await tenant('Petit', null, null);
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => app?.close());
 
-const alert = (text: string) => page.getByRole('alert').filter({ hasText: text });
+const alert = (text: string) => alertWith(page, text);
 const field = (name: string) => page.locator(`[data-testid=loyers-page] [name="${name}"]`);
-
-async function openPage(label: string) {
-  await page.keyboard.press('Control+k');
-  await page.getByPlaceholder('Rechercher une page... (Esc pour fermer)').fill(label);
-  await page.keyboard.press('Enter');
-}
-
-async function dismissAll() {
-  const close = page.getByRole('button', { name: 'Dismiss' });
-  // A notification may also leave by itself while this runs.
-  while ((await close.count()) > 0) await close.first().click({ timeout: 1000 }).catch(() => undefined);
-}
 
 /** Waits until the element shows exactly that text. */
 async function shows(selector: string, text: string) {
@@ -116,7 +69,7 @@ async function chooseMonth(mois: string) {
 
 describe('rent entry page', () => {
   it('opens on the first tenant with the expected amounts of a month without row', async () => {
-    await openPage('Saisie des loyers');
+    await openPage(page, 'Saisie des loyers');
     await page.getByTestId('loyers-page').waitFor();
     await page.locator('select[name=locataire] option').nth(1).waitFor({ state: 'attached' });
     const options = await page.locator('select[name=locataire] option').allTextContents();
@@ -149,7 +102,7 @@ describe('rent entry page', () => {
       reste_a_charge: 0,
       encours_cumule: 0,
     });
-    await dismissAll();
+    await dismissNotifications(page);
   });
 
   it('records a partial payment with an expense line, the balance carried from the month before', async () => {
@@ -191,7 +144,7 @@ describe('rent entry page', () => {
     await page.setViewportSize({ width: 1680, height: 1000 });
     await snapshot(page, 'loyers');
     await page.setViewportSize({ width: 1440, height: 900 });
-    await dismissAll();
+    await dismissNotifications(page);
   });
 
   it('deletes an expense line and recomputes the month', async () => {
@@ -200,7 +153,7 @@ describe('rent entry page', () => {
     await page.getByTestId('depenses').getByText('Aucune dépense pour cette période.').waitFor();
     await shows(figure('Total dû'), '640.00 €');
     expect((await stored(durand, '2024-04'))?.reste_a_charge).toBe(139.9);
-    await dismissAll();
+    await dismissNotifications(page);
   });
 
   it('refuses a full payment without date and a blank expense label, sending nothing', async () => {
@@ -213,7 +166,7 @@ describe('rent entry page', () => {
     await alert('Libellé de dépense obligatoire').waitFor();
     expect(await stored(durand, '2024-05')).toBeUndefined();
     expect(await server.call('list_depenses', { locataireId: durand, mois: '2024-05' })).toEqual([]);
-    await dismissAll();
+    await dismissNotifications(page);
   });
 
   it('keeps the stored comment and the CAF share it does not show', async () => {
@@ -228,8 +181,8 @@ describe('rent entry page', () => {
         commentaire: 'virement CAF reçu en retard',
       },
     });
-    await openPage('Configuration');
-    await openPage('Saisie des loyers');
+    await openPage(page, 'Configuration');
+    await openPage(page, 'Saisie des loyers');
     await page.locator('select[name=locataire] option').nth(1).waitFor({ state: 'attached' });
     await field('locataire').selectOption(String(petit));
     await chooseMonth('2024-03');

@@ -2,23 +2,18 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { paletteEntries } from '../shell/paletteModel';
 import { sidebarGroups } from '../shell/sidebarModel';
-import { launchBrowser, snapshot, startServer, type Browser, type Server } from './harness';
+import { openApp, type App } from './app';
+import { snapshot } from './harness';
 
-let server: Server;
-let browser: Browser;
 let page: Page;
+let app: App;
 
 beforeAll(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-  page = browser.page;
-  await page.goto(server.url);
+  app = await openApp();
+  ({ page } = app);
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => app?.close());
 
 const title = () => page.getByTestId('page-title').textContent();
 const shownPage = () => page.getByTestId('page-content').getAttribute('data-page');

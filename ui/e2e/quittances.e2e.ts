@@ -3,7 +3,9 @@ import { basename, dirname, join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Dialog, Page } from 'playwright-core';
 import type { Quittance } from '../api';
-import { launchBrowser, snapshot, startServer, type Browser, type Server } from './harness';
+import { alertWith, dismissNotifications, openApp, openPage, type App } from './app';
+import { snapshot, type Server } from './harness';
+import { addTenant } from './records';
 import { SMTP_PASSWORD, SMTP_USER, startSmtpServer, trustingBundle, type SmtpServer } from './smtpServer';
 
 // The test SMTP server listens on port 587 and its CA is trusted through a private
@@ -12,7 +14,7 @@ const asRoot = process.getuid?.() === 0;
 
 let smtp: SmtpServer;
 let server: Server;
-let browser: Browser;
+let app: App;
 let page: Page;
 let durand: number;
 let sansMail: number;
@@ -26,16 +28,14 @@ const mois = `${year}-02`;
 beforeAll(async () => {
   if (!asRoot) return;
   smtp = await startSmtpServer();
-  server = await startServer({ wrap: trustingBundle(smtp.bundle) });
-  browser = await launchBrowser();
-  page = browser.page;
-  page.setDefaultTimeout(10_000);
-  page.on('dialog', (dialog: Dialog) => {
-    confirmations.push(dialog.message());
-    void (confirmAnswer ? dialog.accept() : dialog.dismiss());
+  app = await openApp({
+    wrap: trustingBundle(smtp.bundle),
+    onDialog: (dialog: Dialog) => {
+      confirmations.push(dialog.message());
+      void (confirmAnswer ? dialog.accept() : dialog.dismiss());
+    },
   });
-  await page.goto(server.url);
-  await page.getByTestId('app-shell').waitFor();
+  ({ server, page } = app);
 
   await server.call('save_bailleur', {
     bailleur: {
@@ -51,24 +51,19 @@ beforeAll(async () => {
       signature_path: '',
     },
   });
-  const tenant = (nom: string, email: string) => ({
-    form: {
+  const tenant = (nom: string, email: string) =>
+    addTenant(server, {
       nom,
       adresse: '12 rue des Écoles',
       codepostal: '69001',
       ville: 'Lyon',
       logement: 'Appartement 3B',
-      lot_id: null,
       email,
-      telephone: '',
       loyer: 650,
       charges: 45.5,
-      caf_fixe: null,
-      encours_initial: 0,
-    },
-  });
-  durand = await server.call<number>('create_locataire', tenant('Élodie Durand', 'elodie.durand@example.test'));
-  sansMail = await server.call<number>('create_locataire', tenant('Paul Petit', ''));
+    });
+  durand = await tenant('Élodie Durand', 'elodie.durand@example.test');
+  sansMail = await tenant('Paul Petit', '');
   for (const id of [durand, sansMail]) {
     await server.call('upsert_loyer', {
       form: {
@@ -96,12 +91,11 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
+  await app?.close();
   await smtp?.stop();
 });
 
-const alert = (text: string) => page.getByRole('alert').filter({ hasText: text });
+const alert = (text: string) => alertWith(page, text);
 const tenantSelect = () => page.getByLabel('Locataire', { exact: true });
 const listCard = () => page.getByTestId('quittance-list');
 const rowOf = (id: number) => listCard().locator(`tr[data-quittance-id="${id}"]`);
@@ -110,19 +104,6 @@ const badgeColours = (id: number) =>
     .getByTestId('etat')
     .evaluate((el) => [getComputedStyle(el).backgroundColor, getComputedStyle(el).color]);
 const buttonsOf = async (id: number) => rowOf(id).getByRole('button').allTextContents();
-
-async function openPage(label: string) {
-  await page.keyboard.press('Control+k');
-  await page.getByPlaceholder('Rechercher une page... (Esc pour fermer)').fill(label);
-  await page.keyboard.press('Enter');
-}
-
-// A notification may close by itself between the look-up and the click.
-async function dismissAll() {
-  for (const close of await page.getByRole('button', { name: 'Dismiss' }).all()) {
-    await close.click({ timeout: 1_000 }).catch(() => {});
-  }
-}
 
 async function receipts(): Promise<Quittance[]> {
   return server.call<Quittance[]>('list_quittances', { locataireId: null, annee: null });
@@ -136,7 +117,7 @@ async function receiptOf(locataireId: number): Promise<Quittance> {
 
 describe.skipIf(!asRoot)('receipts page', () => {
   it('opens on the current year with the empty state and no tenant chosen', async () => {
-    await openPage('Quittances');
+    await openPage(page, 'Quittances');
     await page.getByTestId('quittance-generate').waitFor();
     await listCard().getByTestId('empty-state').waitFor();
     expect(await listCard().getByTestId('empty-state').textContent()).toContain('Aucune quittance');
@@ -153,7 +134,7 @@ describe.skipIf(!asRoot)('receipts page', () => {
     await alert('Sélectionne un locataire').waitFor();
     expect(await alert('Validation').count()).toBe(1);
     expect(await receipts()).toEqual([]);
-    await dismissAll();
+    await dismissNotifications(page);
   });
 
   it('generates the receipt of one tenant for the chosen month', async () => {
@@ -171,7 +152,7 @@ describe.skipIf(!asRoot)('receipts page', () => {
     expect(await buttonsOf(receipt.id)).toEqual(['PDF', 'Email', 'Supprimer']);
     // The selected tenant narrows the list to its receipts.
     expect(await listCard().locator('tbody tr').count()).toBe(1);
-    await dismissAll();
+    await dismissNotifications(page);
   });
 
   it('validates a receipt put back to generated', async () => {
@@ -189,7 +170,7 @@ describe.skipIf(!asRoot)('receipts page', () => {
     await rowOf(receipt.id).getByRole('button', { name: 'Email' }).waitFor();
     expect(await rowOf(receipt.id).getByTestId('etat').textContent()).toBe('Validée pour envoi');
     expect((await receiptOf(durand)).etat_id).toBe(2);
-    await dismissAll();
+    await dismissNotifications(page);
   });
 
   it('e-mails the receipt with its PDF to the SMTP server', async () => {
@@ -210,7 +191,7 @@ describe.skipIf(!asRoot)('receipts page', () => {
     expect(mails[0].attachments[0]).toMatchObject({ filename: basename(receipt.pdf_path!), content_type: 'application/pdf' });
     expect(readFileSync(mails[0].attachments[0].file).equals(readFileSync(receipt.pdf_path!))).toBe(true);
     await snapshot(page, 'quittances-envoyee');
-    await dismissAll();
+    await dismissNotifications(page);
   });
 
   it('archives the sent receipt into the archive folder', async () => {
@@ -231,7 +212,7 @@ describe.skipIf(!asRoot)('receipts page', () => {
     expect(after.pdf_path).toBe(join(documents, 'archives', String(year), '02', basename(before.pdf_path!)));
     expect(existsSync(after.pdf_path!)).toBe(true);
     expect(existsSync(before.pdf_path!)).toBe(false);
-    await dismissAll();
+    await dismissNotifications(page);
   });
 
   it('generates the whole month and reports the batch sending failures as they come', async () => {
@@ -240,7 +221,7 @@ describe.skipIf(!asRoot)('receipts page', () => {
     await page.getByRole('button', { name: 'Générer', exact: true }).click();
     await alert('2 quittance(s) générée(s)').waitFor();
     expect(await alert('Génération terminée').count()).toBe(1);
-    await dismissAll();
+    await dismissNotifications(page);
 
     // The selection is kept while hidden: the list still shows Élodie Durand's receipts only.
     expect(await listCard().locator('tbody tr').count()).toBe(1);
@@ -268,7 +249,7 @@ describe.skipIf(!asRoot)('receipts page', () => {
       (await receiptOf(durand)).id,
     );
     await snapshot(page, 'quittances-list');
-    await dismissAll();
+    await dismissNotifications(page);
   });
 
   it('answers a batch with nothing ready with a count of zero', async () => {
@@ -277,7 +258,7 @@ describe.skipIf(!asRoot)('receipts page', () => {
     await page.getByRole('button', { name: 'Envoyer tous les prêts' }).click();
     await alert('0 email(s) envoyé(s)').waitFor();
     expect(await alert('Envoi terminé').count()).toBe(1);
-    await dismissAll();
+    await dismissNotifications(page);
   });
 
   it('says when a receipt has no PDF, and deletes only after confirmation', async () => {
@@ -286,7 +267,7 @@ describe.skipIf(!asRoot)('receipts page', () => {
     await rowOf(receipt.id).getByRole('button', { name: 'PDF' }).click();
     await alert('Aucun PDF lié').waitFor();
     expect(await alert('Document').count()).toBe(1);
-    await dismissAll();
+    await dismissNotifications(page);
 
     confirmAnswer = false;
     await rowOf(receipt.id).getByRole('button', { name: 'Supprimer' }).click();
@@ -298,7 +279,7 @@ describe.skipIf(!asRoot)('receipts page', () => {
     await alert('Quittance supprimée').waitFor();
     await rowOf(receipt.id).waitFor({ state: 'detached' });
     expect((await receipts()).some((q) => q.id === receipt.id)).toBe(false);
-    await dismissAll();
+    await dismissNotifications(page);
   });
 });
 
@@ -320,7 +301,7 @@ describe.skipIf(!asRoot)("tenant's payment, receipt, document and history tabs",
       },
     });
     const receipt = await receiptOf(durand);
-    await openPage('Locataires');
+    await openPage(page, 'Locataires');
     await page.locator(`tr[data-tenant-id="${durand}"]`).click();
     await openTab('Paiements');
     const tab = page.getByTestId('tab-paiements');
@@ -363,7 +344,7 @@ describe.skipIf(!asRoot)("tenant's payment, receipt, document and history tabs",
 
     await tab.locator(`tr[data-quittance-id="${receipt.id}"]`).getByRole('button', { name: 'Archiver' }).click();
     await alert('Seules les quittances envoyées peuvent être archivées').waitFor();
-    await dismissAll();
+    await dismissNotifications(page);
 
     const mailsBefore = smtp.messages().length;
     await tab.locator(`tr[data-quittance-id="${receipt.id}"]`).getByRole('button', { name: 'Envoyer' }).click();
@@ -384,7 +365,7 @@ describe.skipIf(!asRoot)("tenant's payment, receipt, document and history tabs",
     expect(await archived.getByRole('button', { name: 'Archiver' }).isDisabled()).toBe(true);
     expect(await archived.getByRole('button', { name: 'Envoyer' }).isDisabled()).toBe(false);
     await snapshot(page, 'tenant-quittances');
-    await dismissAll();
+    await dismissNotifications(page);
   });
 
   it('lists the receipt PDF as a document', async () => {
@@ -418,14 +399,9 @@ describe.skipIf(!asRoot)("tenant's payment, receipt, document and history tabs",
   });
 
   it('says so when a tenant has nothing yet', async () => {
-    const nouveau = await server.call<number>('create_locataire', {
-      form: {
-        nom: 'Zoé Nouvelle', adresse: '', codepostal: '', ville: '', logement: '', lot_id: null, email: '',
-        telephone: '', loyer: 500, charges: 0, caf_fixe: null, encours_initial: 0,
-      },
-    });
-    await openPage('Saisie des loyers');
-    await openPage('Locataires');
+    const nouveau = await addTenant(server, { nom: 'Zoé Nouvelle', loyer: 500 });
+    await openPage(page, 'Saisie des loyers');
+    await openPage(page, 'Locataires');
     await page.locator(`tr[data-tenant-id="${nouveau}"]`).click();
     await openTab('Paiements');
     await page.getByTestId('tab-paiements').getByText('Aucun paiement enregistré.').waitFor();

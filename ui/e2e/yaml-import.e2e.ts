@@ -1,39 +1,22 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import type { Locataire, LoyerMensuel } from '../api';
-import { launchBrowser, snapshot, startServer, type Browser, type Server } from './harness';
+import { alertWith, dismissNotifications, openApp, openPage, type App } from './app';
+import { snapshot, type Server } from './harness';
 
 let server: Server;
-let browser: Browser;
 let page: Page;
+let app: App;
 
 beforeAll(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-  page = browser.page;
-  await page.goto(server.url);
-  await page.getByTestId('app-shell').waitFor();
+  app = await openApp();
+  ({ server, page } = app);
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+afterAll(() => app?.close());
 
-const alert = (text: string) => page.getByRole('alert').filter({ hasText: text });
+const alert = (text: string) => alertWith(page, text);
 const yamlBox = () => page.locator('[data-testid=configuration-page] textarea[name=yamlContent]');
-
-async function openPage(label: string) {
-  await page.keyboard.press('Control+k');
-  await page.getByPlaceholder('Rechercher une page... (Esc pour fermer)').fill(label);
-  await page.keyboard.press('Enter');
-}
-
-async function dismissAll() {
-  const close = page.getByRole('button', { name: 'Dismiss' });
-  // A notification may also leave by itself while this runs.
-  while ((await close.count()) > 0) await close.first().click({ timeout: 1000 }).catch(() => undefined);
-}
 
 const TENANT_FILE = `CAF_FIXE: 260
 CHARGES: 45.5
@@ -56,7 +39,7 @@ loyers:
 
 describe('YAML import card', () => {
   it('sits after the backup card with its help line, box and buttons', async () => {
-    await openPage('Configuration');
+    await openPage(page, 'Configuration');
     await page.locator('[data-testid=configuration-page][data-loaded=true]').waitFor();
     const headings = await page.locator('[data-testid=configuration-page] h2').allTextContents();
     const at = headings.indexOf('Import YAML (ancien projet Python)');
@@ -74,7 +57,7 @@ describe('YAML import card', () => {
     await page.getByRole('button', { name: 'Importer YAML' }).click();
     await alert('Colle un YAML locataire').waitFor();
     expect(await server.call('list_locataires')).toEqual([]);
-    await dismissAll();
+    await dismissNotifications(page);
   });
 
   it('shows the reader error and keeps the text for correction', async () => {
@@ -85,7 +68,7 @@ describe('YAML import card', () => {
     expect(await alert('YAML invalide').textContent()).toContain('missing field `CHARGES`');
     expect(await yamlBox().inputValue()).toBe(faulty);
     expect(await server.call('list_locataires')).toEqual([]);
-    await dismissAll();
+    await dismissNotifications(page);
   });
 
   it('imports a tenant file and empties the box', async () => {
@@ -96,7 +79,7 @@ describe('YAML import card', () => {
     expect(await yamlBox().inputValue()).toBe('');
     const [tenant] = await server.call<Locataire[]>('list_locataires');
     expect(tenant).toMatchObject({ nom: 'Martin Lefèvre', codepostal: '06000', telephone: '0612345678', caf_fixe: 260 });
-    await dismissAll();
+    await dismissNotifications(page);
   });
 
   it('"Vider" empties the box', async () => {
@@ -106,7 +89,7 @@ describe('YAML import card', () => {
   });
 
   it('shows the imported months on the rent entry page', async () => {
-    await openPage('Saisie des loyers');
+    await openPage(page, 'Saisie des loyers');
     await page.locator('select[name=locataire] option').first().waitFor({ state: 'attached' });
     const value = async (label: string) =>
       page.locator(`[data-figure="${label}"] [data-testid=figure-value]`).textContent();
