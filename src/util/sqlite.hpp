@@ -187,15 +187,7 @@ class Database {
 
   template <class T, class... Args>
   Result<std::vector<T>> query_all(std::string_view sql, const Args&... args) {
-    FW_TRY_ASSIGN(stmt, prepare(sql));
-    FW_TRY(stmt.bind_all(args...));
-    std::vector<T> rows;
-    while (true) {
-      FW_TRY_ASSIGN(has_row, stmt.step());
-      if (!has_row) return rows;
-      FW_TRY_ASSIGN(value, RowReader<T>::read(stmt.row()));
-      rows.push_back(std::move(value));
-    }
+    return query_all_with(sql, &RowReader<T>::read, args...);
   }
 
   // Same, with a reader of one's own: Result<T> reader(const Row&).
