@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "commands/quittance.hpp"
 #include "lib/command_table.hpp"
 #include "pdf/quittance_pdf.hpp"
 #include "services/owner_scope_service.hpp"
@@ -144,20 +145,8 @@ Result<std::int64_t> send_all_ready_quittances_with_ca(AppState& state,
                                                      owner));
     ids = std::move(found);
   }
-  std::int64_t sent = 0;
-  std::vector<std::string> failures;
-  for (const std::int64_t id : ids) {
-    auto result = send_quittance_email_with_ca(state, id, ca_file);
-    if (result)
-      ++sent;
-    else
-      failures.push_back(fmt::format("quittance {}: {}", id, result.error()));
-  }
-  if (!failures.empty()) {
-    return fail(
-        fmt::format("{} email(s) envoyé(s), {} échec(s): {}", sent, failures.size(), fmt::join(failures, " | ")));
-  }
-  return sent;
+  return run_batch(ids, "email(s) envoyé(s)", "quittance",
+                   [&](std::int64_t id) { return send_quittance_email_with_ca(state, id, ca_file); });
 }
 
 Result<void> send_quittance_email(AppState& state, std::int64_t quittance_id) {

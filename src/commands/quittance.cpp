@@ -298,20 +298,27 @@ Result<std::int64_t> generate_all_locataires_for_mois(AppState& state, std::stri
                                                      mois, owner));
     ids = std::move(found);
   }
-  std::int64_t generated = 0;
+  return run_batch(ids, "quittance(s) générée(s)", "locataire", [&](std::int64_t id) -> Status {
+    FW_TRY(generate_quittance(state, id, mois));
+    return {};
+  });
+}
+
+Result<std::int64_t> run_batch(const std::vector<std::int64_t>& ids, std::string_view done, std::string_view item,
+                               const std::function<Status(std::int64_t)>& step) {
+  std::int64_t succeeded = 0;
   std::vector<std::string> failures;
   for (const std::int64_t id : ids) {
-    auto result = generate_quittance(state, id, mois);
+    auto result = step(id);
     if (result)
-      ++generated;
+      ++succeeded;
     else
-      failures.push_back(fmt::format("locataire {}: {}", id, result.error()));
+      failures.push_back(fmt::format("{} {}: {}", item, id, result.error()));
   }
   if (!failures.empty()) {
-    return fail(fmt::format("{} quittance(s) générée(s), {} échec(s): {}", generated, failures.size(),
-                            fmt::join(failures, " | ")));
+    return fail(fmt::format("{} {}, {} échec(s): {}", succeeded, done, failures.size(), fmt::join(failures, " | ")));
   }
-  return generated;
+  return succeeded;
 }
 
 void register_quittance_commands(CommandTable& table) {

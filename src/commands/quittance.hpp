@@ -3,8 +3,10 @@
 // state, their generation as PDF files, and their archiving.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/app_state.hpp"
@@ -55,5 +57,11 @@ Result<std::optional<std::string>> build_quittance_pdf(AppState& state, std::int
 
 Result<std::string> generate_quittance(AppState& state, std::int64_t locataire_id, std::string mois);
 Result<std::int64_t> generate_all_locataires_for_mois(AppState& state, std::string mois);
+
+// Runs `step` for each id in order, going on past failures, and answers how
+// many succeeded; when any failed, the error "{n} {done}, {m} échec(s):
+// {item} {id}: {error} | …".
+Result<std::int64_t> run_batch(const std::vector<std::int64_t>& ids, std::string_view done, std::string_view item,
+                               const std::function<Status(std::int64_t)>& step);
 
 }  // namespace fw
