@@ -17,14 +17,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class ServeTest : public ::testing::Test {
+class ServeTest : public ServeFixture {
  protected:
   void SetUp() override {
-    auto started = ServeClient::start(dir.path());
-    ASSERT_TRUE(started.has_value()) << started.error();
-    app = std::move(*started);
-    port = app->port();
-    token = app->token();
+    ServeFixture::SetUp();
+    if (app) {
+      port = app->port();
+      token = app->token();
+    }
   }
 
   httplib::Result post(const std::string& command, const std::string& body, const httplib::Headers& headers) {
@@ -36,8 +36,6 @@ class ServeTest : public ::testing::Test {
     return post(command, body, {{"X-Fenwara-Token", token}});
   }
 
-  TempDir dir;
-  std::unique_ptr<ServeClient> app;
   int port = 0;
   std::string token;
 };

@@ -10,13 +10,8 @@
 namespace fw::test {
 namespace {
 
-class SettingsServeTest : public ::testing::Test {
+class SettingsServeTest : public ServeFixture {
  protected:
-  void SetUp() override {
-    auto started = ServeClient::start(home.path());
-    ASSERT_TRUE(started.has_value()) << started.error();
-    app = std::move(*started);
-  }
   Json ok(const std::string& command, const Json& args = Json::object()) {
     const ServeReply reply = app->invoke(command, args);
     EXPECT_EQ(reply.status, 200) << command << ": " << reply.body;
@@ -27,9 +22,6 @@ class SettingsServeTest : public ::testing::Test {
     EXPECT_EQ(reply.status, 400) << command << ": " << reply.body;
     return reply.body;
   }
-
-  TempDir home;
-  std::unique_ptr<ServeClient> app;
 };
 
 TEST_F(SettingsServeTest, EverySettingRoundTrips) {

@@ -2,11 +2,14 @@
 // The real program started with --serve on a free port, and calls to it over
 // HTTP as the interface makes them. The process is stopped with the object.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "support/process.hpp"
+#include "support/test_support.hpp"
 #include "util/json.hpp"
 #include "util/result.hpp"
 
@@ -43,6 +46,19 @@ class ServeClient {
   int port_ = 0;
   std::string token_;
   std::filesystem::path home_;
+};
+
+// A test against the real program, started in a home folder of its own.
+class ServeFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto started = ServeClient::start(home.path());
+    ASSERT_TRUE(started.has_value()) << started.error();
+    app = std::move(*started);
+  }
+
+  TempDir home;
+  std::unique_ptr<ServeClient> app;
 };
 
 }  // namespace fw::test
