@@ -1,33 +1,32 @@
 import { invoke } from './invoke';
 
-export interface WorkDocument {
+/** The fields that close every stored document record: its expiry, its comment, how near the expiry is. */
+export interface DocumentExpiry {
+  expiration_date: string | null;
+  comment: string;
+  is_expired: boolean;
+  expires_soon: boolean;
+  days_until_expiration: number | null;
+}
+
+export interface WorkDocument extends DocumentExpiry {
   id: number;
   work_id: number;
   document_type: string;
   file_path: string;
   original_filename: string;
   uploaded_at: string;
-  expiration_date: string | null;
-  comment: string;
-  is_expired: boolean;
-  expires_soon: boolean;
-  days_until_expiration: number | null;
 }
 
-export interface ContractorDocument {
+export interface ContractorDocument extends DocumentExpiry {
   id: number;
   contractor_id: number;
   document_type: string;
   file_path: string;
   original_filename: string;
-  expiration_date: string | null;
-  comment: string;
-  is_expired: boolean;
-  expires_soon: boolean;
-  days_until_expiration: number | null;
 }
 
-export interface GedDocument {
+export interface GedDocument extends DocumentExpiry {
   id: number;
   scope: 'travaux' | 'artisan' | string;
   owner_id: number;
@@ -36,11 +35,6 @@ export interface GedDocument {
   original_filename: string;
   file_path: string;
   uploaded_at: string;
-  expiration_date: string | null;
-  comment: string;
-  is_expired: boolean;
-  expires_soon: boolean;
-  days_until_expiration: number | null;
 }
 
 export interface ContractDocument {

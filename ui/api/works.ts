@@ -93,18 +93,8 @@ export interface ContractorIntervention {
   cout_reel: number;
 }
 
-export interface ContractorDetails {
-  id: number;
-  nom: string;
-  specialite: string;
-  telephone: string;
-  email: string;
-  siret: string;
-  assurance: string;
-  rib: string;
-  rating: number | null;
-  rating_comment: string;
-  notes: string;
+/** The contractor's record followed by its figures, documents and interventions. */
+export interface ContractorDetails extends Artisan {
   stats: ContractorStats;
   documents_expired: number;
   documents_to_renew: number;

@@ -23,7 +23,7 @@ const rows = () => page.getByTestId('building-list').locator('tbody tr[data-buil
 const row = (id: number) => page.locator(`tr[data-building-id="${id}"]`);
 const field = (label: string) => detail().getByLabel(label, { exact: true });
 const kpi = (label: string) => detail().locator(`[data-kpi="${label}"]`);
-const detailRow = (label: string) => detail().locator(`[data-row="${label}"] span`).nth(1);
+const detailRow = (label: string) => detail().locator(`[data-row="${label}"] dd`);
 
 async function focusCleared() {
   for (let tries = 0; (await frameState(page)).focusImmeubleId !== null; tries++) {

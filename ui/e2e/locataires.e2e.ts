@@ -45,7 +45,7 @@ const tenants = () => server.call<StoredTenant[]>('list_locataires');
 const form = () => page.getByTestId('tenant-form');
 const lotChoice = () => form().getByLabel('Lot associé');
 const lotOptions = () => lotChoice().locator('option').allTextContents();
-const line = (label: string) => page.locator(`[data-line="${label}"] dd`);
+const line = (label: string) => page.locator(`[data-row="${label}"] dd`);
 
 /** A local calendar day as stored, `months` from today. */
 function localDay(months: number): string {

@@ -33,7 +33,7 @@ const filter = () => list().getByRole('combobox', { name: 'Immeuble' });
 const row = (id: number) => page.locator(`tr[data-lot-id="${id}"]`);
 const field = (label: string) => detail().getByLabel(label, { exact: true });
 const choice = (name: string) => detail().locator(`select[name=${name}]`);
-const line = (label: string) => detail().locator(`[data-row="${label}"] > span`).nth(1);
+const line = (label: string) => detail().locator(`[data-row="${label}"] > dd`);
 
 async function waitForMode(mode: string) {
   await page.locator(`[data-testid=lot-detail][data-mode=${mode}]`).waitFor();

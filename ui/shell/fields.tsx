@@ -49,18 +49,8 @@ interface OptionalTextFieldProps {
 }
 
 /** A text box whose emptied value is null. */
-export function OptionalTextField({ label, value, onChange, name, type = 'text' }: OptionalTextFieldProps & { type?: string }) {
-  return (
-    <Field label={label}>
-      <input
-        class="input"
-        type={type}
-        name={name}
-        value={value ?? ''}
-        onInput={(event) => onChange(event.currentTarget.value === '' ? null : event.currentTarget.value)}
-      />
-    </Field>
-  );
+export function OptionalTextField({ value, onChange, ...rest }: OptionalTextFieldProps & { type?: string }) {
+  return <TextField {...rest} value={value ?? ''} onChange={(text) => onChange(text === '' ? null : text)} />;
 }
 
 /** A day as "%Y-%m-%d", or null once cleared. */
@@ -159,5 +149,22 @@ export function FormButtons({ onCancel, separated = false }: { onCancel: () => v
         Annuler
       </button>
     </div>
+  );
+}
+
+/** A year filter: its caption at the left, "Toutes" (the empty value) and then the years. */
+export function YearSelect(props: { label: string; value: string; years: string[]; onChange: (year: string) => void }) {
+  return (
+    <label class="flex items-center gap-2 text-sm text-gray-600">
+      {props.label}
+      <select class="input w-28" value={props.value} onChange={(event) => props.onChange(event.currentTarget.value)}>
+        <option value="">Toutes</option>
+        {props.years.map((y) => (
+          <option key={y} value={y}>
+            {y}
+          </option>
+        ))}
+      </select>
+    </label>
   );
 }

@@ -1,4 +1,3 @@
-import type { ComponentChildren } from 'preact';
 import { TypedNumberField } from '../../shell/fields';
 import type { KpiColour, KpiGroupModel, KpiTone } from './buildingModel';
 import { parseDecimalInput } from './decimalInput';
@@ -41,24 +40,6 @@ export function KpiGroup({ group }: { group: KpiGroupModel }) {
         ))}
       </div>
     </section>
-  );
-}
-
-export function DetailSection({ title, children }: { title: string; children: ComponentChildren }) {
-  return (
-    <section class="mb-5" data-section={title}>
-      <h4 class="mb-2 text-xs font-semibold tracking-wider text-gray-500 uppercase">{title}</h4>
-      <div class="divide-y divide-gray-100 rounded-lg border border-gray-100">{children}</div>
-    </section>
-  );
-}
-
-export function DetailRow({ label, value, valueClass = 'text-gray-900' }: { label: string; value: string; valueClass?: string }) {
-  return (
-    <div class="flex items-start justify-between gap-4 px-3 py-2 text-sm" data-row={label}>
-      <span class="text-gray-500">{label}</span>
-      <span class={`text-right font-medium ${valueClass}`}>{value}</span>
-    </div>
   );
 }
 

@@ -13,12 +13,13 @@ import {
   type Immeuble,
   type ImmeubleForm,
 } from '../../api';
+import { DetailNote, DetailRow, DetailSection } from '../../shell/detailLines';
 import { DateField, Field, FieldGrid, FormButtons, TextField } from '../../shell/fields';
 import { EMPTY, formatAmount, formatDate, orDash } from '../../shell/format';
 import { ChoosePrompt, ListCardHeader, RowDeleteButton, SearchField, selectableRowClass } from '../../shell/listCard';
 import { errorText, useNotification } from '../../shell/notifications';
 import type { BuildingsPageProps } from '../../shell/pageProps';
-import { DecimalField, DetailRow, DetailSection, KpiGroup } from './BuildingParts';
+import { DecimalField, KpiGroup } from './BuildingParts';
 import {
   BUILDING_TABS,
   filterBuildings,
@@ -316,25 +317,23 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
             {tab === 'informations' ? (
               <div>
                 <DetailSection title="Informations générales">
-                  <DetailRow label="Nom" value={selected.nom} />
-                  <DetailRow label="Adresse" value={orDash(selected.adresse)} />
-                  <DetailRow label="Date d'achat" value={formatDate(selected.date_achat)} />
-                  <DetailRow label="Valeur d'acquisition" value={formatAmount(selected.valeur_acquisition)} valueClass="text-blue-600" />
+                  <DetailRow label="Nom">{selected.nom}</DetailRow>
+                  <DetailRow label="Adresse">{orDash(selected.adresse)}</DetailRow>
+                  <DetailRow label="Date d'achat">{formatDate(selected.date_achat)}</DetailRow>
+                  <DetailRow label="Valeur d'acquisition" emphasis="text-blue-600">{formatAmount(selected.valeur_acquisition)}</DetailRow>
                 </DetailSection>
-                <DetailSection title="Commentaire">
-                  <p class="px-3 py-2 text-sm whitespace-pre-wrap text-gray-700">{selected.commentaire || 'Aucun commentaire'}</p>
-                </DetailSection>
+                <DetailNote title="Commentaire" text={selected.commentaire || 'Aucun commentaire'} />
               </div>
             ) : null}
 
             {tab === 'financement' ? (
               <DetailSection title="Financement & charges">
-                <DetailRow label="Taxe foncière annuelle" value={formatAmount(selected.taxe_fonciere_annuelle)} />
-                <DetailRow label="Assurance PNO annuelle" value={formatAmount(selected.assurance_pno_annuelle)} />
-                <DetailRow label="Charges non récupérables" value={formatAmount(selected.charges_non_recuperables_annuelles)} />
-                <DetailRow label="Mensualité emprunt" value={formatAmount(selected.mensualite_emprunt)} />
-                <DetailRow label="Date fin de prêt" value={formatDate(selected.date_fin_pret)} />
-                <DetailRow label="Apport initial" value={selected.apport_initial > 0 ? formatAmount(selected.apport_initial) : EMPTY} />
+                <DetailRow label="Taxe foncière annuelle">{formatAmount(selected.taxe_fonciere_annuelle)}</DetailRow>
+                <DetailRow label="Assurance PNO annuelle">{formatAmount(selected.assurance_pno_annuelle)}</DetailRow>
+                <DetailRow label="Charges non récupérables">{formatAmount(selected.charges_non_recuperables_annuelles)}</DetailRow>
+                <DetailRow label="Mensualité emprunt">{formatAmount(selected.mensualite_emprunt)}</DetailRow>
+                <DetailRow label="Date fin de prêt">{formatDate(selected.date_fin_pret)}</DetailRow>
+                <DetailRow label="Apport initial">{selected.apport_initial > 0 ? formatAmount(selected.apport_initial) : EMPTY}</DetailRow>
               </DetailSection>
             ) : null}
           </div>

@@ -1,5 +1,4 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import type { ComponentChildren } from 'preact';
 import {
   createLot,
   deleteLot,
@@ -13,6 +12,7 @@ import {
   type LotOccupancy,
 } from '../../api';
 import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
+import { DetailNote, DetailRow, DetailSection } from '../../shell/detailLines';
 import { AmountField, Field, FieldGrid, FormButtons, TextField, TypedNumberField } from '../../shell/fields';
 import { formatAmount, formatDate, orDash } from '../../shell/format';
 import { ListCardHeader, RowDeleteButton, SearchField, selectableRowClass } from '../../shell/listCard';
@@ -30,24 +30,6 @@ import {
 } from './lotModel';
 
 type Mode = 'empty' | 'view' | 'create' | 'edit';
-
-function Section({ title, children }: { title: string; children: ComponentChildren }) {
-  return (
-    <section class="mb-5" data-section={title}>
-      <h4 class="mb-2 text-xs font-semibold tracking-wider text-gray-500 uppercase">{title}</h4>
-      <div class="space-y-1.5">{children}</div>
-    </section>
-  );
-}
-
-function Line({ label, children }: { label: string; children: ComponentChildren }) {
-  return (
-    <div class="flex items-start justify-between gap-4 text-sm" data-row={label}>
-      <span class="text-gray-500">{label}</span>
-      <span class="text-right font-medium text-gray-900">{children}</span>
-    </div>
-  );
-}
 
 /** The lots of the active owner's buildings, with the selected lot's occupancy and its form. */
 export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: LotsPageProps) {
@@ -343,24 +325,24 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
               </div>
             </div>
 
-            <Section title="Caractéristiques">
-              <Line label="Type">{orDash(selected.type_lot)}</Line>
-              <Line label="Surface">{formatSurface(selected.surface)}</Line>
-              <Line label="Pièces">{String(selected.pieces)}</Line>
-              <Line label="DPE">{orDash(selected.dpe)}</Line>
-              <Line label="Statut">{lotStatusLabel(selected.statut)}</Line>
-            </Section>
+            <DetailSection title="Caractéristiques">
+              <DetailRow label="Type">{orDash(selected.type_lot)}</DetailRow>
+              <DetailRow label="Surface">{formatSurface(selected.surface)}</DetailRow>
+              <DetailRow label="Pièces">{String(selected.pieces)}</DetailRow>
+              <DetailRow label="DPE">{orDash(selected.dpe)}</DetailRow>
+              <DetailRow label="Statut">{lotStatusLabel(selected.statut)}</DetailRow>
+            </DetailSection>
 
-            <Section title="Financier">
-              <Line label="Loyer cible">{formatAmount(selected.loyer_cible)}</Line>
-              <Line label="Charges">{formatAmount(selected.charges)}</Line>
-              <Line label="Total">
+            <DetailSection title="Financier">
+              <DetailRow label="Loyer cible">{formatAmount(selected.loyer_cible)}</DetailRow>
+              <DetailRow label="Charges">{formatAmount(selected.charges)}</DetailRow>
+              <DetailRow label="Total">
                 <span class="font-semibold text-blue-600">{formatAmount(selected.loyer_cible + selected.charges)}</span>
-              </Line>
-            </Section>
+              </DetailRow>
+            </DetailSection>
 
-            <Section title="Occupation">
-              <Line label="Locataire actuel">
+            <DetailSection title="Occupation">
+              <DetailRow label="Locataire actuel">
                 {occupancy?.tenant_id != null ? (
                   <button
                     type="button"
@@ -372,24 +354,22 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
                 ) : (
                   (occupancy?.tenant_name ?? 'Aucun')
                 )}
-              </Line>
-              <Line label="Date d'entrée">{formatDate(occupancy?.entry_date)}</Line>
-              <Line label="Dernière location">{formatDate(occupancy?.last_rental_date)}</Line>
-            </Section>
+              </DetailRow>
+              <DetailRow label="Date d'entrée">{formatDate(occupancy?.entry_date)}</DetailRow>
+              <DetailRow label="Dernière location">{formatDate(occupancy?.last_rental_date)}</DetailRow>
+            </DetailSection>
 
-            <Section title="Gestion locative">
-              <Line label="Dépôt de garantie">{formatAmount(occupancy?.security_deposit ?? 0)}</Line>
-              <Line label="Dernier paiement">{formatDate(occupancy?.last_payment_date)}</Line>
-              <Line label="Encours actuel">
+            <DetailSection title="Gestion locative">
+              <DetailRow label="Dépôt de garantie">{formatAmount(occupancy?.security_deposit ?? 0)}</DetailRow>
+              <DetailRow label="Dernier paiement">{formatDate(occupancy?.last_payment_date)}</DetailRow>
+              <DetailRow label="Encours actuel">
                 <span class={arrears > 0 ? 'font-semibold text-blue-600' : ''}>{formatAmount(arrears)}</span>
-              </Line>
-            </Section>
+              </DetailRow>
+            </DetailSection>
 
             {occupancyLoading ? <p class="mb-4 text-xs text-gray-400">Chargement de l'occupation...</p> : null}
 
-            <Section title="Commentaire">
-              <p class="text-sm whitespace-pre-wrap text-gray-700">{selected.commentaire || 'Aucun commentaire'}</p>
-            </Section>
+            <DetailNote title="Commentaire" text={selected.commentaire || 'Aucun commentaire'} />
           </div>
         ) : null}
 

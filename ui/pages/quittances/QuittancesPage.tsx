@@ -15,8 +15,9 @@ import {
   type Quittance,
 } from '../../api';
 import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
-import { TextField } from '../../shell/fields';
+import { TextField, YearSelect } from '../../shell/fields';
 import { EMPTY } from '../../shell/format';
+import { ListCardHeader } from '../../shell/listCard';
 import { errorText, useNotification } from '../../shell/notifications';
 import { openPath } from '../../shell/opener';
 import {
@@ -220,20 +221,9 @@ export function QuittancesPage() {
       </section>
 
       <section class="card p-0" data-testid="quittance-list">
-        <div class="flex flex-wrap items-center justify-between gap-3 border-b border-gray-100 p-5">
-          <h2 class="text-lg font-semibold text-gray-800">Quittances</h2>
-          <label class="flex items-center gap-2 text-sm text-gray-600">
-            Filtre année:
-            <select class="input w-32" value={year} onChange={(event) => setYear(event.currentTarget.value)}>
-              <option value="">Toutes</option>
-              {years.map((y) => (
-                <option key={y} value={y}>
-                  {y}
-                </option>
-              ))}
-            </select>
-          </label>
-        </div>
+        <ListCardHeader title="Quittances">
+          <YearSelect label="Filtre année:" value={year} years={years} onChange={setYear} />
+        </ListCardHeader>
         <div class="overflow-x-auto">
           <table class="w-full text-sm">
             <thead>

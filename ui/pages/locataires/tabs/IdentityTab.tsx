@@ -1,7 +1,7 @@
+import { ALERT, DetailRow, DetailSection, HIGHLIGHT } from '../../../shell/detailLines';
 import { formatAmount, formatDate, orDash } from '../../../shell/format';
 import { tenancyStatus } from '../tenancyStatus';
 import { currentBalance, entryDate, fullAddress, labelOfLot } from '../tenantModel';
-import { ALERT, DetailLine, DetailSection, HIGHLIGHT } from './detailLines';
 import type { TenantTabProps } from './tabProps';
 
 /** Contact details, the tenancy summary and the monthly figures of the tenant. */
@@ -11,9 +11,9 @@ export function IdentityTab({ tenant, lots, detail, onOpenLot }: TenantTabProps)
   return (
     <div class="space-y-5" data-testid="tab-infos">
       <DetailSection title="Coordonnées">
-        <DetailLine label="Adresse">{orDash(fullAddress(tenant))}</DetailLine>
-        <DetailLine label="Complément logement">{orDash(tenant.logement)}</DetailLine>
-        <DetailLine label="Lot associé">
+        <DetailRow label="Adresse">{orDash(fullAddress(tenant))}</DetailRow>
+        <DetailRow label="Complément logement">{orDash(tenant.logement)}</DetailRow>
+        <DetailRow label="Lot associé">
           {lotId == null ? (
             '—'
           ) : (
@@ -21,30 +21,30 @@ export function IdentityTab({ tenant, lots, detail, onOpenLot }: TenantTabProps)
               {orDash(labelOfLot(lots, lotId))}
             </button>
           )}
-        </DetailLine>
-        <DetailLine label="Email">{orDash(tenant.email)}</DetailLine>
-        <DetailLine label="Téléphone">{orDash(tenant.telephone)}</DetailLine>
+        </DetailRow>
+        <DetailRow label="Email">{orDash(tenant.email)}</DetailRow>
+        <DetailRow label="Téléphone">{orDash(tenant.telephone)}</DetailRow>
       </DetailSection>
 
       <DetailSection title="Synthèse locataire">
-        <DetailLine label="Date d'entrée">{formatDate(entryDate(detail))}</DetailLine>
-        <DetailLine label="Statut">{tenancyStatus(detail.bail)}</DetailLine>
-        <DetailLine label="Encours actuel" emphasis={balance > 0 ? ALERT : undefined}>
+        <DetailRow label="Date d'entrée">{formatDate(entryDate(detail))}</DetailRow>
+        <DetailRow label="Statut">{tenancyStatus(detail.bail)}</DetailRow>
+        <DetailRow label="Encours actuel" emphasis={balance > 0 ? ALERT : undefined}>
           {formatAmount(balance)}
-        </DetailLine>
-        <DetailLine label="Aide logement bailleur">
+        </DetailRow>
+        <DetailRow label="Aide logement bailleur">
           {tenant.caf_fixe == null ? 'Aucune' : formatAmount(tenant.caf_fixe)}
-        </DetailLine>
+        </DetailRow>
       </DetailSection>
 
       <DetailSection title="Financier">
-        <DetailLine label="Loyer">{formatAmount(tenant.loyer)}</DetailLine>
-        <DetailLine label="Charges">{formatAmount(tenant.charges)}</DetailLine>
-        <DetailLine label="Total mensuel" emphasis={HIGHLIGHT}>
+        <DetailRow label="Loyer">{formatAmount(tenant.loyer)}</DetailRow>
+        <DetailRow label="Charges">{formatAmount(tenant.charges)}</DetailRow>
+        <DetailRow label="Total mensuel" emphasis={HIGHLIGHT}>
           {formatAmount(tenant.loyer + tenant.charges)}
-        </DetailLine>
+        </DetailRow>
         {tenant.encours_initial > 0 ? (
-          <DetailLine label="Encours initial">{formatAmount(tenant.encours_initial)}</DetailLine>
+          <DetailRow label="Encours initial">{formatAmount(tenant.encours_initial)}</DetailRow>
         ) : null}
       </DetailSection>
     </div>

@@ -1,10 +1,10 @@
 import { useCallback, useEffect, useState } from 'preact/hooks';
 import { getBail, saveBail, type Bail } from '../../../api';
+import { DetailNote, DetailRow, DetailSection, HIGHLIGHT } from '../../../shell/detailLines';
 import { DateField, FormButtons, OptionalTextField, TypedNumberField, type TypedNumberFieldProps } from '../../../shell/fields';
 import { formatAmount, orDash } from '../../../shell/format';
 import { errorText, useNotification } from '../../../shell/notifications';
 import { defaultBail, leaseMonthsError, readDecimalText } from '../tenantModel';
-import { DetailLine, DetailSection, HIGHLIGHT } from './detailLines';
 import type { TenantTabProps } from './tabProps';
 
 /** The tenant's lease: a read view, and a form that saves the whole record. */
@@ -69,34 +69,29 @@ function LeaseView({ bail, onEdit }: { bail: Bail; onEdit: () => void }) {
         </button>
       </div>
       <DetailSection title="Contrat">
-        <DetailLine label="Type de bail">{orDash(bail.type_bail)}</DetailLine>
-        <DetailLine label="Début">{orDash(bail.date_debut)}</DetailLine>
-        <DetailLine label="Fin">{orDash(bail.date_fin)}</DetailLine>
-        <DetailLine label="Durée">{bail.duree_mois ? `${bail.duree_mois} mois` : '—'}</DetailLine>
-        <DetailLine label="Date anniversaire">{orDash(bail.date_revision_anniversaire)}</DetailLine>
-        <DetailLine label="Indice IRL">{orDash(bail.indice_irl_reference)}</DetailLine>
-        <DetailLine label="Préavis">{`${bail.preavis_mois} mois`}</DetailLine>
-        <DetailLine label="Révision annuelle">{bail.revision_annuelle ? 'Oui' : 'Non'}</DetailLine>
+        <DetailRow label="Type de bail">{orDash(bail.type_bail)}</DetailRow>
+        <DetailRow label="Début">{orDash(bail.date_debut)}</DetailRow>
+        <DetailRow label="Fin">{orDash(bail.date_fin)}</DetailRow>
+        <DetailRow label="Durée">{bail.duree_mois ? `${bail.duree_mois} mois` : '—'}</DetailRow>
+        <DetailRow label="Date anniversaire">{orDash(bail.date_revision_anniversaire)}</DetailRow>
+        <DetailRow label="Indice IRL">{orDash(bail.indice_irl_reference)}</DetailRow>
+        <DetailRow label="Préavis">{`${bail.preavis_mois} mois`}</DetailRow>
+        <DetailRow label="Révision annuelle">{bail.revision_annuelle ? 'Oui' : 'Non'}</DetailRow>
       </DetailSection>
       <DetailSection title="Financier">
-        <DetailLine label="Dépôt de garantie" emphasis={HIGHLIGHT}>
+        <DetailRow label="Dépôt de garantie" emphasis={HIGHLIGHT}>
           {formatAmount(bail.depot_garantie)}
-        </DetailLine>
-        <DetailLine label="Caution">{orDash(bail.caution)}</DetailLine>
+        </DetailRow>
+        <DetailRow label="Caution">{orDash(bail.caution)}</DetailRow>
       </DetailSection>
       {hasGuarantor ? (
         <DetailSection title="Garant">
-          <DetailLine label="Nom">{orDash(bail.garant_nom)}</DetailLine>
-          <DetailLine label="Email">{orDash(bail.garant_email)}</DetailLine>
-          <DetailLine label="Téléphone">{orDash(bail.garant_telephone)}</DetailLine>
+          <DetailRow label="Nom">{orDash(bail.garant_nom)}</DetailRow>
+          <DetailRow label="Email">{orDash(bail.garant_email)}</DetailRow>
+          <DetailRow label="Téléphone">{orDash(bail.garant_telephone)}</DetailRow>
         </DetailSection>
       ) : null}
-      {bail.notes ? (
-        <section data-section="Notes">
-          <h4 class="mb-2 text-xs font-semibold tracking-wide text-gray-500 uppercase">Notes</h4>
-          <p class="rounded-lg border border-gray-100 px-3 py-2 text-sm whitespace-pre-line text-gray-800">{bail.notes}</p>
-        </section>
-      ) : null}
+      {bail.notes ? <DetailNote title="Notes" text={bail.notes} /> : null}
       {isBlank ? <p class="text-sm text-gray-500 italic">Aucune information de bail renseignée.</p> : null}
     </div>
   );

@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { getPaymentHistory, listQuittances, type PaymentHistory, type Quittance } from '../../../api';
+import { YearSelect } from '../../../shell/fields';
 import { EMPTY, formatAmount, formatDate } from '../../../shell/format';
 import { errorText, useNotification } from '../../../shell/notifications';
 import {
@@ -54,17 +55,7 @@ export function PaymentsTab({ tenant }: TenantTabProps) {
     <div class="space-y-4" data-testid="tab-paiements">
       <div class="flex items-center justify-between gap-3">
         <span class="text-sm text-gray-500">Historique de {tenant.nom}</span>
-        <label class="flex items-center gap-2 text-sm text-gray-600">
-          Année :
-          <select class="input w-28" value={year} onChange={(event) => setYear(event.currentTarget.value)}>
-            <option value="">Toutes</option>
-            {years.map((y) => (
-              <option key={y} value={y}>
-                {y}
-              </option>
-            ))}
-          </select>
-        </label>
+        <YearSelect label="Année :" value={year} years={years} onChange={setYear} />
       </div>
 
       {loading ? (
