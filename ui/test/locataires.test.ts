@@ -12,6 +12,7 @@ import {
   readDecimalText,
   visibleTenants,
 } from '../pages/locataires/tenantModel';
+import { lotRecord, tenantRecord } from './records';
 
 type Day = readonly [year: number, month: number, day: number, hour?: number];
 
@@ -54,38 +55,10 @@ describe.each(['America/Los_Angeles', 'UTC', 'Pacific/Auckland'])('tenancy statu
   });
 });
 
-const lot = (id: number, immeuble_id: number, immeuble_nom: string, reference_code: string): Lot => ({
-  id,
-  immeuble_id,
-  immeuble_nom,
-  reference_code,
-  type_lot: 'appartement',
-  surface: 0,
-  pieces: 0,
-  dpe: '',
-  loyer_cible: 0,
-  charges: 0,
-  statut: id === 3 ? 'travaux' : 'vacant',
-  commentaire: '',
-});
+const lot = (id: number, immeuble_id: number, immeuble_nom: string, reference_code: string): Lot =>
+  lotRecord({ id, immeuble_id, immeuble_nom, reference_code, type_lot: 'appartement', statut: id === 3 ? 'travaux' : 'vacant' });
 
-const tenant = (id: number, fields: Partial<Locataire> = {}): Locataire => ({
-  id,
-  nom: `Locataire ${id}`,
-  adresse: '',
-  codepostal: '',
-  ville: '',
-  logement: '',
-  lot_id: null,
-  email: '',
-  telephone: '',
-  loyer: 0,
-  charges: 0,
-  caf_fixe: null,
-  encours_initial: 0,
-  bailleur_id: null,
-  ...fields,
-});
+const tenant = (id: number, fields: Partial<Locataire> = {}): Locataire => tenantRecord({ id, nom: `Locataire ${id}`, ...fields });
 
 const lots = [lot(1, 10, 'Tilleuls', 'A1'), lot(2, 10, 'Tilleuls', 'A2'), lot(3, 20, 'Érables', 'B1'), lot(4, 30, 'acacias', 'C1')];
 

@@ -11,6 +11,7 @@ import {
   readRoomsInput,
 } from '../pages/lots/lotModel';
 import { readNumberText } from '../shell/numberText';
+import { lotRecord } from './records';
 
 describe('lot status on the page', () => {
   it.each([
@@ -39,21 +40,18 @@ describe('lot status on the page', () => {
   });
 });
 
-const lot = (over: Partial<Lot>): Lot => ({
-  id: 1,
-  immeuble_id: 1,
-  immeuble_nom: 'Les Tilleuls',
-  reference_code: 'A1',
-  type_lot: 'T2',
-  surface: 42.5,
-  pieces: 2,
-  dpe: 'C',
-  loyer_cible: 500,
-  charges: 50,
-  statut: 'vacant',
-  commentaire: '',
-  ...over,
-});
+const lot = (over: Partial<Lot>): Lot =>
+  lotRecord({
+    immeuble_nom: 'Les Tilleuls',
+    reference_code: 'A1',
+    type_lot: 'T2',
+    surface: 42.5,
+    pieces: 2,
+    dpe: 'C',
+    loyer_cible: 500,
+    charges: 50,
+    ...over,
+  });
 
 describe('lot list and form', () => {
   const lots = [

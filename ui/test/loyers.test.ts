@@ -13,24 +13,10 @@ import {
   toCents,
   type PaymentFields,
 } from '../pages/loyers/rentEntryModel';
+import { tenantRecord } from './records';
 
-const tenant = (patch: Partial<Locataire> = {}): Locataire => ({
-  id: 7,
-  nom: 'Durand',
-  adresse: '',
-  codepostal: '',
-  ville: '',
-  logement: '',
-  lot_id: null,
-  email: '',
-  telephone: '',
-  loyer: 600,
-  charges: 40,
-  caf_fixe: 200,
-  encours_initial: 0,
-  bailleur_id: null,
-  ...patch,
-});
+const tenant = (patch: Partial<Locataire> = {}): Locataire =>
+  tenantRecord({ id: 7, nom: 'Durand', loyer: 600, charges: 40, caf_fixe: 200, ...patch });
 
 const row = (patch: Partial<LoyerMensuel> = {}): LoyerMensuel => ({
   id: 1,
