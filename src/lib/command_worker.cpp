@@ -43,7 +43,15 @@ void CommandWorker::loop() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    job.done(run_ ? run_(job.name, job.args) : invoke_command(state_, job.name, job.args));
+    CommandResult answer;
+    // The dispatcher catches what its handlers throw; a runner of the shell's
+    // own (its plugin commands) is held to the same rule here.
+    try {
+      answer = run_ ? run_(job.name, job.args) : invoke_command(state_, job.name, job.args);
+    } catch (...) {
+      answer = exception_answer(job.name);
+    }
+    job.done(std::move(answer));
   }
 }
 

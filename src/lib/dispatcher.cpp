@@ -4,6 +4,7 @@
 #include <string>
 
 #include "services/app_lock.hpp"
+#include "util/text.hpp"
 
 namespace fw {
 
@@ -15,10 +16,19 @@ std::optional<CommandResult> dispatch_command(AppState* state, std::string_view 
       if (auto refused = refuse_while_locked(*state, name)) return CommandResult(fail(std::move(*refused)));
     }
     return row->wrapper(row->takes_state ? state : nullptr, args, name);
-  } catch (const std::exception& e) {
-    return CommandResult(fail(std::string(e.what())));
   } catch (...) {
-    return CommandResult(fail("unexpected failure in command " + std::string(name)));
+    return exception_answer(name);
+  }
+}
+
+CommandResult exception_answer(std::string_view name) {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    // A file system error quotes paths, which need not be UTF-8.
+    return fail(utf8_lossy(e.what()));
+  } catch (...) {
+    return fail("unexpected failure in command " + std::string(name));
   }
 }
 

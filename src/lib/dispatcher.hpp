@@ -17,4 +17,8 @@ std::optional<CommandResult> dispatch_command(AppState* state, std::string_view 
 // "Command {} not found". Never throws.
 CommandResult invoke_command(AppState* state, std::string_view name, std::string_view args_text);
 
+// Inside a catch block: the answer for the exception that left command `name`,
+// its text made UTF-8.
+CommandResult exception_answer(std::string_view name);
+
 }  // namespace fw

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <thread>
 
 extern char** environ;
@@ -18,8 +19,13 @@ Status open_with_default_handler(std::string_view target) {
   if (const int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ); rc != 0) {
     return fail("Impossible de lancer xdg-open: " + std::string(std::strerror(rc)));
   }
-  // Reaped in the background so that the caller never waits for the handler.
-  std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+  // Reaped in the background so that the caller never waits for the handler;
+  // without a thread to spare, xdg-open (which hands over and exits) is waited for.
+  try {
+    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+  } catch (const std::system_error&) {
+    ::waitpid(pid, nullptr, 0);
+  }
   return {};
 }
 

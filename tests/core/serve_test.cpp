@@ -141,5 +141,16 @@ TEST(CommandWorkerTest, RunsOneCallAtATimeInArrivalOrder) {
   EXPECT_EQ(order, submitted);
 }
 
+TEST(CommandWorkerTest, AnExceptionFromTheRunnerBecomesTheAnswerAndTheWorkerGoesOn) {
+  CommandWorker worker(nullptr, [](const std::string& name, const std::string&) -> CommandResult {
+    if (name == "throws") throw std::runtime_error("caf\xE9 introuvable");
+    if (name == "throws anything") throw 42;
+    return std::string("null");
+  });
+  EXPECT_EQ(worker.call("throws", "{}"), CommandResult(fail("caf\xEF\xBF\xBD introuvable")));
+  EXPECT_EQ(worker.call("throws anything", "{}"), CommandResult(fail("unexpected failure in command throws anything")));
+  EXPECT_EQ(worker.call("next", "{}"), CommandResult(std::string("null")));
+}
+
 }  // namespace
 }  // namespace fw::test
