@@ -34,3 +34,31 @@ export function DetailNote({ title, text }: { title: string; text: string }) {
 
 export const HIGHLIGHT = 'font-semibold text-blue-700';
 export const ALERT = 'font-semibold text-red-600';
+
+/** The head of a detail card: the record's name over a second line, then its badges and "✏️ Modifier". */
+export function DetailHeader(props: {
+  title: string;
+  subtitle: string;
+  onEdit: () => void;
+  titleTestId?: string;
+  /** Spacing below, as the card lays it out. */
+  class?: string;
+  children?: ComponentChildren;
+}) {
+  return (
+    <div class={`flex items-start justify-between gap-4 ${props.class ?? ''}`}>
+      <div class="min-w-0">
+        <h3 class="truncate text-xl font-semibold text-gray-900" data-testid={props.titleTestId} title={props.title}>
+          {props.title}
+        </h3>
+        <p class="text-sm text-gray-500">{props.subtitle}</p>
+      </div>
+      <div class="flex shrink-0 items-center gap-2">
+        {props.children}
+        <button type="button" class="btn-secondary btn-sm" onClick={props.onEdit}>
+          ✏️ Modifier
+        </button>
+      </div>
+    </div>
+  );
+}

@@ -168,3 +168,20 @@ export function YearSelect(props: { label: string; value: string; years: string[
     </label>
   );
 }
+
+/** A detail card's form: its heading, its fields, then "Enregistrer" and "Annuler" under a line. */
+export function CardForm(props: { title: string; onSave: () => void; onCancel: () => void; children: ComponentChildren }) {
+  return (
+    <form
+      noValidate
+      onSubmit={(event) => {
+        event.preventDefault();
+        props.onSave();
+      }}
+    >
+      <h3 class="mb-4 text-xl font-semibold text-gray-900">{props.title}</h3>
+      {props.children}
+      <FormButtons separated onCancel={props.onCancel} />
+    </form>
+  );
+}

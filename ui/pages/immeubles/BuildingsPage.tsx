@@ -13,8 +13,8 @@ import {
   type Immeuble,
   type ImmeubleForm,
 } from '../../api';
-import { DetailNote, DetailRow, DetailSection } from '../../shell/detailLines';
-import { DateField, Field, FieldGrid, FormButtons, TextField } from '../../shell/fields';
+import { DetailHeader, DetailNote, DetailRow, DetailSection } from '../../shell/detailLines';
+import { CardForm, DateField, Field, FieldGrid, TextField } from '../../shell/fields';
 import { EMPTY, formatAmount, formatDate, orDash } from '../../shell/format';
 import { ChoosePrompt, ListCardHeader, RowDeleteButton, SearchField, selectableRowClass } from '../../shell/listCard';
 import { errorText, useNotification } from '../../shell/notifications';
@@ -279,15 +279,7 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
 
         {mode === 'view' && selected ? (
           <div>
-            <div class="mb-4 flex items-start justify-between gap-4">
-              <div class="min-w-0">
-                <h3 class="text-xl font-semibold text-gray-900">{selected.nom}</h3>
-                <p class="text-sm text-gray-500">{selected.adresse || 'Adresse non renseignée'}</p>
-              </div>
-              <button type="button" class="btn-secondary btn-sm" onClick={startEdit}>
-                ✏️ Modifier
-              </button>
-            </div>
+            <DetailHeader class="mb-4" title={selected.nom} subtitle={selected.adresse || 'Adresse non renseignée'} onEdit={startEdit} />
             <div class="mb-4 flex gap-4 border-b border-gray-200" role="tablist">
               {BUILDING_TABS.map((t) => (
                 <button
@@ -340,16 +332,7 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
         ) : null}
 
         {mode === 'create' || mode === 'edit' ? (
-          <form
-            noValidate
-            onSubmit={(e) => {
-              e.preventDefault();
-              void save();
-            }}
-          >
-            <h3 class="mb-4 text-xl font-semibold text-gray-900">
-              {mode === 'create' ? 'Nouvel immeuble' : `Modifier — ${selected?.nom ?? ''}`}
-            </h3>
+          <CardForm title={mode === 'create' ? 'Nouvel immeuble' : `Modifier — ${selected?.nom ?? ''}`} onSave={() => void save()} onCancel={cancel}>
             <div key={formKey} class="space-y-3">
               <TextField label="Nom *" name="nom" value={form.nom} onChange={(v) => set('nom', v)} />
               <TextField label="Adresse" name="adresse" value={form.adresse} onChange={(v) => set('adresse', v)} />
@@ -410,8 +393,7 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
                 />
               </Field>
             </div>
-            <FormButtons separated onCancel={cancel} />
-          </form>
+          </CardForm>
         ) : null}
       </section>
     </div>

@@ -1,4 +1,5 @@
 import type { Locataire, Lot } from '../../api';
+import { DetailHeader } from '../../shell/detailLines';
 import { formatAmount, formatDate } from '../../shell/format';
 import { TENANT_TABS } from './tabs/registry';
 import { statusBadgeClass, tenancyStatus } from './tenancyStatus';
@@ -24,22 +25,11 @@ export function TenantView({ tenant, lots, detail, detailLoading, tab, onTab, on
 
   return (
     <div class="space-y-5" data-testid="tenant-view">
-      <div class="flex items-start justify-between gap-4">
-        <div class="min-w-0">
-          <h3 class="truncate text-xl font-semibold text-gray-900" data-testid="tenant-name">
-            {tenant.nom}
-          </h3>
-          <p class="text-sm text-gray-500">{tenant.logement || tenant.adresse || '—'}</p>
-        </div>
-        <div class="flex shrink-0 items-center gap-2">
-          <span class={`badge ${statusBadgeClass[status]}`} data-testid="tenancy-status">
-            {status}
-          </span>
-          <button type="button" class="btn-secondary btn-sm" onClick={onEdit}>
-            ✏️ Modifier
-          </button>
-        </div>
-      </div>
+      <DetailHeader title={tenant.nom} subtitle={tenant.logement || tenant.adresse || '—'} onEdit={onEdit} titleTestId="tenant-name">
+        <span class={`badge ${statusBadgeClass[status]}`} data-testid="tenancy-status">
+          {status}
+        </span>
+      </DetailHeader>
 
       <div class="grid grid-cols-2 gap-3 xl:grid-cols-4">
         <Figure label="Total mensuel" value={formatAmount(tenant.loyer + tenant.charges)} />

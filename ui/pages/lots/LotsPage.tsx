@@ -12,8 +12,8 @@ import {
   type LotOccupancy,
 } from '../../api';
 import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
-import { DetailNote, DetailRow, DetailSection } from '../../shell/detailLines';
-import { AmountField, Field, FieldGrid, FormButtons, TextField, TypedNumberField } from '../../shell/fields';
+import { DetailHeader, DetailNote, DetailRow, DetailSection } from '../../shell/detailLines';
+import { AmountField, CardForm, Field, FieldGrid, TextField, TypedNumberField } from '../../shell/fields';
 import { formatAmount, formatDate, orDash } from '../../shell/format';
 import { ListCardHeader, RowDeleteButton, SearchField, selectableRowClass } from '../../shell/listCard';
 import { errorText, useNotification } from '../../shell/notifications';
@@ -310,20 +310,11 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
 
         {mode === 'view' && selected ? (
           <div>
-            <div class="mb-5 flex items-start justify-between gap-4">
-              <div class="min-w-0">
-                <h3 class="text-xl font-semibold text-gray-900">{selected.reference_code}</h3>
-                <p class="text-sm text-gray-500">{orDash(selected.immeuble_nom)}</p>
-              </div>
-              <div class="flex items-center gap-2">
-                <span class={`badge ${lotStatusBadge(selected.statut)}`} data-testid="lot-status">
-                  {lotStatusLabel(selected.statut)}
-                </span>
-                <button type="button" class="btn-secondary btn-sm" onClick={startEdit}>
-                  ✏️ Modifier
-                </button>
-              </div>
-            </div>
+            <DetailHeader class="mb-5" title={selected.reference_code} subtitle={orDash(selected.immeuble_nom)} onEdit={startEdit}>
+              <span class={`badge ${lotStatusBadge(selected.statut)}`} data-testid="lot-status">
+                {lotStatusLabel(selected.statut)}
+              </span>
+            </DetailHeader>
 
             <DetailSection title="Caractéristiques">
               <DetailRow label="Type">{orDash(selected.type_lot)}</DetailRow>
@@ -374,16 +365,7 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
         ) : null}
 
         {mode === 'create' || mode === 'edit' ? (
-          <form
-            noValidate
-            onSubmit={(e) => {
-              e.preventDefault();
-              void save();
-            }}
-          >
-            <h3 class="mb-4 text-xl font-semibold text-gray-900">
-              {mode === 'create' ? 'Nouveau lot' : `Modifier — ${selected?.reference_code ?? ''}`}
-            </h3>
+          <CardForm title={mode === 'create' ? 'Nouveau lot' : `Modifier — ${selected?.reference_code ?? ''}`} onSave={() => void save()} onCancel={cancel}>
             <div key={formKey} class="space-y-3">
               <Field label="Immeuble *">
                 <select
@@ -443,8 +425,7 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
                 />
               </Field>
             </div>
-            <FormButtons separated onCancel={cancel} />
-          </form>
+          </CardForm>
         ) : null}
       </section>
     </div>
