@@ -25,8 +25,14 @@ export function SearchField({ value, onChange }: { value: string; onChange: (tex
 
 /** A clickable list row; the selected one has a light blue background and a blue left bar. */
 export function selectableRowClass(selected: boolean): string {
-  return `table-row cursor-pointer border-l-4 ${selected ? 'border-l-blue-500 bg-blue-50 hover:bg-blue-50' : 'border-l-transparent'}`;
+  return `table-row cursor-pointer border-l-4 ${selected ? 'border-l-blue-500 bg-blue-50 hover:bg-blue-50' : 'border-l-transparent bg-white hover:bg-gray-50'}`;
 }
+
+/**
+ * The last cell of a row, kept in sight when a narrow card scrolls its table sideways; it takes
+ * the row's background, which must be opaque.
+ */
+export const stickyEndCell = 'sticky right-0 bg-inherit';
 
 /** A row's "Supprimer", whose click does not select the row. */
 export function RowDeleteButton({ onDelete }: { onDelete: () => void }) {

@@ -16,7 +16,7 @@ import {
 import { DetailHeader, DetailNote, DetailRow, DetailSection } from '../../shell/detailLines';
 import { CardForm, DateField, Field, FieldGrid, TextField } from '../../shell/fields';
 import { EMPTY, formatAmount, formatDate, orDash } from '../../shell/format';
-import { ChoosePrompt, ListCardHeader, RowDeleteButton, SearchField, selectableRowClass } from '../../shell/listCard';
+import { ChoosePrompt, ListCardHeader, RowDeleteButton, SearchField, selectableRowClass, stickyEndCell } from '../../shell/listCard';
 import { errorText, useNotification } from '../../shell/notifications';
 import type { BuildingsPageProps } from '../../shell/pageProps';
 import { DecimalField, KpiGroup } from './BuildingParts';
@@ -236,7 +236,7 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
                 <th class="px-3 py-3">Adresse</th>
                 <th class="px-3 py-3 text-right">Valeur acquisition</th>
                 <th class="px-3 py-3">Date achat</th>
-                <th class="px-3 py-3 text-center">Actions</th>
+                <th class={`${stickyEndCell} px-3 py-3 text-center`}>Actions</th>
               </tr>
             </thead>
             <tbody>
@@ -254,7 +254,7 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
                     <td class="px-3 py-3 text-gray-600">{orDash(building.adresse)}</td>
                     <td class="px-3 py-3 text-right whitespace-nowrap tabular-nums">{formatAmount(building.valeur_acquisition)}</td>
                     <td class="px-3 py-3 whitespace-nowrap text-gray-600">{formatDate(building.date_achat)}</td>
-                    <td class="px-3 py-3 text-center">
+                    <td class={`${stickyEndCell} px-3 py-3 text-center`}>
                       <RowDeleteButton onDelete={() => void remove(building)} />
                     </td>
                   </tr>

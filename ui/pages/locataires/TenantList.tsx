@@ -1,6 +1,6 @@
 import type { Locataire, Lot } from '../../api';
 import { formatAmount, orDash } from '../../shell/format';
-import { ListCardHeader, RowDeleteButton, SearchField, selectableRowClass } from '../../shell/listCard';
+import { ListCardHeader, RowDeleteButton, SearchField, selectableRowClass, stickyEndCell } from '../../shell/listCard';
 import { buildingChoices, labelOfLot, type BuildingFilter } from './tenantModel';
 
 interface TenantListProps {
@@ -51,7 +51,7 @@ export function TenantList(props: TenantListProps) {
               <th class="px-1.5 py-2">Ville</th>
               <th class="px-1.5 py-2 text-right">Loyer + charges</th>
               <th class="px-1.5 py-2">Contact</th>
-              <th class="px-1.5 py-2">Actions</th>
+              <th class={`${stickyEndCell} px-1.5 py-2`}>Actions</th>
             </tr>
           </thead>
           <tbody>
@@ -81,7 +81,7 @@ export function TenantList(props: TenantListProps) {
                     <td class="max-w-24 truncate px-1.5 py-2 text-gray-700" title={tenant.email}>
                       {orDash(tenant.email)}
                     </td>
-                    <td class="px-1.5 py-2">
+                    <td class={`${stickyEndCell} px-1.5 py-2`}>
                       <RowDeleteButton onDelete={() => props.onDelete(tenant)} />
                     </td>
                   </tr>

@@ -15,7 +15,7 @@ import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
 import { DetailHeader, DetailNote, DetailRow, DetailSection } from '../../shell/detailLines';
 import { AmountField, CardForm, Field, FieldGrid, TextField, TypedNumberField } from '../../shell/fields';
 import { formatAmount, formatDate, orDash } from '../../shell/format';
-import { ListCardHeader, RowDeleteButton, SearchField, selectableRowClass } from '../../shell/listCard';
+import { ListCardHeader, RowDeleteButton, SearchField, selectableRowClass, stickyEndCell } from '../../shell/listCard';
 import { errorText, useNotification } from '../../shell/notifications';
 import type { LotsPageProps } from '../../shell/pageProps';
 import {
@@ -254,7 +254,7 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
                 <th class="px-1 py-3 text-right">Surface</th>
                 <th class="px-1 py-3 text-right">Loyer cible</th>
                 <th class="px-1 py-3">Statut</th>
-                <th class="px-1 py-3 text-center">Actions</th>
+                <th class={`${stickyEndCell} px-1 py-3 text-center`}>Actions</th>
               </tr>
             </thead>
             <tbody>
@@ -276,7 +276,7 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
                     <td class="px-1 py-3">
                       <span class={`badge whitespace-nowrap ${lotStatusBadge(lot.statut)}`}>{lotStatusLabel(lot.statut)}</span>
                     </td>
-                    <td class="px-1 py-3 text-center">
+                    <td class={`${stickyEndCell} px-1 py-3 text-center`}>
                       <RowDeleteButton onDelete={() => void remove(lot)} />
                     </td>
                   </tr>

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { archiveQuittance, generateQuittance, listQuittances, sendQuittanceEmail, type Quittance } from '../../../api';
 import { EMPTY, formatDate } from '../../../shell/format';
+import { stickyEndCell } from '../../../shell/listCard';
 import { errorText, useNotification } from '../../../shell/notifications';
 import { receiptStateTone } from './recordsModel';
 import { ReceiptFileLink } from './tabParts';
@@ -69,14 +70,14 @@ export function ReceiptsTab({ tenant }: TenantTabProps) {
             <th class="px-1.5 py-2">Générée</th>
             <th class="px-1.5 py-2">Envoyée</th>
             <th class="px-1.5 py-2">Archivée</th>
-            <th class="px-1.5 py-2">Actions</th>
+            <th class={`${stickyEndCell} px-1.5 py-2`}>Actions</th>
           </tr>
         </thead>
         <tbody>
           {receipts.map((q) => {
             const busy = busyId === q.id;
             return (
-              <tr key={q.id} class="table-row" data-quittance-id={q.id}>
+              <tr key={q.id} class="table-row bg-white hover:bg-gray-50" data-quittance-id={q.id}>
                 <td class="px-1.5 py-2 font-medium text-gray-900">{q.mois}</td>
                 <td class="px-1.5 py-2">
                   <span class={`badge ${receiptStateTone(q.etat_label)}`}>{q.etat_label}</span>
@@ -84,7 +85,7 @@ export function ReceiptsTab({ tenant }: TenantTabProps) {
                 <td class="px-1.5 py-2">{formatDate(q.date_gen)}</td>
                 <td class="px-1.5 py-2">{formatDate(q.date_envoi)}</td>
                 <td class="px-1.5 py-2">{formatDate(q.date_archivage)}</td>
-                <td class="px-1.5 py-2">
+                <td class={`${stickyEndCell} px-1.5 py-2`}>
                   <div class="flex items-center gap-1">
                     {q.pdf_path ? (
                       <ReceiptFileLink path={q.pdf_path} extraClass="mr-1 text-xs" />
