@@ -147,7 +147,7 @@ export function NotificationStack() {
   const context = useContext(NotificationContext);
   if (!context || context.notifications.length === 0) return null;
   return (
-    <div class="pointer-events-none fixed right-4 bottom-4 z-50 flex w-full max-w-sm flex-col gap-3" data-testid="notification-stack">
+    <div class="pointer-events-none fixed right-4 bottom-4 z-50 flex w-[calc(100%-2rem)] max-w-sm flex-col gap-3" data-testid="notification-stack">
       {context.notifications.map((notification) => (
         <NotificationCard
           key={notification.id}
