@@ -41,6 +41,21 @@ export function TextField({ label, value, onChange, type = 'text', placeholder, 
   );
 }
 
+/** A caption over a text area that writes every keystroke back; `class` adds to its look. */
+export function TextAreaField(props: { label: string; value: string; onChange: (value: string) => void; name?: string; rows?: number; class?: string }) {
+  return (
+    <Field label={props.label}>
+      <textarea
+        class={`input ${props.class ?? ''}`}
+        name={props.name}
+        rows={props.rows}
+        value={props.value}
+        onInput={(event) => props.onChange(event.currentTarget.value)}
+      />
+    </Field>
+  );
+}
+
 interface OptionalTextFieldProps {
   label: string;
   value: string | null;

@@ -1,5 +1,5 @@
 import type { SmtpConfig } from '../../api';
-import { FieldGrid, NumberField, TextField } from '../../shell/fields';
+import { FieldGrid, NumberField, TextAreaField, TextField } from '../../shell/fields';
 import { SaveButton } from './SaveButton';
 import type { ConfigSectionProps } from './sectionProps';
 
@@ -29,15 +29,13 @@ export function SmtpSection({ fields, update, saveAll, canSave }: ConfigSectionP
         />
       </FieldGrid>
       <TextField name="smtp.email_subject" label="Sujet" value={fields.smtp.email_subject} onChange={(v) => set('email_subject', v)} />
-      <label class="block">
-        <span class="label">Corps email (variables: {'{mois}'}, {'{locataire}'})</span>
-        <textarea
-          class="input min-h-28"
-          name="smtp.email_body"
-          value={fields.smtp.email_body}
-          onInput={(event) => set('email_body', event.currentTarget.value)}
-        />
-      </label>
+      <TextAreaField
+        label="Corps email (variables: {mois}, {locataire})"
+        name="smtp.email_body"
+        class="min-h-28"
+        value={fields.smtp.email_body}
+        onChange={(v) => set('email_body', v)}
+      />
       <SaveButton saveAll={saveAll} canSave={canSave} />
     </div>
   );

@@ -14,7 +14,7 @@ import {
   type ImmeubleForm,
 } from '../../api';
 import { DetailHeader, DetailNote, DetailRow, DetailSection } from '../../shell/detailLines';
-import { CardForm, DateField, Field, FieldGrid, TextField } from '../../shell/fields';
+import { CardForm, DateField, FieldGrid, TextAreaField, TextField } from '../../shell/fields';
 import { EMPTY, formatAmount, formatDate, orDash } from '../../shell/format';
 import { ChoosePrompt, ListCardHeader, RowDeleteButton, SearchField, selectableRowClass, stickyEndCell } from '../../shell/listCard';
 import { errorText, useNotification } from '../../shell/notifications';
@@ -383,15 +383,14 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
                   onChange={(v) => set('apport_initial', v)}
                 />
               </FieldGrid>
-              <Field label="Commentaire">
-                <textarea
-                  class="input resize-none"
-                  name="commentaire"
-                  rows={5}
-                  value={form.commentaire}
-                  onInput={(e) => set('commentaire', e.currentTarget.value)}
-                />
-              </Field>
+              <TextAreaField
+                label="Commentaire"
+                name="commentaire"
+                rows={5}
+                class="resize-none"
+                value={form.commentaire}
+                onChange={(v) => set('commentaire', v)}
+              />
             </div>
           </CardForm>
         ) : null}

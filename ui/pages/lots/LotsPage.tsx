@@ -13,7 +13,7 @@ import {
 } from '../../api';
 import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
 import { DetailHeader, DetailNote, DetailRow, DetailSection } from '../../shell/detailLines';
-import { AmountField, CardForm, Field, FieldGrid, TextField, TypedNumberField } from '../../shell/fields';
+import { AmountField, CardForm, Field, FieldGrid, TextAreaField, TextField, TypedNumberField } from '../../shell/fields';
 import { formatAmount, formatDate, orDash } from '../../shell/format';
 import { ListCardHeader, RowDeleteButton, SearchField, selectableRowClass, stickyEndCell } from '../../shell/listCard';
 import { errorText, useNotification } from '../../shell/notifications';
@@ -415,15 +415,7 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
                   </select>
                 </Field>
               </div>
-              <Field label="Commentaire">
-                <textarea
-                  class="input"
-                  name="commentaire"
-                  rows={4}
-                  value={form.commentaire}
-                  onInput={(e) => set('commentaire', e.currentTarget.value)}
-                />
-              </Field>
+              <TextAreaField label="Commentaire" name="commentaire" rows={4} value={form.commentaire} onChange={(v) => set('commentaire', v)} />
             </div>
           </CardForm>
         ) : null}
