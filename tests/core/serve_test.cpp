@@ -63,7 +63,9 @@ TEST_F(ServeTest, AnswersCommandsWithJsonOrErrorText) {
 
 TEST_F(ServeTest, MissingOrWrongTokenRunsNothing) {
   const std::string save = R"({"form":{"name":"Intrus","legal_type":"sci","email":"","phone":"","active":true}})";
-  for (const auto& headers : std::vector<httplib::Headers>{{}, {{"X-Fenwara-Token", "0" + token.substr(1)}},
+  // One character changed: another first digit than the token's own.
+  const std::string other_first = (token[0] == '0' ? "1" : "0") + token.substr(1);
+  for (const auto& headers : std::vector<httplib::Headers>{{}, {{"X-Fenwara-Token", other_first}},
                                                           {{"X-Fenwara-Token", token + "0"}}, {{"X-Fenwara-Token", ""}}}) {
     auto res = post("save_owner", save, headers);
     ASSERT_TRUE(res);
@@ -106,14 +108,19 @@ TEST_F(ServeTest, ListensOnLoopbackOnly) {
 TEST_F(ServeTest, ConcurrentRequestsAllGetTheirOwnAnswer) {
   std::vector<std::thread> threads;
   std::vector<std::int64_t> ids(24);
+  std::vector<std::string> failures(24);
   for (int i = 0; i < 24; ++i) {
     threads.emplace_back([&, i] {
       auto res = invoke("save_owner", R"({"form":{"name":"O)" + std::to_string(i) +
                                           R"(","legal_type":"sci","email":"","phone":"","active":true}})");
-      if (res && res->status == 200) ids[i] = std::stoll(res->body);
+      if (res && res->status == 200)
+        ids[i] = std::stoll(res->body);
+      else
+        failures[i] = res ? std::to_string(res->status) + " " + res->body : httplib::to_string(res.error());
     });
   }
   for (auto& t : threads) t.join();
+  for (int i = 0; i < 24; ++i) EXPECT_EQ(failures[i], "") << "request " << i;
   EXPECT_EQ(std::set<std::int64_t>(ids.begin(), ids.end()).size(), 24u);
   EXPECT_EQ(ids.end(), std::find(ids.begin(), ids.end(), 0));
 }
