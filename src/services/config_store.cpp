@@ -2,12 +2,27 @@
 
 #include <charconv>
 
+#include "util/json.hpp"
 #include "util/text.hpp"
 
 namespace fw {
 
 Result<std::optional<std::string>> get_config_value(Database& db, std::string_view key) {
   return db.query_optional<std::string>("SELECT value FROM app_config WHERE key = ?1", key);
+}
+
+Result<std::map<std::string, std::string, std::less<>>> get_config_values(Database& db,
+                                                                          std::span<const std::string_view> keys) {
+  Json list = Json::array();
+  for (std::string_view key : keys) list.push_back(std::string(key));
+  using Entry = std::tuple<std::string, std::string>;
+  FW_TRY_ASSIGN(rows, db.query_all<Entry>(R"sql(
+    SELECT key, value FROM app_config
+     WHERE key IN (SELECT value FROM json_each(?1)) AND typeof(value) = 'text')sql",
+                                          dump_compact(list)));
+  std::map<std::string, std::string, std::less<>> values;
+  for (auto& [key, value] : rows) values.emplace(std::move(key), std::move(value));
+  return values;
 }
 
 Status put_config_value(Database& db, std::string_view key, std::string_view value) {

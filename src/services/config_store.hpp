@@ -3,7 +3,10 @@
 // connection they already hold; nothing here locks.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,6 +16,10 @@
 namespace fw {
 
 Result<std::optional<std::string>> get_config_value(Database& db, std::string_view key);
+// The text values of several keys in one query; a key that is absent or does
+// not hold text is left out.
+Result<std::map<std::string, std::string, std::less<>>> get_config_values(Database& db,
+                                                                          std::span<const std::string_view> keys);
 Status put_config_value(Database& db, std::string_view key, std::string_view value);
 Status delete_config_value(Database& db, std::string_view key);
 

@@ -1,5 +1,7 @@
 #include "services/smtp_settings.hpp"
 
+#include <array>
+
 #include "services/config_store.hpp"
 #include "services/smtp_crypto.hpp"
 
@@ -9,11 +11,9 @@ namespace {
 
 constexpr std::uint16_t kDefaultPort = 465;
 
-std::string read_setting(Database& db, std::string_view key) {
-  auto value = get_config_value(db, key);
-  if (!value || !*value) return {};
-  return std::move(**value);
-}
+constexpr std::array<std::string_view, 7> kKeys = {"smtp_server",     "smtp_port",          "smtp_user",
+                                                   "smtp_password",   "smtp_from_label",    "smtp_email_subject",
+                                                   "smtp_email_body"};
 
 }  // namespace
 
@@ -30,14 +30,21 @@ std::uint16_t parse_smtp_port(std::string_view text) {
 }
 
 SmtpSettings read_stored_smtp_settings(Database& db) {
+  // One query for the seven keys; a failed read leaves every text empty.
+  const auto stored = get_config_values(db, kKeys);
+  auto read = [&](std::string_view key) -> std::string {
+    if (!stored) return {};
+    const auto found = stored->find(key);
+    return found == stored->end() ? std::string() : found->second;
+  };
   SmtpSettings settings{};
-  settings.server = read_setting(db, "smtp_server");
-  settings.port = parse_smtp_port(read_setting(db, "smtp_port"));
-  settings.user = read_setting(db, "smtp_user");
-  settings.password = read_setting(db, "smtp_password");
-  settings.from_label = read_setting(db, "smtp_from_label");
-  settings.email_subject = read_setting(db, "smtp_email_subject");
-  settings.email_body = read_setting(db, "smtp_email_body");
+  settings.server = read("smtp_server");
+  settings.port = parse_smtp_port(read("smtp_port"));
+  settings.user = read("smtp_user");
+  settings.password = read("smtp_password");
+  settings.from_label = read("smtp_from_label");
+  settings.email_subject = read("smtp_email_subject");
+  settings.email_body = read("smtp_email_body");
   return settings;
 }
 
