@@ -131,8 +131,7 @@ Result<std::vector<Quittance>> list_quittances(AppState& state, std::optional<st
                                                std::optional<std::string> annee) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  std::optional<std::string> pattern;
-  if (annee) pattern = *annee + "%";
+  // A plain prefix: "%" or "_" in the year are characters, not LIKE wildcards.
   return db->query_all<Quittance>(R"sql(
     SELECT q.id, q.locataire_id, l.nom, COALESCE(l.email, ''), q.mois, q.pdf_path, q.etat_id,
            COALESCE(e.label, '?'), q.date_gen, q.date_envoi, q.date_archivage
@@ -141,9 +140,9 @@ Result<std::vector<Quittance>> list_quittances(AppState& state, std::optional<st
       LEFT JOIN etat_quittance_ref e ON e.id = q.etat_id
      WHERE q.owner_id = ?1 AND l.owner_id = ?1
        AND (?2 IS NULL OR q.locataire_id = ?2)
-       AND (?3 IS NULL OR q.mois LIKE ?3)
+       AND (?3 IS NULL OR substr(q.mois, 1, length(?3)) = ?3)
      ORDER BY q.mois DESC, l.nom ASC)sql",
-                                  owner, locataire_id, pattern);
+                                  owner, locataire_id, annee);
 }
 
 Result<void> set_quittance_state(AppState& state, std::int64_t id, std::string code) {

@@ -252,6 +252,9 @@ TEST_F(QuittanceTest, ListFiltersByYearAndTenantWithinTheActiveOwner) {
   EXPECT_EQ(listed(Json::object()), (V{"Alain 2024-03", "Zoé 2024-03", "Zoé 2024-01", "Alain 2023-12"}));
   EXPECT_EQ(listed({{"annee", "2024"}, {"locataireId", nullptr}}), (V{"Alain 2024-03", "Zoé 2024-03", "Zoé 2024-01"}));
   EXPECT_EQ(listed({{"annee", ""}}), listed(Json::object()));
+  // The year is a plain prefix, never a pattern.
+  EXPECT_EQ(listed({{"annee", "202_"}}), V{});
+  EXPECT_EQ(listed({{"annee", "%"}}), V{});
   EXPECT_EQ(listed({{"locataireId", alain}}), (V{"Alain 2024-03", "Alain 2023-12"}));
   EXPECT_EQ(err("list_quittances", {{"annee", 2024}}).rfind("invalid args `annee` for command `list_quittances`", 0),
             0u);
