@@ -32,13 +32,15 @@ CommandResult exception_answer(std::string_view name) {
   }
 }
 
+Result<Json> parse_call_arguments(std::string_view args_text) {
+  if (args_text.empty()) return Json::object();
+  auto parsed = parse_json_arguments(args_text);
+  if (!parsed) return fail("JSON error: " + parsed.error());
+  return parsed;
+}
+
 CommandResult invoke_command(AppState* state, std::string_view name, std::string_view args_text) {
-  Json args = Json::object();
-  if (!args_text.empty()) {
-    auto parsed = parse_json_arguments(args_text);
-    if (!parsed) return fail("JSON error: " + parsed.error());
-    args = std::move(*parsed);
-  }
+  FW_TRY_ASSIGN(args, parse_call_arguments(args_text));
   if (auto result = dispatch_command(state, name, args)) return std::move(*result);
   return fail("Command " + std::string(name) + " not found");
 }

@@ -13,6 +13,10 @@ namespace fw {
 // Runs a known command; nullopt when no row has that name (nothing ran).
 std::optional<CommandResult> dispatch_command(AppState* state, std::string_view name, const Json& args);
 
+// The arguments object of a call from its JSON text; no text is no arguments.
+// The error reads "JSON error: …".
+Result<Json> parse_call_arguments(std::string_view args_text);
+
 // What a transport calls: the arguments as JSON text, an unknown name answered
 // "Command {} not found". Never throws.
 CommandResult invoke_command(AppState* state, std::string_view name, std::string_view args_text);

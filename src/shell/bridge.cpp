@@ -23,12 +23,7 @@ constexpr std::array<std::string_view, 6> kOpenableFolders = {
     "quittances", "signatures", "archives", "work_documents", "contractor_documents", "contract_documents"};
 
 Result<std::string> string_argument(std::string_view command, std::string_view key, std::string_view args_text) {
-  Json args = Json::object();
-  if (!args_text.empty()) {
-    auto parsed = parse_json_arguments(args_text);
-    if (!parsed) return fail("JSON error: " + parsed.error());
-    args = std::move(*parsed);
-  }
+  FW_TRY_ASSIGN(args, parse_call_arguments(args_text));
   return decode_arg<std::string>(command, key, args);
 }
 
