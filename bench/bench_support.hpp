@@ -1,9 +1,24 @@
 #pragma once
-// Ratios printed after the run: one benchmark's time over another's.
+// What the benchmarks share: their databases in fresh temporary folders, and
+// ratios printed after the run (one benchmark's time over another's).
 
+#include <filesystem>
+#include <memory>
 #include <string>
 
+#include "lib/app_state.hpp"
+
 namespace fw::bench {
+
+// An empty folder `name` under the temporary folder.
+std::filesystem::path fresh_folder(const std::string& name);
+
+// The database file opened as the program opens it; aborts when it cannot be.
+Database open_bench_database(const std::filesystem::path& file);
+
+// The state on `folder`/fenwara.db, with `documents` as the documents folder.
+std::unique_ptr<AppState> open_bench_state(const std::filesystem::path& folder,
+                                           const std::filesystem::path& documents);
 
 // Registers "label: numerator / denominator" to be printed at the end.
 bool register_ratio(const std::string& label, const std::string& numerator, const std::string& denominator);

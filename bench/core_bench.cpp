@@ -20,26 +20,22 @@ namespace fs = std::filesystem;
 // 500 tenants with 120 months of rent rows and receipts each.
 const fs::path& large_database() {
   static const fs::path path = [] {
-    const fs::path folder = fs::temp_directory_path() / "fenwara-bench-core";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    const fs::path file = folder / "fenwara.db";
-    auto db = fw::db::open_database(file);
-    if (!db) std::abort();
-    auto tx = db->begin_immediate();
-    (void)db->exec("INSERT INTO immeuble (id, nom, owner_id) VALUES (1, 'Bench', 1)");
+    const fs::path file = fw::bench::fresh_folder("fenwara-bench-core") / "fenwara.db";
+    auto db = fw::bench::open_bench_database(file);
+    auto tx = db.begin_immediate();
+    (void)db.exec("INSERT INTO immeuble (id, nom, owner_id) VALUES (1, 'Bench', 1)");
     for (int t = 1; t <= 500; ++t) {
-      (void)db->exec("INSERT INTO lot (id, immeuble_id, reference_code, owner_id) VALUES (?1, 1, ?2, 1)", t,
-                     "L" + std::to_string(t));
-      (void)db->exec("INSERT INTO locataire (id, nom, lot_id, loyer, charges, owner_id) VALUES (?1, ?2, ?1, 500, 50, 1)",
-                     t, "Locataire " + std::to_string(t));
+      (void)db.exec("INSERT INTO lot (id, immeuble_id, reference_code, owner_id) VALUES (?1, 1, ?2, 1)", t,
+                    "L" + std::to_string(t));
+      (void)db.exec("INSERT INTO locataire (id, nom, lot_id, loyer, charges, owner_id) VALUES (?1, ?2, ?1, 500, 50, 1)",
+                    t, "Locataire " + std::to_string(t));
       for (int m = 0; m < 120; ++m) {
         const std::string mois = fw::month_key(2015, m);
-        (void)db->exec(
+        (void)db.exec(
             "INSERT INTO loyer_mensuel (locataire_id, mois, montant_locataire, total_du, total_percu, owner_id) "
             "VALUES (?1, ?2, 550, 550, 550, 1)",
             t, mois);
-        (void)db->exec("INSERT INTO quittance (locataire_id, mois, etat_id, owner_id) VALUES (?1, ?2, 3, 1)", t, mois);
+        (void)db.exec("INSERT INTO quittance (locataire_id, mois, etat_id, owner_id) VALUES (?1, ?2, 3, 1)", t, mois);
       }
     }
     (void)tx->commit();
@@ -66,21 +62,14 @@ void BM_BareOpen(benchmark::State& state) {
   }
 }
 
-struct StateHolder {
-  std::unique_ptr<fw::AppState> state;
-  StateHolder() {
-    auto db = fw::db::open_database(large_database());
-    state = std::make_unique<fw::AppState>(large_database().parent_path(), large_database().parent_path(), std::move(*db));
-  }
-};
-
-StateHolder& holder() {
-  static StateHolder h;
-  return h;
+fw::AppState& app_state() {
+  static const auto state =
+      fw::bench::open_bench_state(large_database().parent_path(), large_database().parent_path());
+  return *state;
 }
 
 void BM_DispatchListOwners(benchmark::State& state) {
-  auto& app = *holder().state;
+  auto& app = app_state();
   for (auto _ : state) {
     auto result = fw::invoke_command(&app, "list_owners", "{}");
     benchmark::DoNotOptimize(result);
@@ -88,7 +77,7 @@ void BM_DispatchListOwners(benchmark::State& state) {
 }
 
 void BM_DirectListOwners(benchmark::State& state) {
-  auto& app = *holder().state;
+  auto& app = app_state();
   for (auto _ : state) {
     auto result = fw::list_owners(app);
     benchmark::DoNotOptimize(result);

@@ -10,7 +10,6 @@
 
 #include "bench_support.hpp"
 #include "commands/loyer.hpp"
-#include "db/database.hpp"
 #include "util/dates.hpp"
 
 namespace {
@@ -25,12 +24,8 @@ struct RentDatabase {
   std::int64_t first_row_id = 0;
 
   explicit RentDatabase(int months) {
-    const fs::path folder = fs::temp_directory_path() / ("fenwara-bench-loyer-" + std::to_string(months));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    auto db = fw::db::open_database(folder / "fenwara.db");
-    if (!db) std::abort();
-    state = std::make_unique<fw::AppState>(folder, folder, std::move(*db));
+    const fs::path folder = fw::bench::fresh_folder("fenwara-bench-loyer-" + std::to_string(months));
+    state = fw::bench::open_bench_state(folder, folder);
     auto& conn = state->connection;
     auto tx = conn.begin_immediate();
     (void)conn.exec(

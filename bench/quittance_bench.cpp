@@ -11,7 +11,6 @@
 
 #include "bench_support.hpp"
 #include "commands/quittance.hpp"
-#include "db/database.hpp"
 #include "pdf/quittance_pdf.hpp"
 
 namespace {
@@ -25,12 +24,8 @@ struct ReceiptDatabase {
   fs::path folder;
   std::unique_ptr<fw::AppState> state;
 
-  ReceiptDatabase() : folder(fs::temp_directory_path() / "fenwara-bench-quittance") {
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    auto db = fw::db::open_database(folder / "fenwara.db");
-    if (!db) std::abort();
-    state = std::make_unique<fw::AppState>(folder / "Documents", folder, std::move(*db));
+  ReceiptDatabase() : folder(fw::bench::fresh_folder("fenwara-bench-quittance")) {
+    state = fw::bench::open_bench_state(folder, folder / "Documents");
     auto& conn = state->connection;
     auto tx = conn.begin_immediate();
     (void)conn.exec(R"sql(
