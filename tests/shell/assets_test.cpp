@@ -77,7 +77,9 @@ TEST(AssetServing, EmbeddedTableServesTheDocumentAndScriptsAsJavaScript) {
     SCOPED_TRACE(asset.path);
     auto served = shell::serve_asset(asset.path);
     ASSERT_TRUE(served.has_value()) << "entry does not decompress";
-    if (asset.path.ends_with(".js")) EXPECT_EQ(served->content_type, "text/javascript; charset=utf-8");
+    if (asset.path.ends_with(".js")) {
+      EXPECT_EQ(served->content_type, "text/javascript; charset=utf-8");
+    }
   }
 }
 
