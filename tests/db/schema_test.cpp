@@ -1119,7 +1119,7 @@ std::vector<AddedColumns> added_column_cases() {
 INSTANTIATE_TEST_SUITE_P(AllTables, MigrationAddedColumns, ::testing::ValuesIn(added_column_cases()),
                          [](const auto& info) { return info.param.table; });
 
-// The declarations of every table of a new database, checked against the Part's tables.
+// The declarations of every table of a new database, checked column by column against the expected declarations.
 class TableDeclarations : public ::testing::TestWithParam<TableSpec> {
  protected:
   static void SetUpTestSuite() {
@@ -1143,7 +1143,7 @@ class TableDeclarations : public ::testing::TestWithParam<TableSpec> {
   static inline Database* db_ = nullptr;
 };
 
-TEST_P(TableDeclarations, MatchThePart) {
+TEST_P(TableDeclarations, AreAsDeclared) {
   ASSERT_NE(db_, nullptr);
   const auto& spec = GetParam();
   EXPECT_EQ(column_declarations(*db_, spec.name), spec.columns);
