@@ -51,3 +51,15 @@ export function formatDateTime(text: string | null | undefined): string {
 export function orDash(text: string | null | undefined): string {
   return text ? text : EMPTY;
 }
+
+const pad = (n: number): string => String(n).padStart(2, '0');
+
+/** The local month of the date, "2025-03". */
+export function monthKey(date: Date): string {
+  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}`;
+}
+
+/** The local calendar date, "2025-03-07". */
+export function dayKey(date: Date): string {
+  return `${monthKey(date)}-${pad(date.getDate())}`;
+}

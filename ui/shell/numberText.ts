@@ -16,3 +16,35 @@ export function parseIntegerInput(text: string): number {
 export function plainNumber(value: number | null | undefined): string {
   return typeof value === 'number' && Number.isFinite(value) ? String(value) : '0';
 }
+
+/**
+ * A decimal box's text: blanks trimmed, the first "," read as the point, empty text is 0,
+ * and null for a text that is no number (the box then keeps its value).
+ */
+export function readDecimalText(text: string): number | null {
+  const trimmed = text.trim().replace(',', '.');
+  if (trimmed === '') return 0;
+  const value = Number(trimmed);
+  return Number.isFinite(value) ? value : null;
+}
+
+const LEADING_NUMBER = /^-?\d*(?:\.\d*)?/;
+
+/**
+ * An amount as a French landlord types it ("1 200,50", "1.200,50", "1200.5", "12 €");
+ * what cannot be read is 0.
+ *
+ * With a comma in the text, the comma is the decimal mark and points and blanks
+ * (no-break spaces included) only group thousands. Without one, blanks are
+ * dropped and a point is the decimal mark. Then every character but digits,
+ * points and minus signs goes, and the longest leading decimal number counts.
+ */
+export function parseDecimalInput(text: string): number {
+  let cleaned = text.replace(/\s/g, '');
+  if (cleaned.includes(',')) cleaned = cleaned.replace(/\./g, '');
+  cleaned = cleaned.replace(',', '.').replace(/[^\d.-]/g, '');
+  const leading = LEADING_NUMBER.exec(cleaned)?.[0] ?? '';
+  const value = Number.parseFloat(leading);
+  // NaN (nothing readable) and -0 both become 0.
+  return value || 0;
+}

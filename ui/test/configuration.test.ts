@@ -30,7 +30,7 @@ function recordingClient(failAt?: string) {
 }
 
 const fields = (patch: Partial<ConfigurationFields> = {}): ConfigurationFields => ({
-  ...initialFields(new Date(2025, 0, 1)),
+  ...initialFields(),
   ...patch,
 });
 

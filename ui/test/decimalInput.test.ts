@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { parseDecimalInput } from '../pages/immeubles/decimalInput';
-import { plainNumber } from '../shell/numberText';
+import { parseDecimalInput, plainNumber } from '../shell/numberText';
 
 describe('parseDecimalInput', () => {
   it.each([

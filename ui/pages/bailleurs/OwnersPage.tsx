@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useState } from 'preact/hooks';
 import { getActiveOwnerId, listOwners, saveOwner, setActiveOwnerId, type Owner, type OwnerForm } from '../../api';
+import { Field, TextField } from '../../shell/fields';
 import { errorText, useNotification } from '../../shell/notifications';
 
 const LEGAL_TYPES = [
@@ -97,12 +98,8 @@ export function OwnersPage() {
       <section class="card">
         <h2 class="mb-4 text-lg font-semibold text-gray-800">Nouveau bailleur</h2>
         <form class="space-y-3" onSubmit={create}>
-          <label class="block">
-            <span class="label">Nom</span>
-            <input class="input" name="name" value={form.name} onInput={(e) => set('name', e.currentTarget.value)} />
-          </label>
-          <label class="block">
-            <span class="label">Type</span>
+          <TextField label="Nom" name="name" value={form.name} onChange={(v) => set('name', v)} />
+          <Field label="Type">
             <select class="input" name="legal_type" value={form.legal_type} onChange={(e) => set('legal_type', e.currentTarget.value)}>
               {LEGAL_TYPES.map((t) => (
                 <option key={t.value} value={t.value}>
@@ -110,15 +107,9 @@ export function OwnersPage() {
                 </option>
               ))}
             </select>
-          </label>
-          <label class="block">
-            <span class="label">Email</span>
-            <input class="input" name="email" value={form.email} onInput={(e) => set('email', e.currentTarget.value)} />
-          </label>
-          <label class="block">
-            <span class="label">Téléphone</span>
-            <input class="input" name="phone" value={form.phone} onInput={(e) => set('phone', e.currentTarget.value)} />
-          </label>
+          </Field>
+          <TextField label="Email" name="email" value={form.email} onChange={(v) => set('email', v)} />
+          <TextField label="Téléphone" name="phone" value={form.phone} onChange={(v) => set('phone', v)} />
           <button type="submit" class="btn-primary">
             Créer
           </button>

@@ -1,21 +1,14 @@
-import { createDatabaseBackup, selectFolder } from '../../api';
+import { createDatabaseBackup } from '../../api';
+import { Field } from '../../shell/fields';
 import { errorText, useNotification } from '../../shell/notifications';
 import { trimmedOrNull } from './configModel';
+import { FolderField } from './FolderField';
 import { SaveButton } from './SaveButton';
 import type { ConfigSectionProps } from './sectionProps';
 
 /** The start-up password, the automatic backup and the copies made at once. */
 export function BackupSecuritySection({ fields, update, saveAll, canSave }: ConfigSectionProps) {
   const notify = useNotification();
-
-  const chooseFolder = async () => {
-    try {
-      const path = await selectFolder();
-      if (path !== null) update({ backupFolder: path });
-    } catch (e) {
-      notify.error('Erreur', errorText(e));
-    }
-  };
 
   const backupNow = async () => {
     try {
@@ -40,8 +33,7 @@ export function BackupSecuritySection({ fields, update, saveAll, canSave }: Conf
           Protéger l'application par mot de passe au démarrage
         </label>
         {fields.passwordProtected ? (
-          <label class="block">
-            <span class="label">Mot de passe</span>
+          <Field label="Mot de passe">
             <input
               class="input"
               type="password"
@@ -52,7 +44,7 @@ export function BackupSecuritySection({ fields, update, saveAll, canSave }: Conf
               onInput={(event) => update({ newPassword: event.currentTarget.value })}
             />
             <span class="mt-1 block text-xs text-gray-500">Vous devrez entrer ce mot de passe à chaque démarrage</span>
-          </label>
+          </Field>
         ) : null}
       </div>
 
@@ -71,8 +63,7 @@ export function BackupSecuritySection({ fields, update, saveAll, canSave }: Conf
           />
           Activer la sauvegarde automatique au démarrage (max 1 fois/jour)
         </label>
-        <label class="block">
-          <span class="label">Conserver les N dernières sauvegardes</span>
+        <Field label="Conserver les N dernières sauvegardes">
           <input
             class="input w-32"
             type="number"
@@ -84,27 +75,17 @@ export function BackupSecuritySection({ fields, update, saveAll, canSave }: Conf
               update({ retentionCount: Number.isNaN(value) ? 1 : value });
             }}
           />
-        </label>
+        </Field>
       </div>
 
-      <label class="block">
-        <span class="label">Dossier de sauvegarde (optionnel)</span>
-        <div class="flex flex-wrap gap-2">
-          <input
-            class="input min-w-0 flex-1"
-            name="backupFolder"
-            placeholder="Ex: D:\FenwaraSauvegardes"
-            value={fields.backupFolder}
-            onInput={(event) => update({ backupFolder: event.currentTarget.value })}
-          />
-          <button type="button" class="btn-secondary" onClick={() => void chooseFolder()}>
-            Choisir…
-          </button>
-          <button type="button" class="btn-secondary" onClick={() => update({ backupFolder: '' })}>
-            Par défaut
-          </button>
-        </div>
-      </label>
+      <FolderField
+        label="Dossier de sauvegarde (optionnel)"
+        name="backupFolder"
+        placeholder="Ex: D:\FenwaraSauvegardes"
+        value={fields.backupFolder}
+        onChange={(path) => update({ backupFolder: path })}
+        onChosen={(path) => update({ backupFolder: path })}
+      />
 
       <div class="flex flex-wrap items-center gap-3">
         <button type="button" class="btn-secondary" onClick={() => void backupNow()}>

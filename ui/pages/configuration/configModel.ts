@@ -22,10 +22,7 @@ export interface ConfigurationFields {
   /** Whether an application password is stored, as last loaded or saved. */
   passwordStored: boolean;
   newPassword: string;
-  reportYear: number;
   reportFolder: string;
-  lastExportPath: string;
-  yamlText: string;
   version: string;
 }
 
@@ -54,7 +51,7 @@ export const defaultSmtp = (): SmtpConfig => ({
   email_body: 'Bonjour {locataire},\n\nVeuillez trouver ci-joint votre quittance de loyer du mois de {mois}.\n\nCordialement',
 });
 
-export function initialFields(today: Date = new Date()): ConfigurationFields {
+export function initialFields(): ConfigurationFields {
   return {
     bailleur: blankBailleur(),
     smtp: defaultSmtp(),
@@ -68,10 +65,7 @@ export function initialFields(today: Date = new Date()): ConfigurationFields {
     passwordProtected: false,
     passwordStored: false,
     newPassword: '',
-    reportYear: today.getFullYear(),
     reportFolder: '',
-    lastExportPath: '',
-    yamlText: '',
     version: DEFAULT_VERSION,
   };
 }

@@ -1,6 +1,6 @@
 import { TypedNumberField } from '../../shell/fields';
 import type { KpiColour, KpiGroupModel, KpiTone } from './buildingModel';
-import { parseDecimalInput } from './decimalInput';
+import { parseDecimalInput } from '../../shell/numberText';
 
 const colourClass: Record<KpiColour, string> = {
   green: 'text-green-600',
@@ -43,7 +43,7 @@ export function KpiGroup({ group }: { group: KpiGroupModel }) {
   );
 }
 
-interface DecimalFieldProps {
+interface GroupedAmountFieldProps {
   label: string;
   value: number;
   onChange: (value: number) => void;
@@ -51,9 +51,9 @@ interface DecimalFieldProps {
 }
 
 /**
- * Keeps the text as typed and hands the form its reading by `parseDecimalInput` at every
- * change, so typing "1200,50" is never rewritten to "1200.5".
+ * An amount box that reads thousands groups ("1 200,50") by `parseDecimalInput`; it keeps the
+ * text as typed, so typing "1200,50" is never rewritten to "1200.5".
  */
-export function DecimalField(props: DecimalFieldProps) {
+export function GroupedAmountField(props: GroupedAmountFieldProps) {
   return <TypedNumberField {...props} decimal read={parseDecimalInput} />;
 }

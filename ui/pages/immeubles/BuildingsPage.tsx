@@ -19,7 +19,8 @@ import { EMPTY, formatAmount, formatDate, orDash } from '../../shell/format';
 import { ChoosePrompt, ListCardHeader, RowDeleteButton, SearchField, selectableRowClass, stickyEndCell } from '../../shell/listCard';
 import { errorText, useNotification } from '../../shell/notifications';
 import type { BuildingsPageProps } from '../../shell/pageProps';
-import { DecimalField, KpiGroup } from './BuildingParts';
+import { TabBar } from '../../shell/TabBar';
+import { GroupedAmountField, KpiGroup } from './BuildingParts';
 import {
   BUILDING_TABS,
   filterBuildings,
@@ -36,6 +37,7 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
   const notify = useNotification();
   const [buildings, setBuildings] = useState<Immeuble[]>([]);
   const [listLoading, setListLoading] = useState(false);
+  const [listReady, setListReady] = useState(false);
   const [search, setSearch] = useState('');
   const [selected, setSelected] = useState<Immeuble | null>(null);
   const [creating, setCreating] = useState(false);
@@ -86,7 +88,7 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
   }, [notify]);
 
   useEffect(() => {
-    void loadList();
+    void loadList().then(() => setListReady(true));
   }, [loadList]);
 
   const selectedId = selected?.id ?? null;
@@ -119,7 +121,8 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
   }, [selectedId, refresh, notify]);
 
   useEffect(() => {
-    if (focusImmeubleId == null) return;
+    // The building is looked for in the first list once it is in, else in a fresh one.
+    if (focusImmeubleId == null || !listReady) return;
     const found = buildings.find((b) => b.id === focusImmeubleId);
     if (found) {
       select(found);
@@ -142,7 +145,7 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
         onFocusImmeubleHandled();
       }
     })();
-  }, [focusImmeubleId, buildings, select, onFocusImmeubleHandled, notify]);
+  }, [focusImmeubleId, buildings, listReady, select, onFocusImmeubleHandled, notify]);
 
   const shown = useMemo(() => filterBuildings(buildings, search), [buildings, search]);
   const groups = useMemo(() => kpiGroups(stats, financial, adjusted), [stats, financial, adjusted]);
@@ -280,22 +283,7 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
         {mode === 'view' && selected ? (
           <div>
             <DetailHeader class="mb-4" title={selected.nom} subtitle={selected.adresse || 'Adresse non renseignée'} onEdit={startEdit} />
-            <div class="mb-4 flex gap-4 border-b border-gray-200" role="tablist">
-              {BUILDING_TABS.map((t) => (
-                <button
-                  key={t.id}
-                  type="button"
-                  role="tab"
-                  aria-selected={tab === t.id}
-                  class={`-mb-px border-b-2 px-1 pb-2 text-sm font-medium ${
-                    tab === t.id ? 'border-blue-600 text-blue-600' : 'border-transparent text-gray-500 hover:text-gray-700'
-                  }`}
-                  onClick={() => setTab(t.id)}
-                >
-                  {t.label}
-                </button>
-              ))}
-            </div>
+            <TabBar tabs={BUILDING_TABS} current={tab} onSelect={setTab} class="mb-4 flex gap-4" tabClass="px-1 pb-2" />
             {figuresLoading ? <p class="mb-3 text-xs text-gray-400">Chargement des indicateurs...</p> : null}
 
             {tab === 'pilotage' ? (
@@ -338,7 +326,7 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
               <TextField label="Adresse" name="adresse" value={form.adresse} onChange={(v) => set('adresse', v)} />
               <FieldGrid>
                 <DateField label="Date d'achat" name="date_achat" value={form.date_achat} onChange={(v) => set('date_achat', v)} />
-                <DecimalField
+                <GroupedAmountField
                   label="Valeur acquisition (€)"
                   name="valeur_acquisition"
                   value={form.valeur_acquisition}
@@ -346,25 +334,25 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
                 />
               </FieldGrid>
               <FieldGrid>
-                <DecimalField
+                <GroupedAmountField
                   label="Taxe foncière annuelle (€)"
                   name="taxe_fonciere_annuelle"
                   value={form.taxe_fonciere_annuelle}
                   onChange={(v) => set('taxe_fonciere_annuelle', v)}
                 />
-                <DecimalField
+                <GroupedAmountField
                   label="Assurance PNO annuelle (€)"
                   name="assurance_pno_annuelle"
                   value={form.assurance_pno_annuelle}
                   onChange={(v) => set('assurance_pno_annuelle', v)}
                 />
-                <DecimalField
+                <GroupedAmountField
                   label="Charges non récupérables (€)"
                   name="charges_non_recuperables_annuelles"
                   value={form.charges_non_recuperables_annuelles}
                   onChange={(v) => set('charges_non_recuperables_annuelles', v)}
                 />
-                <DecimalField
+                <GroupedAmountField
                   label="Mensualité emprunt (€)"
                   name="mensualite_emprunt"
                   value={form.mensualite_emprunt}
@@ -376,7 +364,7 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
                   value={form.date_fin_pret}
                   onChange={(v) => set('date_fin_pret', v)}
                 />
-                <DecimalField
+                <GroupedAmountField
                   label="Apport initial (€)"
                   name="apport_initial"
                   value={form.apport_initial}

@@ -47,8 +47,11 @@ export function TenantsPage({ focusLocataireId, onFocusLocataireHandled, onOpenL
   const [form, setForm] = useState<LocataireForm>(emptyForm);
   const [logementTouched, setLogementTouched] = useState(false);
   const [tab, setTab] = useState<TenantTabId>('infos');
-  const [detail, setDetail] = useState<TenantDetail>(noDetail);
+  // The lease and months, with the tenant they are of; null before the first answer.
+  const [loaded, setLoaded] = useState<{ tenantId: number; detail: TenantDetail } | null>(null);
   const [detailLoading, setDetailLoading] = useState(false);
+  // Only the answer to the latest detail request is kept.
+  const detailRequest = useRef(0);
 
   const select = useCallback((tenant: Locataire) => {
     setSelected(tenant);
@@ -105,26 +108,48 @@ export function TenantsPage({ focusLocataireId, onFocusLocataireHandled, onOpenL
     })();
   }, [focusLocataireId, tenants, listReady, select, onFocusLocataireHandled, notify]);
 
-  // The lease and months of the selected tenant, asked together whenever the selection changes.
+  /** Asks the tenant's lease and months together; `quiet` keeps the loading line hidden. */
+  const loadDetail = useCallback(
+    async (tenantId: number, quiet: boolean) => {
+      const request = ++detailRequest.current;
+      const latest = () => request === detailRequest.current;
+      if (!quiet) setDetailLoading(true);
+      try {
+        const [bail, history] = await Promise.all([getBail(tenantId), getPaymentHistory(tenantId, null)]);
+        if (latest()) setLoaded({ tenantId, detail: { bail, history } });
+      } catch (e) {
+        if (!latest()) return;
+        notify.error(errorText(e));
+        // A failed first load leaves the tenant with nothing rather than loading for ever.
+        setLoaded((current) => (current?.tenantId === tenantId ? current : { tenantId, detail: noDetail }));
+      } finally {
+        if (latest()) setDetailLoading(false);
+      }
+    },
+    [notify],
+  );
+
+  // The lease and months of the selected tenant, asked whenever the selection changes.
   const selectedId = selected?.id ?? null;
   useEffect(() => {
-    if (selectedId === null) {
-      setDetail(noDetail);
-      setDetailLoading(false);
+    if (selectedId !== null) {
+      void loadDetail(selectedId, false);
       return;
     }
-    let current = true;
-    setDetailLoading(true);
-    Promise.all([getBail(selectedId), getPaymentHistory(selectedId, null)])
-      .then(
-        ([bail, history]) => current && setDetail({ bail, history }),
-        (e: unknown) => current && notify.error(errorText(e)),
-      )
-      .finally(() => current && setDetailLoading(false));
-    return () => {
-      current = false;
-    };
-  }, [selectedId, notify]);
+    detailRequest.current += 1;
+    setLoaded(null);
+    setDetailLoading(false);
+  }, [selectedId, loadDetail]);
+
+  // What a tab saved shows at once in the header and the other tabs.
+  const refreshDetail = useCallback(
+    () => (selectedId === null ? Promise.resolve() : loadDetail(selectedId, true)),
+    [selectedId, loadDetail],
+  );
+
+  // Until its own answer comes, a newly selected tenant shows no other tenant's lease or months.
+  const detailReady = selectedId !== null && loaded?.tenantId === selectedId;
+  const detail = detailReady ? loaded.detail : noDetail;
 
   const shown = useMemo(() => visibleTenants(tenants, lots, search, filter), [tenants, lots, search, filter]);
   const lotChoices = useMemo(
@@ -234,7 +259,8 @@ export function TenantsPage({ focusLocataireId, onFocusLocataireHandled, onOpenL
             tenant={selected}
             lots={lots}
             detail={detail}
-            detailLoading={detailLoading}
+            detailLoading={detailLoading || !detailReady}
+            onDetailChanged={refreshDetail}
             tab={tab}
             onTab={setTab}
             onEdit={startEdit}

@@ -2,6 +2,8 @@
 
 import type { Bail, Locataire, LocataireForm, Lot, PaymentHistory } from '../../api';
 
+export { readDecimalText } from '../../shell/numberText';
+
 export type BuildingFilter = 'all' | 'none' | string;
 
 export type TenantTabId = 'infos' | 'bail' | 'paiements' | 'quittances' | 'documents' | 'historique';
@@ -78,17 +80,6 @@ export function freeLots(lots: Lot[], tenants: Locataire[], editedId: number | n
 /** On entering the edit mode, a `logement` that is not the lot's own label counts as typed. */
 export function logementTouchedFor(tenant: Locataire, lots: Lot[]): boolean {
   return tenant.logement !== '' && tenant.logement !== labelOfLot(lots, tenant.lot_id);
-}
-
-/**
- * A decimal field of the lease form: blanks trimmed, the first "," read as the point, empty
- * text is 0, and null for a text that is no number (the field then keeps its value).
- */
-export function readDecimalText(text: string): number | null {
-  const trimmed = text.trim().replace(',', '.');
-  if (trimmed === '') return 0;
-  const value = Number(trimmed);
-  return Number.isFinite(value) ? value : null;
 }
 
 /** The lease form's refusal, before sending, of month counts that are not whole numbers. */

@@ -68,35 +68,41 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
 
   useEffect(() => {
     listImmeubles()
-      .then((list) => {
-        setBuildings(list);
-        if (list.length > 0) setForm((f) => (f.immeuble_id === 0 ? { ...f, immeuble_id: list[0].id } : f));
-      })
+      .then(setBuildings)
       .catch((e) => notify.error('Erreur', errorText(e)))
       .finally(() => setBuildingsLoaded(true));
   }, [notify]);
 
+  /**
+   * Fills the list with a building's lots (all when null). With `focusId`, all lots are asked for
+   * instead, and the list then shows that lot's building with the lot selected.
+   */
   const loadLots = useCallback(
-    async (immeubleId: number | null) => {
+    async (immeubleId: number | null, focusId: number | null = null) => {
       const ticket = ++lotsRequest.current;
       setListLoading(true);
       try {
-        const list = await listLots(immeubleId);
+        const list = await listLots(focusId === null ? immeubleId : null);
         if (ticket !== lotsRequest.current) return;
-        setLots(list);
-        setSelected((current) => (current ? (list.find((l) => l.id === current.id) ?? current) : current));
+        const hit = focusId === null ? undefined : list.find((l) => l.id === focusId);
+        if (focusId !== null) setFilter(hit ? hit.immeuble_id : null);
+        // The store filters by building the same way, in the same order.
+        setLots(hit ? list.filter((l) => l.immeuble_id === hit.immeuble_id) : list);
+        if (hit) selectLot(hit);
+        else setSelected((current) => (current ? (list.find((l) => l.id === current.id) ?? current) : current));
       } catch (e) {
         if (ticket === lotsRequest.current) notify.error('Erreur', errorText(e));
       } finally {
         if (ticket === lotsRequest.current) setListLoading(false);
       }
     },
-    [notify],
+    [selectLot, notify],
   );
 
-  useEffect(() => {
-    void loadLots(filter);
-  }, [filter, loadLots]);
+  const chooseFilter = (immeubleId: number | null) => {
+    setFilter(immeubleId);
+    void loadLots(immeubleId);
+  };
 
   const selectedId = selected?.id ?? null;
   useEffect(() => {
@@ -122,24 +128,14 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
     };
   }, [selectedId, notify]);
 
+  // One list request: the first list, or all lots when another page asks for one of them.
+  const listedOnce = useRef(false);
   useEffect(() => {
-    if (focusLotId == null) return;
-    const wanted = focusLotId;
-    void (async () => {
-      try {
-        const all = await listLots(null);
-        const hit = all.find((l) => l.id === wanted);
-        if (hit) {
-          setFilter(hit.immeuble_id);
-          selectLot(hit);
-        }
-      } catch (e) {
-        notify.error('Erreur', errorText(e));
-      } finally {
-        onFocusLotHandled();
-      }
-    })();
-  }, [focusLotId, selectLot, onFocusLotHandled, notify]);
+    const first = !listedOnce.current;
+    listedOnce.current = true;
+    if (focusLotId != null) void loadLots(null, focusLotId).finally(onFocusLotHandled);
+    else if (first) void loadLots(null);
+  }, [focusLotId, loadLots, onFocusLotHandled]);
 
   const shown = useMemo(() => filterLots(lots, search), [lots, search]);
   const mode: Mode = creating ? 'create' : editing && selected ? 'edit' : selected ? 'view' : 'empty';
@@ -227,7 +223,7 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
             value={filter === null ? '' : String(filter)}
             onChange={(e) => {
               const value = e.currentTarget.value;
-              setFilter(value === '' ? null : Number(value));
+              chooseFilter(value === '' ? null : Number(value));
             }}
           >
             <option value="">Tous les immeubles</option>

@@ -12,17 +12,15 @@ import {
   type LoyerMensuel,
   type Lot,
 } from '../../api';
-import { TextField } from '../../shell/fields';
-import { formatAmount } from '../../shell/format';
+import { Field, TextField } from '../../shell/fields';
+import { dayKey, formatAmount, monthKey } from '../../shell/format';
 import { errorText, useNotification } from '../../shell/notifications';
 import {
   PAIEMENT_MOYENS,
   buildLoyerForm,
-  dayKey,
   findMonthRow,
   isMonthKey,
   monthFigures,
-  monthKey,
   parseAmountInput,
   resetPaymentFields,
   tenantOptionLabel,
@@ -188,8 +186,7 @@ export function LoyersPage() {
         <h2 class="mb-4 text-lg font-semibold text-gray-800">Saisie mensuelle</h2>
         <div class="space-y-4">
           <div class="grid grid-cols-1 gap-3 md:grid-cols-2">
-            <label class="block">
-              <span class="label">Locataire</span>
+            <Field label="Locataire">
               <select
                 class="input"
                 name="locataire"
@@ -205,7 +202,7 @@ export function LoyersPage() {
                   </option>
                 ))}
               </select>
-            </label>
+            </Field>
             <TextField label="Mois" type="month" name="mois" value={month} onChange={setMonth} />
           </div>
 
@@ -225,10 +222,9 @@ export function LoyersPage() {
           </div>
 
           {figures.cafShown ? (
-            <label class="block">
-              <span class="label">Montant CAF (configuré sur le locataire)</span>
+            <Field label="Montant CAF (configuré sur le locataire)">
               <AmountInput name="montantCaf" value={fields.cafAmount} onInput={(text) => set('cafAmount', text)} />
-            </label>
+            </Field>
           ) : null}
 
           <label class="flex items-center gap-2 text-sm text-gray-700">
@@ -242,29 +238,24 @@ export function LoyersPage() {
           </label>
 
           {fields.fullPayment ? null : (
-            <label class="block">
-              <span class="label">Montant partiel versé par le locataire</span>
+            <Field label="Montant partiel versé par le locataire">
               <AmountInput
                 name="montantPartiel"
                 value={fields.tenantAmount}
                 onInput={(text) => set('tenantAmount', text)}
               />
-            </label>
+            </Field>
           )}
 
           <div class="grid grid-cols-1 gap-3 md:grid-cols-2">
-            <label class="block">
-              <span class="label">Date du paiement</span>
-              <input
-                class="input"
-                type="date"
-                name="paiementDate"
-                value={fields.paymentDate}
-                onInput={(event) => set('paymentDate', event.currentTarget.value)}
-              />
-            </label>
-            <label class="block">
-              <span class="label">Moyen de paiement</span>
+            <TextField
+              label="Date du paiement"
+              type="date"
+              name="paiementDate"
+              value={fields.paymentDate}
+              onChange={(text) => set('paymentDate', text)}
+            />
+            <Field label="Moyen de paiement">
               <select
                 class="input"
                 name="paiementMoyen"
@@ -277,7 +268,7 @@ export function LoyersPage() {
                   </option>
                 ))}
               </select>
-            </label>
+            </Field>
           </div>
 
           <button type="button" class="btn-primary" onClick={() => void saveMonth()}>
@@ -296,19 +287,10 @@ export function LoyersPage() {
       <section class="card" data-testid="depenses">
         <h2 class="mb-4 text-lg font-semibold text-gray-800">Dépenses complémentaires</h2>
         <div class="space-y-3">
-          <label class="block">
-            <span class="label">Libellé</span>
-            <input
-              class="input"
-              name="depenseLabel"
-              value={lineLabel}
-              onInput={(event) => setLineLabel(event.currentTarget.value)}
-            />
-          </label>
-          <label class="block">
-            <span class="label">Montant</span>
+          <TextField label="Libellé" name="depenseLabel" value={lineLabel} onChange={setLineLabel} />
+          <Field label="Montant">
             <AmountInput name="depenseMontant" value={lineAmount} onInput={setLineAmount} />
-          </label>
+          </Field>
           <button type="button" class="btn-success" onClick={() => void addLine()}>
             Ajouter dépense
           </button>

@@ -2,6 +2,9 @@
 // so that it can be tested without a browser. Amounts are summed in whole
 // cents: the stored amounts hold whole cents, and so do the figures shown.
 import type { Depense, Locataire, LoyerForm, LoyerMensuel, Lot } from '../../api';
+import { readDecimalText } from '../../shell/numberText';
+
+export { dayKey, monthKey } from '../../shell/format';
 
 export const PAIEMENT_MOYENS = [
   { code: 'virement', label: 'Virement' },
@@ -39,29 +42,12 @@ export function roundCents(amount: number): number {
 
 /** A number box's text as an amount: empty or unreadable text counts as 0. */
 export function parseAmountInput(text: string): number {
-  const trimmed = text.trim().replace(',', '.');
-  if (trimmed === '') return 0;
-  const value = Number(trimmed);
-  return Number.isFinite(value) ? value : 0;
+  return readDecimalText(text) ?? 0;
 }
 
 /** An amount as a number box shows it: 440 → "440", 12.5 → "12.5". */
 export function amountInputText(amount: number): string {
   return String(roundCents(amount));
-}
-
-function pad(n: number): string {
-  return String(n).padStart(2, '0');
-}
-
-/** The local month key, "2025-03". */
-export function monthKey(date: Date): string {
-  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}`;
-}
-
-/** The local calendar date, "2025-03-07". */
-export function dayKey(date: Date): string {
-  return `${monthKey(date)}-${pad(date.getDate())}`;
 }
 
 export function isMonthKey(text: string): boolean {

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import {
   archiveQuittance,
   deleteQuittance,
@@ -16,13 +16,12 @@ import {
 } from '../../api';
 import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
 import { TextField, YearSelect } from '../../shell/fields';
-import { EMPTY } from '../../shell/format';
+import { EMPTY, monthKey } from '../../shell/format';
 import { ListCardHeader } from '../../shell/listCard';
 import { errorText, useNotification } from '../../shell/notifications';
 import { openPath } from '../../shell/opener';
 import {
   ACTION_LABELS,
-  currentMonthKey,
   receiptActions,
   receiptBadgeClass,
   yearChoices,
@@ -46,10 +45,10 @@ export function QuittancesPage() {
   const [receipts, setReceipts] = useState<Quittance[]>([]);
   const [selectedId, setSelectedId] = useState<number | null>(null);
   const [year, setYear] = useState(() => String(new Date().getFullYear()));
-  const [month, setMonth] = useState(() => currentMonthKey(new Date()));
+  const [month, setMonth] = useState(() => monthKey(new Date()));
   const [mode, setMode] = useState<Mode>('single');
   const [busy, setBusy] = useState(false);
-  const [years] = useState(() => yearChoices(new Date()));
+  const years = useMemo(() => yearChoices(new Date()), []);
   // Only the answer to the latest list request is kept.
   const listRequest = useRef(0);
 

@@ -1,6 +1,8 @@
 // What the receipts page decides without the back end: the actions a row
 // offers, the badge of a state label, and the default month and years.
 
+export { monthKey as currentMonthKey } from '../../shell/format';
+
 export type ReceiptAction = 'pdf' | 'email' | 'valider' | 'archiver' | 'supprimer';
 
 export const ACTION_LABELS: Record<ReceiptAction, string> = {
@@ -33,11 +35,6 @@ export function receiptBadgeClass(label: string): string {
   if (text.includes('env')) return 'badge-envoyee';
   if (text.includes('arch')) return 'badge-archivee';
   return 'badge';
-}
-
-/** The local month of `now` as "YYYY-MM". */
-export function currentMonthKey(now: Date): string {
-  return `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, '0')}`;
 }
 
 /** The year filter's choices: previous, current and next year. */

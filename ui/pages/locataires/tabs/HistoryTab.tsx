@@ -1,27 +1,36 @@
-import { useEffect, useState } from 'preact/hooks';
-import { getPaymentHistory, listQuittances } from '../../../api';
+import { useEffect, useMemo, useState } from 'preact/hooks';
+import { listQuittances, type Quittance } from '../../../api';
 import { errorText, useNotification } from '../../../shell/notifications';
-import { formatEventTime, historyEvents, type TenantEvent } from './recordsModel';
+import { formatEventTime, historyEvents } from './recordsModel';
 import { DashedNotice, SummaryCard } from './tabParts';
 import type { TenantTabProps } from './tabProps';
 
-/** A time line of the tenant's payments, receipt generations and sendings, newest first. */
-export function HistoryTab({ tenant }: TenantTabProps) {
+/** A time line of the tenant's payments (the page's months), receipt generations and sendings, newest first. */
+export function HistoryTab({ tenant, detail, detailLoading }: TenantTabProps) {
   const notify = useNotification();
-  const [events, setEvents] = useState<TenantEvent[]>([]);
-  const [loading, setLoading] = useState(false);
+  // Null until listed, and after a failed list: the time line then stays empty.
+  const [receipts, setReceipts] = useState<Quittance[] | null>(null);
+  const [receiptsLoading, setReceiptsLoading] = useState(false);
 
   useEffect(() => {
     let current = true;
-    setLoading(true);
-    Promise.all([getPaymentHistory(tenant.id, null), listQuittances(tenant.id, null)])
-      .then(([history, receipts]) => current && setEvents(historyEvents(history, receipts)))
-      .catch((e) => current && notify.error(errorText(e)))
-      .finally(() => current && setLoading(false));
+    setReceiptsLoading(true);
+    listQuittances(tenant.id, null)
+      .then((list) => current && setReceipts(list))
+      .catch((e) => {
+        if (!current) return;
+        setReceipts(null);
+        notify.error(errorText(e));
+      })
+      .finally(() => current && setReceiptsLoading(false));
     return () => {
       current = false;
     };
   }, [tenant.id, notify]);
+
+  const history = detail.history;
+  const events = useMemo(() => (history && receipts ? historyEvents(history, receipts) : []), [history, receipts]);
+  const loading = detailLoading || receiptsLoading;
 
   if (loading) return <p class="text-sm text-gray-500">Chargement de l'historique...</p>;
   if (events.length === 0) return <DashedNotice>Aucun événement disponible pour ce locataire.</DashedNotice>;

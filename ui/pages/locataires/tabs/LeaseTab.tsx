@@ -1,34 +1,18 @@
-import { useCallback, useEffect, useState } from 'preact/hooks';
-import { getBail, saveBail, type Bail } from '../../../api';
+import { useState } from 'preact/hooks';
+import { saveBail, type Bail } from '../../../api';
 import { DetailNote, DetailRow, DetailSection, HIGHLIGHT } from '../../../shell/detailLines';
 import { DateField, FormButtons, OptionalTextField, TypedNumberField, type TypedNumberFieldProps } from '../../../shell/fields';
 import { formatAmount, orDash } from '../../../shell/format';
+import { readDecimalText } from '../../../shell/numberText';
 import { errorText, useNotification } from '../../../shell/notifications';
-import { defaultBail, leaseMonthsError, readDecimalText } from '../tenantModel';
+import { defaultBail, leaseMonthsError } from '../tenantModel';
 import type { TenantTabProps } from './tabProps';
 
-/** The tenant's lease: a read view, and a form that saves the whole record. */
-export function LeaseTab({ tenant }: TenantTabProps) {
+/** The tenant's lease, as the page loaded it: a read view, and a form that saves the whole record. */
+export function LeaseTab({ tenant, detail, detailLoading, onDetailChanged }: TenantTabProps) {
   const notify = useNotification();
-  const [bail, setBail] = useState<Bail>(() => defaultBail(tenant.id));
-  const [loading, setLoading] = useState(true);
   const [draft, setDraft] = useState<Bail | null>(null);
-
-  const load = useCallback(
-    async (report: boolean) => {
-      try {
-        setBail(await getBail(tenant.id));
-      } catch (e) {
-        if (report) notify.error(errorText(e));
-      }
-    },
-    [tenant.id, notify],
-  );
-
-  useEffect(() => {
-    setLoading(true);
-    void load(true).finally(() => setLoading(false));
-  }, [load]);
+  const bail = detail.bail ?? defaultBail(tenant.id);
 
   const save = async (event: Event) => {
     event.preventDefault();
@@ -40,21 +24,18 @@ export function LeaseTab({ tenant }: TenantTabProps) {
     }
     try {
       await saveBail(draft);
-      setBail(draft);
-      setDraft(null);
-      notify.success('Bail enregistré');
     } catch (e) {
       notify.error(errorText(e));
+      return;
     }
-  };
-
-  const cancel = () => {
+    // The form stays until the page holds the saved lease, so the view never shows the old one.
+    await onDetailChanged();
     setDraft(null);
-    void load(false);
+    notify.success('Bail enregistré');
   };
 
-  if (loading) return <p class="text-sm text-gray-500">Chargement…</p>;
-  if (draft) return <LeaseForm draft={draft} onChange={setDraft} onSubmit={save} onCancel={cancel} />;
+  if (draft) return <LeaseForm draft={draft} onChange={setDraft} onSubmit={save} onCancel={() => setDraft(null)} />;
+  if (detailLoading) return <p class="text-sm text-gray-500">Chargement…</p>;
   return <LeaseView bail={bail} onEdit={() => setDraft(bail)} />;
 }
 

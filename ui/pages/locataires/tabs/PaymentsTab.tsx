@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useMemo, useState } from 'preact/hooks';
 import { getPaymentHistory, listQuittances, type PaymentHistory, type Quittance } from '../../../api';
 import { YearSelect } from '../../../shell/fields';
 import { EMPTY, formatAmount, formatDate } from '../../../shell/format';
@@ -21,25 +21,29 @@ const STATUS_BADGE = {
   red: 'bg-red-100 text-red-700',
 } as const;
 
+/** What the table shows: a year's months and receipts; "" (all years) takes the page's months. */
+interface Listed {
+  year: string;
+  history: PaymentHistory | null;
+  receipts: Map<string, Quittance>;
+}
+
 /** The tenant's months: what was due, what was paid, and the month's receipt. */
-export function PaymentsTab({ tenant }: TenantTabProps) {
+export function PaymentsTab({ tenant, detail, detailLoading }: TenantTabProps) {
   const notify = useNotification();
-  const [history, setHistory] = useState<PaymentHistory | null>(null);
-  const [receipts, setReceipts] = useState<Map<string, Quittance>>(() => new Map());
+  // The last answer stays shown when a later request fails.
+  const [listed, setListed] = useState<Listed | null>(null);
   const [year, setYear] = useState('');
   const [loading, setLoading] = useState(false);
-  const [years] = useState(() => paymentYears(new Date()));
+  const years = useMemo(() => paymentYears(new Date()), []);
 
   useEffect(() => {
     let current = true;
     setLoading(true);
     const annee = year === '' ? null : year;
-    Promise.all([getPaymentHistory(tenant.id, annee), listQuittances(tenant.id, annee)])
-      .then(([h, list]) => {
-        if (!current) return;
-        setHistory(h);
-        setReceipts(receiptsByMonth(list));
-      })
+    const months = annee === null ? Promise.resolve(null) : getPaymentHistory(tenant.id, annee);
+    Promise.all([months, listQuittances(tenant.id, annee)])
+      .then(([h, list]) => current && setListed({ year, history: h, receipts: receiptsByMonth(list) }))
       .catch((e) => current && notify.error(errorText(e)))
       .finally(() => current && setLoading(false));
     return () => {
@@ -47,6 +51,8 @@ export function PaymentsTab({ tenant }: TenantTabProps) {
     };
   }, [tenant.id, year, notify]);
 
+  const history = listed === null ? null : listed.year === '' ? detail.history : listed.history;
+  const receipts = listed?.receipts ?? new Map<string, Quittance>();
   const entries = history?.entries ?? [];
   const withComments = entries.some(hasComment);
   const columns = withComments ? 9 : 8;
@@ -58,7 +64,7 @@ export function PaymentsTab({ tenant }: TenantTabProps) {
         <YearSelect label="Année :" value={year} years={years} onChange={setYear} />
       </div>
 
-      {loading ? (
+      {loading || (year === '' && detailLoading) ? (
         <p class="text-sm text-gray-500">Chargement…</p>
       ) : history ? (
         <>

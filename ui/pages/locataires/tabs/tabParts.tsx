@@ -3,10 +3,18 @@ import { errorText, useNotification } from '../../../shell/notifications';
 import { openPath } from '../../../shell/opener';
 import { fileUrl } from './recordsModel';
 
-/** A small figure card of the tenant tabs. */
-export function SummaryCard({ label, colour = 'text-gray-900', children }: { label: string; colour?: string; children: ComponentChildren }) {
+interface SummaryCardProps {
+  label: string;
+  /** The attribute that carries the label: the view's header figures and the tabs' cards differ. */
+  tag?: 'data-card' | 'data-figure';
+  colour?: string;
+  children: ComponentChildren;
+}
+
+/** A small figure card of the tenant view: its caption over its value. */
+export function SummaryCard({ label, tag = 'data-card', colour = 'text-gray-900', children }: SummaryCardProps) {
   return (
-    <div class="rounded-lg border border-gray-100 bg-gray-50 p-3" data-card={label}>
+    <div class="rounded-lg border border-gray-100 bg-gray-50 p-3" {...{ [tag]: label }}>
       <div class="text-xs text-gray-500">{label}</div>
       <div class={`mt-1 text-base font-semibold whitespace-nowrap tabular-nums ${colour}`}>{children}</div>
     </div>

@@ -7,5 +7,9 @@ export interface TenantTabProps {
   lots: Lot[];
   /** The page's lease and months of the tenant, each null until loaded. */
   detail: TenantDetail;
+  /** While true, `detail` is not yet the tenant's. */
+  detailLoading: boolean;
   onOpenLot: (lotId: number) => void;
+  /** Asks the page for the lease and months again, after a tab saved one of them. */
+  onDetailChanged: () => Promise<void>;
 }
