@@ -174,7 +174,6 @@ Sandbox::Sandbox() {
 
 void Sandbox::seed() {
   for (const auto& [command, args] : kSeedCalls) {
-    if (!command_table().find(command)) continue;
     auto answer = invoke_command(state_.get(), command, args);
     if (!answer) std::fprintf(stderr, "fuzz sandbox: seeding %s failed: %s\n", command, answer.error().c_str());
   }

@@ -39,9 +39,6 @@ class Sandbox {
   // arguments are first moved inside the sandbox unless `confine` is false.
   void run(std::string_view command, std::string_view args_text, bool confine = true);
 
-  AppState& state() { return *state_; }
-  const std::filesystem::path& root() const { return root_; }
-
  private:
   Sandbox();
   void seed();

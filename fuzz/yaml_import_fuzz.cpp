@@ -14,8 +14,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool registered = fw::command_table().find("import_yaml_locataire") != nullptr;
-  if (!registered) return 0;
   // The page can only send text: bytes that are not UTF-8 arrive replaced.
   const fw::Json args = {{"yamlContent", std::string(reinterpret_cast<const char*>(data), size)}};
   fw::fuzz::Sandbox::get().run("import_yaml_locataire", args.dump(-1, ' ', false, fw::Json::error_handler_t::replace),

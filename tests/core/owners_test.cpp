@@ -8,12 +8,7 @@
 namespace fw::test {
 namespace {
 
-class OwnersTest : public AppFixture {
- protected:
-  Json form(const std::string& name, bool active = true) {
-    return {{"name", name}, {"legal_type", "sci"}, {"email", ""}, {"phone", ""}, {"active", active}};
-  }
-};
+class OwnersTest : public AppFixture {};
 
 TEST_F(OwnersTest, NewDatabaseHasTheDefaultOwnerActive) {
   EXPECT_EQ(ok("list_owners"),
@@ -23,7 +18,7 @@ TEST_F(OwnersTest, NewDatabaseHasTheDefaultOwnerActive) {
 }
 
 TEST_F(OwnersTest, ResolveRepairsMissingOrStaleSetting) {
-  ok("save_owner", {{"form", form("Second")}});  // id 2
+  ok("save_owner", {{"form", owner_form("Second")}});  // id 2
   struct Case {
     std::optional<std::string> stored;
     std::int64_t want;
@@ -66,8 +61,8 @@ TEST_F(OwnersTest, TheFirstOwnerIsCreatedWholeOrNotAtAll) {
 }
 
 TEST_F(OwnersTest, SaveCreatesUpdatesAndAudits) {
-  const auto id = ok("save_owner", {{"form", form("SCI B")}}).get<std::int64_t>();
-  auto update = form("SCI B renamed", false);
+  const auto id = ok("save_owner", {{"form", owner_form("SCI B")}}).get<std::int64_t>();
+  auto update = owner_form("SCI B renamed", false);
   update["id"] = id;
   EXPECT_EQ(ok("save_owner", {{"form", update}}), id);
   EXPECT_EQ(count("owner WHERE name='SCI B renamed' AND active=0"), 1);
@@ -76,7 +71,7 @@ TEST_F(OwnersTest, SaveCreatesUpdatesAndAudits) {
 }
 
 TEST_F(OwnersTest, UnknownOwnerIsRefusedAndNothingChanges) {
-  auto update = form("Ghost");
+  auto update = owner_form("Ghost");
   update["id"] = 999;
   const std::string before = snapshot();
   EXPECT_EQ(err("save_owner", {{"form", update}}), "Bailleur introuvable.");
@@ -85,7 +80,7 @@ TEST_F(OwnersTest, UnknownOwnerIsRefusedAndNothingChanges) {
 }
 
 TEST_F(OwnersTest, SwitchingChangesTheActiveOwnerAndAudits) {
-  const auto id = ok("save_owner", {{"form", form("SCI C")}}).get<std::int64_t>();
+  const auto id = ok("save_owner", {{"form", owner_form("SCI C")}}).get<std::int64_t>();
   EXPECT_TRUE(ok("set_active_owner_id", {{"ownerId", id}}).is_null());
   EXPECT_EQ(ok("get_active_owner_id"), id);
   EXPECT_EQ(count("audit_log WHERE action='SWITCH' AND entity_type='owner_context' AND owner_id=" + std::to_string(id)),
@@ -93,7 +88,8 @@ TEST_F(OwnersTest, SwitchingChangesTheActiveOwnerAndAudits) {
 }
 
 TEST_F(OwnersTest, ListIsOrderedByNameWithoutCaseAndShowsInactive) {
-  for (const char* name : {"Zoé", "bravo", "Zoe", "alpha", "Charlie"}) ok("save_owner", {{"form", form(name, false)}});
+  for (const char* name : {"Zoé", "bravo", "Zoe", "alpha", "Charlie"})
+    ok("save_owner", {{"form", owner_form(name, false)}});
   ASSERT_TRUE(db().exec("UPDATE owner SET active=2 WHERE name='alpha'"));
   std::vector<std::string> names;
   for (const auto& owner : ok("list_owners")) {

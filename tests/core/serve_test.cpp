@@ -27,13 +27,8 @@ class ServeTest : public ServeFixture {
     }
   }
 
-  httplib::Result post(const std::string& command, const std::string& body, const httplib::Headers& headers) {
-    httplib::Client client("127.0.0.1", port);
-    client.set_read_timeout(30, 0);
-    return client.Post(("/invoke/" + command).c_str(), headers, body, "application/json");
-  }
   httplib::Result invoke(const std::string& command, const std::string& body = "{}") {
-    return post(command, body, {{"X-Fenwara-Token", token}});
+    return app->post(command, body, {{"X-Fenwara-Token", token}});
   }
 
   int port = 0;
@@ -67,7 +62,7 @@ TEST_F(ServeTest, MissingOrWrongTokenRunsNothing) {
   const std::string other_first = (token[0] == '0' ? "1" : "0") + token.substr(1);
   for (const auto& headers : std::vector<httplib::Headers>{{}, {{"X-Fenwara-Token", other_first}},
                                                           {{"X-Fenwara-Token", token + "0"}}, {{"X-Fenwara-Token", ""}}}) {
-    auto res = post("save_owner", save, headers);
+    auto res = app->post("save_owner", save, headers);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 403);
   }
@@ -80,11 +75,11 @@ TEST_F(ServeTest, OtherHostNamesAreRefused) {
   for (const std::string& host :
        std::vector<std::string>{"evil.example:" + std::to_string(port), "127.0.0.1:1", "127.0.0.1", "localhost"}) {
     SCOPED_TRACE(host);
-    auto res = post("list_owners", "{}", {{"X-Fenwara-Token", token}, {"Host", host}});
+    auto res = app->post("list_owners", "{}", {{"X-Fenwara-Token", token}, {"Host", host}});
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 403);
   }
-  auto ok = post("list_owners", "{}", {{"X-Fenwara-Token", token}, {"Host", "localhost:" + std::to_string(port)}});
+  auto ok = app->post("list_owners", "{}", {{"X-Fenwara-Token", token}, {"Host", "localhost:" + std::to_string(port)}});
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->status, 200);
 }

@@ -2,11 +2,9 @@
 // automatic backup.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include "commands/backup.hpp"
 #include "support/process.hpp"
@@ -18,19 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-unsigned mode_of(const fs::path& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st.st_mode & 0777;
-}
 
 class StartupTest : public ::testing::Test {
  protected:
@@ -68,8 +53,8 @@ TEST_F(StartupTest, FirstLaunchCreatesFoldersAndPrivateDatabase) {
     EXPECT_GE(token.size(), 32u);
   }
   EXPECT_TRUE(fs::is_directory(home() / "Docs/Fenwara"));
-  EXPECT_EQ(mode_of(data()), 0700u);
-  EXPECT_EQ(mode_of(data() / "fenwara.db"), 0600u);
+  EXPECT_EQ(file_mode(data()), 0700u);
+  EXPECT_EQ(file_mode(data() / "fenwara.db"), 0600u);
 
   // A second launch reuses all three.
   ChildProcess again(fenwara_binary(), {"--serve", "--port", "0"}, env());
@@ -149,7 +134,7 @@ TEST_F(StartupBackupTest, CopiesOncePerDayPrunesAndRecordsTheDate) {
   ASSERT_TRUE(copy) << copy.error();
   ASSERT_TRUE(*copy);
   EXPECT_TRUE(is_backup_file((*copy)->filename().string()));
-  EXPECT_EQ(mode_of(**copy), 0600u);
+  EXPECT_EQ(file_mode(**copy), 0600u);
   EXPECT_EQ(scalar<std::string>("SELECT value FROM app_config WHERE key='backup_last_run_date'"), local_today());
 
   std::set<std::string> names;

@@ -133,8 +133,7 @@ TEST_F(AuditTest, FiltersByTypeLiterallyAndByActiveOwner) {
   EXPECT_TRUE(none["entries"].empty());
   EXPECT_EQ(none["total"], 0);
 
-  const auto other = ok("save_owner", {{"form", {{"name", "B"}, {"legal_type", "sci"}, {"email", ""}, {"phone", ""}, {"active", true}}}});
-  ok("set_active_owner_id", {{"ownerId", other}});
+  switch_to_other_owner();
   const auto page = ok("get_audit_log");
   EXPECT_EQ(page["total"], 1);  // the SWITCH entry, filed under the new owner
   EXPECT_EQ(page["entries"][0]["action"], "SWITCH");

@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <random>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/test_support.hpp"
 #include "util/sqlite.hpp"
 
 namespace {
@@ -59,8 +59,6 @@ std::vector<std::string> split_statements(std::string_view script) {
   return out;
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 std::string first_word(std::string_view text) {
   const auto end = text.find_first_of(" (");
   return std::string(text.substr(0, end));
@@ -72,9 +70,9 @@ std::string statement_key(const std::string& statement) {
   static constexpr std::string_view kCreateTable = "CREATE TABLE IF NOT EXISTS ";
   static constexpr std::string_view kInsert = "INSERT OR IGNORE INTO ";
   static constexpr std::string_view kUpdate = "UPDATE ";
-  if (starts_with(statement, kCreateTable)) return "table " + first_word(statement.substr(kCreateTable.size()));
-  if (starts_with(statement, kInsert)) return "insert " + first_word(statement.substr(kInsert.size()));
-  if (starts_with(statement, kUpdate)) return "update " + first_word(statement.substr(kUpdate.size()));
+  if (statement.starts_with(kCreateTable)) return "table " + first_word(statement.substr(kCreateTable.size()));
+  if (statement.starts_with(kInsert)) return "insert " + first_word(statement.substr(kInsert.size()));
+  if (statement.starts_with(kUpdate)) return "update " + first_word(statement.substr(kUpdate.size()));
   return statement;
 }
 
@@ -84,12 +82,6 @@ std::string erase_all(std::string text, std::string_view part) {
 }
 
 // ---- database helpers ---------------------------------------------------------------
-
-std::filesystem::path unique_temp_dir() {
-  std::random_device random;
-  const auto tag = std::to_string(random()) + "_" + std::to_string(random());
-  return std::filesystem::temp_directory_path() / ("fenwara_schema_test_" + tag);
-}
 
 std::vector<std::string> strings(Database& db, std::string_view sql) {
   auto rows = db.query_all<std::string>(sql);
@@ -220,18 +212,10 @@ std::vector<std::string> run_migrations(Database& db) {
 class SchemaDb : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = unique_temp_dir();
-    std::filesystem::create_directories(dir_);
     auto opened = Database::open((dir_ / "fenwara.db").string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     ASSERT_TRUE(opened) << opened.error();
     db_ = std::move(*opened);
     ASSERT_TRUE(db_.exec("PRAGMA foreign_keys = ON"));
-  }
-
-  void TearDown() override {
-    db_.close();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   // The script, then every migration with its outcome ignored.
@@ -266,7 +250,7 @@ class SchemaDb : public ::testing::Test {
     return out;
   }
 
-  std::filesystem::path dir_;
+  fw::test::TempDir dir_;  // removed after the database closes
   Database db_;
 };
 
@@ -943,11 +927,11 @@ TEST(SchemaScript, HasTheSixtyFourStatementsInTheirOrder) {
 
   std::map<std::string, int> kinds;
   for (const auto& s : statements) {
-    if (starts_with(s, "PRAGMA ")) ++kinds["pragma"];
-    else if (starts_with(s, "CREATE TABLE IF NOT EXISTS ")) ++kinds["table"];
-    else if (starts_with(s, "CREATE INDEX IF NOT EXISTS ")) ++kinds["index"];
-    else if (starts_with(s, "INSERT OR IGNORE INTO ")) ++kinds["insert"];
-    else if (starts_with(s, "UPDATE ")) ++kinds["update"];
+    if (s.starts_with("PRAGMA ")) ++kinds["pragma"];
+    else if (s.starts_with("CREATE TABLE IF NOT EXISTS ")) ++kinds["table"];
+    else if (s.starts_with("CREATE INDEX IF NOT EXISTS ")) ++kinds["index"];
+    else if (s.starts_with("INSERT OR IGNORE INTO ")) ++kinds["insert"];
+    else if (s.starts_with("UPDATE ")) ++kinds["update"];
     else ++kinds["other: " + s];
   }
   EXPECT_EQ(kinds, (std::map<std::string, int>{{"index", 24}, {"insert", 1}, {"pragma", 1}, {"table", 37}, {"update", 1}}));
@@ -959,7 +943,7 @@ TEST(SchemaScript, SeedsTheFourStatesAndUpdatesOnlyRowTwo) {
   EXPECT_EQ(statements[5],
             "INSERT OR IGNORE INTO etat_quittance_ref (id, code, label) VALUES (1, 'GENEREE', 'Générée'), "
             "(2, 'VALIDEE', 'Validée pour envoi'), (3, 'ENVOYEE', 'Envoyée'), (4, 'ARCHIVEE', 'Archivée')");
-  EXPECT_TRUE(starts_with(statements[6], "UPDATE etat_quittance_ref SET ")) << statements[6];
+  EXPECT_TRUE(statements[6].starts_with("UPDATE etat_quittance_ref SET ")) << statements[6];
   EXPECT_TRUE(statements[6].ends_with("WHERE id = 2")) << statements[6];
 }
 
@@ -986,8 +970,8 @@ TEST(Migrations, HasTheNinetyTwoStatementsInTheirOrder) {
     ASSERT_EQ(parts.size(), 1u) << statement;
     keys.push_back(statement_key(parts[0]));
     if (parts[0].find(" ADD COLUMN ") != std::string::npos) ++kinds["add column"];
-    else if (starts_with(parts[0], "CREATE INDEX IF NOT EXISTS ")) ++kinds["index"];
-    else if (starts_with(parts[0], "CREATE TABLE IF NOT EXISTS ")) ++kinds["table"];
+    else if (parts[0].starts_with("CREATE INDEX IF NOT EXISTS ")) ++kinds["index"];
+    else if (parts[0].starts_with("CREATE TABLE IF NOT EXISTS ")) ++kinds["table"];
     else ++kinds["other"];
   }
   EXPECT_EQ(keys, kMigrationOrder);
@@ -997,7 +981,7 @@ TEST(Migrations, HasTheNinetyTwoStatementsInTheirOrder) {
 TEST(Migrations, CreateTableStatementsRepeatTheScriptDeclarations) {
   std::map<std::string, std::string> script_tables;
   for (const auto& s : split_statements(fw::db::schema_script())) {
-    if (starts_with(s, "CREATE TABLE ")) script_tables[statement_key(s)] = s;
+    if (s.starts_with("CREATE TABLE ")) script_tables[statement_key(s)] = s;
   }
   // The two older forms the list keeps.
   std::map<std::string, std::string> removed = {
@@ -1007,7 +991,7 @@ TEST(Migrations, CreateTableStatementsRepeatTheScriptDeclarations) {
   int compared = 0;
   for (std::string_view statement : fw::db::migration_statements()) {
     const auto text = normalize(statement);
-    if (!starts_with(text, "CREATE TABLE ")) continue;
+    if (!text.starts_with("CREATE TABLE ")) continue;
     const auto key = statement_key(text);
     ASSERT_TRUE(script_tables.contains(key)) << key;
     std::string expected = script_tables[key];
@@ -1123,9 +1107,8 @@ INSTANTIATE_TEST_SUITE_P(AllTables, MigrationAddedColumns, ::testing::ValuesIn(a
 class TableDeclarations : public ::testing::TestWithParam<TableSpec> {
  protected:
   static void SetUpTestSuite() {
-    dir_ = unique_temp_dir();
-    std::filesystem::create_directories(dir_);
-    auto opened = Database::open((dir_ / "fenwara.db").string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    dir_ = new fw::test::TempDir();
+    auto opened = Database::open((*dir_ / "fenwara.db").string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     ASSERT_TRUE(opened) << opened.error();
     db_ = new Database(std::move(*opened));
     ASSERT_TRUE(db_->exec("PRAGMA foreign_keys = ON"));
@@ -1136,10 +1119,10 @@ class TableDeclarations : public ::testing::TestWithParam<TableSpec> {
   static void TearDownTestSuite() {
     delete db_;
     db_ = nullptr;
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    delete dir_;
+    dir_ = nullptr;
   }
-  static inline std::filesystem::path dir_;
+  static inline fw::test::TempDir* dir_ = nullptr;
   static inline Database* db_ = nullptr;
 };
 
@@ -1175,7 +1158,7 @@ TEST_F(SchemaDb, SecondRunChangesNothing) {
   for (const auto& outcome : outcomes) {
     if (outcome.empty()) continue;
     ++failed;
-    EXPECT_TRUE(starts_with(outcome, "duplicate column name: ")) << outcome;
+    EXPECT_TRUE(outcome.starts_with("duplicate column name: ")) << outcome;
   }
   EXPECT_EQ(failed, 39);
 }
@@ -1516,9 +1499,9 @@ TEST_F(SchemaDb, LotStatusDefaultsToVacantAndTheCheckRefusesOtherCodes) {
        "INSERT INTO lot (id, immeuble_id, reference_code, statut) VALUES (2, 1, 'A2', 'loue'), (3, 1, 'A3', 'travaux')");
   EXPECT_EQ(strings(db_, "SELECT statut FROM lot ORDER BY id"), (std::vector<std::string>{"vacant", "loue", "travaux"}));
   // Without the guard triggers of the opening, the column's CHECK refuses the value.
-  EXPECT_TRUE(starts_with(error_of("INSERT INTO lot (immeuble_id, reference_code, statut) VALUES (1, 'A4', 'occupe')"),
-                          "CHECK constraint failed"));
-  EXPECT_TRUE(starts_with(error_of("UPDATE lot SET statut = 'occupe' WHERE id = 1"), "CHECK constraint failed"));
+  EXPECT_TRUE(error_of("INSERT INTO lot (immeuble_id, reference_code, statut) VALUES (1, 'A4', 'occupe')")
+                  .starts_with("CHECK constraint failed"));
+  EXPECT_TRUE(error_of("UPDATE lot SET statut = 'occupe' WHERE id = 1").starts_with("CHECK constraint failed"));
   EXPECT_EQ(strings(db_, "SELECT statut FROM lot ORDER BY id"), (std::vector<std::string>{"vacant", "loue", "travaux"}));
 }
 

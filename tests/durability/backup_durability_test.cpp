@@ -23,23 +23,13 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-std::map<std::string, std::string> child_env(const TempDir& dir) {
-  return {{"HOME", dir.path().string()}, {"XDG_DATA_HOME", (dir / "xdg").string()}};
-}
-
-// Every row of every table, as text, per table.
-std::map<std::string, std::multiset<std::string>> table_rows(Database& db) {
+// Every row of every table, as text, per table, in no order.
+std::map<std::string, std::multiset<std::string>> row_sets(Database& db) {
   std::map<std::string, std::multiset<std::string>> out;
-  auto tables = db.query_all<std::string>(
-      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
-  EXPECT_TRUE(tables.has_value());
-  for (const auto& table : tables.value_or(std::vector<std::string>{})) {
-    auto columns = db.query_all<std::string>("SELECT name FROM pragma_table_info(?1)", table);
-    std::string expr = "''";
-    for (const auto& c : columns.value_or(std::vector<std::string>{})) expr += " || '|' || quote(\"" + c + "\")";
-    auto rows = db.query_all<std::string>("SELECT " + expr + " FROM \"" + table + "\"");
-    EXPECT_TRUE(rows.has_value()) << table;
-    if (rows) out[table] = std::multiset<std::string>(rows->begin(), rows->end());
+  auto tables = table_rows(db);
+  EXPECT_TRUE(tables.has_value()) << (tables ? "" : tables.error());
+  if (tables) {
+    for (const auto& [table, rows] : *tables) out[table] = std::multiset<std::string>(rows.begin(), rows.end());
   }
   return out;
 }
@@ -64,7 +54,8 @@ TEST(BackupDurabilityTest, CopyTakenWhileAnotherProcessWritesIsASnapshotTheProgr
   const auto backups = dir / "backups";
   ASSERT_TRUE(db::open_database(database).has_value());
   ChildProcess writer(durability_child_binary(),
-                      {"write", database.string(), (dir / "Documents").string(), "w", "append"}, child_env(dir));
+                      {"write", database.string(), (dir / "Documents").string(), "w", "append"},
+                      durability_child_env(dir.path()));
   std::vector<std::string> log;
   auto ready = writer.read_line(30s);
   ASSERT_EQ(ready, "ready") << writer.error_output();
@@ -103,8 +94,8 @@ TEST(BackupDurabilityTest, CopyTakenWhileAnotherProcessWritesIsASnapshotTheProgr
   // The writer only adds rows: the copy's rows are the source's, unchanged.
   auto source = Database::open(database.string(), SQLITE_OPEN_READONLY);
   ASSERT_TRUE(source.has_value());
-  const auto source_rows = table_rows(*source);
-  for (const auto& [table, rows] : table_rows(*snapshot)) {
+  const auto source_rows = row_sets(*source);
+  for (const auto& [table, rows] : row_sets(*snapshot)) {
     SCOPED_TRACE(table);
     ASSERT_TRUE(source_rows.contains(table));
     EXPECT_TRUE(std::includes(source_rows.at(table).begin(), source_rows.at(table).end(), rows.begin(), rows.end()));
@@ -142,7 +133,7 @@ TEST(BackupDurabilityTest, CopyKilledHalfWayLeavesNothingUnderAFinalName) {
   // Uninterrupted, the copy is complete and sound; its length sets the kill times.
   const auto started = Clock::now();
   {
-    ChildProcess child(durability_child_binary(), args, child_env(dir));
+    ChildProcess child(durability_child_binary(), args, durability_child_env(dir.path()));
     ASSERT_EQ(child.wait(120s), 0) << child.error_output();
   }
   const auto full_copy = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
@@ -155,7 +146,7 @@ TEST(BackupDurabilityTest, CopyKilledHalfWayLeavesNothingUnderAFinalName) {
   std::mt19937 rng(std::random_device{}());
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    ChildProcess child(durability_child_binary(), args, child_env(dir));
+    ChildProcess child(durability_child_binary(), args, durability_child_env(dir.path()));
     ASSERT_EQ(child.read_line(60s), "ready") << child.error_output();
     if (round == 0) {
       // Killed once the temporary copy is being written.

@@ -38,8 +38,7 @@ TEST(DurabilityTest, WriterKilledAtRandomLosesNoCommittedWrite) {
   TempDir dir;
   const auto database = (dir / "fenwara.db").string();
   const auto documents = (dir / "Documents").string();
-  const std::map<std::string, std::string> env{{"HOME", dir.path().string()},
-                                               {"XDG_DATA_HOME", (dir / "xdg").string()}};
+  const auto env = durability_child_env(dir.path());
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);

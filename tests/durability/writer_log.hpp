@@ -3,6 +3,8 @@
 // their check against a database.
 
 #include <chrono>
+#include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +15,11 @@
 namespace fw::test {
 
 inline const char* durability_child_binary() { return FW_DURABILITY_CHILD; }
+
+// The child's environment: its home and data folders under `home`.
+inline std::map<std::string, std::string> durability_child_env(const std::filesystem::path& home) {
+  return {{"HOME", home.string()}, {"XDG_DATA_HOME", (home / "xdg").string()}};
+}
 
 // Every line the child had printed by now, and perhaps a few more.
 inline void read_printed_so_far(ChildProcess& child, std::vector<std::string>& lines) {

@@ -5,12 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 
 #include "commands/email_cmd.hpp"
 #include "quittance/receipt_fixture.hpp"
-#include "services/config_store.hpp"
 #include "support/process.hpp"
 
 namespace fw::test {
@@ -29,7 +27,16 @@ std::string loopback_address(unsigned high_bit) {
          std::to_string(std::max(1u, pid & 0xFF));
 }
 
-bool shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+// Runs openssl to its end: nothing when it succeeds, else the command and its error text.
+std::string openssl(const std::vector<std::string>& args) {
+  ChildProcess tool("/usr/bin/openssl", args, {});
+  const auto code = tool.wait(std::chrono::minutes(1));
+  if (code == 0) return "";
+  std::string failure = "openssl";
+  for (const auto& arg : args) failure += " " + arg;
+  failure += code ? " exited with " + std::to_string(*code) : std::string(" did not end within a minute");
+  return failure + ": " + tool.error_output();
+}
 
 class SmtpServer {
  public:
@@ -37,21 +44,34 @@ class SmtpServer {
     const fs::path d = dir.path();
     outdir = d / "mail";
     fs::create_directories(outdir);
-    const std::string key = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
     std::ofstream(d / "good.ext") << "subjectAltName=IP:" << host << "\nextendedKeyUsage=serverAuth\n";
     std::ofstream(d / "wrong.ext") << "subjectAltName=DNS:mail.example.test\nextendedKeyUsage=serverAuth\n";
-    const std::string in = "cd '" + d.string() + "' && ";
-    ready =
-        shell(in + "openssl req -x509 " + key + " -keyout ca.key -out ca.crt -days 2 -subj '/CN=Fenwara Test CA'") &&
-        shell(in + "openssl req " + key + " -keyout good.key -out good.csr -subj '/CN=" + host + "'") &&
-        shell(in +
-              "openssl x509 -req -in good.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 2 "
-              "-extfile good.ext -out good.crt") &&
-        shell(in + "openssl req " + key + " -keyout wrong.key -out wrong.csr -subj '/CN=mail.example.test'") &&
-        shell(in +
-              "openssl x509 -req -in wrong.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 2 "
-              "-extfile wrong.ext -out wrong.crt");
-    if (!ready) return;
+    const auto at = [&](const std::string& name) { return (d / name).string(); };
+    // A new key <name>.key with its request <name>.csr, or for the CA its own certificate.
+    const auto new_key = [&](const std::string& name, const std::string& subject, bool self_signed) {
+      std::vector<std::string> args{
+          "req",     "-newkey",         "ec",    "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+          "-keyout", at(name + ".key"), "-subj", subject};
+      if (self_signed) {
+        args.insert(args.end(), {"-x509", "-days", "2", "-out", at(name + ".crt")});
+      } else {
+        args.insert(args.end(), {"-out", at(name + ".csr")});
+      }
+      return args;
+    };
+    // <name>.crt signed by the CA, with the extensions of <name>.ext.
+    const auto sign = [&](const std::string& name) {
+      std::vector<std::string> args{"x509", "-req",       "-in",    at(name + ".csr"),
+                                    "-CA",  at("ca.crt"), "-CAkey", at("ca.key")};
+      args.insert(args.end(),
+                  {"-CAcreateserial", "-days", "2", "-extfile", at(name + ".ext"), "-out", at(name + ".crt")});
+      return args;
+    };
+    for (const auto& args : {new_key("ca", "/CN=Fenwara Test CA", true), new_key("good", "/CN=" + host, false),
+                             sign("good"), new_key("wrong", "/CN=mail.example.test", false), sign("wrong")}) {
+      failure = openssl(args);
+      if (!failure.empty()) return;
+    }
     ca_file = d / "ca.crt";
     process = std::make_unique<ChildProcess>(
         "/usr/bin/python3",
@@ -128,10 +148,6 @@ class EmailTest : public ReceiptFixture {
                               {"from_label", from_label},
                               {"email_subject", subject},
                               {"email_body", body}}}});
-  }
-
-  void set(const std::string& key, const std::string& value) {
-    ASSERT_TRUE(put_config_value(db(), key, value).has_value());
   }
 
   std::int64_t generated_receipt(const std::string& nom, const std::string& email,
@@ -296,7 +312,7 @@ TEST_F(EmailTest, FailuresLeaveTheReceiptAsItWas) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     configure(465, "Cabinet Dupré");
-    for (const auto& [key, value] : c.settings) set(key, value);
+    for (const auto& [key, value] : c.settings) store(key, value);
     sql("UPDATE locataire SET nom = 'Zoé Martin', email = '" + c.tenant_email + "' WHERE nom LIKE 'Zoé%'");
     if (c.label == "tenant name with a line break")
       sql("UPDATE locataire SET nom = 'Zoé' || char(10) || 'Martin' WHERE nom = 'Zoé Martin'");

@@ -64,8 +64,7 @@ std::unique_ptr<fw::AppState> open_state(const char* database, const char* docum
 }
 
 int write_forever(fw::AppState& state, const std::string& run, bool append) {
-  const bool has_receipts = fw::command_table().find("generate_quittance") != nullptr;
-  if (has_receipts && !append) {
+  if (!append) {
     (void)call(state, "save_bailleur",
                {{"bailleur",
                  {{"id", 0},
@@ -127,7 +126,7 @@ int write_forever(fw::AppState& state, const std::string& run, bool append) {
                        {{"entityType", "locataire"}, {"entityId", victim}, {"reason", "Départ " + tag}});
       std::erase(tenants, victim);
       if (done) say("trash " + std::to_string(victim));
-    } else if (pick == 4 && !append && has_receipts && months > 0) {
+    } else if (pick == 4 && !append && months > 0) {
       const std::string mois = fw::month_key(2020, months - 1);
       if (call(state, "generate_quittance", {{"locataireId", tenant}, {"mois", mois}})) {
         say("quittance " + std::to_string(tenant) + " " + mois);

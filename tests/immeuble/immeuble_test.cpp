@@ -17,20 +17,6 @@ namespace {
 
 using namespace std::chrono;
 
-Json building_form(const std::string& nom) {
-  return {{"nom", nom},
-          {"adresse", "3 rue des Lilas"},
-          {"commentaire", ""},
-          {"valeur_acquisition", 0},
-          {"date_achat", nullptr},
-          {"taxe_fonciere_annuelle", 0},
-          {"assurance_pno_annuelle", 0},
-          {"charges_non_recuperables_annuelles", 0},
-          {"mensualite_emprunt", 0},
-          {"date_fin_pret", nullptr},
-          {"apport_initial", 0}};
-}
-
 class ImmeubleTest : public AppFixture {
  protected:
   std::int64_t create(Json form) { return ok("create_immeuble", {{"form", std::move(form)}}).get<std::int64_t>(); }

@@ -20,18 +20,6 @@ void PrintTo(LotStatus status, std::ostream* out) { *out << lot_status_code(stat
 namespace fw::test {
 namespace {
 
-Json building_form(const std::string& nom) {
-  return {{"nom", nom},
-          {"adresse", ""},
-          {"commentaire", ""},
-          {"valeur_acquisition", 0},
-          {"taxe_fonciere_annuelle", 0},
-          {"assurance_pno_annuelle", 0},
-          {"charges_non_recuperables_annuelles", 0},
-          {"mensualite_emprunt", 0},
-          {"apport_initial", 0}};
-}
-
 Json lot_form(std::int64_t immeuble_id, const std::string& ref, const std::string& statut = "vacant") {
   return {{"immeuble_id", immeuble_id},
           {"reference_code", ref},

@@ -21,7 +21,7 @@ class RentFixture : public AppFixture {
     AppFixture::SetUp();
     // Opening the database made owner 1 and made it active.
     sql("INSERT INTO owner (id, name) VALUES (?1, 'Autre bailleur')", kOtherOwner);
-    sql("INSERT OR REPLACE INTO app_config (key, value) VALUES ('active_owner_id', ?1)", std::to_string(kOwner));
+    store("active_owner_id", std::to_string(kOwner));
     sql("INSERT INTO immeuble (id, nom, owner_id) VALUES (1, 'Tilleuls', ?1), (2, 'Ailleurs', ?2)", kOwner,
         kOtherOwner);
   }
@@ -30,12 +30,12 @@ class RentFixture : public AppFixture {
   std::int64_t tenant(const std::string& nom, double loyer, double charges, double encours_initial,
                       std::int64_t owner = kOwner, std::optional<double> caf_fixe = std::nullopt) {
     const std::int64_t immeuble = owner == kOwner ? 1 : 2;
-    sql("INSERT INTO lot (immeuble_id, reference_code, owner_id) VALUES (?1, ?2, ?3)", immeuble, "Lot " + nom, owner);
-    const std::int64_t lot = db().last_insert_rowid();
-    sql("INSERT INTO locataire (nom, lot_id, loyer, charges, caf_fixe, encours_initial, owner_id) "
+    const std::int64_t lot = insert("INSERT INTO lot (immeuble_id, reference_code, owner_id) VALUES (?1, ?2, ?3)",
+                                    immeuble, "Lot " + nom, owner);
+    return insert(
+        "INSERT INTO locataire (nom, lot_id, loyer, charges, caf_fixe, encours_initial, owner_id) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
         nom, lot, loyer, charges, caf_fixe, encours_initial, owner);
-    return db().last_insert_rowid();
   }
 
   static Json loyer_form(std::int64_t locataire_id, const std::string& mois, double montant_locataire,

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -36,40 +35,34 @@ class ReceiptFixture : public AppFixture {
 
   void add_bailleur(const std::string& signature_path = "", std::optional<std::int64_t> owner = std::nullopt,
                     const std::string& societe = "SCI Les Tilleuls") {
-    auto done = db().exec(R"sql(
+    sql(R"sql(
       INSERT INTO bailleur (owner_id, nom, societe, adresse, codepostal, ville, siret, signature_path)
       VALUES (?1, 'Jean Dupré', ?2, '3 rue des Écoles', '75005', 'Paris', '123 456 789 00012', ?3))sql",
-                          owner.value_or(active_owner()), societe, signature_path);
-    ASSERT_TRUE(done.has_value()) << done.error();
+        owner.value_or(active_owner()), societe, signature_path);
   }
 
   std::int64_t add_tenant(const std::string& nom, const std::string& email = "zoe@example.test",
                           std::optional<std::int64_t> owner = std::nullopt,
                           const std::string& logement = "Appartement 3B") {
-    auto done = db().exec(R"sql(
+    return insert(R"sql(
       INSERT INTO locataire (nom, adresse, codepostal, ville, logement, email, loyer, charges, owner_id)
       VALUES (?1, '12 avenue Foch', '69006', 'Lyon', ?2, ?3, 650, 50, ?4))sql",
-                          nom, logement, email, owner.value_or(active_owner()));
-    EXPECT_TRUE(done.has_value()) << done.error();
-    return db().last_insert_rowid();
+                  nom, logement, email, owner.value_or(active_owner()));
   }
 
   void add_month(std::int64_t tenant, const std::string& mois, const MonthFigures& f = {},
                  std::optional<std::int64_t> owner = std::nullopt) {
-    auto done =
-        db().exec(R"sql(
+    sql(R"sql(
       INSERT INTO loyer_mensuel (locataire_id, mois, montant_locataire, montant_caf, paiement_date, total_depenses,
                                  total_du, total_percu, reste_a_charge, encours_cumule, owner_id)
       VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11))sql",
-                  tenant, mois, f.montant_locataire, f.montant_caf, f.paiement_date, f.total_depenses, f.total_du,
-                  f.total_percu, f.reste_a_charge, f.encours_cumule, owner.value_or(active_owner()));
-    ASSERT_TRUE(done.has_value()) << done.error();
+        tenant, mois, f.montant_locataire, f.montant_caf, f.paiement_date, f.total_depenses, f.total_du, f.total_percu,
+        f.reste_a_charge, f.encours_cumule, owner.value_or(active_owner()));
   }
 
   void add_expense(std::int64_t tenant, const std::string& mois, const std::string& label, double montant) {
-    auto done = db().exec("INSERT INTO depense (locataire_id, mois, label, montant) VALUES (?1, ?2, ?3, ?4)", tenant,
-                          mois, label, montant);
-    ASSERT_TRUE(done.has_value()) << done.error();
+    sql("INSERT INTO depense (locataire_id, mois, label, montant) VALUES (?1, ?2, ?3, ?4)", tenant, mois, label,
+        montant);
   }
 
   // A receipt row in the given state whose PDF file exists (or not, when `path` is none).
@@ -82,17 +75,10 @@ class ReceiptFixture : public AppFixture {
       std::ofstream(*path) << "%PDF-1.4 receipt " << mois;
       stored = path->string();
     }
-    auto done = db().exec(R"sql(
+    return insert(R"sql(
       INSERT INTO quittance (locataire_id, mois, pdf_path, etat_id, date_gen, owner_id)
       VALUES (?1, ?2, ?3, ?4, '2024-03-05T10:00:00', ?5))sql",
-                          tenant, mois, stored, etat, owner.value_or(active_owner()));
-    EXPECT_TRUE(done.has_value()) << done.error();
-    return db().last_insert_rowid();
-  }
-
-  static std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+                  tenant, mois, stored, etat, owner.value_or(active_owner()));
   }
 };
 

@@ -38,9 +38,6 @@ class SettingsAppPasswordTest : public AppFixture {
             "AND entity_id IS NULL AND entity_label = 'app_unlock' ORDER BY id")
         .value_or(std::vector<std::string>{});
   }
-  std::optional<std::string> stored(const std::string& key) {
-    return db().query_optional<std::string>("SELECT value FROM app_config WHERE key = ?1", key).value_or(std::nullopt);
-  }
   std::int64_t counters() { return count("app_config WHERE key LIKE 'app_password_%' AND key <> 'app_password_hash'"); }
 };
 

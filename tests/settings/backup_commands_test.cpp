@@ -1,7 +1,6 @@
 // The backup commands: their settings, the manual copy and its pruning.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <fstream>
 #include <set>
@@ -16,9 +15,6 @@ namespace fs = std::filesystem;
 
 class SettingsBackupTest : public AppFixture {
  protected:
-  void put(const std::string& key, const std::string& value) {
-    ASSERT_TRUE(db().exec("INSERT OR REPLACE INTO app_config (key, value) VALUES (?1, ?2)", key, value));
-  }
   std::set<std::string> names_in(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
@@ -44,7 +40,7 @@ TEST_F(SettingsBackupTest, StoredSettingsAreReadWithTheirDefaults) {
                                          {"", false},
                                          {"truee", false}}) {
     SCOPED_TRACE(c.text);
-    put("backup_auto_enabled", c.text);
+    store("backup_auto_enabled", c.text);
     EXPECT_EQ(ok("get_backup_settings")["auto_enabled"], c.on);
   }
   struct Count {
@@ -62,7 +58,7 @@ TEST_F(SettingsBackupTest, StoredSettingsAreReadWithTheirDefaults) {
                                           {"", 10},
                                           {"99999999999999999999", 10}}) {
     SCOPED_TRACE(c.text);
-    put("backup_retention_count", c.text);
+    store("backup_retention_count", c.text);
     EXPECT_EQ(ok("get_backup_settings")["retention_count"], c.want);
   }
 }
@@ -106,9 +102,9 @@ TEST_F(SettingsBackupTest, ManualCopyGoesToTheDefaultFolderPrivateAndComplete) {
     const fs::path copy = ok("create_database_backup", args).get<std::string>();
     EXPECT_EQ(copy.parent_path(), documents / "backups");
     EXPECT_TRUE(is_backup_file(copy.filename().string())) << copy;
-    struct stat info {};
-    ASSERT_EQ(::stat(copy.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const auto mode = file_mode(copy);
+    ASSERT_TRUE(mode.has_value());
+    EXPECT_EQ(*mode, 0600u);
     auto opened = Database::open(copy.string(), SQLITE_OPEN_READONLY);
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->query_one<std::string>("PRAGMA integrity_check").value(), "ok");
@@ -118,7 +114,7 @@ TEST_F(SettingsBackupTest, ManualCopyGoesToTheDefaultFolderPrivateAndComplete) {
 }
 
 TEST_F(SettingsBackupTest, ManualCopyPrunesOnlyTheFolderItWroteTo) {
-  put("backup_retention_count", "2");
+  store("backup_retention_count", "2");
   const fs::path chosen = dir / "chosen";
   fs::create_directories(chosen);
   fs::create_directories(documents / "backups");

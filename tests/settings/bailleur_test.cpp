@@ -57,9 +57,7 @@ TEST_F(SettingsBailleurTest, BlankRecordThenOneRowPerOwnerWithAnAuditEachSave) {
 TEST_F(SettingsBailleurTest, EachOwnerSeesAndWritesOnlyItsOwnRow) {
   ok("save_bailleur", {{"bailleur", record(0, "Premier")}});
   const std::int64_t first_row = ok("get_bailleur")["id"];
-  const std::int64_t other =
-      ok("save_owner",
-         {{"form", {{"name", "SCI B"}, {"legal_type", "sci"}, {"email", ""}, {"phone", ""}, {"active", true}}}});
+  const std::int64_t other = ok("save_owner", {{"form", owner_form("SCI B")}});
   ok("set_active_owner_id", {{"ownerId", other}});
 
   EXPECT_EQ(ok("get_bailleur")["id"], 0);

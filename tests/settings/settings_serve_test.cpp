@@ -2,7 +2,6 @@
 // the lock that a stored application password puts on it.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "support/serve_client.hpp"
 #include "support/test_support.hpp"
@@ -53,9 +52,9 @@ TEST_F(SettingsServeTest, EverySettingRoundTrips) {
   want_smtp["password"] = "";
   want_smtp["password_set"] = true;
   EXPECT_EQ(ok("get_smtp_config"), want_smtp);
-  struct stat info {};
-  ASSERT_EQ(::stat((app->data_dir() / "smtp.key").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  const auto key_mode = file_mode(app->data_dir() / "smtp.key");
+  ASSERT_TRUE(key_mode.has_value());
+  EXPECT_EQ(*key_mode, 0600u);
 
   const std::string documents = (home.path() / "docs").string();
   ok("save_document_storage_path", {{"path", documents}});

@@ -15,17 +15,6 @@ namespace {
 
 constexpr std::string_view kKey = "0123456789abcdefghijklmnopqrstu";
 
-unsigned file_mode(const std::filesystem::path& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 0777;
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(SettingsSmtpCrypto, StoredFormTable) {
   struct Case {
     std::string password;
@@ -135,9 +124,6 @@ class SettingsSmtpTest : public AppFixture {
             {"email_subject", "Quittance - {mois}"},
             {"email_body", "Bonjour {locataire},\n\nCordialement"}};
   }
-  std::optional<std::string> stored(const std::string& key) {
-    return db().query_optional<std::string>("SELECT value FROM app_config WHERE key = ?1", key).value_or(std::nullopt);
-  }
   std::filesystem::path key_file() const { return dir / "smtp.key"; }
 };
 
@@ -168,7 +154,7 @@ TEST_F(SettingsSmtpTest, StoredPortTexts) {
                                    {"99999999999999999999", 465}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    ASSERT_TRUE(db().exec("INSERT OR REPLACE INTO app_config (key, value) VALUES ('smtp_port', ?1)", c.text));
+    store("smtp_port", c.text);
     EXPECT_EQ(ok("get_smtp_config")["port"], c.want);
   }
 }

@@ -25,6 +25,17 @@ void drain(int fd, std::string& into) {
   }
 }
 
+// The test process's own environment, for tools that need nothing else.
+std::map<std::string, std::string> current_environment() {
+  std::map<std::string, std::string> env;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    const auto equals = text.find('=');
+    if (equals != std::string::npos) env.emplace(text.substr(0, equals), text.substr(equals + 1));
+  }
+  return env;
+}
+
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
@@ -123,16 +134,6 @@ std::string ChildProcess::error_output() {
 std::string ChildProcess::output() {
   drain(out_fd_, out_buffer_);
   return out_buffer_;
-}
-
-std::map<std::string, std::string> current_environment() {
-  std::map<std::string, std::string> env;
-  for (char** entry = environ; *entry; ++entry) {
-    const std::string text = *entry;
-    const auto equals = text.find('=');
-    if (equals != std::string::npos) env.emplace(text.substr(0, equals), text.substr(equals + 1));
-  }
-  return env;
 }
 
 std::string run_tool(const std::string& program, const std::vector<std::string>& args) {

@@ -42,9 +42,6 @@ class ChildProcess {
   std::optional<int> exit_code_;
 };
 
-// The test process's own environment, for tools that need nothing else.
-std::map<std::string, std::string> current_environment();
-
 // Runs a tool to its end (at most a minute) and answers what it printed.
 std::string run_tool(const std::string& program, const std::vector<std::string>& args);
 

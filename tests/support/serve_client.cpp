@@ -1,6 +1,5 @@
 #include "support/serve_client.hpp"
 
-#include <httplib.h>
 #include <signal.h>
 
 #include <chrono>
@@ -51,13 +50,17 @@ ServeReply ServeClient::invoke(const std::string& command, const Json& args) {
 }
 
 ServeReply ServeClient::invoke_with_token(const std::string& command, const Json& args, const std::string& token) {
+  auto response = post(command, args.dump(), {{"X-Fenwara-Token", token}});
+  if (!response) return ServeReply{0, httplib::to_string(response.error())};
+  return ServeReply{response->status, response->body};
+}
+
+httplib::Result ServeClient::post(const std::string& command, const std::string& body,
+                                  const httplib::Headers& headers) const {
   httplib::Client http("127.0.0.1", port_);
   http.set_connection_timeout(5);
   http.set_read_timeout(60);
-  httplib::Headers headers = {{"X-Fenwara-Token", token}};
-  auto response = http.Post("/invoke/" + command, headers, args.dump(), "application/json");
-  if (!response) return ServeReply{0, httplib::to_string(response.error())};
-  return ServeReply{response->status, response->body};
+  return http.Post("/invoke/" + command, headers, body, "application/json");
 }
 
 }  // namespace fw::test

@@ -3,6 +3,7 @@
 // HTTP as the interface makes them. The process is stopped with the object.
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <filesystem>
 #include <memory>
@@ -33,6 +34,8 @@ class ServeClient {
   ServeReply invoke(const std::string& command, const Json& args = Json::object());
   // POST with a token of the caller's choice (to test refusals).
   ServeReply invoke_with_token(const std::string& command, const Json& args, const std::string& token);
+  // POST /invoke/<command> with this body and these headers only, as any client may send it.
+  httplib::Result post(const std::string& command, const std::string& body, const httplib::Headers& headers) const;
 
   int port() const { return port_; }
   const std::string& token() const { return token_; }

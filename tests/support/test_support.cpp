@@ -1,6 +1,12 @@
 #include "support/test_support.hpp"
 
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
 #include <random>
+
+#include "services/config_store.hpp"
 
 namespace fw::test {
 
@@ -16,6 +22,50 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::optional<unsigned> file_mode(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return info.st_mode & 0777;
+}
+
+Result<std::map<std::string, std::vector<std::string>>> table_rows(Database& db) {
+  std::map<std::string, std::vector<std::string>> out;
+  FW_TRY_ASSIGN(tables,
+                db.query_all<std::string>(
+                    "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+  for (const auto& table : tables) {
+    FW_TRY_ASSIGN(columns, db.query_all<std::string>("SELECT name FROM pragma_table_info(?1)", table));
+    std::string expr = "''";
+    for (const auto& c : columns) expr += " || '|' || quote(\"" + c + "\")";
+    FW_TRY_ASSIGN(rows, db.query_all<std::string>("SELECT " + expr + " FROM \"" + table + "\" ORDER BY rowid"));
+    out.emplace(table, std::move(rows));
+  }
+  return out;
+}
+
+Json owner_form(const std::string& name, bool active) {
+  return {{"name", name}, {"legal_type", "sci"}, {"email", ""}, {"phone", ""}, {"active", active}};
+}
+
+Json building_form(const std::string& nom) {
+  return {{"nom", nom},
+          {"adresse", "3 rue des Lilas"},
+          {"commentaire", ""},
+          {"valeur_acquisition", 0},
+          {"date_achat", nullptr},
+          {"taxe_fonciere_annuelle", 0},
+          {"assurance_pno_annuelle", 0},
+          {"charges_non_recuperables_annuelles", 0},
+          {"mensualite_emprunt", 0},
+          {"date_fin_pret", nullptr},
+          {"apport_initial", 0}};
 }
 
 void AppFixture::SetUp() {
@@ -45,31 +95,29 @@ std::string AppFixture::err(const std::string& name, const Json& args) {
 
 std::int64_t AppFixture::switch_to_other_owner() {
   const auto first = ok("get_active_owner_id").get<std::int64_t>();
-  const auto other =
-      ok("save_owner",
-         {{"form", {{"name", "SCI Voisine"}, {"legal_type", "sci"}, {"email", ""}, {"phone", ""}, {"active", true}}}})
-          .get<std::int64_t>();
+  const auto other = ok("save_owner", {{"form", owner_form("SCI Voisine")}}).get<std::int64_t>();
   ok("set_active_owner_id", {{"ownerId", other}});
   return first;
 }
 
 std::string AppFixture::snapshot() {
-  std::string out;
-  auto tables = db().query_all<std::string>(
-      "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+  auto tables = table_rows(db());
   if (!tables) return "error: " + tables.error();
-  for (const auto& table : *tables) {
+  std::string out;
+  for (const auto& [table, rows] : *tables) {
     out += table + ":\n";
-    auto columns = db().query_all_with("SELECT name FROM pragma_table_info(?1)",
-                                       [](const Row& r) { return r.get<std::string>(0); }, table);
-    if (!columns) return "error: " + columns.error();
-    std::string expr = "''";
-    for (const auto& c : *columns) expr += " || '|' || quote(\"" + c + "\")";
-    auto dump = db().query_all<std::string>("SELECT " + expr + " FROM \"" + table + "\" ORDER BY rowid");
-    if (!dump) return "error: " + dump.error();
-    for (const auto& line : *dump) out += line + "\n";
+    for (const auto& line : rows) out += line + "\n";
   }
   return out;
+}
+
+std::optional<std::string> AppFixture::stored(const std::string& key) {
+  return get_config_value(db(), key).value_or(std::nullopt);
+}
+
+void AppFixture::store(const std::string& key, const std::string& value) {
+  auto done = put_config_value(db(), key, value);
+  ASSERT_TRUE(done.has_value()) << key << ": " << (done ? "" : done.error());
 }
 
 }  // namespace fw::test

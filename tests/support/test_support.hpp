@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "db/database.hpp"
 #include "lib/app_state.hpp"
@@ -28,6 +31,18 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The whole content of a file (empty when it cannot be read).
+std::string read_file(const std::filesystem::path& path);
+// The permission bits of a file; none when it cannot be read.
+std::optional<unsigned> file_mode(const std::filesystem::path& path);
+
+// Every row of every table as text ("|" then each quoted value), ordered by rowid, per table.
+Result<std::map<std::string, std::vector<std::string>>> table_rows(Database& db);
+
+// The forms of save_owner and create_immeuble as the pages send them.
+Json owner_form(const std::string& name, bool active = true);
+Json building_form(const std::string& nom);
 
 // A temp folder with an opened fenwara.db and the state built on it.
 class AppFixture : public ::testing::Test {
@@ -54,6 +69,11 @@ class AppFixture : public ::testing::Test {
   }
   // A digest of every table's rows, to prove a refused call changed nothing.
   std::string snapshot();
+
+  // A value of app_config, read and written as the settings store does;
+  // none when the key is absent.
+  std::optional<std::string> stored(const std::string& key);
+  void store(const std::string& key, const std::string& value);
 
   // Runs one statement with numbered parameters; a failure fails the test.
   template <class... Args>
