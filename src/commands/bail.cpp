@@ -6,62 +6,21 @@
 
 namespace fw {
 
-namespace {
-
-// Each column is read by its own storage class: a value of another class fails
-// the read. An empty deposit reads as 0 and an empty notice as 3; an empty
-// tenant id or yearly-revision flag fails.
-Result<Bail> read_bail(const Row& row) {
-  Bail bail;
-  FW_TRY_ASSIGN(id, row.get<std::optional<std::int64_t>>(0));
-  FW_TRY_ASSIGN(locataire_id, row.get<std::int64_t>(1));
-  FW_TRY_ASSIGN(type_bail, row.get<std::optional<std::string>>(2));
-  FW_TRY_ASSIGN(date_debut, row.get<std::optional<std::string>>(3));
-  FW_TRY_ASSIGN(date_fin, row.get<std::optional<std::string>>(4));
-  FW_TRY_ASSIGN(date_revision_anniversaire, row.get<std::optional<std::string>>(5));
-  FW_TRY_ASSIGN(indice_irl_reference, row.get<std::optional<std::string>>(6));
-  FW_TRY_ASSIGN(duree_mois, row.get<std::optional<std::int64_t>>(7));
-  FW_TRY_ASSIGN(depot_garantie, row.get<std::optional<double>>(8));
-  FW_TRY_ASSIGN(caution, row.get<std::optional<std::string>>(9));
-  FW_TRY_ASSIGN(revision_annuelle, row.get<bool>(10));
-  FW_TRY_ASSIGN(preavis_mois, row.get<std::optional<std::int64_t>>(11));
-  FW_TRY_ASSIGN(garant_nom, row.get<std::optional<std::string>>(12));
-  FW_TRY_ASSIGN(garant_email, row.get<std::optional<std::string>>(13));
-  FW_TRY_ASSIGN(garant_telephone, row.get<std::optional<std::string>>(14));
-  FW_TRY_ASSIGN(notes, row.get<std::optional<std::string>>(15));
-  bail.id = id;
-  bail.locataire_id = locataire_id;
-  bail.type_bail = std::move(type_bail);
-  bail.date_debut = std::move(date_debut);
-  bail.date_fin = std::move(date_fin);
-  bail.date_revision_anniversaire = std::move(date_revision_anniversaire);
-  bail.indice_irl_reference = std::move(indice_irl_reference);
-  bail.duree_mois = duree_mois;
-  bail.depot_garantie = depot_garantie.value_or(0.0);
-  bail.caution = std::move(caution);
-  bail.revision_annuelle = revision_annuelle;
-  bail.preavis_mois = preavis_mois.value_or(3);
-  bail.garant_nom = std::move(garant_nom);
-  bail.garant_email = std::move(garant_email);
-  bail.garant_telephone = std::move(garant_telephone);
-  bail.notes = std::move(notes);
-  return bail;
-}
-
-}  // namespace
-
 Result<Bail> get_bail(AppState& state, std::int64_t locataire_id) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   FW_TRY(require_live_locataire(*db, locataire_id, owner));
-  FW_TRY_ASSIGN(rows, db->query_all_with(R"sql(
+  // Each column is read by its own storage class: a value of another class
+  // fails the read, under the column's own name. An empty deposit reads as 0
+  // and an empty notice as 3; an empty tenant id or yearly-revision flag fails.
+  FW_TRY_ASSIGN(stored, db->query_optional<Bail>(R"sql(
     SELECT id, locataire_id, type_bail, date_debut, date_fin, date_revision_anniversaire, indice_irl_reference,
-           duree_mois, depot_garantie, caution, revision_annuelle, preavis_mois, garant_nom, garant_email,
-           garant_telephone, notes
+           duree_mois, COALESCE(depot_garantie, 0.0) AS depot_garantie, caution, revision_annuelle,
+           COALESCE(preavis_mois, 3) AS preavis_mois, garant_nom, garant_email, garant_telephone, notes
       FROM bail
      WHERE locataire_id = ?1 AND owner_id = ?2)sql",
-                                         read_bail, locataire_id, owner));
-  if (!rows.empty()) return std::move(rows.front());
+                                                 locataire_id, owner));
+  if (stored) return std::move(*stored);
   Bail default_lease;
   default_lease.locataire_id = locataire_id;
   return default_lease;

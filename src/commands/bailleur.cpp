@@ -62,18 +62,20 @@ Result<SmtpConfigView> get_smtp_config(AppState& state) {
 
 Result<void> save_smtp_config(AppState& state, SmtpConfig config) {
   FW_TRY_ASSIGN(db, lock_connection(state));
-  std::optional<std::string> stored_password;
+  // The password to encipher, if any. The page never receives the password:
+  // an empty one keeps what is stored, enciphering a password that an older
+  // version kept in clear.
+  std::optional<std::string> clear_password;
   if (!config.password.empty()) {
-    FW_TRY_ASSIGN(key, load_or_create_smtp_key(state.data_dir));
-    stored_password = encrypt_smtp_password(config.password, key);
+    clear_password = std::move(config.password);
   } else {
-    // The page never receives the password: an empty one keeps what is stored,
-    // enciphering a password that an older version kept in clear.
     FW_TRY_ASSIGN(current, get_config_value(*db, "smtp_password"));
-    if (current && !current->empty() && !is_encrypted_smtp_password(*current)) {
-      FW_TRY_ASSIGN(key, load_or_create_smtp_key(state.data_dir));
-      stored_password = encrypt_smtp_password(*current, key);
-    }
+    if (current && !current->empty() && !is_encrypted_smtp_password(*current)) clear_password = std::move(*current);
+  }
+  std::optional<std::string> stored_password;
+  if (clear_password) {
+    FW_TRY_ASSIGN(key, load_or_create_smtp_key(state.data_dir));
+    stored_password = encrypt_smtp_password(*clear_password, key);
   }
 
   FW_TRY_ASSIGN(tx, db->begin_immediate());

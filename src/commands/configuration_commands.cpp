@@ -76,18 +76,19 @@ Result<std::int64_t> locked_until(Database& db) {
 
 AppPasswordGuardStatus blocked_status(std::int64_t seconds) { return {false, true, 0, seconds}; }
 
-}  // namespace
-
-std::int64_t lockout_seconds(std::int64_t failures) {
-  const std::int64_t shift = std::clamp<std::int64_t>(failures - 3, 0, 20);
-  return std::min(kFirstLockSeconds << shift, kLongestLockSeconds);
-}
-
+// Deletes the three failure counters, in one statement each.
 Status reset_password_failures(Database& db) {
   FW_TRY(delete_config_value(db, kFailCountKey));
   FW_TRY(delete_config_value(db, kLockedUntilKey));
   FW_TRY(delete_config_value(db, kLastFailKey));
   return {};
+}
+
+}  // namespace
+
+std::int64_t lockout_seconds(std::int64_t failures) {
+  const std::int64_t shift = std::clamp<std::int64_t>(failures - 3, 0, 20);
+  return std::min(kFirstLockSeconds << shift, kLongestLockSeconds);
 }
 
 Result<std::int64_t> current_failure_count(Database& db, std::int64_t now) {

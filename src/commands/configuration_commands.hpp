@@ -31,9 +31,6 @@ inline constexpr std::string_view kPasswordHasNul = "Le mot de passe ne doit pas
 // Seconds of lock-out caused by the `failures`-th consecutive failure (3 or more).
 std::int64_t lockout_seconds(std::int64_t failures);
 
-// Deletes the three failure counters, in one statement each.
-Status reset_password_failures(Database& db);
-
 // The failures that still count at `now` (Unix seconds); stale ones are forgotten.
 Result<std::int64_t> current_failure_count(Database& db, std::int64_t now);
 

@@ -1,10 +1,6 @@
 #include "commands/email_cmd.hpp"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "commands/quittance.hpp"
 #include "lib/command_table.hpp"
@@ -31,25 +27,8 @@ std::string fill_template(const std::string& pattern, std::string_view mois, std
 }
 
 Result<std::string> read_pdf(const std::string& path) {
-  auto failure = [](int code) {
-    return fail(fmt::format("Impossible de lire le PDF : {}", errno_text(code)));
-  };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return failure(errno);
-  std::string bytes;
-  char buffer[64 * 1024];
-  while (true) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      ::close(fd);
-      return failure(code);
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
+  auto bytes = read_file(path);
+  if (!bytes) return fail(fmt::format("Impossible de lire le PDF : {}", bytes.error()));
   return bytes;
 }
 
@@ -72,10 +51,11 @@ Result<Mailbox> sender_mailbox(const std::string& from_label, const std::string&
   return parsed;
 }
 
-}  // namespace
-
-Result<void> send_quittance_email_with_ca(AppState& state, std::int64_t quittance_id,
-                                          const std::optional<std::filesystem::path>& ca_file) {
+// Sends one receipt. A batch passes the SMTP settings it loaded once; alone
+// (`batch_settings` null) they are loaded here. Either way a load error is
+// reported only once the receipt itself is found sendable.
+Result<void> send_one(AppState& state, std::int64_t quittance_id, const Result<SmtpSettings>* batch_settings,
+                      const std::optional<std::filesystem::path>& ca_file) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   using Row = std::tuple<std::string, std::string, std::string, std::string>;
   FW_TRY_ASSIGN(row, db->query_one<Row>(R"sql(
@@ -88,7 +68,9 @@ Result<void> send_quittance_email_with_ca(AppState& state, std::int64_t quittanc
   if (email.empty()) return fail("Email du locataire non renseigné");
   const std::string pdf_path = trimmed(raw_pdf_path);
   if (pdf_path.empty()) return fail("PDF non généré pour cette quittance");
-  FW_TRY_ASSIGN(settings, load_smtp_settings(*db, state.data_dir));
+  const Result<SmtpSettings> loaded = batch_settings ? *batch_settings : load_smtp_settings(*db, state.data_dir);
+  if (!loaded) return fail(loaded.error());
+  const SmtpSettings& settings = *loaded;
   db.release();
 
   const std::string server = trimmed(settings.server);
@@ -132,9 +114,17 @@ Result<void> send_quittance_email_with_ca(AppState& state, std::int64_t quittanc
   return db->exec("UPDATE quittance SET etat_id = 3, date_envoi = CURRENT_TIMESTAMP WHERE id = ?1", quittance_id);
 }
 
+}  // namespace
+
+Result<void> send_quittance_email_with_ca(AppState& state, std::int64_t quittance_id,
+                                          const std::optional<std::filesystem::path>& ca_file) {
+  return send_one(state, quittance_id, nullptr, ca_file);
+}
+
 Result<std::int64_t> send_all_ready_quittances_with_ca(AppState& state,
                                                        const std::optional<std::filesystem::path>& ca_file) {
   std::vector<std::int64_t> ids;
+  Result<SmtpSettings> settings;  // once for the batch
   {
     FW_TRY_ASSIGN(db, lock_connection(state));
     FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
@@ -144,9 +134,10 @@ Result<std::int64_t> send_all_ready_quittances_with_ca(AppState& state,
        ORDER BY q.id)sql",
                                                      owner));
     ids = std::move(found);
+    if (!ids.empty()) settings = load_smtp_settings(*db, state.data_dir);
   }
   return run_batch(ids, "email(s) envoyé(s)", "quittance",
-                   [&](std::int64_t id) { return send_quittance_email_with_ca(state, id, ca_file); });
+                   [&](std::int64_t id) { return send_one(state, id, &settings, ca_file); });
 }
 
 Result<void> send_quittance_email(AppState& state, std::int64_t quittance_id) {

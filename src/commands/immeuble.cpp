@@ -108,12 +108,8 @@ Result<void> update_immeuble(AppState& state, ImmeubleForm form) {
 }
 
 Result<void> delete_immeuble(AppState& state, std::int64_t id) {
-  FW_TRY_ASSIGN(db, lock_connection(state));
-  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  const std::string label =
-      db->query_one<std::string>("SELECT nom FROM immeuble WHERE id = ?1 AND owner_id = ?2", id, owner).value_or("");
-  return move_to_trash(*db, "immeuble", id, owner, label, "Suppression depuis Immeubles",
-                       "Immeuble introuvable ou deja supprime.");
+  return delete_to_trash(state, "immeuble", "nom", id, "Suppression depuis Immeubles",
+                         "Immeuble introuvable ou deja supprime.");
 }
 
 // ---- figures ---------------------------------------------------------------------
@@ -128,13 +124,15 @@ Result<BuildingStats> get_building_stats(AppState& state, std::int64_t building_
 Result<BuildingFinancialStats> get_building_financial_stats(AppState& state, std::int64_t building_id) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  FW_TRY(require_live_building(*db, building_id, owner));
-  FW_TRY_ASSIGN(building,
-                db->query_one<Immeuble>("SELECT " FW_IMMEUBLE_COLUMNS " FROM immeuble WHERE id = ?1", building_id));
-  FW_TRY_ASSIGN(stats, compute_building_stats(*db, building_id));
-  auto figures = financial_figures(building, stats.monthly_income);
+  FW_TRY_ASSIGN(building, db->query_optional<Immeuble>("SELECT " FW_IMMEUBLE_COLUMNS
+                                                       " FROM immeuble WHERE id = ?1 AND owner_id = ?2"
+                                                       " AND deleted_at IS NULL",
+                                                       building_id, owner));
+  if (!building) return fail(std::string(kImmeubleNotFoundText));
+  FW_TRY_ASSIGN(income, compute_building_monthly_income(*db, building_id));
+  auto figures = financial_figures(*building, income);
   if (const auto today = read_date(local_today())) {
-    figures.loan_remaining_label = loan_remaining_label(building.date_fin_pret, *today);
+    figures.loan_remaining_label = loan_remaining_label(building->date_fin_pret, *today);
   }
   return figures;
 }

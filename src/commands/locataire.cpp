@@ -87,13 +87,8 @@ Result<void> update_locataire(AppState& state, LocataireForm form) {
 }
 
 Result<void> delete_locataire(AppState& state, std::int64_t id) {
-  FW_TRY_ASSIGN(db, lock_connection(state));
-  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  // The label is only for the journal: an unreadable name leaves it empty.
-  const std::string nom =
-      db->query_one<std::string>("SELECT nom FROM locataire WHERE id = ?1 AND owner_id = ?2", id, owner).value_or("");
-  return move_to_trash(*db, "locataire", id, owner, nom, "Suppression depuis Locataires",
-                       "Locataire introuvable ou deja supprime.");
+  return delete_to_trash(state, "locataire", "nom", id, "Suppression depuis Locataires",
+                         "Locataire introuvable ou deja supprime.");
 }
 
 void register_locataire_commands(CommandTable& table) {

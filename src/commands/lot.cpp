@@ -112,12 +112,8 @@ Result<void> update_lot(AppState& state, LotForm form) {
 }
 
 Result<void> delete_lot(AppState& state, std::int64_t id) {
-  FW_TRY_ASSIGN(db, lock_connection(state));
-  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  const std::string label =
-      db->query_one<std::string>("SELECT reference_code FROM lot WHERE id = ?1 AND owner_id = ?2", id, owner)
-          .value_or("");
-  return move_to_trash(*db, "lot", id, owner, label, "Suppression depuis Lots", "Lot introuvable ou deja supprime.");
+  return delete_to_trash(state, "lot", "reference_code", id, "Suppression depuis Lots",
+                         "Lot introuvable ou deja supprime.");
 }
 
 Result<LotOccupancy> get_lot_occupancy(AppState& state, std::int64_t lot_id) {

@@ -53,18 +53,15 @@ Result<std::vector<TrashEntry>> list_trash_entries(AppState& state);
 Result<void> restore_entity(AppState& state, std::int64_t trash_id);
 Result<void> purge_trash_entry(AppState& state, std::int64_t trash_id);
 
-// The table of a soft-deletable entity type, from the system's own list;
-// nullopt for any other text.
-std::optional<std::string_view> trash_table_for(std::string_view entity_type);
-
 // Records a soft deletion in the trash; the caller's transaction holds it.
 Status add_trash_entry(Database& db, std::string_view entity_type, std::int64_t entity_id,
                        std::optional<std::int64_t> owner_id, std::string_view reason);
 
-// Soft-deletes a live row of `owner` in `table` (a trash table) with its trash
-// entry and its journal line named `label`, in one transaction; fails with
-// `refusal` when there is no such row.
-Status move_to_trash(Database& db, std::string_view table, std::int64_t id, std::int64_t owner,
-                     std::string_view label, std::string_view reason, std::string_view refusal);
+// A page's delete command: soft-deletes the active owner's live row `id` of
+// `table` (a trash table) with its trash entry and its journal line named by
+// `label_column`, in one transaction; fails with `refusal` when there is no
+// such row.
+Status delete_to_trash(AppState& state, std::string_view table, std::string_view label_column, std::int64_t id,
+                       std::string_view reason, std::string_view refusal);
 
 }  // namespace fw

@@ -125,6 +125,67 @@ Result<fs::path> receipt_path(Database& db, const fs::path& folder, std::int64_t
   return folder / fmt::format("{}_{}.pdf", stem, locataire_id);
 }
 
+// What every receipt of the active owner shares; a batch reads it once.
+struct ReceiptSource {
+  std::int64_t owner = 0;
+  fs::path documents;
+  std::optional<ReceiptLandlord> landlord;  // none: no landlord identity to print
+  std::optional<SignatureJpeg> signature;   // filled by prepare_signature
+};
+
+// The caller holds the connection.
+Result<ReceiptSource> read_receipt_source(Database& db, std::int64_t owner, const fs::path& default_documents) {
+  FW_TRY_ASSIGN(documents, resolve_documents_base_dir(db, default_documents));
+  ReceiptSource source{.owner = owner, .documents = std::move(documents), .landlord = {}, .signature = {}};
+  // A landlord that cannot be read counts as none.
+  if (auto landlord = read_landlord(db, owner); landlord && *landlord) source.landlord = std::move(**landlord);
+  return source;
+}
+
+// Decodes the landlord's signature; done without the connection.
+void prepare_signature(ReceiptSource& source) {
+  if (source.landlord) source.signature = load_signature_jpeg(source.landlord->signature_path);
+}
+
+// Renders the receipt of one tenant and month and records it in state
+// VALIDEE; fails with kDonneesManquantes when there is no landlord identity
+// or no rent row for the month. Takes the connection itself and lets it go
+// while it renders: the caller must not hold it.
+Result<std::string> generate_receipt(AppState& state, const ReceiptSource& source, std::int64_t locataire_id,
+                                     const std::string& mois) {
+  if (!source.landlord) return fail(std::string(kDonneesManquantes));
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  const std::int64_t owner = source.owner;
+  ReceiptContent content;
+  content.landlord = *source.landlord;
+  FW_TRY_ASSIGN(tenant, read_tenant(*db, locataire_id, owner));
+  content.tenant = std::move(tenant);
+  auto month = read_month(*db, locataire_id, mois, owner);
+  if (!month || !*month) return fail(std::string(kDonneesManquantes));
+  content.month = std::move(**month);
+  FW_TRY_ASSIGN(expenses, read_expenses(*db, locataire_id, mois));
+  content.expenses = std::move(expenses);
+  FW_TRY_ASSIGN(output, receipt_path(*db, source.documents / "quittances", locataire_id, content.tenant.nom, mois));
+
+  db.release();
+  // The writer makes the receipts folder when it is missing.
+  if (auto rendered = render_quittance_pdf(output, content, source.signature); !rendered) {
+    return fail(fmt::format("Erreur génération PDF : {}", rendered.error()));
+  }
+  std::string path = path_text(output);
+  FW_TRY(db.reacquire());
+
+  const std::string generated_at = format_local(std::chrono::system_clock::now(), "%Y-%m-%dT%H:%M:%S");
+  FW_TRY(db->exec(R"sql(
+    INSERT INTO quittance (locataire_id, mois, pdf_path, etat_id, date_gen, date_archivage, owner_id)
+    VALUES (?1, ?2, ?3, 2, ?4, NULL, ?5)
+    ON CONFLICT(locataire_id, mois) DO UPDATE
+       SET pdf_path = excluded.pdf_path, etat_id = 2, date_gen = excluded.date_gen,
+           date_archivage = NULL, owner_id = excluded.owner_id)sql",
+                  locataire_id, mois, path, generated_at, owner));
+  return path;
+}
+
 }  // namespace
 
 Result<std::vector<Quittance>> list_quittances(AppState& state, std::optional<std::int64_t> locataire_id,
@@ -237,55 +298,24 @@ Result<void> open_quittances_folder(AppState& state) {
   return shell::open_with_default_handler(quittances_dir(documents).string());
 }
 
-Result<std::optional<std::string>> build_quittance_pdf(AppState& state, std::int64_t locataire_id,
-                                                       const std::string& mois) {
-  FW_TRY(validate_mois(mois));
-  FW_TRY_ASSIGN(db, lock_connection(state));
-  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  FW_TRY_ASSIGN(documents, resolve_documents_base_dir(*db, state.default_documents_dir));
-
-  auto landlord = read_landlord(*db, owner);
-  if (!landlord || !*landlord) return std::optional<std::string>{};
-  ReceiptContent content;
-  content.landlord = std::move(**landlord);
-  FW_TRY_ASSIGN(tenant, read_tenant(*db, locataire_id, owner));
-  content.tenant = std::move(tenant);
-  auto month = read_month(*db, locataire_id, mois, owner);
-  if (!month || !*month) return std::optional<std::string>{};
-  content.month = std::move(**month);
-  FW_TRY_ASSIGN(expenses, read_expenses(*db, locataire_id, mois));
-  content.expenses = std::move(expenses);
-  const fs::path folder = documents / "quittances";
-  FW_TRY_ASSIGN(output, receipt_path(*db, folder, locataire_id, content.tenant.nom, mois));
-
-  db.release();
-  quittances_dir(documents);
-  if (auto rendered = render_quittance_pdf(output, content); !rendered) {
-    return fail(fmt::format("Erreur génération PDF : {}", rendered.error()));
-  }
-  const std::string path = path_text(output);
-  FW_TRY(db.reacquire());
-
-  const std::string generated_at = format_local(std::chrono::system_clock::now(), "%Y-%m-%dT%H:%M:%S");
-  FW_TRY(db->exec(R"sql(
-    INSERT INTO quittance (locataire_id, mois, pdf_path, etat_id, date_gen, date_archivage, owner_id)
-    VALUES (?1, ?2, ?3, 2, ?4, NULL, ?5)
-    ON CONFLICT(locataire_id, mois) DO UPDATE
-       SET pdf_path = excluded.pdf_path, etat_id = 2, date_gen = excluded.date_gen,
-           date_archivage = NULL, owner_id = excluded.owner_id)sql",
-                  locataire_id, mois, path, generated_at, owner));
-  return std::optional<std::string>(path);
-}
-
 Result<std::string> generate_quittance(AppState& state, std::int64_t locataire_id, std::string mois) {
-  FW_TRY_ASSIGN(path, build_quittance_pdf(state, locataire_id, mois));
-  if (!path) return fail(std::string(kDonneesManquantes));
-  return std::move(*path);
+  FW_TRY(validate_mois(mois));
+  ReceiptSource source;
+  {
+    FW_TRY_ASSIGN(db, lock_connection(state));
+    FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+    FW_TRY_ASSIGN(read, read_receipt_source(*db, owner, state.default_documents_dir));
+    source = std::move(read);
+  }
+  prepare_signature(source);
+  return generate_receipt(state, source, locataire_id, mois);
 }
 
 Result<std::int64_t> generate_all_locataires_for_mois(AppState& state, std::string mois) {
   FW_TRY(validate_mois(mois));
   std::vector<std::int64_t> ids;
+  // Read once for the batch; when it fails, every tenant fails with its error.
+  Result<ReceiptSource> source;
   {
     FW_TRY_ASSIGN(db, lock_connection(state));
     FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
@@ -296,9 +326,12 @@ Result<std::int64_t> generate_all_locataires_for_mois(AppState& state, std::stri
        ORDER BY l.nom ASC, l.id ASC)sql",
                                                      mois, owner));
     ids = std::move(found);
+    if (!ids.empty()) source = read_receipt_source(*db, owner, state.default_documents_dir);
   }
+  if (source) prepare_signature(*source);
   return run_batch(ids, "quittance(s) générée(s)", "locataire", [&](std::int64_t id) -> Status {
-    FW_TRY(generate_quittance(state, id, mois));
+    if (!source) return fail(source.error());
+    FW_TRY(generate_receipt(state, *source, id, mois));
     return {};
   });
 }

@@ -47,14 +47,6 @@ Result<void> archive_quittance(AppState& state, std::int64_t id);
 Result<std::optional<std::string>> open_pdf(AppState& state, std::int64_t id);
 Result<void> open_quittances_folder(AppState& state);
 
-// Renders the receipt of one tenant and month and records it in state
-// VALIDEE. Answers the PDF's path, or nothing when the active owner has no
-// landlord identity or the tenant no rent row for the month. Takes the
-// connection itself and lets it go while it renders: the caller must not
-// hold it.
-Result<std::optional<std::string>> build_quittance_pdf(AppState& state, std::int64_t locataire_id,
-                                                       const std::string& mois);
-
 Result<std::string> generate_quittance(AppState& state, std::int64_t locataire_id, std::string mois);
 Result<std::int64_t> generate_all_locataires_for_mois(AppState& state, std::string mois);
 

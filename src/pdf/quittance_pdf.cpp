@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 
 #include "pdf/winansi.hpp"
@@ -206,15 +205,10 @@ std::optional<std::string> read_small_regular_file(const std::filesystem::path& 
   if (ec || !std::filesystem::is_regular_file(status)) return std::nullopt;
   const auto size = std::filesystem::file_size(path, ec);
   if (ec || size >= kMaxSignatureBytes) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  // Reads at most the limit, in case the file grew since it was measured.
-  std::string bytes(kMaxSignatureBytes, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  const auto got = static_cast<std::size_t>(in.gcount());
-  if (in.bad() || got >= kMaxSignatureBytes) return std::nullopt;
-  bytes.resize(got);
-  return bytes;
+  // Stops below the limit as well, in case the file grew since it was measured.
+  auto bytes = read_file(path, kMaxSignatureBytes - 1);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 void append_bytes(void* context, void* data, int size) {
@@ -291,7 +285,8 @@ std::optional<SignatureJpeg> load_signature_jpeg(std::string_view signature_path
   return signature;
 }
 
-Result<std::string> render_quittance_document(const ReceiptContent& content) {
+Result<std::string> render_quittance_document(const ReceiptContent& content,
+                                              const std::optional<SignatureJpeg>& signature) {
   const auto& landlord = content.landlord;
   const auto& tenant = content.tenant;
   const auto& month = content.month;
@@ -375,15 +370,24 @@ Result<std::string> render_quittance_document(const ReceiptContent& content) {
   FW_TRY(pdf.text(pdf.regular(), 11, 120, 69.0, fmt::format("{} - {}", landlord.nom, landlord.societe)));
 
   // A signature that cannot be used leaves the page without an image.
-  if (auto signature = load_signature_jpeg(landlord.signature_path)) FW_TRY(pdf.image(*signature, 120, 44));
+  if (signature) FW_TRY(pdf.image(*signature, 120, 44));
 
   FW_TRY(pdf.close_layer());
   return pdf.save();
 }
 
-Status render_quittance_pdf(const std::filesystem::path& output, const ReceiptContent& content) {
-  FW_TRY_ASSIGN(bytes, render_quittance_document(content));
+Result<std::string> render_quittance_document(const ReceiptContent& content) {
+  return render_quittance_document(content, load_signature_jpeg(content.landlord.signature_path));
+}
+
+Status render_quittance_pdf(const std::filesystem::path& output, const ReceiptContent& content,
+                            const std::optional<SignatureJpeg>& signature) {
+  FW_TRY_ASSIGN(bytes, render_quittance_document(content, signature));
   return write_file_replacing(output, bytes);
+}
+
+Status render_quittance_pdf(const std::filesystem::path& output, const ReceiptContent& content) {
+  return render_quittance_pdf(output, content, load_signature_jpeg(content.landlord.signature_path));
 }
 
 }  // namespace fw

@@ -80,11 +80,17 @@ inline constexpr long long kMaxSignaturePixels = 40'000'000;
 // the image cannot be decoded, exceeds 40 megapixels or has no ink.
 std::optional<SignatureJpeg> load_signature_jpeg(std::string_view signature_path);
 
-// The whole PDF document in memory.
+// The whole PDF document in memory, with the signature already prepared by
+// load_signature_jpeg (none: the page has no image).
+Result<std::string> render_quittance_document(const ReceiptContent& content,
+                                              const std::optional<SignatureJpeg>& signature);
+// The same, loading the signature from the landlord's signature_path.
 Result<std::string> render_quittance_document(const ReceiptContent& content);
 
 // Renders and writes the receipt to `output`, replacing an earlier file only
 // once the new one is complete.
+Status render_quittance_pdf(const std::filesystem::path& output, const ReceiptContent& content,
+                            const std::optional<SignatureJpeg>& signature);
 Status render_quittance_pdf(const std::filesystem::path& output, const ReceiptContent& content);
 
 }  // namespace fw

@@ -5,20 +5,24 @@
 
 namespace fw {
 
-Result<BuildingStats> compute_building_stats(Database& db, std::int64_t building_id) {
-  BuildingStats stats;
-  FW_TRY_ASSIGN(total, db.query_one<std::int64_t>(
-                           "SELECT COUNT(*) FROM lot WHERE immeuble_id = ?1 AND deleted_at IS NULL", building_id));
-  FW_TRY_ASSIGN(occupied, db.query_one<std::int64_t>(R"sql(
-    SELECT COUNT(*) FROM lot
-     WHERE immeuble_id = ?1 AND deleted_at IS NULL AND LOWER(COALESCE(statut, 'vacant')) = 'loue')sql",
-                                                     building_id));
+Result<double> compute_building_monthly_income(Database& db, std::int64_t building_id) {
   // Tenants count by their lot alone: their own owner and lease do not matter.
-  FW_TRY_ASSIGN(income, db.query_one<double>(R"sql(
+  return db.query_one<double>(R"sql(
     SELECT COALESCE(SUM(COALESCE(t.loyer, 0) + COALESCE(t.charges, 0)), 0)
       FROM locataire t JOIN lot l ON l.id = t.lot_id
      WHERE l.immeuble_id = ?1 AND l.deleted_at IS NULL AND t.deleted_at IS NULL)sql",
+                              building_id);
+}
+
+Result<BuildingStats> compute_building_stats(Database& db, std::int64_t building_id) {
+  BuildingStats stats;
+  using Counts = std::tuple<std::int64_t, std::int64_t>;
+  FW_TRY_ASSIGN(counts, db.query_one<Counts>(R"sql(
+    SELECT COUNT(*), COUNT(*) FILTER (WHERE LOWER(COALESCE(statut, 'vacant')) = 'loue')
+      FROM lot WHERE immeuble_id = ?1 AND deleted_at IS NULL)sql",
                                              building_id));
+  const auto [total, occupied] = counts;
+  FW_TRY_ASSIGN(income, compute_building_monthly_income(db, building_id));
   // A tenant's balance is its latest month's running total, else its opening balance.
   FW_TRY_ASSIGN(arrears, db.query_one<double>(R"sql(
     SELECT COALESCE(SUM(balance), 0) FROM (

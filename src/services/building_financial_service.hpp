@@ -56,6 +56,9 @@ FW_RECORD(BuildingAdjustedKpis, travaux_annee_en_cours, cashflow_mensuel_ajuste,
 // Live lots and live tenants of the building only.
 Result<BuildingStats> compute_building_stats(Database& db, std::int64_t building_id);
 
+// The monthly rent and charges of the live tenants on the building's live lots.
+Result<double> compute_building_monthly_income(Database& db, std::int64_t building_id);
+
 // The year's works charged against the rent of every tenant ever placed on a
 // lot of the building; fails with "Query returned no rows" for an unknown id.
 Result<BuildingAdjustedKpis> compute_building_adjusted_kpis(Database& db, std::int64_t building_id, int year);

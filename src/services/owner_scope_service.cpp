@@ -10,12 +10,17 @@ Status store_active_owner(Database& db, std::int64_t owner_id) {
                  std::to_string(owner_id));
 }
 
+Result<bool> owner_exists(Database& db, std::int64_t id) {
+  FW_TRY_ASSIGN(count, db.query_one<std::int64_t>("SELECT COUNT(*) FROM owner WHERE id = ?1", id));
+  return count > 0;
+}
+
 Result<std::int64_t> resolve_active_owner(Database& db) {
   auto stored = db.query_one<std::int64_t>(
       "SELECT CAST(value AS INTEGER) FROM app_config WHERE key='active_owner_id'");
   if (stored) {
-    FW_TRY_ASSIGN(count, db.query_one<std::int64_t>("SELECT COUNT(*) FROM owner WHERE id=?1", *stored));
-    if (count > 0) return *stored;
+    FW_TRY_ASSIGN(exists, owner_exists(db, *stored));
+    if (exists) return *stored;
   }
   auto lowest = db.query_optional<std::int64_t>("SELECT id FROM owner ORDER BY id LIMIT 1");
   if (lowest && *lowest) {
@@ -36,14 +41,24 @@ Result<std::int64_t> create_default_owner(Database& db) {
   return id;
 }
 
+std::optional<std::string_view> trash_table_for(std::string_view entity_type) {
+  const auto found = std::find(kSoftDeletableTables.begin(), kSoftDeletableTables.end(), entity_type);
+  if (found == kSoftDeletableTables.end()) return std::nullopt;
+  return *found;
+}
+
+Result<std::string_view> require_trash_table(std::string_view table) {
+  const auto known = trash_table_for(table);
+  if (!known) return fail("Table inconnue : " + std::string(table));
+  return *known;
+}
+
 Status require_live_row(Database& db, std::string_view table, std::int64_t id, std::int64_t owner,
                         std::string_view refusal) {
   // The table's name goes into the statement: only the program's own names.
-  if (std::find(kSoftDeletableTables.begin(), kSoftDeletableTables.end(), table) == kSoftDeletableTables.end()) {
-    return fail("Table inconnue : " + std::string(table));
-  }
+  FW_TRY_ASSIGN(known, require_trash_table(table));
   FW_TRY_ASSIGN(count, db.query_one<std::int64_t>(
-                           "SELECT COUNT(*) FROM " + std::string(table) +
+                           "SELECT COUNT(*) FROM " + std::string(known) +
                                " WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL",
                            id, owner));
   if (count == 0) return fail(std::string(refusal));

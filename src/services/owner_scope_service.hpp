@@ -4,12 +4,16 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "util/result.hpp"
 #include "util/sqlite.hpp"
 
 namespace fw {
+
+// Whether owner `id` exists.
+Result<bool> owner_exists(Database& db, std::int64_t id);
 
 // The active owner's id; repairs a missing or stale setting and creates the
 // first owner when there is none. Runs inside the caller's hold of the connection.
@@ -25,6 +29,14 @@ Result<std::int64_t> create_default_owner(Database& db);
 // The owner-scoped tables whose rows go to the trash when deleted.
 inline constexpr std::array<std::string_view, 5> kSoftDeletableTables = {"locataire", "immeuble", "lot", "artisan",
                                                                          "travaux"};
+
+// The table of a soft-deletable entity type, from the list above; nullopt for
+// any other text.
+std::optional<std::string_view> trash_table_for(std::string_view entity_type);
+
+// The same for a table name the program passes itself: any other name fails
+// with "Table inconnue : <name>".
+Result<std::string_view> require_trash_table(std::string_view table);
 
 // Fails with `refusal` unless row `id` of `table` (one of kSoftDeletableTables)
 // belongs to `owner` and is not in the trash.

@@ -220,6 +220,10 @@ Result<Mailbox> parse_mailbox(std::string_view text) {
   return mailbox;
 }
 
+namespace {
+
+// A header value as it goes on the wire: plain printable ASCII unchanged,
+// anything else as RFC 2047 encoded words (UTF-8, base64), folded.
 std::string encode_header_text(std::string_view utf8) {
   if (is_plain_ascii(utf8) && utf8.find("=?") == std::string_view::npos && utf8.size() <= 900) {
     return std::string(utf8);
@@ -243,6 +247,7 @@ std::string encode_header_text(std::string_view utf8) {
   return out;
 }
 
+// "address", "Name <address>", "\"Quoted, Name\" <address>" or an encoded name.
 std::string format_mailbox(const Mailbox& mailbox) {
   if (mailbox.name.empty()) return mailbox.address;
   std::string name;
@@ -255,6 +260,8 @@ std::string format_mailbox(const Mailbox& mailbox) {
   }
   return name + " <" + mailbox.address + ">";
 }
+
+}  // namespace
 
 std::expected<void, SmtpFailure> send_mail(const SmtpAccount& account, const MailMessage& message) {
   // Nothing that becomes a header may carry a line break of its own.

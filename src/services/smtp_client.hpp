@@ -28,13 +28,6 @@ Result<Mailbox> parse_address(std::string_view text);
 // in angle brackets.
 Result<Mailbox> parse_mailbox(std::string_view text);
 
-// A header value as it goes on the wire: plain printable ASCII unchanged,
-// anything else as RFC 2047 encoded words (UTF-8, base64), folded.
-std::string encode_header_text(std::string_view utf8);
-
-// "address", "Name <address>", "\"Quoted, Name\" <address>" or an encoded name.
-std::string format_mailbox(const Mailbox& mailbox);
-
 struct SmtpAccount {
   std::string host;
   std::uint16_t port = 465;

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "lib/command_worker.hpp"
-#include "lib/dispatcher.hpp"
 #include "shell/assets.hpp"
 #include "shell/bridge.hpp"
 #include "util/secrets.hpp"
@@ -35,8 +34,7 @@ int run_serve(AppState& state, std::uint16_t port) {
   const std::string token = *made;
   int bound_port = port;
   CommandWorker worker(&state, [&state](const std::string& name, const std::string& args) {
-    if (auto answer = run_plugin_command(state, name, args)) return std::move(*answer);
-    return invoke_command(&state, name, args);
+    return run_bridge_command(state, name, args);
   });
 
   // Only our own host names: a page of another site cannot reach us by rebinding a name.

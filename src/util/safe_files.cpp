@@ -39,6 +39,16 @@ class Fd {
   int fd_;
 };
 
+// Flushes a folder's entries, so that a name just made in it survives a crash;
+// best effort.
+void sync_folder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
 // write_all with the path in its error.
 Status write_all_to(int fd, std::string_view bytes, const std::filesystem::path& path) {
   auto written = write_all(fd, bytes);
@@ -176,6 +186,23 @@ Status write_all(int fd, std::string_view bytes) {
   return {};
 }
 
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes) {
+  Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return fail(errno_text(errno));
+  std::string bytes;
+  char buffer[64 * 1024];
+  while (true) {
+    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno_text(errno));
+    }
+    if (n == 0) return bytes;
+    if (static_cast<std::size_t>(n) > max_bytes - bytes.size()) return fail(errno_text(EFBIG));
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
 Status sync_file(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(errno_text(errno));
@@ -184,14 +211,6 @@ Status sync_file(const std::filesystem::path& path) {
   ::close(fd);
   if (rc != 0) return fail(errno_text(error));
   return {};
-}
-
-void sync_folder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
 }
 
 Result<bool> link_new_file(const std::filesystem::path& temp, const std::filesystem::path& target) {

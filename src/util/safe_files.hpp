@@ -2,7 +2,9 @@
 // File writes and moves that never leave a half-written file or replace
 // another file by accident.
 
+#include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -31,12 +33,13 @@ std::string errno_text(int error);
 // Writes every byte, through short and interrupted writes.
 Status write_all(int fd, std::string_view bytes);
 
+// The whole file, read through short and interrupted reads. The error is the
+// system's wording; "File too large" when it holds more than `max_bytes`.
+Result<std::string> read_file(const std::filesystem::path& path,
+                              std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
+
 // Flushes a file's contents to the disk.
 Status sync_file(const std::filesystem::path& path);
-
-// Flushes a folder's entries, so that a name just made in it survives a crash;
-// best effort.
-void sync_folder(const std::filesystem::path& folder);
 
 // Gives the finished file `temp` the name `target` (same folder) without ever
 // replacing a file of that name, drops the name `temp` and syncs the folder.
