@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "db/database.hpp"
+#include "services/database.hpp"
 
 namespace fw::bench {
 

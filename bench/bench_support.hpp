@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "lib/app_state.hpp"
+#include "services/app_state.hpp"
 
 namespace fw::bench {
 
@@ -17,8 +17,7 @@ std::filesystem::path fresh_folder(const std::string& name);
 Database open_bench_database(const std::filesystem::path& file);
 
 // The state on `folder`/fenwara.db, with `documents` as the documents folder.
-std::unique_ptr<AppState> open_bench_state(const std::filesystem::path& folder,
-                                           const std::filesystem::path& documents);
+std::unique_ptr<AppState> open_bench_state(const std::filesystem::path& folder, const std::filesystem::path& documents);
 
 // Registers "label: numerator / denominator" to be printed at the end.
 bool register_ratio(const std::string& label, const std::string& numerator, const std::string& denominator);

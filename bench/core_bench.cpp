@@ -8,9 +8,9 @@
 #include <string>
 
 #include "bench_support.hpp"
-#include "commands/professionalization_commands.hpp"
-#include "db/database.hpp"
+#include "commands/owners.hpp"
 #include "lib/dispatcher.hpp"
+#include "services/database.hpp"
 #include "util/dates.hpp"
 
 namespace {
@@ -63,8 +63,7 @@ void BM_BareOpen(benchmark::State& state) {
 }
 
 fw::AppState& app_state() {
-  static const auto state =
-      fw::bench::open_bench_state(large_database().parent_path(), large_database().parent_path());
+  static const auto state = fw::bench::open_bench_state(large_database().parent_path(), large_database().parent_path());
   return *state;
 }
 

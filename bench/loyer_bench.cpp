@@ -10,6 +10,7 @@
 
 #include "bench_support.hpp"
 #include "commands/loyer.hpp"
+#include "services/rent_ledger.hpp"
 #include "util/dates.hpp"
 
 namespace {

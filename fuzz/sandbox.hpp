@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/app_state.hpp"
 #include "lib/command_table.hpp"
+#include "services/app_state.hpp"
 #include "util/json.hpp"
 
 namespace fw::fuzz {

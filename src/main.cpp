@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "lib/setup.hpp"
+#include "shell/paths.hpp"
 #include "shell/serve.hpp"
 #include "shell/window.hpp"
 
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
   }
   if (!serve) return fw::shell::run_window();
 
-  auto state = fw::setup_app();
+  auto state = fw::setup_app(fw::shell::platform_folders());
   if (!state) fw::fatal_stop("Failed to setup app: error encountered during setup hook: " + state.error());
   return fw::shell::run_serve(**state, port);
 }

@@ -1,7 +1,5 @@
 #include "commands/bail.hpp"
 
-#include "commands/locataire.hpp"
-#include "lib/command_table.hpp"
 #include "services/owner_scope_service.hpp"
 
 namespace fw {
@@ -66,12 +64,6 @@ Result<std::vector<BailOption>> list_bail_options(AppState& state) {
      WHERE loc.deleted_at IS NULL AND b.owner_id = ?1 AND loc.owner_id = ?1
      ORDER BY loc.nom COLLATE NOCASE, b.id)sql",
                                    owner);
-}
-
-void register_bail_commands(CommandTable& table) {
-  table.add("get_bail", &get_bail, {"locataireId"});
-  table.add("save_bail", &save_bail, {"bail"});
-  table.add("list_bail_options", &list_bail_options);
 }
 
 }  // namespace fw

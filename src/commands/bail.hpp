@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/app_state.hpp"
+#include "services/app_state.hpp"
 #include "util/record.hpp"
 
 namespace fw {

@@ -1,11 +1,10 @@
 #pragma once
-// The landlord identity printed on receipts (one per owner), and the SMTP
-// settings through which receipts are sent.
+// The landlord identity printed on receipts (one per owner).
 
 #include <cstdint>
 #include <string>
 
-#include "lib/app_state.hpp"
+#include "services/app_state.hpp"
 #include "util/record.hpp"
 
 namespace fw {
@@ -24,36 +23,7 @@ struct Bailleur {
 };
 FW_RECORD(Bailleur, id, nom, societe, adresse, codepostal, ville, siret, email, telephone, signature_path)
 
-// The settings as the page sends them; an empty password keeps the stored one.
-struct SmtpConfig {
-  std::string server;
-  std::uint16_t port = 465;
-  std::string user;
-  std::string password;
-  std::string from_label;
-  std::string email_subject;
-  std::string email_body;
-};
-FW_RECORD(SmtpConfig, server, port, user, password, from_label, email_subject, email_body)
-
-// The settings as the page reads them: the password never leaves the back
-// end (always ""); `password_set` tells whether one is stored.
-struct SmtpConfigView {
-  std::string server;
-  std::uint16_t port = 465;
-  std::string user;
-  std::string password;
-  std::string from_label;
-  std::string email_subject;
-  std::string email_body;
-  bool password_set = false;
-};
-FW_RECORD(SmtpConfigView, server, port, user, password, from_label, email_subject, email_body, password_set)
-
 Result<Bailleur> get_bailleur(AppState& state);
 Result<void> save_bailleur(AppState& state, Bailleur bailleur);
-
-Result<SmtpConfigView> get_smtp_config(AppState& state);
-Result<void> save_smtp_config(AppState& state, SmtpConfig config);
 
 }  // namespace fw

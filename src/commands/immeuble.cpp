@@ -1,8 +1,7 @@
 #include "commands/immeuble.hpp"
 
-#include "commands/professionalization_commands.hpp"
-#include "lib/command_table.hpp"
 #include "services/owner_scope_service.hpp"
+#include "services/trash.hpp"
 #include "util/dates.hpp"
 
 namespace fw {
@@ -142,16 +141,6 @@ Result<BuildingAdjustedKpis> get_building_adjusted_kpis(AppState& state, std::in
   const auto today = read_date(local_today());
   if (!today) return fail("Date du jour illisible.");
   return compute_building_adjusted_kpis(*db, building_id, static_cast<int>(today->year()));
-}
-
-void register_immeuble_commands(CommandTable& table) {
-  table.add("list_immeubles", &list_immeubles);
-  table.add("create_immeuble", &create_immeuble, {"form"});
-  table.add("update_immeuble", &update_immeuble, {"form"});
-  table.add("delete_immeuble", &delete_immeuble, {"id"});
-  table.add("get_building_stats", &get_building_stats, {"buildingId"});
-  table.add("get_building_financial_stats", &get_building_financial_stats, {"buildingId"});
-  table.add("get_building_adjusted_kpis", &get_building_adjusted_kpis, {"buildingId"});
 }
 
 }  // namespace fw

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/app_state.hpp"
+#include "services/app_state.hpp"
 #include "services/building_financial_service.hpp"
 #include "util/record.hpp"
 

@@ -1,9 +1,8 @@
 #include "commands/locataire.hpp"
 
-#include "commands/professionalization_commands.hpp"
-#include "lib/command_table.hpp"
 #include "services/audit_service.hpp"
 #include "services/owner_scope_service.hpp"
+#include "services/trash.hpp"
 
 namespace fw {
 
@@ -28,10 +27,6 @@ Status check_lot(Database& db, std::int64_t owner, std::optional<std::int64_t> l
 }
 
 }  // namespace
-
-Status require_live_locataire(Database& db, std::int64_t id, std::int64_t owner) {
-  return require_live_row(db, "locataire", id, owner, kLocataireIntrouvable);
-}
 
 Result<std::vector<Locataire>> list_locataires(AppState& state) {
   FW_TRY_ASSIGN(db, lock_connection(state));
@@ -89,13 +84,6 @@ Result<void> update_locataire(AppState& state, LocataireForm form) {
 Result<void> delete_locataire(AppState& state, std::int64_t id) {
   return delete_to_trash(state, "locataire", "nom", id, "Suppression depuis Locataires",
                          "Locataire introuvable ou deja supprime.");
-}
-
-void register_locataire_commands(CommandTable& table) {
-  table.add("list_locataires", &list_locataires);
-  table.add("create_locataire", &create_locataire, {"form"});
-  table.add("update_locataire", &update_locataire, {"form"});
-  table.add("delete_locataire", &delete_locataire, {"id"});
 }
 
 }  // namespace fw

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/app_state.hpp"
+#include "services/app_state.hpp"
 #include "util/record.hpp"
 
 namespace fw {
@@ -48,14 +48,9 @@ struct LocataireForm {
 FW_RECORD(LocataireForm, id, nom, adresse, codepostal, ville, logement, lot_id, email, telephone, loyer, charges,
           caf_fixe, encours_initial)
 
-inline constexpr std::string_view kLocataireIntrouvable = "Locataire introuvable pour le bailleur actif.";
-
 Result<std::vector<Locataire>> list_locataires(AppState& state);
 Result<std::int64_t> create_locataire(AppState& state, LocataireForm form);
 Result<void> update_locataire(AppState& state, LocataireForm form);
 Result<void> delete_locataire(AppState& state, std::int64_t id);
-
-// Fails with kLocataireIntrouvable unless `id` names a live tenant of `owner`.
-Status require_live_locataire(Database& db, std::int64_t id, std::int64_t owner);
 
 }  // namespace fw

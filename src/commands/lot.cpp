@@ -1,13 +1,11 @@
 #include "commands/lot.hpp"
 
-#include <glib.h>
-
 #include <memory>
 #include <tuple>
 
-#include "commands/professionalization_commands.hpp"
-#include "lib/command_table.hpp"
+#include "services/lot_status.hpp"
 #include "services/owner_scope_service.hpp"
+#include "services/trash.hpp"
 #include "util/text.hpp"
 
 namespace fw {
@@ -16,46 +14,7 @@ namespace {
 
 constexpr std::string_view kForeignBuildingText = "L'immeuble selectionne n'appartient pas au bailleur actif.";
 
-struct GFreeDeleter {
-  void operator()(gchar* text) const { g_free(text); }
-};
-using GText = std::unique_ptr<gchar, GFreeDeleter>;
-
-// Lower-cased (full Unicode case mapping) and composed, so that "OCCUPÉ" and a
-// decomposed "occupe\u0301" both read as "occupé"; none for text that is not UTF-8.
-std::optional<std::string> fold_case(std::string_view text) {
-  const auto length = static_cast<gssize>(text.size());
-  // Also refuses an embedded NUL, which would cut the text short below.
-  if (!g_utf8_validate_len(text.data(), static_cast<gsize>(length), nullptr)) return std::nullopt;
-  GText lower(g_utf8_strdown(text.data(), length));
-  if (!lower) return std::nullopt;
-  GText composed(g_utf8_normalize(lower.get(), -1, G_NORMALIZE_NFC));
-  if (!composed) return std::nullopt;
-  return std::string(composed.get());
-}
-
 }  // namespace
-
-std::optional<LotStatus> parse_lot_status(std::string_view text) {
-  const auto folded = fold_case(trim(text));
-  if (!folded) return std::nullopt;
-  if (folded->empty() || *folded == "vacant") return LotStatus::Vacant;
-  if (*folded == "loue" || *folded == "occupe" || *folded == "occupé") return LotStatus::Loue;
-  if (*folded == "travaux") return LotStatus::Travaux;
-  return std::nullopt;
-}
-
-std::string_view lot_status_code(LotStatus status) {
-  switch (status) {
-    case LotStatus::Loue:
-      return "loue";
-    case LotStatus::Travaux:
-      return "travaux";
-    case LotStatus::Vacant:
-      break;
-  }
-  return "vacant";
-}
 
 Result<std::vector<Lot>> list_lots(AppState& state, std::optional<std::int64_t> immeuble_id) {
   FW_TRY_ASSIGN(db, lock_connection(state));
@@ -148,14 +107,6 @@ Result<LotOccupancy> get_lot_occupancy(AppState& state, std::int64_t lot_id) {
   occupancy.current_arrears = arrears;
   occupancy.last_rental_date = std::move(last_rental);
   return occupancy;
-}
-
-void register_lot_commands(CommandTable& table) {
-  table.add("list_lots", &list_lots, {"immeubleId"});
-  table.add("create_lot", &create_lot, {"form"});
-  table.add("update_lot", &update_lot, {"form"});
-  table.add("delete_lot", &delete_lot, {"id"});
-  table.add("get_lot_occupancy", &get_lot_occupancy, {"lotId"});
 }
 
 }  // namespace fw

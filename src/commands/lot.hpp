@@ -7,24 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/app_state.hpp"
+#include "services/app_state.hpp"
 #include "util/record.hpp"
 
 namespace fw {
 
 inline constexpr std::string_view kLotNotFoundText = "Lot introuvable pour le bailleur actif.";
-inline constexpr std::string_view kInvalidLotStatusText =
-    "Statut de lot invalide. Valeurs autorisées: vacant, loue, travaux.";
-
-enum class LotStatus { Vacant, Loue, Travaux };
-
-// The one reading of a typed or stored status: trimmed, lower-cased; empty is
-// vacant, "occupe"/"occupé" are loue; anything else is refused (none).
-std::optional<LotStatus> parse_lot_status(std::string_view text);
-
-// The stored code: "vacant", "loue" or "travaux".
-std::string_view lot_status_code(LotStatus status);
-
 struct Lot {
   std::int64_t id = 0;
   std::int64_t immeuble_id = 0;

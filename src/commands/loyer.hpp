@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/app_state.hpp"
+#include "services/app_state.hpp"
 #include "util/record.hpp"
 
 namespace fw {
@@ -68,10 +68,5 @@ Result<void> upsert_loyer(AppState& state, LoyerForm form);
 Result<std::vector<Depense>> list_depenses(AppState& state, std::int64_t locataire_id, std::string mois);
 Result<void> upsert_depense(AppState& state, DepenseForm form);
 Result<void> delete_depense(AppState& state, std::int64_t id, std::int64_t locataire_id, std::string mois);
-
-// Derives the figures of the tenant's month `mois` and of every later month,
-// from the tenant's current rent, charges and opening balance. Runs on the
-// caller's hold of the connection; all of it or none of it is written.
-Status recompute_month_totals(Database& db, std::int64_t locataire_id, std::string_view mois);
 
 }  // namespace fw

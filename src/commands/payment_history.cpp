@@ -1,6 +1,5 @@
 #include "commands/payment_history.hpp"
 
-#include "lib/command_table.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
 
@@ -26,10 +25,6 @@ Result<PaymentHistory> get_payment_history(AppState& state, std::int64_t locatai
   if (!entries.empty()) history.encours_final = entries.back().encours_cumule;
   history.entries = std::move(entries);
   return history;
-}
-
-void register_payment_history_commands(CommandTable& table) {
-  table.add("get_payment_history", &get_payment_history, {"locataireId", "annee"});
 }
 
 }  // namespace fw

@@ -6,12 +6,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "lib/command_table.hpp"
 #include "pdf/quittance_pdf.hpp"
 #include "services/audit_service.hpp"
+#include "services/batch.hpp"
 #include "services/document_storage_service.hpp"
 #include "services/owner_scope_service.hpp"
-#include "shell/opener.hpp"
 #include "util/dates.hpp"
 #include "util/safe_files.hpp"
 
@@ -295,7 +294,8 @@ Result<void> open_quittances_folder(AppState& state) {
     FW_TRY_ASSIGN(resolved, resolve_documents_base_dir(*db, state.default_documents_dir));
     documents = std::move(resolved);
   }
-  return shell::open_with_default_handler(quittances_dir(documents).string());
+  if (!state.launch) return fail("Aucun programme pour ouvrir le dossier des quittances.");
+  return state.launch(quittances_dir(documents).string());
 }
 
 Result<std::string> generate_quittance(AppState& state, std::int64_t locataire_id, std::string mois) {
@@ -334,34 +334,6 @@ Result<std::int64_t> generate_all_locataires_for_mois(AppState& state, std::stri
     FW_TRY(generate_receipt(state, *source, id, mois));
     return {};
   });
-}
-
-Result<std::int64_t> run_batch(const std::vector<std::int64_t>& ids, std::string_view done, std::string_view item,
-                               const std::function<Status(std::int64_t)>& step) {
-  std::int64_t succeeded = 0;
-  std::vector<std::string> failures;
-  for (const std::int64_t id : ids) {
-    auto result = step(id);
-    if (result)
-      ++succeeded;
-    else
-      failures.push_back(fmt::format("{} {}: {}", item, id, result.error()));
-  }
-  if (!failures.empty()) {
-    return fail(fmt::format("{} {}, {} échec(s): {}", succeeded, done, failures.size(), fmt::join(failures, " | ")));
-  }
-  return succeeded;
-}
-
-void register_quittance_commands(CommandTable& table) {
-  table.add("list_quittances", &list_quittances, {"locataireId", "annee"});
-  table.add("set_quittance_state", &set_quittance_state, {"id", "code"});
-  table.add("delete_quittance", &delete_quittance, {"id"});
-  table.add("archive_quittance", &archive_quittance, {"id"});
-  table.add("open_pdf", &open_pdf, {"id"});
-  table.add("open_quittances_folder", &open_quittances_folder);
-  table.add("generate_quittance", &generate_quittance, {"locataireId", "mois"});
-  table.add("generate_all_locataires_for_mois", &generate_all_locataires_for_mois, {"mois"});
 }
 
 }  // namespace fw

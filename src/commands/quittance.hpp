@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/app_state.hpp"
+#include "services/app_state.hpp"
 #include "util/record.hpp"
 
 namespace fw {
@@ -49,11 +49,5 @@ Result<void> open_quittances_folder(AppState& state);
 
 Result<std::string> generate_quittance(AppState& state, std::int64_t locataire_id, std::string mois);
 Result<std::int64_t> generate_all_locataires_for_mois(AppState& state, std::string mois);
-
-// Runs `step` for each id in order, going on past failures, and answers how
-// many succeeded; when any failed, the error "{n} {done}, {m} échec(s):
-// {item} {id}: {error} | …".
-Result<std::int64_t> run_batch(const std::vector<std::int64_t>& ids, std::string_view done, std::string_view item,
-                               const std::function<Status(std::int64_t)>& step);
 
 }  // namespace fw

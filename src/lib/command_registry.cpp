@@ -1,36 +1,20 @@
-// The program's command table: every feature adds its rows here.
+// The program's command table, built once from every feature's rows.
 
-#include "lib/command_table.hpp"
+#include "lib/registry/registry.hpp"
 
 namespace fw {
-
-void register_owner_commands(CommandTable& table);
-void register_audit_commands(CommandTable& table);
-void register_backup_commands(CommandTable& table);
-void register_bailleur_commands(CommandTable& table);
-void register_document_storage_commands(CommandTable& table);
-void register_configuration_commands(CommandTable& table);
-void register_app_commands(CommandTable& table);
-void register_quittance_commands(CommandTable& table);
-void register_email_commands(CommandTable& table);
-void register_loyer_commands(CommandTable& table);
-void register_payment_history_commands(CommandTable& table);
-void register_import_commands(CommandTable& table);
-void register_picker_commands(CommandTable& table);
-void register_immeuble_commands(CommandTable& table);
-void register_lot_commands(CommandTable& table);
-void register_locataire_commands(CommandTable& table);
-void register_bail_commands(CommandTable& table);
 
 const CommandTable& command_table() {
   static const CommandTable table = [] {
     CommandTable t;
     register_app_commands(t);
-    register_picker_commands(t);
-    register_owner_commands(t);
+    register_pickers_commands(t);
+    register_owners_commands(t);
+    register_trash_commands(t);
     register_audit_commands(t);
     register_backup_commands(t);
     register_bailleur_commands(t);
+    register_smtp_commands(t);
     register_document_storage_commands(t);
     register_configuration_commands(t);
     register_immeuble_commands(t);

@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "lib/app_state.hpp"
+#include "services/app_state.hpp"
 #include "util/json.hpp"
 #include "util/result.hpp"
 
@@ -43,9 +43,8 @@ Result<T> decode_arg(std::string_view command, std::string_view key, const Json&
     return T(std::move(*value));
   } else {
     if (key.empty()) {
-      return fail(invalid_args_text(key, command,
-                                    "command " + std::string(command) +
-                                        " has an argument with no name with a non-optional value"));
+      return fail(invalid_args_text(
+          key, command, "command " + std::string(command) + " has an argument with no name with a non-optional value"));
     }
     const Json* found = nullptr;
     if (args.is_object()) {
@@ -127,8 +126,8 @@ class CommandTable {
                    [handler, keys](AppState*, const Json& args, std::string_view command) -> CommandResult {
                      auto decoded = detail::decode_all<A...>(command, args, keys, std::index_sequence_for<A...>{});
                      if (!decoded) return fail(std::move(decoded).error());
-                     return encode_value(std::apply(
-                         [&](auto&&... values) { return handler(std::move(values)...); }, std::move(*decoded)));
+                     return encode_value(std::apply([&](auto&&... values) { return handler(std::move(values)...); },
+                                                    std::move(*decoded)));
                    }};
     insert(std::move(row));
   }
@@ -143,6 +142,5 @@ class CommandTable {
 
 // The program's table, built once from every feature's registration.
 const CommandTable& command_table();
-
 
 }  // namespace fw

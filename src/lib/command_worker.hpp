@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "lib/app_state.hpp"
 #include "lib/command_table.hpp"
+#include "services/app_state.hpp"
 
 namespace fw {
 

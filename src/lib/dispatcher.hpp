@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "lib/app_state.hpp"
 #include "lib/command_table.hpp"
+#include "services/app_state.hpp"
 
 namespace fw {
 

@@ -7,9 +7,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "commands/backup.hpp"
-#include "db/database.hpp"
-#include "shell/paths.hpp"
+#include "services/backup.hpp"
+#include "services/database.hpp"
 #include "util/safe_files.hpp"
 
 namespace fw {
@@ -35,12 +34,12 @@ void fatal_stop(const std::string& message) {
   std::_Exit(kFatalExitCode);
 }
 
-Result<std::unique_ptr<AppState>> setup_app() {
-  auto data_dir = shell::app_data_dir();
+Result<std::unique_ptr<AppState>> setup_app(PlatformFolders platform) {
+  auto& data_dir = platform.data_dir;
   if (!data_dir) fatal_stop("Impossible d'obtenir le dossier de données: " + data_dir.error());
   FW_TRY(create_private_dir(*data_dir));
 
-  auto documents = shell::documents_dir();
+  const auto& documents = platform.documents_dir;
   const std::filesystem::path documents_dir = documents ? *documents / "Fenwara" : *data_dir / "Fenwara";
   FW_TRY(create_folder(documents_dir));
 
@@ -53,7 +52,9 @@ Result<std::unique_ptr<AppState>> setup_app() {
   if (auto backup = run_startup_backup(*db, documents_dir); !backup) {
     std::cerr << "Auto-backup skipped: " << backup.error() << std::endl;
   }
-  return std::make_unique<AppState>(documents_dir, *data_dir, std::move(*db));
+  auto state = std::make_unique<AppState>(documents_dir, *data_dir, std::move(*db));
+  state->launch = std::move(platform.launch);
+  return state;
 }
 
 }  // namespace fw

@@ -1,9 +1,10 @@
 #pragma once
 // Start-up: the data folders, the database and the one application state.
 
+#include <filesystem>
 #include <memory>
 
-#include "lib/app_state.hpp"
+#include "services/app_state.hpp"
 
 namespace fw {
 
@@ -12,8 +13,17 @@ inline constexpr int kFatalExitCode = 101;
 // Writes the message to the error stream and ends the process with code 101.
 [[noreturn]] void fatal_stop(const std::string& message);
 
+// What the platform layer found for the start-up hook: the application data
+// folder, the user's Documents folder (none when there is none) and the
+// desktop's opener.
+struct PlatformFolders {
+  Result<std::filesystem::path> data_dir;
+  Result<std::filesystem::path> documents_dir;
+  Launcher launch;
+};
+
 // The start-up hook. Fatal conditions end the process; a folder that cannot be
 // created is returned as the hook's error.
-Result<std::unique_ptr<AppState>> setup_app();
+Result<std::unique_ptr<AppState>> setup_app(PlatformFolders platform);
 
 }  // namespace fw

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/app_state.hpp"
+#include "services/app_state.hpp"
 
 namespace fw {
 

@@ -16,8 +16,7 @@ Result<bool> owner_exists(Database& db, std::int64_t id) {
 }
 
 Result<std::int64_t> resolve_active_owner(Database& db) {
-  auto stored = db.query_one<std::int64_t>(
-      "SELECT CAST(value AS INTEGER) FROM app_config WHERE key='active_owner_id'");
+  auto stored = db.query_one<std::int64_t>("SELECT CAST(value AS INTEGER) FROM app_config WHERE key='active_owner_id'");
   if (stored) {
     FW_TRY_ASSIGN(exists, owner_exists(db, *stored));
     if (exists) return *stored;
@@ -36,7 +35,8 @@ Result<std::int64_t> create_default_owner(Database& db) {
   FW_TRY(db.exec("INSERT INTO owner (name, legal_type, active) VALUES ('Bailleur principal', 'particulier', 1)"));
   const std::int64_t id = db.last_insert_rowid();
   FW_TRY(store_active_owner(db, id));
-  FW_TRY(db.exec("INSERT OR IGNORE INTO owner_scope (owner_id, user_key, role) VALUES (?1, 'local_user', 'admin')", id));
+  FW_TRY(
+      db.exec("INSERT OR IGNORE INTO owner_scope (owner_id, user_key, role) VALUES (?1, 'local_user', 'admin')", id));
   FW_TRY(savepoint.release());
   return id;
 }
@@ -57,12 +57,15 @@ Status require_live_row(Database& db, std::string_view table, std::int64_t id, s
                         std::string_view refusal) {
   // The table's name goes into the statement: only the program's own names.
   FW_TRY_ASSIGN(known, require_trash_table(table));
-  FW_TRY_ASSIGN(count, db.query_one<std::int64_t>(
-                           "SELECT COUNT(*) FROM " + std::string(known) +
-                               " WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL",
-                           id, owner));
+  FW_TRY_ASSIGN(count, db.query_one<std::int64_t>("SELECT COUNT(*) FROM " + std::string(known) +
+                                                      " WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL",
+                                                  id, owner));
   if (count == 0) return fail(std::string(refusal));
   return {};
+}
+
+Status require_live_locataire(Database& db, std::int64_t id, std::int64_t owner) {
+  return require_live_row(db, "locataire", id, owner, kLocataireIntrouvable);
 }
 
 }  // namespace fw

@@ -98,7 +98,7 @@ bool opener_allows_url(std::string_view url) {
 std::optional<CommandResult> run_plugin_command(AppState& state, std::string_view name, std::string_view args_text,
                                                 const Launcher& launch) {
   if (!name.starts_with("plugin:")) return std::nullopt;
-  const Launcher& launcher = launch ? launch : Launcher(open_with_default_handler);
+  const Launcher& launcher = launch ? launch : state.launch ? state.launch : Launcher(open_with_default_handler);
   if (name == "plugin:app|version") return CommandResult(dump_compact(Json(std::string(kAppVersion))));
   if (name == "plugin:opener|open_url") return open_url(args_text, launcher);
   if (name == "plugin:opener|open_path") return open_path(state, args_text, launcher);

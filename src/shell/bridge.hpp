@@ -7,15 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "lib/app_state.hpp"
 #include "lib/command_table.hpp"
+#include "services/app_state.hpp"
 
 namespace fw::shell {
 
 inline constexpr std::string_view kAppVersion = "1.0.0";
-
-// Hands a URL or a file to the desktop; tests put a recorder in its place.
-using Launcher = std::function<Status(std::string_view target)>;
 
 // The answer of a "plugin:" command, or nullopt for a program command.
 std::optional<CommandResult> run_plugin_command(AppState& state, std::string_view name, std::string_view args_text,

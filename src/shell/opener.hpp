@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "lib/app_state.hpp"
+#include "services/app_state.hpp"
 #include "util/result.hpp"
 
 namespace fw::shell {

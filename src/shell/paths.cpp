@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "shell/opener.hpp"
 #include "util/text.hpp"
 
 extern char** environ;
@@ -79,5 +80,7 @@ Result<std::filesystem::path> documents_dir() {
   }
   return path;
 }
+
+PlatformFolders platform_folders() { return {app_data_dir(), documents_dir(), open_with_default_handler}; }
 
 }  // namespace fw::shell

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "lib/setup.hpp"
 #include "util/result.hpp"
 
 namespace fw::shell {
@@ -16,5 +17,8 @@ Result<std::filesystem::path> app_data_dir();
 
 // The Documents folder from `xdg-user-dir DOCUMENTS`; nothing when not configured.
 Result<std::filesystem::path> documents_dir();
+
+// Both folders and the desktop opener, for the start-up hook.
+PlatformFolders platform_folders();
 
 }  // namespace fw::shell

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "shell/pickers.hpp"
+#include "commands/pickers.hpp"
 
 namespace fw::shell {
 

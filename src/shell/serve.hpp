@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "lib/app_state.hpp"
+#include "services/app_state.hpp"
 
 namespace fw::shell {
 

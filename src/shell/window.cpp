@@ -16,12 +16,13 @@
 #include <memory>
 #include <string>
 
+#include "commands/pickers.hpp"
 #include "lib/command_worker.hpp"
 #include "lib/setup.hpp"
 #include "shell/assets.hpp"
 #include "shell/bridge.hpp"
 #include "shell/opener.hpp"
-#include "shell/pickers.hpp"
+#include "shell/paths.hpp"
 #include "shell/pickers_gtk.hpp"
 
 namespace fw::shell {
@@ -107,10 +108,11 @@ void serve_request(WebKitURISchemeRequest* request, gpointer) {
     return;
   }
   auto* body = new std::string(std::move(asset->body));
-  GBytes* bytes =
-      g_bytes_new_with_free_func(body->data(), body->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, body);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_content_type(response, asset->content_type.c_str());
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -185,7 +187,8 @@ gboolean on_command_message(WebKitUserContentManager*, JSCValue* message, WebKit
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-      auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      auto* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const std::string_view uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
       if (is_app_uri(uri) || uri == "about:blank" || uri == "about:srcdoc") {
         webkit_policy_decision_use(decision);
@@ -231,9 +234,8 @@ GtkWidget* create_window(const WindowContext& context) {
 GtkWidget* create_web_view(Shell& shell) {
   // Page storage (the sidebar's keys among it) lives under the application data folder.
   const std::filesystem::path storage = shell.state->data_dir / "webview";
-  WebKitWebsiteDataManager* data_manager =
-      webkit_website_data_manager_new("base-data-directory", (storage / "data").c_str(), "base-cache-directory",
-                                      (storage / "cache").c_str(), nullptr);
+  WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
+      "base-data-directory", (storage / "data").c_str(), "base-cache-directory", (storage / "cache").c_str(), nullptr);
   WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data_manager);
   g_object_unref(data_manager);
   webkit_web_context_register_uri_scheme(web_context, kScheme, serve_request, nullptr, nullptr);
@@ -268,7 +270,7 @@ gboolean on_ready(gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   shell->window = create_window(shell->context);
 
-  auto state = setup_app();
+  auto state = setup_app(platform_folders());
   if (!state) fatal_stop("Failed to setup app: error encountered during setup hook: " + state.error());
   shell->state = std::move(*state);
   shell->worker = std::make_unique<CommandWorker>(

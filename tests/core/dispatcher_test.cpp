@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "commands/professionalization_commands.hpp"
+#include "commands/owners.hpp"
 #include "support/test_support.hpp"
 #include "util/json.hpp"
 
@@ -32,28 +32,39 @@ TEST_F(DispatcherTest, DecodingFailuresNameKeyCommandAndReason) {
       {"set_active_owner_id", Json::object(),
        "invalid args `ownerId` for command `set_active_owner_id`: command set_active_owner_id missing required key "
        "ownerId"},
-      {"set_active_owner_id", {{"ownerId", "1"}},
+      {"set_active_owner_id",
+       {{"ownerId", "1"}},
        "invalid args `ownerId` for command `set_active_owner_id`: invalid type: string \"1\", expected i64"},
-      {"set_active_owner_id", {{"ownerId", nullptr}},
+      {"set_active_owner_id",
+       {{"ownerId", nullptr}},
        "invalid args `ownerId` for command `set_active_owner_id`: invalid type: null, expected i64"},
-      {"set_active_owner_id", {{"ownerId", 1.0}},
+      {"set_active_owner_id",
+       {{"ownerId", 1.0}},
        "invalid args `ownerId` for command `set_active_owner_id`: invalid type: floating point `1.0`, expected i64"},
-      {"set_active_owner_id", {{"ownerId", 2.5}},
+      {"set_active_owner_id",
+       {{"ownerId", 2.5}},
        "invalid args `ownerId` for command `set_active_owner_id`: invalid type: floating point `2.5`, expected i64"},
-      {"set_active_owner_id", {{"ownerid", 1}},
+      {"set_active_owner_id",
+       {{"ownerid", 1}},
        "invalid args `ownerId` for command `set_active_owner_id`: command set_active_owner_id missing required key "
        "ownerId"},
-      {"save_owner", {{"form", {{"name", "A"}, {"legal_type", "sci"}, {"email", ""}, {"phone", ""}}}},
+      {"save_owner",
+       {{"form", {{"name", "A"}, {"legal_type", "sci"}, {"email", ""}, {"phone", ""}}}},
        "invalid args `form` for command `save_owner`: missing field `active`"},
-      {"save_owner", {{"form", {{"name", 3}, {"legal_type", "sci"}, {"email", ""}, {"phone", ""}, {"active", true}}}},
+      {"save_owner",
+       {{"form", {{"name", 3}, {"legal_type", "sci"}, {"email", ""}, {"phone", ""}, {"active", true}}}},
        "invalid args `form` for command `save_owner`: invalid type: integer `3`, expected a string"},
-      {"save_owner", {{"form", {{"name", "A"}, {"legal_type", "sci"}, {"email", ""}, {"phone", ""}, {"active", 1}}}},
+      {"save_owner",
+       {{"form", {{"name", "A"}, {"legal_type", "sci"}, {"email", ""}, {"phone", ""}, {"active", 1}}}},
        "invalid args `form` for command `save_owner`: invalid type: integer `1`, expected a boolean"},
-      {"save_owner", {{"form", Json::array({nullptr, "A", "sci"})}},
+      {"save_owner",
+       {{"form", Json::array({nullptr, "A", "sci"})}},
        "invalid args `form` for command `save_owner`: invalid length 3, expected struct OwnerForm with 6 elements"},
-      {"save_owner", {{"form", "x"}},
+      {"save_owner",
+       {{"form", "x"}},
        "invalid args `form` for command `save_owner`: invalid type: string \"x\", expected struct OwnerForm"},
-      {"soft_delete_entity", {{"reason", "r"}},
+      {"soft_delete_entity",
+       {{"reason", "r"}},
        "invalid args `entityType` for command `soft_delete_entity`: command soft_delete_entity missing required key "
        "entityType"},
   };
@@ -67,16 +78,17 @@ TEST_F(DispatcherTest, DecodingFailuresNameKeyCommandAndReason) {
 
 TEST_F(DispatcherTest, DuplicateFieldInsideARecordIsRefused) {
   const std::string before = snapshot();
-  auto result = invoke_command(
-      state.get(), "save_owner",
-      R"({"form":{"name":"A","name":"B","legal_type":"sci","email":"","phone":"","active":true}})");
+  auto result =
+      invoke_command(state.get(), "save_owner",
+                     R"({"form":{"name":"A","name":"B","legal_type":"sci","email":"","phone":"","active":true}})");
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "invalid args `form` for command `save_owner`: duplicate field `name`");
   EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(DispatcherTest, RecordReadFromArrayOrObjectAlike) {
-  const auto from_array = ok("save_owner", {{"form", Json::array({nullptr, "SCI Les Tilleuls", "sci", "a@b.fr", "01", true})}});
+  const auto from_array =
+      ok("save_owner", {{"form", Json::array({nullptr, "SCI Les Tilleuls", "sci", "a@b.fr", "01", true})}});
   const auto from_object = ok("save_owner", {{"form",
                                               {{"name", "SCI Les Tilleuls"},
                                                {"legal_type", "sci"},
@@ -100,7 +112,8 @@ TEST_F(DispatcherTest, OptionalArgumentsAbsentOrNullAreNone) {
 TEST_F(DispatcherTest, ResultsAreCompactJsonInFieldOrder) {
   auto text = call("list_owners");
   ASSERT_TRUE(text);
-  EXPECT_EQ(*text, R"([{"id":1,"name":"Bailleur principal","legal_type":"particulier","email":"","phone":"","active":true}])");
+  EXPECT_EQ(*text,
+            R"([{"id":1,"name":"Bailleur principal","legal_type":"particulier","email":"","phone":"","active":true}])");
   auto nothing = call("set_active_owner_id", {{"ownerId", 1}});
   ASSERT_TRUE(nothing);
   EXPECT_EQ(*nothing, "null");

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "services/lot_status.hpp"
 #include "support/test_support.hpp"
 #include "util/sqlite.hpp"
 
@@ -150,7 +151,8 @@ std::vector<std::string> column_declarations(Database& db, const std::string& ta
 std::vector<std::string> foreign_keys(Database& db, const std::string& table) {
   return strings(db,
                  "SELECT \"from\" || ' -> ' || \"table\" || '(' || \"to\" || ') ON DELETE ' || on_delete "
-                 "FROM pragma_foreign_key_list('" + table + "') ORDER BY 1");
+                 "FROM pragma_foreign_key_list('" +
+                     table + "') ORDER BY 1");
 }
 
 // The column lists of the UNIQUE constraints, sorted.
@@ -174,7 +176,9 @@ struct StateRow {
   bool operator==(const StateRow&) const = default;
 };
 
-void PrintTo(const StateRow& row, std::ostream* os) { *os << "{" << row.id << ", " << row.code << ", " << row.label << "}"; }
+void PrintTo(const StateRow& row, std::ostream* os) {
+  *os << "{" << row.id << ", " << row.code << ", " << row.label << "}";
+}
 
 std::vector<StateRow> state_rows(Database& db) {
   auto rows = db.query_all_with("SELECT id, code, label FROM etat_quittance_ref ORDER BY id",
@@ -257,28 +261,74 @@ class SchemaDb : public ::testing::Test {
 // ---- expected schema ------------------------------------------------------------------
 
 const std::vector<std::string> kScriptTables = {
-    "bailleur",        "app_config",           "locataire",         "etat_quittance_ref", "depense",
-    "loyer_mensuel",   "quittance",            "bail",              "immeuble",           "lot",
-    "artisan",         "travaux",              "work_documents",    "contractor_documents", "audit_log",
-    "owner",           "owner_scope",          "trash_entry",       "onboarding_session", "app_update_event",
-    "irl_index",       "rent_revision_event",  "arrears_case",      "reminder_event",     "bank_account",
-    "bank_statement_import", "bank_txn",       "payment_match",     "bank_txn_assignment", "bank_matching_rule",
-    "calendar_event",  "charge_category",      "charge_expense",    "charge_regularization", "contract_document",
-    "cashflow_projection", "investment_project",
+    "bailleur",
+    "app_config",
+    "locataire",
+    "etat_quittance_ref",
+    "depense",
+    "loyer_mensuel",
+    "quittance",
+    "bail",
+    "immeuble",
+    "lot",
+    "artisan",
+    "travaux",
+    "work_documents",
+    "contractor_documents",
+    "audit_log",
+    "owner",
+    "owner_scope",
+    "trash_entry",
+    "onboarding_session",
+    "app_update_event",
+    "irl_index",
+    "rent_revision_event",
+    "arrears_case",
+    "reminder_event",
+    "bank_account",
+    "bank_statement_import",
+    "bank_txn",
+    "payment_match",
+    "bank_txn_assignment",
+    "bank_matching_rule",
+    "calendar_event",
+    "charge_category",
+    "charge_expense",
+    "charge_regularization",
+    "contract_document",
+    "cashflow_projection",
+    "investment_project",
 };
 
 const std::vector<std::string> kScriptIndexes = {
-    "idx_depense_loc_mois", "idx_loyer_loc_mois", "idx_quittance_loc_mois", "idx_work_documents_work_id",
-    "idx_contractor_documents_contractor_id", "idx_travaux_immeuble", "idx_travaux_lot", "idx_travaux_artisan",
-    "idx_audit_log_timestamp", "idx_audit_log_entity", "idx_owner_name", "idx_trash_entry_entity",
-    "idx_trash_entry_deleted_at", "idx_update_event_checked_at", "idx_irl_index_period", "idx_arrears_case_status",
-    "idx_bank_txn_import", "idx_bank_matching_rule_keyword", "idx_bank_txn_assignment_txn", "idx_calendar_due_date",
-    "idx_charge_expense_invoice_date", "idx_charge_regularization_bail", "idx_contract_document_entity",
+    "idx_depense_loc_mois",
+    "idx_loyer_loc_mois",
+    "idx_quittance_loc_mois",
+    "idx_work_documents_work_id",
+    "idx_contractor_documents_contractor_id",
+    "idx_travaux_immeuble",
+    "idx_travaux_lot",
+    "idx_travaux_artisan",
+    "idx_audit_log_timestamp",
+    "idx_audit_log_entity",
+    "idx_owner_name",
+    "idx_trash_entry_entity",
+    "idx_trash_entry_deleted_at",
+    "idx_update_event_checked_at",
+    "idx_irl_index_period",
+    "idx_arrears_case_status",
+    "idx_bank_txn_import",
+    "idx_bank_matching_rule_keyword",
+    "idx_bank_txn_assignment_txn",
+    "idx_calendar_due_date",
+    "idx_charge_expense_invoice_date",
+    "idx_charge_regularization_bail",
+    "idx_contract_document_entity",
     "idx_contract_document_expiration",
 };
 
-const std::vector<std::string> kMigrationOnlyIndexes = {
-    "idx_bailleur_owner_id", "idx_contractor_documents_owner", "idx_audit_log_owner"};
+const std::vector<std::string> kMigrationOnlyIndexes = {"idx_bailleur_owner_id", "idx_contractor_documents_owner",
+                                                        "idx_audit_log_owner"};
 
 std::vector<std::string> sorted(std::vector<std::string> names) {
   std::sort(names.begin(), names.end());
@@ -348,7 +398,8 @@ const std::vector<std::string> kScriptOrder = {
     "table cashflow_projection",
     "table investment_project",
     "CREATE INDEX IF NOT EXISTS idx_charge_expense_invoice_date ON charge_expense(invoice_date)",
-    "CREATE INDEX IF NOT EXISTS idx_charge_regularization_bail ON charge_regularization(bail_id, period_start, period_end)",
+    "CREATE INDEX IF NOT EXISTS idx_charge_regularization_bail ON charge_regularization(bail_id, period_start, "
+    "period_end)",
     "CREATE INDEX IF NOT EXISTS idx_contract_document_entity ON contract_document(entity_type, entity_id)",
     "CREATE INDEX IF NOT EXISTS idx_contract_document_expiration ON contract_document(expiration_date, deleted_at)",
 };
@@ -433,7 +484,9 @@ const std::vector<std::string> kMigrationOrder = {
     /* 76 */ "CREATE INDEX IF NOT EXISTS idx_bank_txn_assignment_txn ON bank_txn_assignment(bank_txn_id)",
     /* 77 */ "ALTER TABLE bank_txn_assignment ADD COLUMN assignment_type TEXT NOT NULL DEFAULT 'other'",
     /* 78 */ "ALTER TABLE bank_matching_rule ADD COLUMN assignment_type TEXT NOT NULL DEFAULT 'other'",
-    /* 79 */ "ALTER TABLE bank_matching_rule ADD COLUMN charge_category_id INTEGER REFERENCES charge_category(id) ON DELETE SET NULL",
+    /* 79 */
+    "ALTER TABLE bank_matching_rule ADD COLUMN charge_category_id INTEGER REFERENCES charge_category(id) ON DELETE SET "
+    "NULL",
     /* 80 */ "ALTER TABLE bank_matching_rule ADD COLUMN active INTEGER NOT NULL DEFAULT 1",
     /* 81 */ "table calendar_event",
     /* 82 */ "CREATE INDEX IF NOT EXISTS idx_calendar_due_date ON calendar_event(due_date, status)",
@@ -444,9 +497,12 @@ const std::vector<std::string> kMigrationOrder = {
     /* 87 */ "table cashflow_projection",
     /* 88 */ "table investment_project",
     /* 89 */ "CREATE INDEX IF NOT EXISTS idx_charge_expense_invoice_date ON charge_expense(invoice_date)",
-    /* 90 */ "CREATE INDEX IF NOT EXISTS idx_charge_regularization_bail ON charge_regularization(bail_id, period_start, period_end)",
+    /* 90 */
+    "CREATE INDEX IF NOT EXISTS idx_charge_regularization_bail ON charge_regularization(bail_id, period_start, "
+    "period_end)",
     /* 91 */ "CREATE INDEX IF NOT EXISTS idx_contract_document_entity ON contract_document(entity_type, entity_id)",
-    /* 92 */ "CREATE INDEX IF NOT EXISTS idx_contract_document_expiration ON contract_document(expiration_date, deleted_at)",
+    /* 92 */
+    "CREATE INDEX IF NOT EXISTS idx_contract_document_expiration ON contract_document(expiration_date, deleted_at)",
 };
 
 // Each table of a new database after the script and the migrations: its columns in
@@ -462,456 +518,227 @@ void PrintTo(const TableSpec& spec, std::ostream* os) { *os << spec.name; }
 
 const std::vector<TableSpec> kTables = {
     {"bailleur",
-     {"id INTEGER PK",
-      "owner_id INTEGER",
-      "nom TEXT NOT NULL DEFAULT ''",
-      "societe TEXT NOT NULL DEFAULT ''",
-      "adresse TEXT DEFAULT ''",
-      "codepostal TEXT DEFAULT ''",
-      "ville TEXT DEFAULT ''",
-      "siret TEXT DEFAULT ''",
-      "email TEXT DEFAULT ''",
-      "telephone TEXT DEFAULT ''",
-      "signature_path TEXT DEFAULT ''",
-      "created_at TEXT DEFAULT CURRENT_TIMESTAMP",
-      "updated_at TEXT DEFAULT CURRENT_TIMESTAMP"},
+     {"id INTEGER PK", "owner_id INTEGER", "nom TEXT NOT NULL DEFAULT ''", "societe TEXT NOT NULL DEFAULT ''",
+      "adresse TEXT DEFAULT ''", "codepostal TEXT DEFAULT ''", "ville TEXT DEFAULT ''", "siret TEXT DEFAULT ''",
+      "email TEXT DEFAULT ''", "telephone TEXT DEFAULT ''", "signature_path TEXT DEFAULT ''",
+      "created_at TEXT DEFAULT CURRENT_TIMESTAMP", "updated_at TEXT DEFAULT CURRENT_TIMESTAMP"},
      {"owner_id -> owner(id) ON DELETE CASCADE"},
      {}},
-    {"app_config",
-     {"key TEXT PK",
-      "value TEXT NOT NULL DEFAULT ''"},
-     {},
-     {}},
+    {"app_config", {"key TEXT PK", "value TEXT NOT NULL DEFAULT ''"}, {}, {}},
     {"locataire",
-     {"id INTEGER PK",
-      "nom TEXT NOT NULL",
-      "adresse TEXT DEFAULT ''",
-      "codepostal TEXT DEFAULT ''",
-      "ville TEXT DEFAULT ''",
-      "logement TEXT DEFAULT ''",
-      "lot_id INTEGER",
-      "email TEXT DEFAULT ''",
-      "telephone TEXT DEFAULT ''",
-      "loyer REAL NOT NULL DEFAULT 0",
-      "charges REAL NOT NULL DEFAULT 0",
-      "caf_fixe REAL",
-      "encours_initial REAL NOT NULL DEFAULT 0",
-      "bailleur_id INTEGER",
-      "created_at TEXT DEFAULT CURRENT_TIMESTAMP",
-      "updated_at TEXT DEFAULT CURRENT_TIMESTAMP",
-      "owner_id INTEGER",
-      "deleted_at TEXT"},
-     {"bailleur_id -> bailleur(id) ON DELETE NO ACTION",
-      "lot_id -> lot(id) ON DELETE NO ACTION"},
+     {"id INTEGER PK", "nom TEXT NOT NULL", "adresse TEXT DEFAULT ''", "codepostal TEXT DEFAULT ''",
+      "ville TEXT DEFAULT ''", "logement TEXT DEFAULT ''", "lot_id INTEGER", "email TEXT DEFAULT ''",
+      "telephone TEXT DEFAULT ''", "loyer REAL NOT NULL DEFAULT 0", "charges REAL NOT NULL DEFAULT 0", "caf_fixe REAL",
+      "encours_initial REAL NOT NULL DEFAULT 0", "bailleur_id INTEGER", "created_at TEXT DEFAULT CURRENT_TIMESTAMP",
+      "updated_at TEXT DEFAULT CURRENT_TIMESTAMP", "owner_id INTEGER", "deleted_at TEXT"},
+     {"bailleur_id -> bailleur(id) ON DELETE NO ACTION", "lot_id -> lot(id) ON DELETE NO ACTION"},
      {}},
-    {"etat_quittance_ref",
-     {"id INTEGER PK",
-      "code TEXT NOT NULL",
-      "label TEXT NOT NULL"},
-     {},
-     {"code"}},
+    {"etat_quittance_ref", {"id INTEGER PK", "code TEXT NOT NULL", "label TEXT NOT NULL"}, {}, {"code"}},
     {"depense",
-     {"id INTEGER PK",
-      "locataire_id INTEGER NOT NULL",
-      "mois TEXT NOT NULL",
-      "label TEXT NOT NULL",
+     {"id INTEGER PK", "locataire_id INTEGER NOT NULL", "mois TEXT NOT NULL", "label TEXT NOT NULL",
       "montant REAL NOT NULL"},
      {"locataire_id -> locataire(id) ON DELETE CASCADE"},
      {"locataire_id, mois, label"}},
     {"loyer_mensuel",
-     {"id INTEGER PK",
-      "locataire_id INTEGER NOT NULL",
-      "mois TEXT NOT NULL",
-      "montant_locataire REAL NOT NULL DEFAULT 0",
-      "montant_caf REAL NOT NULL DEFAULT 0",
-      "paiement_date TEXT",
-      "paiement_moyen TEXT",
-      "total_depenses REAL DEFAULT 0",
-      "total_du REAL DEFAULT 0",
-      "total_percu REAL DEFAULT 0",
-      "reste_a_charge REAL DEFAULT 0",
-      "encours_cumule REAL DEFAULT 0",
-      "commentaire TEXT",
-      "owner_id INTEGER"},
+     {"id INTEGER PK", "locataire_id INTEGER NOT NULL", "mois TEXT NOT NULL",
+      "montant_locataire REAL NOT NULL DEFAULT 0", "montant_caf REAL NOT NULL DEFAULT 0", "paiement_date TEXT",
+      "paiement_moyen TEXT", "total_depenses REAL DEFAULT 0", "total_du REAL DEFAULT 0", "total_percu REAL DEFAULT 0",
+      "reste_a_charge REAL DEFAULT 0", "encours_cumule REAL DEFAULT 0", "commentaire TEXT", "owner_id INTEGER"},
      {"locataire_id -> locataire(id) ON DELETE CASCADE"},
      {"locataire_id, mois"}},
     {"quittance",
-     {"id INTEGER PK",
-      "locataire_id INTEGER NOT NULL",
-      "mois TEXT NOT NULL",
-      "pdf_path TEXT",
-      "etat_id INTEGER NOT NULL DEFAULT 1",
-      "date_gen TEXT",
-      "date_envoi TEXT",
-      "date_archivage TEXT",
+     {"id INTEGER PK", "locataire_id INTEGER NOT NULL", "mois TEXT NOT NULL", "pdf_path TEXT",
+      "etat_id INTEGER NOT NULL DEFAULT 1", "date_gen TEXT", "date_envoi TEXT", "date_archivage TEXT",
       "owner_id INTEGER"},
-     {"etat_id -> etat_quittance_ref(id) ON DELETE NO ACTION",
-      "locataire_id -> locataire(id) ON DELETE CASCADE"},
+     {"etat_id -> etat_quittance_ref(id) ON DELETE NO ACTION", "locataire_id -> locataire(id) ON DELETE CASCADE"},
      {"locataire_id, mois"}},
     {"bail",
-     {"id INTEGER PK",
-      "locataire_id INTEGER NOT NULL",
-      "type_bail TEXT",
-      "date_debut TEXT",
-      "date_fin TEXT",
-      "date_revision_anniversaire TEXT",
-      "indice_irl_reference TEXT",
-      "duree_mois INTEGER",
-      "depot_garantie REAL DEFAULT 0",
-      "caution TEXT",
-      "revision_annuelle INTEGER DEFAULT 0",
-      "preavis_mois INTEGER DEFAULT 3",
-      "garant_nom TEXT",
-      "garant_email TEXT",
-      "garant_telephone TEXT",
-      "notes TEXT",
-      "created_at TEXT DEFAULT CURRENT_TIMESTAMP",
-      "updated_at TEXT DEFAULT CURRENT_TIMESTAMP",
-      "owner_id INTEGER"},
+     {"id INTEGER PK", "locataire_id INTEGER NOT NULL", "type_bail TEXT", "date_debut TEXT", "date_fin TEXT",
+      "date_revision_anniversaire TEXT", "indice_irl_reference TEXT", "duree_mois INTEGER",
+      "depot_garantie REAL DEFAULT 0", "caution TEXT", "revision_annuelle INTEGER DEFAULT 0",
+      "preavis_mois INTEGER DEFAULT 3", "garant_nom TEXT", "garant_email TEXT", "garant_telephone TEXT", "notes TEXT",
+      "created_at TEXT DEFAULT CURRENT_TIMESTAMP", "updated_at TEXT DEFAULT CURRENT_TIMESTAMP", "owner_id INTEGER"},
      {"locataire_id -> locataire(id) ON DELETE CASCADE"},
      {"locataire_id"}},
     {"immeuble",
-     {"id INTEGER PK",
-      "nom TEXT NOT NULL",
-      "adresse TEXT DEFAULT ''",
-      "commentaire TEXT DEFAULT ''",
-      "valeur_acquisition REAL DEFAULT 0",
-      "date_achat TEXT",
-      "taxe_fonciere_annuelle REAL NOT NULL DEFAULT 0",
-      "assurance_pno_annuelle REAL NOT NULL DEFAULT 0",
-      "charges_non_recuperables_annuelles REAL NOT NULL DEFAULT 0",
-      "mensualite_emprunt REAL NOT NULL DEFAULT 0",
-      "date_fin_pret TEXT",
-      "apport_initial REAL NOT NULL DEFAULT 0",
-      "created_at TEXT DEFAULT CURRENT_TIMESTAMP",
-      "updated_at TEXT DEFAULT CURRENT_TIMESTAMP",
-      "owner_id INTEGER",
+     {"id INTEGER PK", "nom TEXT NOT NULL", "adresse TEXT DEFAULT ''", "commentaire TEXT DEFAULT ''",
+      "valeur_acquisition REAL DEFAULT 0", "date_achat TEXT", "taxe_fonciere_annuelle REAL NOT NULL DEFAULT 0",
+      "assurance_pno_annuelle REAL NOT NULL DEFAULT 0", "charges_non_recuperables_annuelles REAL NOT NULL DEFAULT 0",
+      "mensualite_emprunt REAL NOT NULL DEFAULT 0", "date_fin_pret TEXT", "apport_initial REAL NOT NULL DEFAULT 0",
+      "created_at TEXT DEFAULT CURRENT_TIMESTAMP", "updated_at TEXT DEFAULT CURRENT_TIMESTAMP", "owner_id INTEGER",
       "deleted_at TEXT"},
      {},
      {}},
     {"lot",
-     {"id INTEGER PK",
-      "immeuble_id INTEGER NOT NULL",
-      "reference_code TEXT NOT NULL",
-      "type_lot TEXT DEFAULT ''",
-      "surface REAL DEFAULT 0",
-      "pieces INTEGER DEFAULT 0",
-      "dpe TEXT DEFAULT ''",
-      "loyer_cible REAL DEFAULT 0",
-      "charges REAL DEFAULT 0",
-      "statut TEXT NOT NULL DEFAULT 'vacant'",
-      "commentaire TEXT DEFAULT ''",
-      "created_at TEXT DEFAULT CURRENT_TIMESTAMP",
-      "updated_at TEXT DEFAULT CURRENT_TIMESTAMP",
-      "owner_id INTEGER",
+     {"id INTEGER PK", "immeuble_id INTEGER NOT NULL", "reference_code TEXT NOT NULL", "type_lot TEXT DEFAULT ''",
+      "surface REAL DEFAULT 0", "pieces INTEGER DEFAULT 0", "dpe TEXT DEFAULT ''", "loyer_cible REAL DEFAULT 0",
+      "charges REAL DEFAULT 0", "statut TEXT NOT NULL DEFAULT 'vacant'", "commentaire TEXT DEFAULT ''",
+      "created_at TEXT DEFAULT CURRENT_TIMESTAMP", "updated_at TEXT DEFAULT CURRENT_TIMESTAMP", "owner_id INTEGER",
       "deleted_at TEXT"},
      {"immeuble_id -> immeuble(id) ON DELETE CASCADE"},
      {"immeuble_id, reference_code"}},
     {"artisan",
-     {"id INTEGER PK",
-      "nom TEXT NOT NULL",
-      "specialite TEXT NOT NULL DEFAULT ''",
-      "telephone TEXT NOT NULL DEFAULT ''",
-      "email TEXT NOT NULL DEFAULT ''",
-      "siret TEXT NOT NULL DEFAULT ''",
-      "assurance TEXT NOT NULL DEFAULT ''",
-      "rib TEXT NOT NULL DEFAULT ''",
-      "rating INTEGER",
-      "rating_comment TEXT NOT NULL DEFAULT ''",
-      "notes TEXT NOT NULL DEFAULT ''",
-      "created_at TEXT DEFAULT CURRENT_TIMESTAMP",
-      "updated_at TEXT DEFAULT CURRENT_TIMESTAMP",
-      "owner_id INTEGER",
-      "deleted_at TEXT"},
+     {"id INTEGER PK", "nom TEXT NOT NULL", "specialite TEXT NOT NULL DEFAULT ''", "telephone TEXT NOT NULL DEFAULT ''",
+      "email TEXT NOT NULL DEFAULT ''", "siret TEXT NOT NULL DEFAULT ''", "assurance TEXT NOT NULL DEFAULT ''",
+      "rib TEXT NOT NULL DEFAULT ''", "rating INTEGER", "rating_comment TEXT NOT NULL DEFAULT ''",
+      "notes TEXT NOT NULL DEFAULT ''", "created_at TEXT DEFAULT CURRENT_TIMESTAMP",
+      "updated_at TEXT DEFAULT CURRENT_TIMESTAMP", "owner_id INTEGER", "deleted_at TEXT"},
      {},
      {}},
     {"travaux",
-     {"id INTEGER PK",
-      "immeuble_id INTEGER",
-      "lot_id INTEGER",
-      "artisan_id INTEGER",
-      "titre TEXT NOT NULL DEFAULT ''",
-      "description TEXT NOT NULL DEFAULT ''",
-      "categorie TEXT NOT NULL DEFAULT ''",
-      "date_debut TEXT",
-      "date_fin_prevue TEXT",
-      "date_fin_reelle TEXT",
-      "cout_prevu REAL NOT NULL DEFAULT 0",
-      "cout_reel REAL NOT NULL DEFAULT 0",
-      "priority TEXT NOT NULL DEFAULT 'normal'",
-      "statut TEXT NOT NULL DEFAULT 'planifie'",
-      "notes TEXT NOT NULL DEFAULT ''",
-      "created_at TEXT DEFAULT CURRENT_TIMESTAMP",
-      "updated_at TEXT DEFAULT CURRENT_TIMESTAMP",
-      "owner_id INTEGER",
+     {"id INTEGER PK", "immeuble_id INTEGER", "lot_id INTEGER", "artisan_id INTEGER", "titre TEXT NOT NULL DEFAULT ''",
+      "description TEXT NOT NULL DEFAULT ''", "categorie TEXT NOT NULL DEFAULT ''", "date_debut TEXT",
+      "date_fin_prevue TEXT", "date_fin_reelle TEXT", "cout_prevu REAL NOT NULL DEFAULT 0",
+      "cout_reel REAL NOT NULL DEFAULT 0", "priority TEXT NOT NULL DEFAULT 'normal'",
+      "statut TEXT NOT NULL DEFAULT 'planifie'", "notes TEXT NOT NULL DEFAULT ''",
+      "created_at TEXT DEFAULT CURRENT_TIMESTAMP", "updated_at TEXT DEFAULT CURRENT_TIMESTAMP", "owner_id INTEGER",
       "deleted_at TEXT"},
-     {"artisan_id -> artisan(id) ON DELETE SET NULL",
-      "immeuble_id -> immeuble(id) ON DELETE SET NULL",
+     {"artisan_id -> artisan(id) ON DELETE SET NULL", "immeuble_id -> immeuble(id) ON DELETE SET NULL",
       "lot_id -> lot(id) ON DELETE SET NULL"},
      {}},
     {"work_documents",
-     {"id INTEGER PK",
-      "work_id INTEGER NOT NULL",
-      "document_type TEXT NOT NULL DEFAULT 'autre'",
-      "file_path TEXT NOT NULL",
-      "original_filename TEXT NOT NULL DEFAULT ''",
-      "uploaded_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP",
-      "expiration_date TEXT",
+     {"id INTEGER PK", "work_id INTEGER NOT NULL", "document_type TEXT NOT NULL DEFAULT 'autre'",
+      "file_path TEXT NOT NULL", "original_filename TEXT NOT NULL DEFAULT ''",
+      "uploaded_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP", "expiration_date TEXT",
       "comment TEXT NOT NULL DEFAULT ''"},
      {"work_id -> travaux(id) ON DELETE CASCADE"},
      {}},
     {"contractor_documents",
-     {"id INTEGER PK",
-      "contractor_id INTEGER NOT NULL",
-      "owner_id INTEGER",
-      "document_type TEXT NOT NULL DEFAULT 'autre'",
-      "file_path TEXT NOT NULL",
-      "original_filename TEXT NOT NULL DEFAULT ''",
-      "expiration_date TEXT",
-      "comment TEXT NOT NULL DEFAULT ''"},
-     {"contractor_id -> artisan(id) ON DELETE CASCADE",
-      "owner_id -> owner(id) ON DELETE SET NULL"},
+     {"id INTEGER PK", "contractor_id INTEGER NOT NULL", "owner_id INTEGER",
+      "document_type TEXT NOT NULL DEFAULT 'autre'", "file_path TEXT NOT NULL",
+      "original_filename TEXT NOT NULL DEFAULT ''", "expiration_date TEXT", "comment TEXT NOT NULL DEFAULT ''"},
+     {"contractor_id -> artisan(id) ON DELETE CASCADE", "owner_id -> owner(id) ON DELETE SET NULL"},
      {}},
     {"audit_log",
-     {"id INTEGER PK",
-      "timestamp TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP",
-      "owner_id INTEGER",
-      "action TEXT NOT NULL",
-      "entity_type TEXT NOT NULL",
-      "entity_id INTEGER",
-      "entity_label TEXT NOT NULL DEFAULT ''",
+     {"id INTEGER PK", "timestamp TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP", "owner_id INTEGER", "action TEXT NOT NULL",
+      "entity_type TEXT NOT NULL", "entity_id INTEGER", "entity_label TEXT NOT NULL DEFAULT ''",
       "details TEXT NOT NULL DEFAULT ''"},
      {"owner_id -> owner(id) ON DELETE SET NULL"},
      {}},
     {"owner",
-     {"id INTEGER PK",
-      "name TEXT NOT NULL",
-      "legal_type TEXT NOT NULL DEFAULT 'particulier'",
-      "email TEXT NOT NULL DEFAULT ''",
-      "phone TEXT NOT NULL DEFAULT ''",
-      "active INTEGER NOT NULL DEFAULT 1",
-      "created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP",
-      "updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"},
+     {"id INTEGER PK", "name TEXT NOT NULL", "legal_type TEXT NOT NULL DEFAULT 'particulier'",
+      "email TEXT NOT NULL DEFAULT ''", "phone TEXT NOT NULL DEFAULT ''", "active INTEGER NOT NULL DEFAULT 1",
+      "created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP", "updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"},
      {},
      {}},
     {"owner_scope",
-     {"id INTEGER PK",
-      "owner_id INTEGER NOT NULL",
-      "user_key TEXT NOT NULL",
-      "role TEXT NOT NULL DEFAULT 'admin'",
+     {"id INTEGER PK", "owner_id INTEGER NOT NULL", "user_key TEXT NOT NULL", "role TEXT NOT NULL DEFAULT 'admin'",
       "created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"},
      {"owner_id -> owner(id) ON DELETE CASCADE"},
      {"owner_id, user_key"}},
     {"trash_entry",
-     {"id INTEGER PK",
-      "owner_id INTEGER",
-      "entity_type TEXT NOT NULL",
-      "entity_id INTEGER NOT NULL",
-      "reason TEXT NOT NULL DEFAULT ''",
-      "deleted_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP",
-      "restored_at TEXT",
+     {"id INTEGER PK", "owner_id INTEGER", "entity_type TEXT NOT NULL", "entity_id INTEGER NOT NULL",
+      "reason TEXT NOT NULL DEFAULT ''", "deleted_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP", "restored_at TEXT",
       "purged_at TEXT"},
      {},
      {}},
     {"onboarding_session",
-     {"id INTEGER PK",
-      "user_key TEXT NOT NULL",
-      "status TEXT NOT NULL DEFAULT 'not_started'",
-      "current_step TEXT NOT NULL DEFAULT 'welcome'",
-      "completed_steps INTEGER NOT NULL DEFAULT 0",
-      "total_steps INTEGER NOT NULL DEFAULT 7",
-      "updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"},
+     {"id INTEGER PK", "user_key TEXT NOT NULL", "status TEXT NOT NULL DEFAULT 'not_started'",
+      "current_step TEXT NOT NULL DEFAULT 'welcome'", "completed_steps INTEGER NOT NULL DEFAULT 0",
+      "total_steps INTEGER NOT NULL DEFAULT 7", "updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"},
      {},
      {"user_key"}},
     {"app_update_event",
-     {"id INTEGER PK",
-      "from_version TEXT NOT NULL",
-      "to_version TEXT NOT NULL",
-      "checked_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP",
-      "applied_at TEXT",
-      "status TEXT NOT NULL DEFAULT 'checked'",
+     {"id INTEGER PK", "from_version TEXT NOT NULL", "to_version TEXT NOT NULL",
+      "checked_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP", "applied_at TEXT", "status TEXT NOT NULL DEFAULT 'checked'",
       "error TEXT"},
      {},
      {}},
     {"irl_index",
-     {"id INTEGER PK",
-      "year INTEGER NOT NULL",
-      "quarter INTEGER NOT NULL",
-      "value REAL NOT NULL",
-      "source TEXT NOT NULL DEFAULT 'manual'",
-      "imported_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"},
+     {"id INTEGER PK", "year INTEGER NOT NULL", "quarter INTEGER NOT NULL", "value REAL NOT NULL",
+      "source TEXT NOT NULL DEFAULT 'manual'", "imported_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"},
      {},
      {"year, quarter"}},
     {"rent_revision_event",
-     {"id INTEGER PK",
-      "bail_id INTEGER NOT NULL",
-      "locataire_id INTEGER NOT NULL",
-      "old_rent REAL NOT NULL",
-      "new_rent REAL NOT NULL",
-      "irl_old REAL NOT NULL",
-      "irl_new REAL NOT NULL",
-      "effective_date TEXT NOT NULL",
+     {"id INTEGER PK", "bail_id INTEGER NOT NULL", "locataire_id INTEGER NOT NULL", "old_rent REAL NOT NULL",
+      "new_rent REAL NOT NULL", "irl_old REAL NOT NULL", "irl_new REAL NOT NULL", "effective_date TEXT NOT NULL",
       "created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"},
-     {"bail_id -> bail(id) ON DELETE CASCADE",
-      "locataire_id -> locataire(id) ON DELETE CASCADE"},
+     {"bail_id -> bail(id) ON DELETE CASCADE", "locataire_id -> locataire(id) ON DELETE CASCADE"},
      {}},
     {"arrears_case",
-     {"id INTEGER PK",
-      "locataire_id INTEGER NOT NULL",
-      "mois TEXT NOT NULL",
-      "amount_due REAL NOT NULL",
-      "severity TEXT NOT NULL DEFAULT 'low'",
-      "status TEXT NOT NULL DEFAULT 'open'",
-      "open_date TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP",
-      "closed_date TEXT"},
+     {"id INTEGER PK", "locataire_id INTEGER NOT NULL", "mois TEXT NOT NULL", "amount_due REAL NOT NULL",
+      "severity TEXT NOT NULL DEFAULT 'low'", "status TEXT NOT NULL DEFAULT 'open'",
+      "open_date TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP", "closed_date TEXT"},
      {"locataire_id -> locataire(id) ON DELETE CASCADE"},
      {}},
     {"reminder_event",
-     {"id INTEGER PK",
-      "arrears_case_id INTEGER NOT NULL",
-      "step_no INTEGER NOT NULL",
-      "scheduled_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP",
-      "sent_at TEXT",
-      "channel TEXT NOT NULL DEFAULT 'email'",
+     {"id INTEGER PK", "arrears_case_id INTEGER NOT NULL", "step_no INTEGER NOT NULL",
+      "scheduled_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP", "sent_at TEXT", "channel TEXT NOT NULL DEFAULT 'email'",
       "status TEXT NOT NULL DEFAULT 'pending'"},
      {"arrears_case_id -> arrears_case(id) ON DELETE CASCADE"},
      {}},
     {"bank_account",
-     {"id INTEGER PK",
-      "label TEXT NOT NULL",
-      "iban TEXT NOT NULL DEFAULT ''",
-      "active INTEGER NOT NULL DEFAULT 1",
+     {"id INTEGER PK", "label TEXT NOT NULL", "iban TEXT NOT NULL DEFAULT ''", "active INTEGER NOT NULL DEFAULT 1",
       "created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"},
      {},
      {}},
     {"bank_statement_import",
-     {"id INTEGER PK",
-      "bank_account_id INTEGER NOT NULL",
-      "file_name TEXT NOT NULL DEFAULT 'manual_csv'",
-      "imported_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP",
-      "row_count INTEGER NOT NULL DEFAULT 0",
+     {"id INTEGER PK", "bank_account_id INTEGER NOT NULL", "file_name TEXT NOT NULL DEFAULT 'manual_csv'",
+      "imported_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP", "row_count INTEGER NOT NULL DEFAULT 0",
       "status TEXT NOT NULL DEFAULT 'imported'"},
      {"bank_account_id -> bank_account(id) ON DELETE CASCADE"},
      {}},
     {"bank_txn",
-     {"id INTEGER PK",
-      "import_id INTEGER NOT NULL",
-      "txn_date TEXT NOT NULL",
-      "label TEXT NOT NULL DEFAULT ''",
-      "reference TEXT NOT NULL DEFAULT ''",
-      "amount_cents INTEGER NOT NULL",
-      "txn_hash TEXT NOT NULL",
+     {"id INTEGER PK", "import_id INTEGER NOT NULL", "txn_date TEXT NOT NULL", "label TEXT NOT NULL DEFAULT ''",
+      "reference TEXT NOT NULL DEFAULT ''", "amount_cents INTEGER NOT NULL", "txn_hash TEXT NOT NULL",
       "matched_status TEXT NOT NULL DEFAULT 'unmatched'"},
      {"import_id -> bank_statement_import(id) ON DELETE CASCADE"},
      {"txn_hash"}},
     {"payment_match",
-     {"id INTEGER PK",
-      "bank_txn_id INTEGER NOT NULL",
-      "loyer_id INTEGER",
-      "score INTEGER NOT NULL DEFAULT 0",
-      "status TEXT NOT NULL DEFAULT 'suggested'",
-      "validated_at TEXT"},
-     {"bank_txn_id -> bank_txn(id) ON DELETE CASCADE",
-      "loyer_id -> loyer_mensuel(id) ON DELETE SET NULL"},
+     {"id INTEGER PK", "bank_txn_id INTEGER NOT NULL", "loyer_id INTEGER", "score INTEGER NOT NULL DEFAULT 0",
+      "status TEXT NOT NULL DEFAULT 'suggested'", "validated_at TEXT"},
+     {"bank_txn_id -> bank_txn(id) ON DELETE CASCADE", "loyer_id -> loyer_mensuel(id) ON DELETE SET NULL"},
      {}},
     {"bank_txn_assignment",
-     {"id INTEGER PK",
-      "bank_txn_id INTEGER NOT NULL",
-      "locataire_id INTEGER",
-      "lot_id INTEGER",
-      "charge_category_id INTEGER",
-      "assignment_type TEXT NOT NULL DEFAULT 'other'",
-      "note TEXT NOT NULL DEFAULT ''",
+     {"id INTEGER PK", "bank_txn_id INTEGER NOT NULL", "locataire_id INTEGER", "lot_id INTEGER",
+      "charge_category_id INTEGER", "assignment_type TEXT NOT NULL DEFAULT 'other'", "note TEXT NOT NULL DEFAULT ''",
       "assigned_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"},
-     {"bank_txn_id -> bank_txn(id) ON DELETE CASCADE",
-      "charge_category_id -> charge_category(id) ON DELETE SET NULL",
-      "locataire_id -> locataire(id) ON DELETE SET NULL",
-      "lot_id -> lot(id) ON DELETE SET NULL"},
+     {"bank_txn_id -> bank_txn(id) ON DELETE CASCADE", "charge_category_id -> charge_category(id) ON DELETE SET NULL",
+      "locataire_id -> locataire(id) ON DELETE SET NULL", "lot_id -> lot(id) ON DELETE SET NULL"},
      {"bank_txn_id"}},
     {"bank_matching_rule",
-     {"id INTEGER PK",
-      "keyword TEXT NOT NULL",
-      "target_status TEXT NOT NULL",
-      "assignment_type TEXT NOT NULL DEFAULT 'other'",
-      "charge_category_id INTEGER",
-      "active INTEGER NOT NULL DEFAULT 1",
-      "created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"},
+     {"id INTEGER PK", "keyword TEXT NOT NULL", "target_status TEXT NOT NULL",
+      "assignment_type TEXT NOT NULL DEFAULT 'other'", "charge_category_id INTEGER",
+      "active INTEGER NOT NULL DEFAULT 1", "created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"},
      {"charge_category_id -> charge_category(id) ON DELETE SET NULL"},
      {"keyword, target_status"}},
     {"calendar_event",
-     {"id INTEGER PK",
-      "event_type TEXT NOT NULL",
-      "title TEXT NOT NULL",
-      "due_date TEXT NOT NULL",
-      "status TEXT NOT NULL DEFAULT 'pending'",
-      "source TEXT NOT NULL DEFAULT 'manual'",
-      "owner_id INTEGER",
+     {"id INTEGER PK", "event_type TEXT NOT NULL", "title TEXT NOT NULL", "due_date TEXT NOT NULL",
+      "status TEXT NOT NULL DEFAULT 'pending'", "source TEXT NOT NULL DEFAULT 'manual'", "owner_id INTEGER",
       "created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"},
      {},
      {}},
     {"charge_category",
-     {"id INTEGER PK",
-      "code TEXT NOT NULL",
-      "label TEXT NOT NULL",
-      "recoverable_default INTEGER NOT NULL DEFAULT 1",
+     {"id INTEGER PK", "code TEXT NOT NULL", "label TEXT NOT NULL", "recoverable_default INTEGER NOT NULL DEFAULT 1",
       "created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"},
      {},
      {"code"}},
     {"charge_expense",
-     {"id INTEGER PK",
-      "building_id INTEGER",
-      "category_id INTEGER",
-      "supplier_name TEXT NOT NULL DEFAULT ''",
-      "invoice_date TEXT NOT NULL",
-      "amount REAL NOT NULL",
-      "recoverable_ratio REAL NOT NULL DEFAULT 1",
+     {"id INTEGER PK", "building_id INTEGER", "category_id INTEGER", "supplier_name TEXT NOT NULL DEFAULT ''",
+      "invoice_date TEXT NOT NULL", "amount REAL NOT NULL", "recoverable_ratio REAL NOT NULL DEFAULT 1",
       "created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"},
-     {"building_id -> immeuble(id) ON DELETE SET NULL",
-      "category_id -> charge_category(id) ON DELETE SET NULL"},
+     {"building_id -> immeuble(id) ON DELETE SET NULL", "category_id -> charge_category(id) ON DELETE SET NULL"},
      {}},
     {"charge_regularization",
-     {"id INTEGER PK",
-      "bail_id INTEGER NOT NULL",
-      "period_start TEXT NOT NULL",
-      "period_end TEXT NOT NULL",
-      "total_provision REAL NOT NULL",
-      "total_expense REAL NOT NULL",
-      "balance REAL NOT NULL",
-      "status TEXT NOT NULL DEFAULT 'draft'",
-      "created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"},
+     {"id INTEGER PK", "bail_id INTEGER NOT NULL", "period_start TEXT NOT NULL", "period_end TEXT NOT NULL",
+      "total_provision REAL NOT NULL", "total_expense REAL NOT NULL", "balance REAL NOT NULL",
+      "status TEXT NOT NULL DEFAULT 'draft'", "created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"},
      {"bail_id -> bail(id) ON DELETE CASCADE"},
      {}},
     {"contract_document",
-     {"id INTEGER PK",
-      "entity_type TEXT NOT NULL",
-      "entity_id INTEGER NOT NULL",
-      "doc_type TEXT NOT NULL",
-      "title TEXT NOT NULL",
-      "file_path TEXT NOT NULL",
-      "expiration_date TEXT",
-      "comment TEXT NOT NULL DEFAULT ''",
-      "created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP",
-      "deleted_at TEXT"},
+     {"id INTEGER PK", "entity_type TEXT NOT NULL", "entity_id INTEGER NOT NULL", "doc_type TEXT NOT NULL",
+      "title TEXT NOT NULL", "file_path TEXT NOT NULL", "expiration_date TEXT", "comment TEXT NOT NULL DEFAULT ''",
+      "created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP", "deleted_at TEXT"},
      {},
      {}},
     {"cashflow_projection",
-     {"id INTEGER PK",
-      "scenario_name TEXT NOT NULL",
-      "month TEXT NOT NULL",
-      "inflow REAL NOT NULL",
-      "outflow REAL NOT NULL",
-      "net REAL NOT NULL",
-      "created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"},
+     {"id INTEGER PK", "scenario_name TEXT NOT NULL", "month TEXT NOT NULL", "inflow REAL NOT NULL",
+      "outflow REAL NOT NULL", "net REAL NOT NULL", "created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"},
      {},
      {}},
     {"investment_project",
-     {"id INTEGER PK",
-      "name TEXT NOT NULL",
-      "purchase_price REAL NOT NULL",
-      "annual_rent REAL NOT NULL",
-      "annual_charges REAL NOT NULL",
-      "annual_tax REAL NOT NULL",
-      "created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"},
+     {"id INTEGER PK", "name TEXT NOT NULL", "purchase_price REAL NOT NULL", "annual_rent REAL NOT NULL",
+      "annual_charges REAL NOT NULL", "annual_tax REAL NOT NULL", "created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"},
      {},
      {}},
 };
@@ -927,14 +754,21 @@ TEST(SchemaScript, HasTheSixtyFourStatementsInTheirOrder) {
 
   std::map<std::string, int> kinds;
   for (const auto& s : statements) {
-    if (s.starts_with("PRAGMA ")) ++kinds["pragma"];
-    else if (s.starts_with("CREATE TABLE IF NOT EXISTS ")) ++kinds["table"];
-    else if (s.starts_with("CREATE INDEX IF NOT EXISTS ")) ++kinds["index"];
-    else if (s.starts_with("INSERT OR IGNORE INTO ")) ++kinds["insert"];
-    else if (s.starts_with("UPDATE ")) ++kinds["update"];
-    else ++kinds["other: " + s];
+    if (s.starts_with("PRAGMA "))
+      ++kinds["pragma"];
+    else if (s.starts_with("CREATE TABLE IF NOT EXISTS "))
+      ++kinds["table"];
+    else if (s.starts_with("CREATE INDEX IF NOT EXISTS "))
+      ++kinds["index"];
+    else if (s.starts_with("INSERT OR IGNORE INTO "))
+      ++kinds["insert"];
+    else if (s.starts_with("UPDATE "))
+      ++kinds["update"];
+    else
+      ++kinds["other: " + s];
   }
-  EXPECT_EQ(kinds, (std::map<std::string, int>{{"index", 24}, {"insert", 1}, {"pragma", 1}, {"table", 37}, {"update", 1}}));
+  EXPECT_EQ(kinds,
+            (std::map<std::string, int>{{"index", 24}, {"insert", 1}, {"pragma", 1}, {"table", 37}, {"update", 1}}));
 }
 
 TEST(SchemaScript, SeedsTheFourStatesAndUpdatesOnlyRowTwo) {
@@ -969,10 +803,14 @@ TEST(Migrations, HasTheNinetyTwoStatementsInTheirOrder) {
     const auto parts = split_statements(statement);
     ASSERT_EQ(parts.size(), 1u) << statement;
     keys.push_back(statement_key(parts[0]));
-    if (parts[0].find(" ADD COLUMN ") != std::string::npos) ++kinds["add column"];
-    else if (parts[0].starts_with("CREATE INDEX IF NOT EXISTS ")) ++kinds["index"];
-    else if (parts[0].starts_with("CREATE TABLE IF NOT EXISTS ")) ++kinds["table"];
-    else ++kinds["other"];
+    if (parts[0].find(" ADD COLUMN ") != std::string::npos)
+      ++kinds["add column"];
+    else if (parts[0].starts_with("CREATE INDEX IF NOT EXISTS "))
+      ++kinds["index"];
+    else if (parts[0].starts_with("CREATE TABLE IF NOT EXISTS "))
+      ++kinds["table"];
+    else
+      ++kinds["other"];
   }
   EXPECT_EQ(keys, kMigrationOrder);
   EXPECT_EQ(kinds, (std::map<std::string, int>{{"add column", 39}, {"index", 24}, {"table", 29}}));
@@ -1025,10 +863,12 @@ TEST_F(SchemaDb, MigrationsAddOnlyTheirThreeIndexes) {
   EXPECT_EQ(index_names(db_), sorted(expected));
   EXPECT_EQ(index_names(db_).size(), 27u);
   EXPECT_EQ(table_names(db_), sorted(kScriptTables));
-  EXPECT_EQ(strings(db_, "SELECT name FROM pragma_index_info('idx_bailleur_owner_id')"), std::vector<std::string>{"owner_id"});
+  EXPECT_EQ(strings(db_, "SELECT name FROM pragma_index_info('idx_bailleur_owner_id')"),
+            std::vector<std::string>{"owner_id"});
   EXPECT_EQ(strings(db_, "SELECT name FROM pragma_index_info('idx_contractor_documents_owner')"),
             std::vector<std::string>{"owner_id"});
-  EXPECT_EQ(strings(db_, "SELECT name FROM pragma_index_info('idx_audit_log_owner')"), std::vector<std::string>{"owner_id"});
+  EXPECT_EQ(strings(db_, "SELECT name FROM pragma_index_info('idx_audit_log_owner')"),
+            std::vector<std::string>{"owner_id"});
 }
 
 TEST_F(SchemaDb, NoAutoincrementSequenceTable) {
@@ -1040,15 +880,32 @@ TEST_F(SchemaDb, MigrationOutcomesOnANewDatabase) {
   auto script = db_.exec_script(fw::db::schema_script());
   ASSERT_TRUE(script) << script.error();
   const std::map<int, std::string> duplicates = {
-      {1, "paiement_date"},    {2, "paiement_moyen"},  {3, "commentaire"},
-      {4, "owner_id"},         {6, "type_bail"},       {7, "date_revision_anniversaire"},
-      {8, "indice_irl_reference"}, {9, "caution"},     {10, "lot_id"},
-      {11, "date_archivage"},  {13, "taxe_fonciere_annuelle"}, {14, "assurance_pno_annuelle"},
-      {15, "charges_non_recuperables_annuelles"}, {16, "mensualite_emprunt"}, {17, "date_fin_pret"},
-      {18, "apport_initial"},  {21, "rating"},         {22, "rating_comment"},
-      {24, "priority"},        {26, "expiration_date"}, {29, "owner_id"},
-      {36, "owner_id"},        {77, "assignment_type"}, {78, "assignment_type"},
-      {79, "charge_category_id"}, {80, "active"},
+      {1, "paiement_date"},
+      {2, "paiement_moyen"},
+      {3, "commentaire"},
+      {4, "owner_id"},
+      {6, "type_bail"},
+      {7, "date_revision_anniversaire"},
+      {8, "indice_irl_reference"},
+      {9, "caution"},
+      {10, "lot_id"},
+      {11, "date_archivage"},
+      {13, "taxe_fonciere_annuelle"},
+      {14, "assurance_pno_annuelle"},
+      {15, "charges_non_recuperables_annuelles"},
+      {16, "mensualite_emprunt"},
+      {17, "date_fin_pret"},
+      {18, "apport_initial"},
+      {21, "rating"},
+      {22, "rating_comment"},
+      {24, "priority"},
+      {26, "expiration_date"},
+      {29, "owner_id"},
+      {36, "owner_id"},
+      {77, "assignment_type"},
+      {78, "assignment_type"},
+      {79, "charge_category_id"},
+      {80, "active"},
   };
   ASSERT_EQ(duplicates.size(), 26u);
   const auto outcomes = run_migrations(db_);
@@ -1167,7 +1024,7 @@ TEST_F(SchemaDb, SecondRunChangesNothing) {
 
 struct StateCase {
   std::string name;
-  std::string change;  // run after a first opening
+  std::string change;              // run after a first opening
   std::vector<StateRow> expected;  // after the next run of the script
 };
 
@@ -1204,9 +1061,10 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"Row1CodeKept",
                   "UPDATE etat_quittance_ref SET code = 'GENERE' WHERE id = 1",
                   {{1, "GENERE", "Générée"}, kSeedStates[1], kSeedStates[2], kSeedStates[3]}},
-        StateCase{"AllChangedOnlyRow2Rewritten",
-                  "UPDATE etat_quittance_ref SET label = label || ' *'",
-                  {{1, "GENEREE", "Générée *"}, kSeedStates[1], {3, "ENVOYEE", "Envoyée *"}, {4, "ARCHIVEE", "Archivée *"}}},
+        StateCase{
+            "AllChangedOnlyRow2Rewritten",
+            "UPDATE etat_quittance_ref SET label = label || ' *'",
+            {{1, "GENEREE", "Générée *"}, kSeedStates[1], {3, "ENVOYEE", "Envoyée *"}, {4, "ARCHIVEE", "Archivée *"}}},
         StateCase{"Row1Missing", "DELETE FROM etat_quittance_ref WHERE id = 1", kSeedStates},
         StateCase{"Row2Missing", "DELETE FROM etat_quittance_ref WHERE id = 2", kSeedStates},
         StateCase{"Row3Missing", "DELETE FROM etat_quittance_ref WHERE id = 3", kSeedStates},
@@ -1232,8 +1090,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SchemaDb, ForcedUpdateDoesNotFailWhenAnotherRowHoldsValidee) {
   apply_schema();
-  exec("UPDATE etat_quittance_ref SET code = 'VALIDEE_ANCIEN' WHERE id = 2;"
-       "INSERT INTO etat_quittance_ref (id, code, label) VALUES (5, 'VALIDEE', 'Validée (ancienne)')");
+  exec(
+      "UPDATE etat_quittance_ref SET code = 'VALIDEE_ANCIEN' WHERE id = 2;"
+      "INSERT INTO etat_quittance_ref (id, code, label) VALUES (5, 'VALIDEE', 'Validée (ancienne)')");
   // The plain form of the update would stop the opening here.
   EXPECT_EQ(error_of("UPDATE etat_quittance_ref SET code = 'VALIDEE', label = 'Validée pour envoi' WHERE id = 2"),
             "UNIQUE constraint failed: etat_quittance_ref.code");
@@ -1327,7 +1186,8 @@ TEST_F(SchemaDb, OlderTablesReceiveTheMissingColumnsWithTheirDefaults) {
         "charges_non_recuperables_annuelles", "mensualite_emprunt", "date_fin_pret", "apport_initial", "owner_id",
         "deleted_at"},
        "SELECT quote(taxe_fonciere_annuelle) || ' ' || quote(assurance_pno_annuelle) || ' ' || "
-       "quote(charges_non_recuperables_annuelles) || ' ' || quote(mensualite_emprunt) || ' ' || quote(date_fin_pret) || "
+       "quote(charges_non_recuperables_annuelles) || ' ' || quote(mensualite_emprunt) || ' ' || quote(date_fin_pret) "
+       "|| "
        "' ' || quote(apport_initial) || ' ' || quote(owner_id) || ' ' || quote(deleted_at) FROM immeuble ORDER BY id",
        {"0.0 0.0 0.0 0.0 NULL 0.0 NULL NULL", "0.0 0.0 0.0 0.0 NULL 0.0 NULL NULL"}},
       {"bank_matching_rule",
@@ -1422,8 +1282,7 @@ TEST_P(Constraints, SecondWrite) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Constraints,
     ::testing::Values(
-        ConstraintCase{"LotSameReferenceSameBuilding",
-                       "INSERT INTO lot (immeuble_id, reference_code) VALUES (1, 'A1')",
+        ConstraintCase{"LotSameReferenceSameBuilding", "INSERT INTO lot (immeuble_id, reference_code) VALUES (1, 'A1')",
                        "INSERT INTO lot (immeuble_id, reference_code) VALUES (1, 'A1')",
                        "UNIQUE constraint failed: lot.immeuble_id, lot.reference_code"},
         ConstraintCase{"LotSameReferenceAfterSoftDelete",
@@ -1454,16 +1313,18 @@ INSTANTIATE_TEST_SUITE_P(
                        "FOREIGN KEY constraint failed"},
         ConstraintCase{"ReceiptMovedToUnknownState", "INSERT INTO quittance (locataire_id, mois) VALUES (1, '2024-01')",
                        "UPDATE quittance SET etat_id = 5", "FOREIGN KEY constraint failed"},
-        ConstraintCase{"DeletingAStateInUse", "INSERT INTO quittance (locataire_id, mois, etat_id) VALUES (1, '2024-01', 2)",
+        ConstraintCase{"DeletingAStateInUse",
+                       "INSERT INTO quittance (locataire_id, mois, etat_id) VALUES (1, '2024-01', 2)",
                        "DELETE FROM etat_quittance_ref WHERE id = 2", "FOREIGN KEY constraint failed"},
         ConstraintCase{"StateCodeTwice", "SELECT 1",
                        "INSERT INTO etat_quittance_ref (id, code, label) VALUES (5, 'GENEREE', 'Copie')",
                        "UNIQUE constraint failed: etat_quittance_ref.code"},
         ConstraintCase{"TenantWithUnknownUnit", "SELECT 1", "INSERT INTO locataire (nom, lot_id) VALUES ('Petit', 99)",
                        "FOREIGN KEY constraint failed"},
-        ConstraintCase{"TransactionTwice", "SELECT 1",
-                       "INSERT INTO bank_txn (import_id, txn_date, amount_cents, txn_hash) VALUES (1, '2024-01-05', 50000, 'h1')",
-                       "UNIQUE constraint failed: bank_txn.txn_hash"},
+        ConstraintCase{
+            "TransactionTwice", "SELECT 1",
+            "INSERT INTO bank_txn (import_id, txn_date, amount_cents, txn_hash) VALUES (1, '2024-01-05', 50000, 'h1')",
+            "UNIQUE constraint failed: bank_txn.txn_hash"},
         ConstraintCase{"SecondAssignment", "INSERT INTO bank_txn_assignment (bank_txn_id) VALUES (1)",
                        "INSERT INTO bank_txn_assignment (bank_txn_id) VALUES (1)",
                        "UNIQUE constraint failed: bank_txn_assignment.bank_txn_id"},
@@ -1483,7 +1344,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConstraintCase{"OwnerScopeTwice", "INSERT INTO owner_scope (owner_id, user_key) VALUES (1, 'local_user')",
                        "INSERT INTO owner_scope (owner_id, user_key) VALUES (1, 'local_user')",
                        "UNIQUE constraint failed: owner_scope.owner_id, owner_scope.user_key"},
-        ConstraintCase{"LotWithoutBuilding", "SELECT 1", "INSERT INTO lot (immeuble_id, reference_code) VALUES (9, 'Z')",
+        ConstraintCase{"LotWithoutBuilding", "SELECT 1",
+                       "INSERT INTO lot (immeuble_id, reference_code) VALUES (9, 'Z')",
                        "FOREIGN KEY constraint failed"},
         ConstraintCase{"LotStatusNull", "SELECT 1",
                        "INSERT INTO lot (immeuble_id, reference_code, statut) VALUES (1, 'B1', NULL)",
@@ -1494,21 +1356,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SchemaDb, LotStatusDefaultsToVacantAndTheCheckRefusesOtherCodes) {
   apply_schema();
-  exec("INSERT INTO immeuble (id, nom) VALUES (1, 'Les Tilleuls');"
-       "INSERT INTO lot (id, immeuble_id, reference_code) VALUES (1, 1, 'A1');"
-       "INSERT INTO lot (id, immeuble_id, reference_code, statut) VALUES (2, 1, 'A2', 'loue'), (3, 1, 'A3', 'travaux')");
-  EXPECT_EQ(strings(db_, "SELECT statut FROM lot ORDER BY id"), (std::vector<std::string>{"vacant", "loue", "travaux"}));
+  exec(
+      "INSERT INTO immeuble (id, nom) VALUES (1, 'Les Tilleuls');"
+      "INSERT INTO lot (id, immeuble_id, reference_code) VALUES (1, 1, 'A1');"
+      "INSERT INTO lot (id, immeuble_id, reference_code, statut) VALUES (2, 1, 'A2', 'loue'), (3, 1, 'A3', 'travaux')");
+  EXPECT_EQ(strings(db_, "SELECT statut FROM lot ORDER BY id"),
+            (std::vector<std::string>{"vacant", "loue", "travaux"}));
   // Without the guard triggers of the opening, the column's CHECK refuses the value.
   EXPECT_TRUE(error_of("INSERT INTO lot (immeuble_id, reference_code, statut) VALUES (1, 'A4', 'occupe')")
                   .starts_with("CHECK constraint failed"));
   EXPECT_TRUE(error_of("UPDATE lot SET statut = 'occupe' WHERE id = 1").starts_with("CHECK constraint failed"));
-  EXPECT_EQ(strings(db_, "SELECT statut FROM lot ORDER BY id"), (std::vector<std::string>{"vacant", "loue", "travaux"}));
+  EXPECT_EQ(strings(db_, "SELECT statut FROM lot ORDER BY id"),
+            (std::vector<std::string>{"vacant", "loue", "travaux"}));
 }
 
 TEST_F(SchemaDb, ReceiptStateDefaultsToOne) {
   apply_schema();
-  exec("INSERT INTO locataire (id, nom) VALUES (1, 'Martin');"
-       "INSERT INTO quittance (locataire_id, mois) VALUES (1, '2024-01')");
+  exec(
+      "INSERT INTO locataire (id, nom) VALUES (1, 'Martin');"
+      "INSERT INTO quittance (locataire_id, mois) VALUES (1, '2024-01')");
   EXPECT_EQ(integer(db_, "SELECT etat_id FROM quittance"), 1);
   EXPECT_EQ(error_of("INSERT INTO quittance (locataire_id, mois, etat_id) VALUES (1, '2024-02', 5)"),
             "FOREIGN KEY constraint failed");
@@ -1555,28 +1421,29 @@ TEST_F(SchemaDb, DeletingATenantDeletesItsRowsAndClearsItsReferences) {
   apply_schema();
   exec(kTwoTenants);
   exec("DELETE FROM locataire WHERE id = 1");
-  expect_counts(db_, {
-                         {"SELECT COUNT(*) FROM locataire", 1},
-                         {"SELECT COUNT(*) FROM bail", 1},
-                         {"SELECT COUNT(*) FROM bail WHERE locataire_id = 2", 1},
-                         {"SELECT COUNT(*) FROM loyer_mensuel", 1},
-                         {"SELECT COUNT(*) FROM loyer_mensuel WHERE locataire_id = 2", 1},
-                         {"SELECT COUNT(*) FROM depense", 1},
-                         {"SELECT COUNT(*) FROM quittance", 1},
-                         {"SELECT COUNT(*) FROM rent_revision_event", 1},
-                         {"SELECT COUNT(*) FROM arrears_case", 1},
-                         {"SELECT COUNT(*) FROM reminder_event", 1},
-                         {"SELECT COUNT(*) FROM reminder_event WHERE arrears_case_id = 2", 1},
-                         {"SELECT COUNT(*) FROM charge_regularization", 1},
-                         {"SELECT COUNT(*) FROM charge_regularization WHERE bail_id = 2", 1},
-                         {"SELECT COUNT(*) FROM payment_match", 2},
-                         {"SELECT COUNT(*) FROM payment_match WHERE id = 1 AND loyer_id IS NULL", 1},
-                         {"SELECT COUNT(*) FROM payment_match WHERE id = 2 AND loyer_id = 3", 1},
-                         {"SELECT COUNT(*) FROM bank_txn_assignment", 2},
-                         {"SELECT COUNT(*) FROM bank_txn_assignment WHERE id = 1 AND locataire_id IS NULL AND lot_id = 1", 1},
-                         {"SELECT COUNT(*) FROM bank_txn_assignment WHERE id = 2 AND locataire_id = 2", 1},
-                         {"SELECT COUNT(*) FROM lot", 2},
-                     });
+  expect_counts(
+      db_, {
+               {"SELECT COUNT(*) FROM locataire", 1},
+               {"SELECT COUNT(*) FROM bail", 1},
+               {"SELECT COUNT(*) FROM bail WHERE locataire_id = 2", 1},
+               {"SELECT COUNT(*) FROM loyer_mensuel", 1},
+               {"SELECT COUNT(*) FROM loyer_mensuel WHERE locataire_id = 2", 1},
+               {"SELECT COUNT(*) FROM depense", 1},
+               {"SELECT COUNT(*) FROM quittance", 1},
+               {"SELECT COUNT(*) FROM rent_revision_event", 1},
+               {"SELECT COUNT(*) FROM arrears_case", 1},
+               {"SELECT COUNT(*) FROM reminder_event", 1},
+               {"SELECT COUNT(*) FROM reminder_event WHERE arrears_case_id = 2", 1},
+               {"SELECT COUNT(*) FROM charge_regularization", 1},
+               {"SELECT COUNT(*) FROM charge_regularization WHERE bail_id = 2", 1},
+               {"SELECT COUNT(*) FROM payment_match", 2},
+               {"SELECT COUNT(*) FROM payment_match WHERE id = 1 AND loyer_id IS NULL", 1},
+               {"SELECT COUNT(*) FROM payment_match WHERE id = 2 AND loyer_id = 3", 1},
+               {"SELECT COUNT(*) FROM bank_txn_assignment", 2},
+               {"SELECT COUNT(*) FROM bank_txn_assignment WHERE id = 1 AND locataire_id IS NULL AND lot_id = 1", 1},
+               {"SELECT COUNT(*) FROM bank_txn_assignment WHERE id = 2 AND locataire_id = 2", 1},
+               {"SELECT COUNT(*) FROM lot", 2},
+           });
 }
 
 TEST_F(SchemaDb, DeletingAUnitIsRefusedWhileATenantNamesIt) {
@@ -1585,13 +1452,14 @@ TEST_F(SchemaDb, DeletingAUnitIsRefusedWhileATenantNamesIt) {
   EXPECT_EQ(error_of("DELETE FROM lot WHERE id = 2"), "FOREIGN KEY constraint failed");
   EXPECT_EQ(integer(db_, "SELECT COUNT(*) FROM lot"), 2);
   exec("UPDATE locataire SET lot_id = NULL WHERE id = 2; DELETE FROM lot WHERE id = 2");
-  expect_counts(db_, {
-                         {"SELECT COUNT(*) FROM lot", 1},
-                         {"SELECT COUNT(*) FROM travaux", 2},
-                         {"SELECT COUNT(*) FROM travaux WHERE id = 2 AND lot_id IS NULL", 1},
-                         {"SELECT COUNT(*) FROM travaux WHERE id = 1 AND lot_id = 1", 1},
-                         {"SELECT COUNT(*) FROM bank_txn_assignment WHERE id = 2 AND lot_id IS NULL AND locataire_id = 2", 1},
-                     });
+  expect_counts(
+      db_, {
+               {"SELECT COUNT(*) FROM lot", 1},
+               {"SELECT COUNT(*) FROM travaux", 2},
+               {"SELECT COUNT(*) FROM travaux WHERE id = 2 AND lot_id IS NULL", 1},
+               {"SELECT COUNT(*) FROM travaux WHERE id = 1 AND lot_id = 1", 1},
+               {"SELECT COUNT(*) FROM bank_txn_assignment WHERE id = 2 AND lot_id IS NULL AND locataire_id = 2", 1},
+           });
 }
 
 TEST_F(SchemaDb, DeletingAnOwner) {
@@ -1689,20 +1557,21 @@ TEST_P(RowIds, LargestIdIsReusedAfterItsDeletion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, RowIds,
-    ::testing::Values(IdCase{"owner", "INSERT INTO owner (name) VALUES ('Owner ' || ?1)"},
-                      IdCase{"immeuble", "INSERT INTO immeuble (nom) VALUES ('Immeuble ' || ?1)"},
-                      IdCase{"lot", "INSERT INTO lot (immeuble_id, reference_code) VALUES (100, 'L' || ?1)"},
-                      IdCase{"locataire", "INSERT INTO locataire (nom) VALUES ('Locataire ' || ?1)"},
-                      IdCase{"loyer_mensuel", "INSERT INTO loyer_mensuel (locataire_id, mois) VALUES (100, '2024-0' || ?1)"},
-                      IdCase{"quittance", "INSERT INTO quittance (locataire_id, mois) VALUES (100, '2024-0' || ?1)"},
-                      IdCase{"artisan", "INSERT INTO artisan (nom) VALUES ('Artisan ' || ?1)"},
-                      IdCase{"travaux", "INSERT INTO travaux (titre) VALUES ('Travaux ' || ?1)"},
-                      IdCase{"audit_log", "INSERT INTO audit_log (action, entity_type, entity_id) VALUES ('CREATE', 'lot', ?1)"},
-                      IdCase{"trash_entry", "INSERT INTO trash_entry (entity_type, entity_id) VALUES ('lot', ?1)"},
-                      IdCase{"bank_account", "INSERT INTO bank_account (label) VALUES ('Compte ' || ?1)"},
-                      IdCase{"charge_category", "INSERT INTO charge_category (code, label) VALUES ('C' || ?1, 'x')"},
-                      IdCase{"calendar_event",
-                             "INSERT INTO calendar_event (event_type, title, due_date) VALUES ('manual', 'E' || ?1, '2024-01-01')"}),
+    ::testing::Values(
+        IdCase{"owner", "INSERT INTO owner (name) VALUES ('Owner ' || ?1)"},
+        IdCase{"immeuble", "INSERT INTO immeuble (nom) VALUES ('Immeuble ' || ?1)"},
+        IdCase{"lot", "INSERT INTO lot (immeuble_id, reference_code) VALUES (100, 'L' || ?1)"},
+        IdCase{"locataire", "INSERT INTO locataire (nom) VALUES ('Locataire ' || ?1)"},
+        IdCase{"loyer_mensuel", "INSERT INTO loyer_mensuel (locataire_id, mois) VALUES (100, '2024-0' || ?1)"},
+        IdCase{"quittance", "INSERT INTO quittance (locataire_id, mois) VALUES (100, '2024-0' || ?1)"},
+        IdCase{"artisan", "INSERT INTO artisan (nom) VALUES ('Artisan ' || ?1)"},
+        IdCase{"travaux", "INSERT INTO travaux (titre) VALUES ('Travaux ' || ?1)"},
+        IdCase{"audit_log", "INSERT INTO audit_log (action, entity_type, entity_id) VALUES ('CREATE', 'lot', ?1)"},
+        IdCase{"trash_entry", "INSERT INTO trash_entry (entity_type, entity_id) VALUES ('lot', ?1)"},
+        IdCase{"bank_account", "INSERT INTO bank_account (label) VALUES ('Compte ' || ?1)"},
+        IdCase{"charge_category", "INSERT INTO charge_category (code, label) VALUES ('C' || ?1, 'x')"},
+        IdCase{"calendar_event",
+               "INSERT INTO calendar_event (event_type, title, due_date) VALUES ('manual', 'E' || ?1, '2024-01-01')"}),
     [](const auto& info) { return info.param.table; });
 
 }  // namespace

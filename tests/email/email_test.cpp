@@ -2,12 +2,13 @@
 // port with STARTTLS, one with TLS from the start, certificates from a CA
 // made here with openssl.
 
+#include "commands/email.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
 
-#include "commands/email_cmd.hpp"
 #include "quittance/receipt_fixture.hpp"
 #include "support/process.hpp"
 

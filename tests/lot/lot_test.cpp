@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "db/database.hpp"
+#include "services/database.hpp"
+#include "services/lot_status.hpp"
 #include "support/test_support.hpp"
 
 namespace fw {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/configuration_commands.hpp"
+#include "commands/configuration.hpp"
 #include "support/test_support.hpp"
 
 namespace fw::test {

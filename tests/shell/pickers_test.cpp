@@ -1,10 +1,11 @@
 // The file and folder pickers as the page calls them.
 
+#include "commands/pickers.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "shell/pickers.hpp"
 #include "support/test_support.hpp"
 
 namespace fw::test {
@@ -36,7 +37,7 @@ TEST_F(PickerTest, AnswersTheChosenPathOrNull) {
   EXPECT_EQ(ok("select_file"), nullptr);
   EXPECT_EQ(ok("select_folder"), nullptr);
   EXPECT_EQ(asked, (std::vector<shell::PickerKind>{shell::PickerKind::File, shell::PickerKind::Folder,
-                                                    shell::PickerKind::File, shell::PickerKind::Folder}));
+                                                   shell::PickerKind::File, shell::PickerKind::Folder}));
 }
 
 TEST_F(PickerTest, BytesThatAreNotUtf8ComeBackAsReplacementCharacters) {

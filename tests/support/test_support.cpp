@@ -7,6 +7,7 @@
 #include <random>
 
 #include "services/config_store.hpp"
+#include "shell/opener.hpp"
 
 namespace fw::test {
 
@@ -74,6 +75,7 @@ void AppFixture::SetUp() {
   auto db = db::open_database(dir / "fenwara.db");
   ASSERT_TRUE(db.has_value()) << db.error();
   state = std::make_unique<AppState>(documents, dir.path(), std::move(*db));
+  state->launch = shell::open_with_default_handler;
 }
 
 CommandResult AppFixture::call(const std::string& name, const Json& args) {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/app_state.hpp"
+#include "services/app_state.hpp"
 
 namespace fw {
 

@@ -1,8 +1,7 @@
-#include "commands/document_storage_cmd.hpp"
+#include "commands/document_storage.hpp"
 
 #include <filesystem>
 
-#include "lib/command_table.hpp"
 #include "services/config_store.hpp"
 #include "services/document_storage_service.hpp"
 #include "util/text.hpp"
@@ -31,12 +30,6 @@ Result<std::string> get_effective_document_storage_path(AppState& state) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(folder, resolve_documents_base_dir(*db, state.default_documents_dir));
   return folder.string();
-}
-
-void register_document_storage_commands(CommandTable& table) {
-  table.add("get_document_storage_path", &get_document_storage_path);
-  table.add("save_document_storage_path", &save_document_storage_path, {"path"});
-  table.add("get_effective_document_storage_path", &get_effective_document_storage_path);
 }
 
 }  // namespace fw

@@ -1,8 +1,6 @@
-#include "shell/pickers.hpp"
+#include "commands/pickers.hpp"
 
 #include <mutex>
-
-#include "lib/command_table.hpp"
 
 namespace fw::shell {
 
@@ -36,10 +34,5 @@ namespace fw {
 Result<std::optional<std::string>> select_file() { return shell::pick(shell::PickerKind::File); }
 
 Result<std::optional<std::string>> select_folder() { return shell::pick(shell::PickerKind::Folder); }
-
-void register_picker_commands(CommandTable& table) {
-  table.add_stateless("select_file", &select_file);
-  table.add_stateless("select_folder", &select_folder);
-}
 
 }  // namespace fw

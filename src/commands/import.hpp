@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lib/app_state.hpp"
+#include "services/app_state.hpp"
 #include "util/record.hpp"
 
 namespace fw {

@@ -1,4 +1,4 @@
-#include "commands/import_cmd.hpp"
+#include "commands/import.hpp"
 
 #include <yaml.h>
 
@@ -13,9 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "commands/loyer.hpp"
-#include "lib/command_table.hpp"
 #include "services/owner_scope_service.hpp"
+#include "services/rent_ledger.hpp"
 #include "util/dates.hpp"
 #include "util/json.hpp"
 #include "util/money.hpp"
@@ -546,10 +545,6 @@ Result<YamlImportResult> import_yaml_locataire(AppState& state, std::string yaml
   const std::uint64_t count = file.loyers.size();
   return YamlImportResult{who.nom, count,
                           "Import réussi : " + who.nom + " (" + std::to_string(count) + " mois importés)"};
-}
-
-void register_import_commands(CommandTable& table) {
-  table.add("import_yaml_locataire", &import_yaml_locataire, {"yamlContent"});
 }
 
 }  // namespace fw

@@ -1,8 +1,7 @@
-#include "commands/audit_cmd.hpp"
+#include "commands/audit.hpp"
 
 #include <algorithm>
 
-#include "lib/command_table.hpp"
 #include "services/owner_scope_service.hpp"
 
 namespace fw {
@@ -23,8 +22,8 @@ Result<AuditLogPage> get_audit_log(AppState& state, std::optional<std::int64_t> 
 
   AuditLogPage page;
   page.total = db->query_one<std::int64_t>(
-                     "SELECT COUNT(*) FROM audit_log WHERE owner_id = ?1 AND (?2 IS NULL OR entity_type = ?2)",
-                     owner, type_filter)
+                     "SELECT COUNT(*) FROM audit_log WHERE owner_id = ?1 AND (?2 IS NULL OR entity_type = ?2)", owner,
+                     type_filter)
                    .value_or(0);
   FW_TRY_ASSIGN(entries, db->query_all<AuditLogEntry>(R"sql(
     SELECT id, timestamp, action, entity_type, entity_id, entity_label, details
@@ -32,13 +31,9 @@ Result<AuditLogPage> get_audit_log(AppState& state, std::optional<std::int64_t> 
      WHERE owner_id = ?1 AND (?2 IS NULL OR entity_type = ?2)
      ORDER BY timestamp DESC, id DESC
      LIMIT ?3 OFFSET ?4)sql",
-                                                       owner, type_filter, page_size, start));
+                                                      owner, type_filter, page_size, start));
   page.entries = std::move(entries);
   return page;
-}
-
-void register_audit_commands(CommandTable& table) {
-  table.add("get_audit_log", &get_audit_log, {"limit", "offset", "entityType"});
 }
 
 }  // namespace fw

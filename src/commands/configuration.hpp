@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/app_state.hpp"
+#include "services/app_state.hpp"
 #include "util/record.hpp"
 
 namespace fw {

@@ -1,4 +1,4 @@
-#include "commands/configuration_commands.hpp"
+#include "commands/configuration.hpp"
 
 #include <crypt.h>
 
@@ -9,7 +9,6 @@
 #include <limits>
 #include <memory>
 
-#include "lib/command_table.hpp"
 #include "services/audit_service.hpp"
 #include "services/config_store.hpp"
 #include "util/safe_files.hpp"
@@ -211,15 +210,6 @@ Result<void> save_ui_paths_config(AppState& state, std::optional<std::string> ba
   FW_TRY(set_config_value(*db, "backup_target_dir", backup_dir));
   FW_TRY(set_config_value(*db, "report_export_dir", report_dir));
   return tx.commit();
-}
-
-void register_configuration_commands(CommandTable& table) {
-  table.add("save_app_password", &save_app_password, {"password"});
-  table.add("verify_app_password", &verify_app_password, {"password"});
-  table.add("get_app_password_guard_status", &get_app_password_guard_status);
-  table.add("is_app_password_enabled", &is_app_password_enabled);
-  table.add("get_ui_paths_config", &get_ui_paths_config);
-  table.add("save_ui_paths_config", &save_ui_paths_config, {"backupDir", "reportDir"});
 }
 
 }  // namespace fw

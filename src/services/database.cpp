@@ -1,12 +1,12 @@
-#include "db/database.hpp"
+#include "services/database.hpp"
 
 #include <array>
 #include <optional>
 #include <string>
 #include <tuple>
 
-#include "commands/lot.hpp"
 #include "db/schema.hpp"
+#include "services/lot_status.hpp"
 #include "services/owner_scope_service.hpp"
 
 namespace fw::db {
@@ -16,8 +16,9 @@ namespace {
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 
 // Tables whose rows without an owner go to the active owner.
-constexpr std::array<const char*, 10> kOwnedTables = {"locataire", "immeuble",      "lot",       "artisan", "travaux",
-                                                      "bail",      "loyer_mensuel", "quittance", "bailleur", "audit_log"};
+constexpr std::array<const char*, 10> kOwnedTables = {"locataire", "immeuble", "lot",           "artisan",
+                                                      "travaux",   "bail",     "loyer_mensuel", "quittance",
+                                                      "bailleur",  "audit_log"};
 
 void ensure_default_owner(Database& db) {
   auto count = db.query_one<std::int64_t>("SELECT COUNT(*) FROM owner");

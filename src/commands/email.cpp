@@ -1,10 +1,9 @@
-#include "commands/email_cmd.hpp"
+#include "commands/email.hpp"
 
 #include <fmt/format.h>
 
-#include "commands/quittance.hpp"
-#include "lib/command_table.hpp"
 #include "pdf/quittance_pdf.hpp"
+#include "services/batch.hpp"
 #include "services/owner_scope_service.hpp"
 #include "services/smtp_client.hpp"
 #include "services/smtp_settings.hpp"
@@ -146,11 +145,6 @@ Result<void> send_quittance_email(AppState& state, std::int64_t quittance_id) {
 
 Result<std::int64_t> send_all_ready_quittances(AppState& state) {
   return send_all_ready_quittances_with_ca(state, std::nullopt);
-}
-
-void register_email_commands(CommandTable& table) {
-  table.add("send_quittance_email", &send_quittance_email, {"quittanceId"});
-  table.add("send_all_ready_quittances", &send_all_ready_quittances);
 }
 
 }  // namespace fw

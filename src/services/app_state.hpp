@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "util/result.hpp"
@@ -13,6 +15,10 @@
 namespace fw {
 
 inline constexpr std::string_view kPoisonedLockText = "poisoned lock: another task failed inside";
+
+// Hands a URL, a file or a folder to the desktop's default handler; the
+// platform layer installs it, tests put a recorder in its place.
+using Launcher = std::function<Status(std::string_view target)>;
 
 struct AppState {
   AppState(std::filesystem::path documents_dir, std::filesystem::path data_dir_, Database db)
@@ -26,6 +32,9 @@ struct AppState {
   Database connection;
   bool poisoned = false;  // set when a holder left by an exception
 
+  // The desktop's opener; empty where there is none.
+  Launcher launch;
+
   // Whether the application password has been entered in this process.
   std::atomic<bool> unlocked{false};
 };
@@ -34,7 +43,8 @@ struct AppState {
 // by an exception poisons the lock for every later command.
 class ConnectionGuard {
  public:
-  explicit ConnectionGuard(AppState& state) : state_(&state), lock_(state.mutex), exceptions_(std::uncaught_exceptions()) {}
+  explicit ConnectionGuard(AppState& state)
+      : state_(&state), lock_(state.mutex), exceptions_(std::uncaught_exceptions()) {}
   ConnectionGuard(ConnectionGuard&& other) noexcept
       : state_(other.state_), lock_(std::move(other.lock_)), exceptions_(other.exceptions_) {}
   ConnectionGuard& operator=(ConnectionGuard&&) = delete;

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "lib/app_state.hpp"
+#include "services/app_state.hpp"
 
 namespace fw {
 

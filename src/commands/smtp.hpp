@@ -1,0 +1,41 @@
+#pragma once
+// The SMTP settings through which receipts and reminders are sent.
+
+#include <cstdint>
+#include <string>
+
+#include "services/app_state.hpp"
+#include "util/record.hpp"
+
+namespace fw {
+
+// The settings as the page sends them; an empty password keeps the stored one.
+struct SmtpConfig {
+  std::string server;
+  std::uint16_t port = 465;
+  std::string user;
+  std::string password;
+  std::string from_label;
+  std::string email_subject;
+  std::string email_body;
+};
+FW_RECORD(SmtpConfig, server, port, user, password, from_label, email_subject, email_body)
+
+// The settings as the page reads them: the password never leaves the back
+// end (always ""); `password_set` tells whether one is stored.
+struct SmtpConfigView {
+  std::string server;
+  std::uint16_t port = 465;
+  std::string user;
+  std::string password;
+  std::string from_label;
+  std::string email_subject;
+  std::string email_body;
+  bool password_set = false;
+};
+FW_RECORD(SmtpConfigView, server, port, user, password, from_label, email_subject, email_body, password_set)
+
+Result<SmtpConfigView> get_smtp_config(AppState& state);
+Result<void> save_smtp_config(AppState& state, SmtpConfig config);
+
+}  // namespace fw

@@ -1,0 +1,13 @@
+#include "lib/registry/registry.hpp"
+
+#include "commands/bail.hpp"
+
+namespace fw {
+
+void register_bail_commands(CommandTable& table) {
+  table.add("get_bail", &get_bail, {"locataireId"});
+  table.add("save_bail", &save_bail, {"bail"});
+  table.add("list_bail_options", &list_bail_options);
+}
+
+}  // namespace fw

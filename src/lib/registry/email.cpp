@@ -1,0 +1,12 @@
+#include "lib/registry/registry.hpp"
+
+#include "commands/email.hpp"
+
+namespace fw {
+
+void register_email_commands(CommandTable& table) {
+  table.add("send_quittance_email", &send_quittance_email, {"quittanceId"});
+  table.add("send_all_ready_quittances", &send_all_ready_quittances);
+}
+
+}  // namespace fw

@@ -1,0 +1,11 @@
+#include "lib/registry/registry.hpp"
+
+#include "commands/import.hpp"
+
+namespace fw {
+
+void register_import_commands(CommandTable& table) {
+  table.add("import_yaml_locataire", &import_yaml_locataire, {"yamlContent"});
+}
+
+}  // namespace fw

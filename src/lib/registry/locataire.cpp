@@ -1,0 +1,14 @@
+#include "lib/registry/registry.hpp"
+
+#include "commands/locataire.hpp"
+
+namespace fw {
+
+void register_locataire_commands(CommandTable& table) {
+  table.add("list_locataires", &list_locataires);
+  table.add("create_locataire", &create_locataire, {"form"});
+  table.add("update_locataire", &update_locataire, {"form"});
+  table.add("delete_locataire", &delete_locataire, {"id"});
+}
+
+}  // namespace fw

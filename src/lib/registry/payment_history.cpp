@@ -1,0 +1,11 @@
+#include "lib/registry/registry.hpp"
+
+#include "commands/payment_history.hpp"
+
+namespace fw {
+
+void register_payment_history_commands(CommandTable& table) {
+  table.add("get_payment_history", &get_payment_history, {"locataireId", "annee"});
+}
+
+}  // namespace fw

@@ -1,0 +1,12 @@
+#include "lib/registry/registry.hpp"
+
+#include "commands/pickers.hpp"
+
+namespace fw {
+
+void register_pickers_commands(CommandTable& table) {
+  table.add_stateless("select_file", &select_file);
+  table.add_stateless("select_folder", &select_folder);
+}
+
+}  // namespace fw

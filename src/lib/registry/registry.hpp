@@ -1,0 +1,29 @@
+#pragma once
+// Each feature adds its command rows to the table; the keys name the arguments
+// in parameter order.
+
+#include "lib/command_table.hpp"
+
+namespace fw {
+
+void register_app_commands(CommandTable& table);
+void register_pickers_commands(CommandTable& table);
+void register_owners_commands(CommandTable& table);
+void register_trash_commands(CommandTable& table);
+void register_audit_commands(CommandTable& table);
+void register_backup_commands(CommandTable& table);
+void register_bailleur_commands(CommandTable& table);
+void register_smtp_commands(CommandTable& table);
+void register_document_storage_commands(CommandTable& table);
+void register_configuration_commands(CommandTable& table);
+void register_immeuble_commands(CommandTable& table);
+void register_lot_commands(CommandTable& table);
+void register_locataire_commands(CommandTable& table);
+void register_bail_commands(CommandTable& table);
+void register_loyer_commands(CommandTable& table);
+void register_payment_history_commands(CommandTable& table);
+void register_import_commands(CommandTable& table);
+void register_quittance_commands(CommandTable& table);
+void register_email_commands(CommandTable& table);
+
+}  // namespace fw
