@@ -5,14 +5,14 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "util/money.hpp"
 #include "util/record.hpp"
 #include "util/result.hpp"
 
@@ -49,6 +49,8 @@ Json to_json_value(const T& value) {
   } else if constexpr (std::is_floating_point_v<T>) {
     if (!std::isfinite(value)) return nullptr;
     return static_cast<double>(value);
+  } else if constexpr (std::is_same_v<T, Money>) {
+    return value.euros();
   } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
     return std::string(std::string_view(value));
   } else if constexpr (is_vector_v<T>) {
@@ -71,16 +73,28 @@ std::string describe_json_value(const Json& value);
 
 template <class T>
 std::string expected_kind() {
-  if constexpr (std::is_same_v<T, bool>) return "a boolean";
-  else if constexpr (std::is_same_v<T, std::int64_t>) return "i64";
-  else if constexpr (std::is_same_v<T, std::int32_t>) return "i32";
-  else if constexpr (std::is_same_v<T, std::uint16_t>) return "u16";
-  else if constexpr (std::is_same_v<T, std::uint32_t>) return "u32";
-  else if constexpr (std::is_same_v<T, double>) return "f64";
-  else if constexpr (std::is_same_v<T, std::string>) return "a string";
-  else if constexpr (is_vector_v<T>) return "a sequence";
-  else if constexpr (IsRecord<T>) return "struct " + std::string(record_name<T>());
-  else static_assert(sizeof(T) == 0, "no JSON reader for this type");
+  if constexpr (std::is_same_v<T, bool>)
+    return "a boolean";
+  else if constexpr (std::is_same_v<T, std::int64_t>)
+    return "i64";
+  else if constexpr (std::is_same_v<T, std::int32_t>)
+    return "i32";
+  else if constexpr (std::is_same_v<T, std::uint16_t>)
+    return "u16";
+  else if constexpr (std::is_same_v<T, std::uint32_t>)
+    return "u32";
+  else if constexpr (std::is_same_v<T, double>)
+    return "f64";
+  else if constexpr (std::is_same_v<T, Money>)
+    return "f64";
+  else if constexpr (std::is_same_v<T, std::string>)
+    return "a string";
+  else if constexpr (is_vector_v<T>)
+    return "a sequence";
+  else if constexpr (IsRecord<T>)
+    return "struct " + std::string(record_name<T>());
+  else
+    static_assert(sizeof(T) == 0, "no JSON reader for this type");
 }
 
 inline std::unexpected<std::string> invalid_type(const Json& value, const std::string& expected) {
@@ -91,8 +105,7 @@ template <class T>
 Result<T> from_json_value(const Json& value);
 
 template <class T>
-  requires IsRecord<T>
-Result<T> record_from_json(const Json& value) {
+requires IsRecord<T> Result<T> record_from_json(const Json& value) {
   T out{};
   std::string error;
   if (value.is_object()) {
@@ -124,8 +137,8 @@ Result<T> record_from_json(const Json& value) {
     });
   } else if (value.is_array()) {
     constexpr std::size_t size = record_size<T>();
-    const std::string expected = "struct " + std::string(record_name<T>()) + " with " +
-                                 std::to_string(size) + (size == 1 ? " element" : " elements");
+    const std::string expected = "struct " + std::string(record_name<T>()) + " with " + std::to_string(size) +
+                                 (size == 1 ? " element" : " elements");
     std::size_t index = 0;
     for_each_field<T>([&](const char*, auto member) {
       if (!error.empty()) return;
@@ -182,6 +195,9 @@ Result<T> from_json_value(const Json& value) {
   } else if constexpr (std::is_floating_point_v<T>) {
     if (!value.is_number()) return invalid_type(value, expected_kind<T>());
     return value.get<double>();
+  } else if constexpr (std::is_same_v<T, Money>) {
+    if (!value.is_number()) return invalid_type(value, expected_kind<T>());
+    return Money::from_input(value.get<double>());
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (!value.is_string()) return invalid_type(value, expected_kind<T>());
     return value.get<std::string>();

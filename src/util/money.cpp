@@ -1,7 +1,10 @@
 #include "util/money.hpp"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace fw {
@@ -56,5 +59,47 @@ double round_cents(double amount) {
 }
 
 bool is_settled(double reste_a_charge) { return round_cents(reste_a_charge) <= 0; }
+
+std::optional<Money> Money::from_euros(double euros) {
+  if (!std::isfinite(euros) || std::abs(euros) > kMaxAmountEuros) return std::nullopt;
+  return from_cents(std::llround(round_cents(euros) * 100.0));
+}
+
+Result<Money> Money::from_input(double euros) {
+  auto money = from_euros(euros);
+  if (!money) return fail(invalid_amount_text(euros));
+  return *money;
+}
+
+Money Money::times(double ratio) const {
+  const double product = static_cast<double>(cents_) * ratio;
+  if (!std::isfinite(product)) return *this;
+  // Rounded as the decimal product reads, so 0.5 of 0.01 € gives 0.01 €.
+  return from_cents(std::llround(round_cents(product / 100.0) * 100.0));
+}
+
+Money Money::scaled(std::int64_t numerator, std::int64_t denominator) const {
+  __int128 product = static_cast<__int128>(cents_) * numerator;
+  if (denominator < 0) {
+    product = -product;
+    denominator = -denominator;
+  }
+  const __int128 quotient = product / denominator;
+  const __int128 remainder = product % denominator;
+  __int128 rounded = quotient;
+  if (remainder * 2 >= denominator)
+    ++rounded;
+  else if (-remainder * 2 >= denominator)
+    --rounded;
+  return from_cents(static_cast<std::int64_t>(rounded));
+}
+
+std::string Money::to_string() const {
+  const std::uint64_t magnitude =
+      cents_ < 0 ? 0 - static_cast<std::uint64_t>(cents_) : static_cast<std::uint64_t>(cents_);
+  return fmt::format("{}{}.{:02}", cents_ < 0 ? "-" : "", magnitude / 100, magnitude % 100);
+}
+
+std::string invalid_amount_text(double euros) { return fmt::format("Montant invalide : {}.", euros); }
 
 }  // namespace fw

@@ -1,11 +1,83 @@
 #pragma once
-// Euro amounts are stored as REAL but always hold whole cents.
+// Euro amounts. `Money` holds whole cents: sums and differences are exact, and
+// rounding (half away from zero) happens only where a rate or a ratio is
+// applied. REAL columns and JSON numbers keep their form: an amount is read
+// from and written to them as euros.
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "util/result.hpp"
 
 namespace fw {
 
-// The amount rounded to the cent, halves away from zero, as the amount reads
-// in decimal (1.005 gives 1.01, -0.125 gives -0.13). Never returns -0.
-// Values too large to carry cents, and non-finite values, come back unchanged.
+// The largest amount a command stores, in euros, either sign.
+inline constexpr double kMaxAmountEuros = 1'000'000'000.0;
+
+class Money {
+ public:
+  constexpr Money() = default;
+
+  static constexpr Money from_cents(std::int64_t cents) {
+    Money money;
+    money.cents_ = cents;
+    return money;
+  }
+
+  // An amount in euros to the nearest cent, a half cent judged on the decimal
+  // digits the amount reads with (1.005 gives 1.01, -0.125 gives -0.13). None
+  // when it is not finite or beyond kMaxAmountEuros.
+  static std::optional<Money> from_euros(double euros);
+
+  // The same for an amount a user typed: "Montant invalide : {valeur}." otherwise.
+  static Result<Money> from_input(double euros);
+
+  constexpr std::int64_t cents() const { return cents_; }
+  // The double nearest the decimal amount, as REAL columns and JSON hold it.
+  double euros() const { return static_cast<double>(cents_) / 100.0; }
+
+  constexpr Money operator+(Money other) const { return from_cents(cents_ + other.cents_); }
+  constexpr Money operator-(Money other) const { return from_cents(cents_ - other.cents_); }
+  constexpr Money operator-() const { return from_cents(-cents_); }
+  constexpr Money operator*(std::int64_t count) const { return from_cents(cents_ * count); }
+  constexpr Money& operator+=(Money other) {
+    cents_ += other.cents_;
+    return *this;
+  }
+  constexpr Money& operator-=(Money other) {
+    cents_ -= other.cents_;
+    return *this;
+  }
+  constexpr auto operator<=>(const Money&) const = default;
+
+  // The amount times a rate or a ratio, rounded to the cent, halves away from zero.
+  Money times(double ratio) const;
+
+  // The amount times numerator / denominator in exact integer arithmetic,
+  // rounded to the cent, halves away from zero. The denominator is not 0.
+  Money scaled(std::int64_t numerator, std::int64_t denominator) const;
+
+  constexpr bool is_zero() const { return cents_ == 0; }
+  constexpr bool is_positive() const { return cents_ > 0; }
+  constexpr bool is_negative() const { return cents_ < 0; }
+
+  // "1234.50", "-0.05": two decimals with a point.
+  std::string to_string() const;
+
+ private:
+  std::int64_t cents_ = 0;
+};
+
+// The text of a refused amount: "Montant invalide : {valeur}.".
+std::string invalid_amount_text(double euros);
+
+// The amount rounded to the cent as a double, halves away from zero as the
+// amount reads in decimal (1.005 gives 1.01, -0.125 gives -0.13). Never
+// returns -0. Values too large to carry cents, and non-finite values, come back
+// unchanged.
 double round_cents(double amount);
 
 // A month is settled when what remains due is zero or less, to the cent.

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "util/money.hpp"
 #include "util/record.hpp"
 #include "util/result.hpp"
 
@@ -36,8 +37,8 @@ class Row {
 
   // Reads the columns in order into the fields of a record, starting at `first`.
   template <class T>
-    requires IsRecord<T>
-  Result<T> read_record(int first = 0) const;
+  requires IsRecord<T> Result<T> read_record(int first = 0)
+  const;
 
  private:
   std::string type_error(int index, std::string_view wanted) const;
@@ -66,6 +67,8 @@ class Statement {
   Status bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
   Status bind(int index, bool value) { return bind(index, static_cast<std::int64_t>(value ? 1 : 0)); }
   Status bind(int index, double value);
+  // An amount goes to its REAL column as euros.
+  Status bind(int index, Money value) { return bind(index, value.euros()); }
   Status bind(int index, std::string_view value);
   Status bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
   Status bind(int index, const char* value) { return bind(index, std::string_view(value)); }
@@ -237,6 +240,13 @@ Result<T> Row::get(int index) const {
   } else if constexpr (std::is_floating_point_v<T>) {
     if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) return fail(type_error(index, "Real"));
     return static_cast<T>(sqlite3_column_double(stmt_, index));
+  } else if constexpr (std::is_same_v<T, Money>) {
+    // Amounts older versions stored with stray fractions of a cent read to the nearest cent.
+    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) return fail(type_error(index, "Real"));
+    const double euros = sqlite3_column_double(stmt_, index);
+    auto money = Money::from_euros(euros);
+    if (!money) return fail(invalid_amount_text(euros));
+    return *money;
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (type != SQLITE_TEXT) return fail(type_error(index, "Text"));
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
@@ -247,8 +257,8 @@ Result<T> Row::get(int index) const {
 }
 
 template <class T>
-  requires IsRecord<T>
-Result<T> Row::read_record(int first) const {
+requires IsRecord<T> Result<T> Row::read_record(int first)
+const {
   T out{};
   std::string error;
   int index = first;
@@ -290,8 +300,10 @@ struct RowReader {
     (([&] {
        if (!error.empty()) return;
        auto value = row.get<std::tuple_element_t<I, T>>(static_cast<int>(I));
-       if (!value) error = std::move(value).error();
-       else std::get<I>(out) = std::move(*value);
+       if (!value)
+         error = std::move(value).error();
+       else
+         std::get<I>(out) = std::move(*value);
      }()),
      ...);
     if (!error.empty()) return fail(std::move(error));
