@@ -26,6 +26,7 @@ const CommandTable& command_table() {
     register_import_commands(t);
     register_quittance_commands(t);
     register_email_commands(t);
+    register_work_documents_commands(t);
     return t;
   }();
   return table;
