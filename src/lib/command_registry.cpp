@@ -27,6 +27,8 @@ const CommandTable& command_table() {
     register_quittance_commands(t);
     register_email_commands(t);
     register_work_documents_commands(t);
+    register_documents_commands(t);
+    register_contract_documents_commands(t);
     return t;
   }();
   return table;

@@ -26,5 +26,7 @@ void register_import_commands(CommandTable& table);
 void register_quittance_commands(CommandTable& table);
 void register_email_commands(CommandTable& table);
 void register_work_documents_commands(CommandTable& table);
+void register_documents_commands(CommandTable& table);
+void register_contract_documents_commands(CommandTable& table);
 
 }  // namespace fw
