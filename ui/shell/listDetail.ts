@@ -34,7 +34,8 @@ export type ListDetailAction<Row extends ListRow> =
    */
   | { type: 'closeForm'; form?: 'create' | 'edit' }
   | { type: 'removed'; id: number }
-  | { type: 'focus'; id: number };
+  /** Another page asks for a row; with `fresh`, it is looked for only in the rows of the next load. */
+  | { type: 'focus'; id: number; fresh?: boolean };
 
 export function initialListDetail<Row extends ListRow>(): ListDetailState<Row> {
   return { rows: [], selected: null, mode: 'empty', request: 0, loading: true, entry: 0, focus: null };
@@ -83,7 +84,7 @@ export function listDetailReducer<Row extends ListRow>(state: ListDetailState<Ro
       return { ...state, rows, selected: null, mode: 'empty' };
     }
     case 'focus': {
-      const known = listedRow(state, action.id);
+      const known = action.fresh ? undefined : listedRow(state, action.id);
       return known ? { ...choose(state, known), focus: null } : { ...state, focus: action.id };
     }
   }

@@ -114,8 +114,9 @@ export function useListDetail<Row extends ListRow>(options: ListDetailOptions<Ro
       return;
     }
     const { state: current, options: now } = latest.current;
-    dispatch({ type: 'focus', id: focusId });
-    if (!now.focusAlwaysLoads && listedRow(current, focusId)) {
+    const fresh = now.focusAlwaysLoads === true;
+    dispatch({ type: 'focus', id: focusId, fresh });
+    if (!fresh && listedRow(current, focusId)) {
       now.onFocusHandled();
       return;
     }

@@ -118,6 +118,11 @@ describe('list-and-detail reducer', () => {
       want: { focus: null, selected: b, mode: 'view' },
     },
     {
+      name: 'a focus request for fresh rows waits for them, even for a listed row',
+      actions: loadedWith([a, b], { type: 'select', row: a }, { type: 'focus', id: 2, fresh: true }),
+      want: { focus: 2, selected: a },
+    },
+    {
       name: 'a focus request during a load waits for its rows, even for a listed row',
       actions: loadedWith([a, b], { type: 'loadStarted', request: 2 }, { type: 'focus', id: 2 }),
       want: { focus: 2, selected: null },
