@@ -67,6 +67,7 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
   }, []);
 
   const selectedId = selected?.id ?? null;
+  // biome-ignore lint/correctness/useExhaustiveDependencies: a saved edit asks the figures again through `refresh`.
   useEffect(() => {
     if (selectedId === null) {
       setStats(null);

@@ -122,6 +122,7 @@ export function LoyersPage() {
 
   // A new look-up of the month, another tenant or another total puts the form
   // back to the stored month, or to a full payment of what is due.
+  // biome-ignore lint/correctness/useExhaustiveDependencies: a new look-up resets the form even when the row and total are the same.
   useEffect(() => {
     setFields(resetPaymentFields(tenant, monthRow, figures.monthTotal, dayKey(new Date())));
   }, [rows, selectedId, month, tenant, monthRow, figures.monthTotal]);
