@@ -18,7 +18,7 @@ import {
 import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
 import { Field, TextField } from '../../shell/fields';
 import { EMPTY, dayKey, monthKey } from '../../shell/format';
-import { errorText, useNotification } from '../../shell/notifications';
+import { useFailureNotice, useNotification } from '../../shell/notifications';
 import {
   AMOUNT_FIELD,
   PROVISION_FIELD,
@@ -97,6 +97,7 @@ const CardTitle = ({ children }: { children: string }) => <h2 class="mb-4 text-l
 /** Charge categories, building invoices, a lease's regularisation and the receipts it resets. */
 export function ChargesPage() {
   const notify = useNotification();
+  const fail = useFailureNotice();
   const [lists, setLists] = useState<Lists>(noLists);
 
   const [code, setCode] = useState('eau');
@@ -131,9 +132,9 @@ export function ChargesPage() {
       setCategoryId((id) => id ?? categories[0]?.id ?? null);
       setBuildingId((id) => id ?? buildings[0]?.id ?? null);
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
     }
-  }, [notify]);
+  }, [fail]);
 
   useEffect(() => {
     void load();
@@ -145,7 +146,7 @@ export function ChargesPage() {
     try {
       await upsertChargeCategory(code, label, recoverable);
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
       return;
     }
     await load();
@@ -161,7 +162,7 @@ export function ChargesPage() {
     try {
       await addChargeExpense(buildingId, categoryId, checked.supplier, invoiceDate, checked.amount, checked.ratio);
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
       return;
     }
     await load();
@@ -183,7 +184,7 @@ export function ChargesPage() {
     try {
       await computeChargeRegularization(bailId, periodStart, periodEnd, provisions);
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
       return;
     }
     await load();
