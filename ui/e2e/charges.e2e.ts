@@ -189,4 +189,25 @@ describe('charges page', () => {
     expect(receipts.map((r) => r.mois).sort()).toEqual(['2024-01', '2024-02']);
     await shootCards('filled');
   });
+
+  it('lists an invoice without building with a dash, then offers the first building again', async () => {
+    await dismissNotifications(page);
+    await form().locator('select[name=expenseBuilding]').selectOption({ label: 'Sans immeuble' });
+    await form().getByPlaceholder('Nom du fournisseur').fill('Assurance multirisque');
+    await form().getByLabel('Date de facture').fill('2024-09-01');
+    await form().getByLabel('Montant TTC (€)').fill('89,90');
+    await form().getByLabel('Part récupérable (0 à 1)').fill('0');
+    await form().getByRole('button', { name: 'Ajouter la dépense' }).click();
+    await alert('Dépense ajoutée').waitFor();
+    const first = page.getByTestId('expense-rows').locator('tr').first();
+    expect((await first.innerText()).split('\t').map((c) => c.trim())).toEqual([
+      '2024-09-01',
+      'Assurance multirisque',
+      '—',
+      'eau',
+      '89.90',
+      '0%',
+    ]);
+    expect(await form().locator('select[name=expenseBuilding] option:checked').textContent()).toBe('Les Tilleuls');
+  });
 });
