@@ -29,6 +29,7 @@ const CommandTable& command_table() {
     register_work_documents_commands(t);
     register_documents_commands(t);
     register_contract_documents_commands(t);
+    register_charges_commands(t);
     return t;
   }();
   return table;
