@@ -10,6 +10,7 @@ export interface FrameRequest {
   focusImmeubleId?: number | null;
   focusLotId?: number | null;
   focusLocataireId?: number | null;
+  focusGedDocumentId?: number | null;
 }
 
 export type FrameState = Record<string, unknown>;

@@ -3,7 +3,9 @@ import { AuditJournalPage } from './audit/AuditJournalPage';
 import { OwnersPage } from './bailleurs/OwnersPage';
 import { ChargesPage } from './charges/ChargesPage';
 import { ConfigurationPage } from './configuration/ConfigurationPage';
+import { ContratsPage } from './contrats/ContratsPage';
 import { TrashPage } from './corbeille/TrashPage';
+import { GedPage } from './ged/GedPage';
 import { BuildingsPage } from './immeubles/BuildingsPage';
 import { LotsPage } from './lots/LotsPage';
 import { TenantsPage } from './locataires/TenantsPage';
@@ -18,6 +20,8 @@ export const pages: PageRegistry = {
   loyers: LoyersPage,
   quittances: QuittancesPage,
   charges: ChargesPage,
+  ged: GedPage,
+  contrats: ContratsPage,
   bailleurs: OwnersPage,
   corbeille: TrashPage,
   audit: AuditJournalPage,
