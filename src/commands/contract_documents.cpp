@@ -1,10 +1,10 @@
 #include "commands/contract_documents.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
-
-#include <fmt/format.h>
 
 #include "services/document_expiry.hpp"
 #include "services/document_storage_service.hpp"
@@ -78,11 +78,11 @@ Result<std::int64_t> add_contract_document(AppState& state, std::string entity_t
   FW_TRY_ASSIGN(source, DocumentSource::open(source_file_path));
   FW_TRY_ASSIGN(stored, store_document(source, documents, contract_record_folder(entity_type, entity_id),
                                        contract_document_name(source.file_name()), document_timestamp()));
-  auto inserted = db->exec(R"sql(
+  auto inserted =
+      db->exec(R"sql(
     INSERT INTO contract_document (entity_type, entity_id, doc_type, title, file_path, expiration_date, comment)
     VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))sql",
-                           entity_type, entity_id, doc_type, title, path_text(stored.path), expiration_date,
-                           comment.value_or(""));
+               entity_type, entity_id, doc_type, title, path_text(stored.path), expiration_date, comment.value_or(""));
   if (!inserted) {
     discard_stored_document(stored);
     return fail(std::move(inserted).error());
@@ -113,8 +113,7 @@ Result<std::vector<ExpiringContractDocument>> list_expiring_contract_documents(A
   const std::int64_t horizon = std::clamp<std::int64_t>(days.value_or(30), 0, kLongestHorizonDays);
   const auto today = std::chrono::sys_days(local_calendar_today());
   // Texts before the day after the horizon: a date with a time of the last day still counts.
-  const std::string after_horizon =
-      day_text(std::chrono::year_month_day(today + std::chrono::days(horizon + 1)));
+  const std::string after_horizon = day_text(std::chrono::year_month_day(today + std::chrono::days(horizon + 1)));
   FW_TRY_ASSIGN(rows, db->query_all<ExpiringContractDocument>(fmt::format(R"sql(
     SELECT cd.id, cd.title, cd.expiration_date, 0
       FROM contract_document cd

@@ -1,12 +1,12 @@
 #include "services/document_store.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <fmt/format.h>
 #include <system_error>
 
 #include "util/dates.hpp"
@@ -114,9 +114,7 @@ std::optional<fs::path> file_in_record_folder(std::string_view file_path, const 
 
 }  // namespace
 
-RecordFolder work_record_folder(std::int64_t work_id) {
-  return {"work_documents", "work_" + std::to_string(work_id)};
-}
+RecordFolder work_record_folder(std::int64_t work_id) { return {"work_documents", "work_" + std::to_string(work_id)}; }
 
 RecordFolder contractor_record_folder(std::int64_t contractor_id) {
   return {"contractor_documents", "contractor_" + std::to_string(contractor_id)};
@@ -184,15 +182,14 @@ std::string contract_document_name(std::string_view source_file_name) {
 }
 
 std::string document_timestamp(std::chrono::system_clock::time_point now) {
-  const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   return format_local(now, "%Y%m%d%H%M%S") + fmt::format("{:03}", millis);
 }
 
 // ---- storing and removing -------------------------------------------------------
 
-Result<StoredDocument> store_document(DocumentSource& source, const fs::path& documents_dir,
-                                      const RecordFolder& folder, std::string_view name, std::string_view stamp) {
+Result<StoredDocument> store_document(DocumentSource& source, const fs::path& documents_dir, const RecordFolder& folder,
+                                      std::string_view name, std::string_view stamp) {
   StoredDocument stored;
   auto undo = [&](std::string message) {
     discard_stored_document(stored);
@@ -241,7 +238,7 @@ Status remove_document_file(Database& db, const std::string& file_path, const Re
     SELECT (SELECT COUNT(*) FROM work_documents WHERE file_path = ?1)
          + (SELECT COUNT(*) FROM contractor_documents WHERE file_path = ?1)
          + (SELECT COUNT(*) FROM contract_document WHERE file_path = ?1))sql",
-                                                     file_path));
+                                                    file_path));
   if (holders > 0) return {};
   if (::unlink(real->c_str()) != 0 && errno != ENOENT) return fail(errno_text(errno));
   return {};

@@ -2,9 +2,8 @@
 // of the active owner's work and contractor documents, and the contract
 // register with its expiring documents.
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -24,8 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string day_from_today(int offset) {
-  const auto day = std::chrono::year_month_day(std::chrono::sys_days(local_calendar_today()) +
-                                               std::chrono::days(offset));
+  const auto day =
+      std::chrono::year_month_day(std::chrono::sys_days(local_calendar_today()) + std::chrono::days(offset));
   return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
                      static_cast<unsigned>(day.day()));
 }
@@ -77,7 +76,8 @@ class DocumentsTest : public AppFixture {
 };
 
 TEST_F(DocumentsTest, AlertsListWorksThenContractorsOfEveryOwner) {
-  EXPECT_EQ(ok("get_document_alerts"), (Json{{"expired_count", 0}, {"expiring_soon_count", 0}, {"items", Json::array()}}));
+  EXPECT_EQ(ok("get_document_alerts"),
+            (Json{{"expired_count", 0}, {"expiring_soon_count", 0}, {"items", Json::array()}}));
 
   const auto building = add_building("Les Tilleuls", other);
   const auto roof = work("Toiture", building, other);
@@ -103,10 +103,10 @@ TEST_F(DocumentsTest, AlertsListWorksThenContractorsOfEveryOwner) {
                                       {"is_expired", false},
                                       {"expires_soon", true},
                                       {"days_until_expiration", 3}}));
-  EXPECT_EQ(keys_of(alerts["items"][0]),
-            (std::vector<std::string>{"scope", "document_id", "owner_id", "owner_name", "document_type",
-                                      "original_filename", "expiration_date", "is_expired", "expires_soon",
-                                      "days_until_expiration"}));
+  EXPECT_EQ(
+      keys_of(alerts["items"][0]),
+      (std::vector<std::string>{"scope", "document_id", "owner_id", "owner_name", "document_type", "original_filename",
+                                "expiration_date", "is_expired", "expires_soon", "days_until_expiration"}));
   EXPECT_EQ(alerts["items"][1]["scope"], "contractor");
   EXPECT_EQ(alerts["items"][1]["document_id"], 2);
   EXPECT_EQ(alerts["items"][1]["owner_name"], "Plomberie Durand");
@@ -143,10 +143,10 @@ TEST_F(DocumentsTest, CombinedListHoldsTheActiveOwnersDocumentsNewestFirst) {
   ASSERT_EQ(all.size(), 4u);
   EXPECT_EQ(all[0]["scope"], "artisan");
   EXPECT_EQ(ids_of(all), (std::vector<std::int64_t>{1, 3, 2, 1}));
-  EXPECT_EQ(keys_of(all[0]), (std::vector<std::string>{"id", "scope", "owner_id", "owner_label", "document_type",
-                                                        "original_filename", "file_path", "uploaded_at",
-                                                        "expiration_date", "comment", "is_expired", "expires_soon",
-                                                        "days_until_expiration"}));
+  EXPECT_EQ(keys_of(all[0]),
+            (std::vector<std::string>{"id", "scope", "owner_id", "owner_label", "document_type", "original_filename",
+                                      "file_path", "uploaded_at", "expiration_date", "comment", "is_expired",
+                                      "expires_soon", "days_until_expiration"}));
   EXPECT_EQ(all[0]["owner_label"], "Plomberie Durand");
   EXPECT_EQ(all[0]["owner_id"], plumber);
   EXPECT_EQ(all[0]["days_until_expiration"], 0);
@@ -207,8 +207,12 @@ class ContractDocumentsTest : public DocumentsTest {
   }
 
   Json add_args(const std::string& type, std::int64_t id, const fs::path& from) {
-    return {{"entityType", type}, {"entityId", id},         {"docType", "contrat"},
-            {"title", ""},        {"sourceFilePath", from.string()}, {"expirationDate", nullptr},
+    return {{"entityType", type},
+            {"entityId", id},
+            {"docType", "contrat"},
+            {"title", ""},
+            {"sourceFilePath", from.string()},
+            {"expirationDate", nullptr},
             {"comment", nullptr}};
   }
   std::int64_t add(const std::string& type, std::int64_t id, const Json& expiration = nullptr) {
@@ -270,7 +274,7 @@ TEST_F(ContractDocumentsTest, AddStoresTheCopyUnderTheEntitysFolder) {
   const Json listed = ok("list_contract_documents", {{"entityType", "bail"}, {"entityId", lease}});
   ASSERT_EQ(ids_of(listed), (std::vector<std::int64_t>{second, id}));
   EXPECT_EQ(keys_of(listed[1]), (std::vector<std::string>{"id", "entity_type", "entity_id", "doc_type", "title",
-                                                           "file_path", "expiration_date", "comment"}));
+                                                          "file_path", "expiration_date", "comment"}));
   EXPECT_EQ(listed[1]["title"], "");
   EXPECT_EQ(listed[1]["comment"], "");
   EXPECT_EQ(listed[1]["expiration_date"], nullptr);
@@ -326,8 +330,10 @@ TEST_F(ContractDocumentsTest, ExpiringDocumentsWithinTheHorizonEarliestFirst) {
   const Json expiring = ok("list_expiring_contract_documents", {{"days", 30}});
   EXPECT_EQ(ids_of(expiring), (std::vector<std::int64_t>{year_ago, today, timed, in_thirty}));
   EXPECT_EQ(expiring[0]["days_remaining"], -365);
-  EXPECT_EQ(expiring[1], (Json{{"id", today}, {"title", "contrat syndic"}, {"expiration_date", day_from_today(0)},
-                               {"days_remaining", 0}}));
+  EXPECT_EQ(
+      expiring[1],
+      (Json{
+          {"id", today}, {"title", "contrat syndic"}, {"expiration_date", day_from_today(0)}, {"days_remaining", 0}}));
   EXPECT_EQ(expiring[2]["days_remaining"], 5);
   EXPECT_EQ(expiring[3]["days_remaining"], 30);
 

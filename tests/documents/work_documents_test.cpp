@@ -5,6 +5,7 @@
 #include "services/work_documents.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -12,8 +13,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fmt/format.h>
-
 #include <fstream>
 #include <regex>
 #include <string>
@@ -31,8 +30,8 @@ namespace fs = std::filesystem;
 
 // The local date `offset` days from today, as "YYYY-MM-DD".
 std::string day_from_today(int offset) {
-  const auto day = std::chrono::year_month_day(std::chrono::sys_days(local_calendar_today()) +
-                                               std::chrono::days(offset));
+  const auto day =
+      std::chrono::year_month_day(std::chrono::sys_days(local_calendar_today()) + std::chrono::days(offset));
   return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
                      static_cast<unsigned>(day.day()));
 }
@@ -71,7 +70,7 @@ class WorkDocumentsTest : public AppFixture {
   }
 
   Json add_args(std::int64_t work_id, const fs::path& from, const Json& name = nullptr) {
-    return {{"workId", work_id},      {"documentType", "devis"}, {"sourceFilePath", from.string()},
+    return {{"workId", work_id},        {"documentType", "devis"},   {"sourceFilePath", from.string()},
             {"originalFilename", name}, {"expirationDate", nullptr}, {"comment", nullptr}};
   }
   std::int64_t add_work(const Json& name = nullptr) {
@@ -148,8 +147,8 @@ TEST_F(WorkDocumentsTest, ListsComeInTheirOrderWithTheRecordsKeys) {
   std::vector<std::string> keys;
   for (const auto& item : works[0].items()) keys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "work_id", "document_type", "file_path", "original_filename",
-                                             "uploaded_at", "expiration_date", "comment", "is_expired",
-                                             "expires_soon", "days_until_expiration"}));
+                                            "uploaded_at", "expiration_date", "comment", "is_expired", "expires_soon",
+                                            "days_until_expiration"}));
 
   const auto none = contractor_row("/demo/1.pdf", std::nullopt);
   const auto late = contractor_row("/demo/2.pdf", "2030-01-01");
@@ -283,8 +282,8 @@ TEST_F(WorkDocumentsTest, RefusedAttachesLeaveNoFileFolderOrRow) {
 TEST_F(WorkDocumentsTest, TwoStoresInOneMillisecondKeepBothFiles) {
   const fs::path other = dir / "incoming/autre.txt";
   write_text(other, "second");
-  for (const auto& [name, first, second] : {std::tuple{"devis.pdf", "devis.pdf", "devis (2).pdf"},
-                                            std::tuple{"README", "README", "README (2)"}}) {
+  for (const auto& [name, first, second] :
+       {std::tuple{"devis.pdf", "devis.pdf", "devis (2).pdf"}, std::tuple{"README", "README", "README (2)"}}) {
     std::vector<fs::path> paths;
     for (const auto& from : {source, other}) {
       auto opened = DocumentSource::open(from.string());
@@ -323,8 +322,8 @@ TEST_F(WorkDocumentsTest, DeleteRemovesOnlyTheRowsOwnUnsharedFile) {
   const fs::path other_file = path_of(other_id);
   const fs::path link = work_folder(work) / "20250101000000000_lien.pdf";
   fs::create_symlink(outside, link);
-  for (const std::string& path : {std::string("/demo/travaux/work_doc_1_0.pdf"), outside.string(),
-                                  other_file.string(), link.string(), std::string("work_documents/work_1/x.pdf")}) {
+  for (const std::string& path : {std::string("/demo/travaux/work_doc_1_0.pdf"), outside.string(), other_file.string(),
+                                  link.string(), std::string("work_documents/work_1/x.pdf")}) {
     SCOPED_TRACE(path);
     const auto row = work_row(path);
     EXPECT_TRUE(ok("delete_work_document", {{"id", row}}).is_null());
