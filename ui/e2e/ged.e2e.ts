@@ -98,10 +98,8 @@ describe('documents page', () => {
     await waitForFiles(['Attestation RC pro.pdf', 'Facture devis signé.pdf', 'Devis toiture.pdf']);
   });
 
-  it('empties the filters for a focused document, highlights it for 2.2 s and hands the focus back', async () => {
-    await scopeFilter().selectOption({ label: 'Artisans uniquement' });
-    await search().fill('rc');
-    await waitForFiles(['Attestation RC pro.pdf']);
+  it('opens on a focused document, highlights it for 2.2 s and hands the focus back', async () => {
+    await openPage(page, 'Corbeille');
     await navigateFrame(page, { page: 'ged', focusGedDocumentId: ids.quote });
     const highlighted = page.locator('[data-testid=ged-row][data-highlighted=true]');
     await highlighted.first().waitFor();
@@ -109,16 +107,34 @@ describe('documents page', () => {
     // Work and contractor documents are numbered apart: the contractor's document 1 shares the id.
     expect(ids.insurance).toBe(ids.quote);
     expect(await highlighted.locator('td:nth-child(4)').allInnerTexts()).toEqual(['Attestation RC pro.pdf', 'Devis toiture.pdf']);
-    expect(await scopeFilter().inputValue()).toBe('');
-    expect(await search().inputValue()).toBe('');
-    await waitForFiles(['Attestation RC pro.pdf', 'Facture devis signé.pdf', 'Devis toiture.pdf']);
+    expect(await highlighted.first().getAttribute('class')).toContain('ring-blue');
     await expect.poll(async () => (await frameState(page)).focusGedDocumentId).toBeNull();
+    await dismissNotifications(page);
     await snapshot(page, 'ged-focus');
     await expect.poll(() => highlighted.count(), { timeout: 5000 }).toBe(0);
     expect(Date.now() - started).toBeGreaterThan(1500);
+  });
+
+  it('empties the filters for a focus request on the open page; an unknown id highlights nothing', async () => {
+    await scopeFilter().selectOption({ label: 'Artisans uniquement' });
+    await typeFilter().selectOption('assurance');
+    await search().fill('rc');
+    await waitForFiles(['Attestation RC pro.pdf']);
+    await navigateFrame(page, { page: 'ged', focusGedDocumentId: ids.invoice });
+    const highlighted = page.locator('[data-testid=ged-row][data-highlighted=true]');
+    await highlighted.first().waitFor();
+    expect(await highlighted.locator('td:nth-child(4)').allInnerTexts()).toEqual(['Facture devis signé.pdf']);
+    expect(await scopeFilter().inputValue()).toBe('');
+    expect(await typeFilter().inputValue()).toBe('');
+    expect(await search().inputValue()).toBe('');
+    await waitForFiles(['Attestation RC pro.pdf', 'Facture devis signé.pdf', 'Devis toiture.pdf']);
+    await expect.poll(async () => (await frameState(page)).focusGedDocumentId).toBeNull();
+
+    await expect.poll(() => highlighted.count(), { timeout: 5000 }).toBe(0);
 
     await navigateFrame(page, { page: 'ged', focusGedDocumentId: 9999 });
     await expect.poll(async () => (await frameState(page)).focusGedDocumentId).toBeNull();
+    await waitForFiles(['Attestation RC pro.pdf', 'Facture devis signé.pdf', 'Devis toiture.pdf']);
     expect(await highlighted.count()).toBe(0);
   });
 });
