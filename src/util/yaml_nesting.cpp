@@ -13,11 +13,16 @@ std::size_t break_length(std::string_view text, std::size_t at) {
   if (at >= text.size()) return 0;
   const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
   switch (byte(at)) {
-    case '\n': return 1;
-    case '\r': return byte(at + 1) == '\n' ? 2 : 1;
-    case 0xC2: return byte(at + 1) == 0x85 ? 2 : 0;
-    case 0xE2: return byte(at + 1) == 0x80 && (byte(at + 2) == 0xA8 || byte(at + 2) == 0xA9) ? 3 : 0;
-    default: return 0;
+    case '\n':
+      return 1;
+    case '\r':
+      return byte(at + 1) == '\n' ? 2 : 1;
+    case 0xC2:
+      return byte(at + 1) == 0x85 ? 2 : 0;
+    case 0xE2:
+      return byte(at + 1) == 0x80 && (byte(at + 2) == 0xA8 || byte(at + 2) == 0xA9) ? 3 : 0;
+    default:
+      return 0;
   }
 }
 
@@ -273,8 +278,6 @@ class NestingScan {
 
 }  // namespace
 
-Status check_yaml_nesting(std::string_view text, std::size_t max_depth) {
-  return NestingScan(text, max_depth).run();
-}
+Status check_yaml_nesting(std::string_view text, std::size_t max_depth) { return NestingScan(text, max_depth).run(); }
 
 }  // namespace fw

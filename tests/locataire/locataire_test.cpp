@@ -201,8 +201,7 @@ TEST_F(LocataireTest, ATenantWhoseLotWasDeletedStaysEditableOnItsOwnLot) {
   f["id"] = id;
   f["telephone"] = "06 12 34 56 78";
   EXPECT_EQ(ok("update_locataire", {{"form", f}}), nullptr);
-  EXPECT_EQ(scalar<std::string>("SELECT telephone FROM locataire WHERE id = " + std::to_string(id)),
-            "06 12 34 56 78");
+  EXPECT_EQ(scalar<std::string>("SELECT telephone FROM locataire WHERE id = " + std::to_string(id)), "06 12 34 56 78");
   EXPECT_EQ(scalar<std::int64_t>("SELECT lot_id FROM locataire WHERE id = " + std::to_string(id)), lot_id);
 
   // Moving to another deleted lot is still a change of lot, and refused.

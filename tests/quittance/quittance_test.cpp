@@ -179,9 +179,10 @@ TEST_F(QuittanceTest, GenerationRemovesTheReceiptsLeftHalfWritten) {
   fs::create_directories(receipts());
   const std::vector<std::string> abandoned = {"quittance_Zoé_Martin_2024-03.pdf.tmp0123abcd",
                                               "quittance_Autre_2024-02_7.pdf.tmpffffffff"};
-  const std::vector<std::string> kept = {"quittance_Autre_2024-02.pdf",       "autre.pdf.tmp0123abcd",
-                                         "quittance_A_2024-02.pdf.tmp0123abc", "quittance_A_2024-02.pdf.tmp0123ABCD",
-                                         "quittance_A_2024-02.txt.tmp0123abcd", "quittance_A_2024-02.pdf.tmp0123abcd.x"};
+  const std::vector<std::string> kept = {
+      "quittance_Autre_2024-02.pdf",         "autre.pdf.tmp0123abcd",
+      "quittance_A_2024-02.pdf.tmp0123abc",  "quittance_A_2024-02.pdf.tmp0123ABCD",
+      "quittance_A_2024-02.txt.tmp0123abcd", "quittance_A_2024-02.pdf.tmp0123abcd.x"};
   for (const auto& name : abandoned) std::ofstream(receipts() / name) << "%PDF-1.4 moitié";
   for (const auto& name : kept) std::ofstream(receipts() / name) << "garder";
 
