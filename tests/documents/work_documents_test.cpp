@@ -279,6 +279,28 @@ TEST_F(WorkDocumentsTest, RefusedAttachesLeaveNoFileFolderOrRow) {
   EXPECT_EQ(count("work_documents"), 1);
 }
 
+TEST_F(WorkDocumentsTest, LongNamesAreCutToFitAndAbandonedCopiesSwept) {
+  // 300 bytes of two-byte letters: the stored name is cut between letters, its extension kept.
+  std::string long_name;
+  for (int i = 0; i < 150; ++i) long_name += "é";
+  long_name += ".pdf";
+  const auto id = add_work(long_name);
+  const fs::path stored = path_of(id);
+  EXPECT_LE(stored.filename().string().size(), 248u);
+  EXPECT_TRUE(stored.filename().string().ends_with("é.pdf"));
+  EXPECT_EQ(read_file(stored), "%PDF devis");
+  EXPECT_EQ(scalar<std::string>("SELECT original_filename FROM work_documents WHERE id = " + std::to_string(id)),
+            long_name);
+
+  const fs::path abandoned = work_folder(work) / ".upload-0123456789ab.part";
+  const fs::path kept = work_folder(work) / ".upload-notmine.part";
+  write_text(abandoned, "cut short");
+  write_text(kept, "a file of the user's");
+  add_work();
+  EXPECT_FALSE(fs::exists(abandoned));
+  EXPECT_TRUE(fs::exists(kept));
+}
+
 TEST_F(WorkDocumentsTest, TwoStoresInOneMillisecondKeepBothFiles) {
   const fs::path other = dir / "incoming/autre.txt";
   write_text(other, "second");
