@@ -74,8 +74,9 @@ Result<std::int64_t> add_contract_document(AppState& state, std::string entity_t
   if (!entity_owner) return fail(std::string(kind->not_found));
   if (*entity_owner != owner) return fail(std::string(kind->forbidden));
 
-  FW_TRY_ASSIGN(documents, resolve_documents_base_dir(*db, state.default_documents_dir));
+  // The source is checked before any folder is made, the documents folder included.
   FW_TRY_ASSIGN(source, DocumentSource::open(source_file_path));
+  FW_TRY_ASSIGN(documents, resolve_documents_base_dir(*db, state.default_documents_dir));
   FW_TRY_ASSIGN(stored, store_document(source, documents, contract_record_folder(entity_type, entity_id),
                                        contract_document_name(source.file_name()), document_timestamp()));
   auto inserted =

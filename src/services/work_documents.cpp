@@ -1,6 +1,7 @@
 #include "services/work_documents.hpp"
 
 #include "services/document_expiry.hpp"
+#include "services/document_storage_service.hpp"
 #include "services/document_store.hpp"
 #include "util/safe_files.hpp"
 
@@ -17,9 +18,11 @@ FW_RECORD(StoredRow, file_path, record_id)
 // Copies the source, then runs `insert` with the stored path and the recorded
 // name; a failed insert takes the copy back.
 template <class Insert>
-Result<std::int64_t> store_and_record(Database& db, const std::filesystem::path& documents_dir,
+Result<std::int64_t> store_and_record(Database& db, const std::filesystem::path& default_documents_dir,
                                       const RecordFolder& folder, const DocumentUpload& upload, Insert&& insert) {
+  // The source is checked before any folder is made, the documents folder included.
   FW_TRY_ASSIGN(source, DocumentSource::open(upload.source_file_path));
+  FW_TRY_ASSIGN(documents_dir, resolve_documents_base_dir(db, default_documents_dir));
   const std::string name = recorded_document_name(upload.original_filename, source.file_name());
   const std::string file_name = stored_document_name(upload.original_filename, source.file_name());
   FW_TRY_ASSIGN(stored, store_document(source, documents_dir, folder, file_name, document_timestamp()));
@@ -62,9 +65,9 @@ Result<std::vector<ContractorDocument>> load_contractor_documents(Database& db, 
   return documents;
 }
 
-Result<std::int64_t> store_work_document(Database& db, const std::filesystem::path& documents_dir, std::int64_t work_id,
-                                         const DocumentUpload& upload) {
-  return store_and_record(db, documents_dir, work_record_folder(work_id), upload,
+Result<std::int64_t> store_work_document(Database& db, const std::filesystem::path& default_documents_dir,
+                                         std::int64_t work_id, const DocumentUpload& upload) {
+  return store_and_record(db, default_documents_dir, work_record_folder(work_id), upload,
                           [&](const std::string& file_path, const std::string& name) {
                             return db.exec(R"sql(
     INSERT INTO work_documents (work_id, document_type, file_path, original_filename, uploaded_at,
@@ -75,9 +78,9 @@ Result<std::int64_t> store_work_document(Database& db, const std::filesystem::pa
                           });
 }
 
-Result<std::int64_t> store_contractor_document(Database& db, const std::filesystem::path& documents_dir,
+Result<std::int64_t> store_contractor_document(Database& db, const std::filesystem::path& default_documents_dir,
                                                std::int64_t contractor_id, const DocumentUpload& upload) {
-  return store_and_record(db, documents_dir, contractor_record_folder(contractor_id), upload,
+  return store_and_record(db, default_documents_dir, contractor_record_folder(contractor_id), upload,
                           [&](const std::string& file_path, const std::string& name) {
                             return db.exec(R"sql(
     INSERT INTO contractor_documents (contractor_id, document_type, file_path, original_filename,

@@ -63,12 +63,13 @@ Result<std::vector<WorkDocument>> load_work_documents(Database& db, std::int64_t
 // those without a date last, highest id first among equal texts.
 Result<std::vector<ContractorDocument>> load_contractor_documents(Database& db, std::int64_t contractor_id);
 
-// Copies the file into the record's folder under `documents_dir` and records
+// Copies the file into the record's folder under the documents folder in
+// effect (`default_documents_dir` unless the setting names another) and records
 // it; answers the new row's id. A refused attach (source, copy or insert, an
 // unknown work or contractor included) leaves no file, folder or row.
-Result<std::int64_t> store_work_document(Database& db, const std::filesystem::path& documents_dir, std::int64_t work_id,
-                                         const DocumentUpload& upload);
-Result<std::int64_t> store_contractor_document(Database& db, const std::filesystem::path& documents_dir,
+Result<std::int64_t> store_work_document(Database& db, const std::filesystem::path& default_documents_dir,
+                                         std::int64_t work_id, const DocumentUpload& upload);
+Result<std::int64_t> store_contractor_document(Database& db, const std::filesystem::path& default_documents_dir,
                                                std::int64_t contractor_id, const DocumentUpload& upload);
 
 // Deletes the row and its stored file together (see remove_document_file);

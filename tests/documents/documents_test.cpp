@@ -263,6 +263,10 @@ TEST_F(ContractDocumentsTest, RefusalsNameTheEntityAndLeaveNothing) {
     EXPECT_EQ(snapshot(), before);
     EXPECT_FALSE(fs::exists(documents / "contract_documents"));
   }
+  store("documents_base_dir", (dir / "Nouveau dossier").string());
+  EXPECT_EQ(err("add_contract_document", add_args("bail", lease, dir / "absent.pdf")), kSourceNotFoundText);
+  EXPECT_FALSE(fs::exists(dir / "Nouveau dossier"));
+  store("documents_base_dir", "");
   // A tenant without owner cannot be reached.
   const auto orphan = insert("INSERT INTO locataire (nom) VALUES ('Sans bailleur')");
   EXPECT_EQ(err("add_contract_document", add_args("locataire", orphan, source)), "Locataire introuvable");

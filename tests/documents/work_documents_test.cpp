@@ -271,6 +271,12 @@ TEST_F(WorkDocumentsTest, RefusedAttachesLeaveNoFileFolderOrRow) {
     EXPECT_FALSE(fs::exists(documents / "contractor_documents"));
   }
 
+  // Not even a chosen documents folder is made for a refused source.
+  store("documents_base_dir", (dir / "Nouveau dossier").string());
+  EXPECT_EQ(err("add_work_document", add_args(work, dir / "absent.pdf")), kSourceNotFoundText);
+  EXPECT_FALSE(fs::exists(dir / "Nouveau dossier"));
+  store("documents_base_dir", "");
+
   // With the kind folder there already, only the record folder made for the refused add goes.
   add_work();
   EXPECT_EQ(err("add_work_document", add_args(9999, source)), "FOREIGN KEY constraint failed");
