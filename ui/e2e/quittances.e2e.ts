@@ -223,9 +223,13 @@ describe.skipIf(!asRoot)('receipts page', () => {
     expect(await alert('Génération terminée').count()).toBe(1);
     await dismissNotifications(page);
 
-    // The selection is kept while hidden: the list still shows Élodie Durand's receipts only.
-    expect(await listCard().locator('tbody tr').count()).toBe(1);
+    // The hidden tenant choice no longer narrows the list: the month's receipts of every tenant show.
+    await listCard().locator('tbody tr').nth(1).waitFor();
+    expect(await listCard().locator('tbody tr').count()).toBe(2);
+    // Back to one tenant, the choice kept while hidden narrows it again.
     await page.getByLabel('Locataire spécifique').check();
+    expect(await tenantSelect().inputValue()).toBe(String(durand));
+    await page.waitForFunction(() => document.querySelectorAll('[data-testid=quittance-list] tbody tr').length === 1);
     await tenantSelect().selectOption('');
     await listCard().locator('tbody tr').nth(1).waitFor();
 

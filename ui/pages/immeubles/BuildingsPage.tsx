@@ -20,6 +20,7 @@ import { ChoosePrompt, ListCardHeader, RowDeleteButton, SearchField, selectableR
 import { errorText, useNotification } from '../../shell/notifications';
 import type { BuildingsPageProps } from '../../shell/pageProps';
 import { TabBar } from '../../shell/TabBar';
+import { useRevealOnChange } from '../../shell/reveal';
 import { KpiGroup } from './BuildingParts';
 import {
   BUILDING_TABS,
@@ -222,6 +223,9 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
 
   const set = <K extends keyof ImmeubleForm>(key: K, value: ImmeubleForm[K]) => setForm((f) => ({ ...f, [key]: value }));
 
+  // In a narrow window the detail sits under the list: a chosen row or a started form comes into sight.
+  const detailCard = useRevealOnChange<HTMLElement>(mode === 'empty' ? null : `${mode}:${selectedId ?? ''}`);
+
   return (
     <div class="tenants-layout p-6">
       <section class="card p-0" data-testid="building-list">
@@ -275,7 +279,7 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
         </div>
       </section>
 
-      <section class="card min-h-[420px]" data-testid="building-detail" data-mode={mode}>
+      <section ref={detailCard} class="card min-h-[420px]" data-testid="building-detail" data-mode={mode}>
         {mode === 'empty' ? (
           <ChoosePrompt sign="🏢" text="Sélectionnez un immeuble" newLabel="+ Nouvel immeuble" onNew={startCreate} />
         ) : null}

@@ -3,16 +3,11 @@
 // cents: the stored amounts hold whole cents, and so do the figures shown.
 import type { Depense, Locataire, LoyerForm, LoyerMensuel, Lot } from '../../api';
 import { readDecimalInput } from '../../shell/numberText';
+import { PAYMENT_METHODS } from '../../shell/paymentMethods';
 
 export { dayKey, monthKey } from '../../shell/format';
 
-export const PAIEMENT_MOYENS = [
-  { code: 'virement', label: 'Virement' },
-  { code: 'cheque', label: 'Chèque' },
-  { code: 'prelevement', label: 'Prélèvement' },
-  { code: 'especes', label: 'Espèces' },
-  { code: 'autre', label: 'Autre' },
-] as const;
+export const PAIEMENT_MOYENS = PAYMENT_METHODS;
 
 export const DEFAULT_PAIEMENT_MOYEN = 'virement';
 
