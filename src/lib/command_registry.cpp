@@ -26,6 +26,7 @@ const CommandTable& command_table() {
     register_import_commands(t);
     register_quittance_commands(t);
     register_email_commands(t);
+    register_charges_commands(t);
     return t;
   }();
   return table;

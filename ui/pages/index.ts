@@ -1,6 +1,7 @@
 import type { PageRegistry } from '../shell/pageProps';
 import { AuditJournalPage } from './audit/AuditJournalPage';
 import { OwnersPage } from './bailleurs/OwnersPage';
+import { ChargesPage } from './charges/ChargesPage';
 import { ConfigurationPage } from './configuration/ConfigurationPage';
 import { TrashPage } from './corbeille/TrashPage';
 import { BuildingsPage } from './immeubles/BuildingsPage';
@@ -16,6 +17,7 @@ export const pages: PageRegistry = {
   locataires: TenantsPage,
   loyers: LoyersPage,
   quittances: QuittancesPage,
+  charges: ChargesPage,
   bailleurs: OwnersPage,
   corbeille: TrashPage,
   audit: AuditJournalPage,

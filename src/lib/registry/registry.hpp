@@ -25,5 +25,6 @@ void register_payment_history_commands(CommandTable& table);
 void register_import_commands(CommandTable& table);
 void register_quittance_commands(CommandTable& table);
 void register_email_commands(CommandTable& table);
+void register_charges_commands(CommandTable& table);
 
 }  // namespace fw
