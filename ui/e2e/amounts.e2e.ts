@@ -36,8 +36,8 @@ const TYPED = [
 ] as const;
 
 /** Fills the box with text that is no number, submits, and checks the refusal names the field and nothing was written. */
-async function refusesUnread(box: Locator, submit: Locator, caption: string) {
-  await box.fill('abc');
+async function refusesUnread(box: Locator, submit: Locator, caption: string, typed = 'abc') {
+  await box.fill(typed);
   expect(await box.getAttribute('aria-invalid')).toBe('true');
   writes.length = 0;
   await submit.click();
@@ -65,6 +65,9 @@ describe('amount fields', () => {
     await detail.getByLabel('Surface (m²)').fill(TYPED[2][0]);
     await refusesUnread(detail.getByLabel('Charges (€)'), detail.getByRole('button', { name: 'Enregistrer' }), 'Charges (€)');
     await detail.getByLabel('Charges (€)').fill(TYPED[1][0]);
+    // Digits mixed with a letter are no amount either: "1O0" is not taken for 10.
+    await refusesUnread(detail.getByLabel('Loyer cible (€)'), detail.getByRole('button', { name: 'Enregistrer' }), 'Loyer cible (€)', '1O0');
+    await detail.getByLabel('Loyer cible (€)').fill(TYPED[0][0]);
     await detail.getByRole('button', { name: 'Enregistrer' }).click();
     await alertWith(page, 'Lot créé').waitFor();
     const lot = (await list<Lot>('list_lots', { immeubleId: null })).find((l) => l.reference_code === 'B1')!;

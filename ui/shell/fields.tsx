@@ -158,13 +158,14 @@ export interface AmountInputProps {
   text: string;
   onText: (text: string) => void;
   name?: string;
+  placeholder?: string;
 }
 
 /**
  * The text box of an amount typed the French way ("1 200,50"), with the decimal keyboard. While
  * its text reads as no number it is marked invalid, and the `AmountForm` around it refuses to send.
  */
-export function AmountInput({ label, text, onText, name }: AmountInputProps) {
+export function AmountInput({ label, text, onText, name, placeholder }: AmountInputProps) {
   const unread = useContext(UnreadAmountsContext);
   const [self] = useState(() => ({}));
   const readable = readDecimalInput(text) !== null;
@@ -184,6 +185,7 @@ export function AmountInput({ label, text, onText, name }: AmountInputProps) {
       autoComplete="off"
       name={name}
       value={text}
+      placeholder={placeholder}
       aria-invalid={readable ? undefined : 'true'}
       onInput={(event) => onText(event.currentTarget.value)}
     />

@@ -53,13 +53,19 @@ export function parseDecimalInput(text: string): number {
   return leadingDecimal(text) || 0;
 }
 
+// Digits with French or plain grouping and decimal marks, an optional sign before and euro sign after.
+const DECIMAL_TEXT = /^[-+]?[\d\s.,]*\d[\d\s.,]*€?$/;
+
 /**
- * A decimal box's text read as `parseDecimalInput` reads it, blank text being 0; null for a
- * text in which it finds no number (or one too long to be finite), which a form refuses.
+ * A decimal box's text read as `parseDecimalInput` reads it, blank text being 0; null for a text
+ * that is not a number written so ("12abc", "1O0", "abc") or too long to be finite, which a form
+ * refuses rather than store the digits it happens to hold.
  */
 export function readDecimalInput(text: string): number | null {
-  if (text.trim() === '') return 0;
-  const value = leadingDecimal(text);
+  const trimmed = text.trim();
+  if (trimmed === '') return 0;
+  if (!DECIMAL_TEXT.test(trimmed)) return null;
+  const value = leadingDecimal(trimmed);
   return Number.isFinite(value) ? value || 0 : null;
 }
 

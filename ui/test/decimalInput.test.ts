@@ -53,7 +53,10 @@ describe('readDecimalInput', () => {
     ['12,5', 12.5],
     ['1200.5', 1200.5],
     ['12 €', 12],
+    ['12€', 12],
+    ['+5', 5],
     ['-0', 0],
+    ['1\u202f234,5', 1234.5],
     // A blank box is 0, as the form shows it first.
     ['', 0],
     ['  ', 0],
@@ -61,7 +64,7 @@ describe('readDecimalInput', () => {
     expect(readDecimalInput(typed)).toBe(value);
   });
 
-  it.each(['abc', '-', '.', ',', '€', '--5', '9'.repeat(400)])('finds no number in %j', (typed) => {
+  it.each(['abc', '-', '.', ',', '€', '--5', '12abc', '1O0', '€12', '12 € 50', '9'.repeat(400)])('finds no number in %j', (typed) => {
     expect(readDecimalInput(typed)).toBeNull();
   });
 
