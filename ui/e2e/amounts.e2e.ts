@@ -39,6 +39,10 @@ const TYPED = [
 async function refusesUnread(box: Locator, submit: Locator, caption: string, typed = 'abc') {
   await box.fill(typed);
   expect(await box.getAttribute('aria-invalid')).toBe('true');
+  // Edged apart from the other boxes before anything is sent.
+  const edge = (el: Element) => getComputedStyle(el).borderTopColor;
+  await box.evaluate((el) => (el as HTMLElement).blur());
+  expect(await box.evaluate(edge)).not.toBe(await page.locator('input.input:not([aria-invalid])').first().evaluate(edge));
   writes.length = 0;
   await submit.click();
   await alertWith(page, `« ${caption} » n'est pas un nombre.`).filter({ hasText: 'Validation' }).waitFor();
