@@ -18,14 +18,17 @@ namespace fs = std::filesystem;
 
 class OpenerTest : public AppFixture {
  protected:
-  // Runs a shell command with a launcher that records instead of starting xdg-open.
+  // Runs a call as the page makes it, with a launcher that records instead of starting xdg-open.
   CommandResult run(std::string_view name, const Json& args) {
-    auto answer = shell::run_plugin_command(*state, name, dump_compact(args), [this](std::string_view target) {
+    return shell::run_bridge_command(*state, name, dump_compact(args), [this](std::string_view target) {
       launched.emplace_back(target);
       return Status{};
     });
-    EXPECT_TRUE(answer.has_value()) << name << " was not taken by the shell";
-    return answer ? *answer : CommandResult(fail("not a shell command"));
+  }
+
+  void lock() {
+    ASSERT_TRUE(put_config_value(db(), "app_password_hash", "$2b$12$abcdefghijklmnopqrstuu"));
+    state->unlocked = false;
   }
 
   fs::path touch(const fs::path& path) {
@@ -45,7 +48,6 @@ TEST_F(OpenerTest, VersionAndUnknownShellCommands) {
     EXPECT_EQ(run(name, {{"url", "https://example.org"}}), CommandResult(fail(std::string("Command ") + name + " not allowed")));
   }
   EXPECT_TRUE(launched.empty());
-  EXPECT_FALSE(shell::run_plugin_command(*state, "get_app_version", "{}").has_value());
   EXPECT_EQ(shell::run_bridge_command(*state, "get_app_version", "{}"), CommandResult("\"1.0.0\""));
   EXPECT_EQ(shell::run_bridge_command(*state, "open_url", "{}"), CommandResult(fail("Command open_url not found")));
 }
@@ -92,10 +94,9 @@ TEST_F(OpenerTest, MissingArgumentsAndLaunchFailuresAreErrors) {
                                "expected a string")));
   EXPECT_TRUE(launched.empty());
 
-  auto answer = shell::run_plugin_command(*state, "plugin:opener|open_url", R"({"url":"https://example.org"})",
-                                          [](std::string_view) -> Status { return fail("xdg-open introuvable"); });
-  ASSERT_TRUE(answer.has_value());
-  EXPECT_EQ(*answer, CommandResult(fail("xdg-open introuvable")));
+  EXPECT_EQ(shell::run_bridge_command(*state, "plugin:opener|open_url", R"({"url":"https://example.org"})",
+                                      [](std::string_view) -> Status { return fail("xdg-open introuvable"); }),
+            CommandResult(fail("xdg-open introuvable")));
 }
 
 TEST_F(OpenerTest, PathsUnderTheDocumentSubFoldersOnly) {
@@ -166,13 +167,23 @@ TEST_F(OpenerTest, PathScopeFollowsTheDocumentsFolderSetting) {
                                                fs::weakly_canonical(old_receipt).string()}));
 }
 
-TEST_F(OpenerTest, NoPathOpensWhileTheApplicationIsLocked) {
+TEST_F(OpenerTest, NothingOpensWhileTheApplicationIsLocked) {
   const fs::path receipt = touch(documents / "quittances" / "a.pdf");
-  ASSERT_TRUE(put_config_value(db(), "app_password_hash", "$2b$12$abcdefghijklmnopqrstuu"));
-  EXPECT_EQ(run("plugin:opener|open_path", {{"path", receipt.string()}}), CommandResult(fail("Application verrouillée.")));
+  lock();
+  const Json url = {{"url", "https://example.org"}};
+  const Json path = {{"path", receipt.string()}};
+  EXPECT_EQ(run("plugin:opener|open_path", path), CommandResult(fail("Application verrouillée.")));
+  EXPECT_EQ(run("plugin:opener|open_url", url), CommandResult(fail("Application verrouillée.")));
+  EXPECT_EQ(run("plugin:window|close", Json::object()), CommandResult(fail("Application verrouillée.")));
   EXPECT_TRUE(launched.empty());
+  // The lock screen still reads the version.
+  EXPECT_EQ(run("plugin:app|version", Json::object()), CommandResult("\"1.0.0\""));
+  EXPECT_EQ(run("get_app_version", Json::object()), CommandResult("\"1.0.0\""));
+
   state->unlocked = true;
-  EXPECT_EQ(run("plugin:opener|open_path", {{"path", receipt.string()}}), CommandResult("null"));
+  EXPECT_EQ(run("plugin:opener|open_path", path), CommandResult("null"));
+  EXPECT_EQ(run("plugin:opener|open_url", url), CommandResult("null"));
+  EXPECT_EQ(launched, (std::vector<std::string>{fs::weakly_canonical(receipt).string(), "https://example.org"}));
 }
 
 }  // namespace
