@@ -264,8 +264,9 @@ std::thread::id gtk_thread;
 // only touched from the thread that initialised it.
 void show_fatal_dialog(const std::string& message) {
   if (std::this_thread::get_id() != gtk_thread) return;
-  GtkWidget* dialog = gtk_message_dialog_new(main_window, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
+  GtkWidget* dialog = gtk_message_dialog_new(main_window, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE,
                                              "Fenwara ne peut pas démarrer.");
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "Fermer", GTK_RESPONSE_CLOSE);
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), kFatalTitle);
   gtk_dialog_run(GTK_DIALOG(dialog));
