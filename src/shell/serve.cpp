@@ -211,9 +211,8 @@ httplib::Server::HandlerResponse refuse(httplib::Response& res, int status, cons
 std::optional<long long> content_length(const httplib::Request& req) {
   if (!req.has_header("Content-Length")) return std::nullopt;
   const std::string value = req.get_header_value("Content-Length");
-  if (value.empty() || value.size() > 18 || !std::all_of(value.begin(), value.end(), [](char c) {
-        return c >= '0' && c <= '9';
-      })) {
+  if (value.empty() || value.size() > 18 ||
+      !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return -1;
   }
   return std::stoll(value);

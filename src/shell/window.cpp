@@ -332,7 +332,8 @@ GtkWidget* create_web_view(Shell& shell) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   GdkRGBA splash;
   if (gdk_rgba_parse(&splash, kSplashColour)) webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &splash);
-  if (std::getenv(kReportLocaleVariable)) g_signal_connect(view, "load-changed", G_CALLBACK(report_page_locale), nullptr);
+  if (std::getenv(kReportLocaleVariable))
+    g_signal_connect(view, "load-changed", G_CALLBACK(report_page_locale), nullptr);
   return view;
 }
 

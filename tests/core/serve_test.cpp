@@ -62,8 +62,8 @@ TEST_F(ServeTest, MissingOrWrongTokenRunsNothing) {
   const std::string save = R"({"form":{"name":"Intrus","legal_type":"sci","email":"","phone":"","active":true}})";
   // One character changed: another first digit than the token's own.
   const std::string other_first = (token[0] == '0' ? "1" : "0") + token.substr(1);
-  for (const auto& headers : std::vector<httplib::Headers>{{}, {{"X-Fenwara-Token", other_first}},
-                                                          {{"X-Fenwara-Token", token + "0"}}, {{"X-Fenwara-Token", ""}}}) {
+  for (const auto& headers : std::vector<httplib::Headers>{
+           {}, {{"X-Fenwara-Token", other_first}}, {{"X-Fenwara-Token", token + "0"}}, {{"X-Fenwara-Token", ""}}}) {
     auto res = app->post("save_owner", save, headers);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 403);
@@ -140,14 +140,14 @@ std::string gzip_bomb(std::size_t inflated) {
   auto code = [&](std::uint32_t value, int n) {  // Huffman codes go most significant bit first
     for (int i = n - 1; i >= 0; --i) put((value >> i) & 1u, 1);
   };
-  put(1, 1);        // last block
-  put(1, 2);        // fixed codes
-  code(0x30, 8);    // literal 0
+  put(1, 1);      // last block
+  put(1, 2);      // fixed codes
+  code(0x30, 8);  // literal 0
   for (std::size_t made = 1; made + 258 <= inflated; made += 258) {
     code(0xC5, 8);  // length 258
     code(0, 5);     // distance 1
   }
-  code(0, 7);       // end of block
+  code(0, 7);  // end of block
   if (count > 0) put(0, 8 - count);
   return out;
 }

@@ -45,7 +45,8 @@ TEST_F(OpenerTest, VersionAndUnknownShellCommands) {
   for (const char* name : {"plugin:window|close", "plugin:window|set_size", "plugin:opener|reveal_item_in_dir",
                            "plugin:opener|open_url_now", "plugin:"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(run(name, {{"url", "https://example.org"}}), CommandResult(fail(std::string("Command ") + name + " not allowed")));
+    EXPECT_EQ(run(name, {{"url", "https://example.org"}}),
+              CommandResult(fail(std::string("Command ") + name + " not allowed")));
   }
   EXPECT_TRUE(launched.empty());
   EXPECT_EQ(shell::run_bridge_command(*state, "get_app_version", "{}"), CommandResult("\"1.0.0\""));
@@ -116,7 +117,8 @@ TEST_F(OpenerTest, PathsUnderTheDocumentSubFoldersOnly) {
       {receipt.string(), receipt},
       {touch(documents / "signatures" / "signature.png").string(), documents / "signatures" / "signature.png"},
       {touch(documents / "work_documents" / "devis.pdf").string(), documents / "work_documents" / "devis.pdf"},
-      {touch(documents / "contractor_documents" / "kbis.pdf").string(), documents / "contractor_documents" / "kbis.pdf"},
+      {touch(documents / "contractor_documents" / "kbis.pdf").string(),
+       documents / "contractor_documents" / "kbis.pdf"},
       {touch(documents / "contract_documents" / "bail.pdf").string(), documents / "contract_documents" / "bail.pdf"},
       {(documents / "archives" / "raccourci.pdf").string(), receipt},
       {(documents / "quittances" / "2024" / ".." / "2024" / "Dupont" / "quittance.pdf").string(), receipt},
@@ -124,7 +126,8 @@ TEST_F(OpenerTest, PathsUnderTheDocumentSubFoldersOnly) {
       {touch(documents / "reports" / "releve.csv").string(), std::nullopt},
       {(documents / "backups" / "fenwara.db").string(), std::nullopt},
       {(documents / "quittances" / ".." / "backups" / "fenwara.db").string(), std::nullopt},
-      {(documents / "quittances" / "2024" / ".." / ".." / ".." / ".." / "outside" / "secret.pdf").string(), std::nullopt},
+      {(documents / "quittances" / "2024" / ".." / ".." / ".." / ".." / "outside" / "secret.pdf").string(),
+       std::nullopt},
       {(documents / "quittances" / "fuite" / "secret.pdf").string(), std::nullopt},
       {touch(documents / "quittancesX" / "a.pdf").string(), std::nullopt},
       {touch(documents / "libre.pdf").string(), std::nullopt},
@@ -164,7 +167,7 @@ TEST_F(OpenerTest, PathScopeFollowsTheDocumentsFolderSetting) {
   EXPECT_EQ(open(old_receipt), CommandResult("null"));
   EXPECT_EQ(open(new_receipt), CommandResult(fail("Not allowed to open path " + new_receipt.string())));
   EXPECT_EQ(launched, (std::vector<std::string>{fs::weakly_canonical(new_receipt).string(),
-                                               fs::weakly_canonical(old_receipt).string()}));
+                                                fs::weakly_canonical(old_receipt).string()}));
 }
 
 TEST_F(OpenerTest, NothingOpensWhileTheApplicationIsLocked) {

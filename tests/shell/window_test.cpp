@@ -4,8 +4,8 @@
 // the current page's highlighted entry.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,9 +91,9 @@ std::optional<Screenshot> parse_xwd(const std::string& data) {
 }
 
 struct BootView {
-  double splash_share = 1;       // of the screen still in the splash's colour
-  int sidebar_border_x = -1;     // the column drawn in the sidebar's border colour
-  long current_entry_pixels = 0; // highlighted entry left of that border
+  double splash_share = 1;        // of the screen still in the splash's colour
+  int sidebar_border_x = -1;      // the column drawn in the sidebar's border colour
+  long current_entry_pixels = 0;  // highlighted entry left of that border
 
   bool booted() const { return splash_share < 0.5 && sidebar_border_x >= 0 && current_entry_pixels >= 1000; }
   std::string describe() const {
@@ -184,7 +184,8 @@ class WindowSession {
 
   // The display's window tree as xwininfo prints it (names and sizes).
   std::string window_tree() {
-    ChildProcess tree("xwininfo", {"-root", "-tree", "-display", display_}, {{"XAUTHORITY", xauthority_}, {"LC_ALL", "C.UTF-8"}});
+    ChildProcess tree("xwininfo", {"-root", "-tree", "-display", display_},
+                      {{"XAUTHORITY", xauthority_}, {"LC_ALL", "C.UTF-8"}});
     if (tree.wait(20s) != 0) return "";
     return tree.output();
   }
@@ -209,8 +210,8 @@ bool interface_embedded() {
 bool blank_window(const Screenshot& shot) {
   std::map<std::uint32_t, long> counts;
   for (auto pixel : shot.pixels) ++counts[pixel];
-  const auto [colour, pixels] = *std::max_element(
-      counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  const auto [colour, pixels] =
+      *std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
   const bool mostly_one_colour = pixels >= static_cast<long>(shot.pixels.size()) * 9 / 10;
   return mostly_one_colour && colour != kSplashBackground && colour != 0x000000;
 }

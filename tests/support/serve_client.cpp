@@ -23,12 +23,12 @@ Result<std::unique_ptr<ServeClient>> ServeClient::start(const std::filesystem::p
   client->home_ = home;
   std::filesystem::create_directories(home / "data");
   std::filesystem::create_directories(home / "config");
-  client->process_ = std::make_unique<ChildProcess>(
-      fenwara_binary(), std::vector<std::string>{"--serve", "--port", "0"},
-      std::map<std::string, std::string>{{"HOME", home.string()},
-                                         {"XDG_DATA_HOME", (home / "data").string()},
-                                         {"XDG_CONFIG_HOME", (home / "config").string()},
-                                         {"GSETTINGS_BACKEND", "memory"}});
+  client->process_ =
+      std::make_unique<ChildProcess>(fenwara_binary(), std::vector<std::string>{"--serve", "--port", "0"},
+                                     std::map<std::string, std::string>{{"HOME", home.string()},
+                                                                        {"XDG_DATA_HOME", (home / "data").string()},
+                                                                        {"XDG_CONFIG_HOME", (home / "config").string()},
+                                                                        {"GSETTINGS_BACKEND", "memory"}});
 
   // Later output is not read: the program prints nothing more on success.
   const auto line = client->process_->read_line(kStartTimeout);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-
 #include <sys/types.h>
 
 #include <chrono>
