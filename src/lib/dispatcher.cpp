@@ -8,13 +8,16 @@
 
 namespace fw {
 
-std::optional<CommandResult> dispatch_command(AppState* state, std::string_view name, const Json& args) {
-  const CommandRow* row = command_table().find(name);
-  if (!row) return std::nullopt;
+std::optional<CommandResult> dispatch_command(AppState* state, std::string_view name, const Json& args,
+                                              const ShellCommands& shell) {
+  const bool shell_owned = shell && name.starts_with(kShellCommandPrefix);
+  const CommandRow* row = shell_owned ? nullptr : command_table().find(name);
+  if (!shell_owned && !row) return std::nullopt;
   try {
-    if (state && row->takes_state) {
+    if (state) {
       if (auto refused = refuse_while_locked(*state, name)) return CommandResult(fail(std::move(*refused)));
     }
+    if (shell_owned) return shell(name, args);
     return row->wrapper(row->takes_state ? state : nullptr, args, name);
   } catch (...) {
     return exception_answer(name);
@@ -39,9 +42,10 @@ Result<Json> parse_call_arguments(std::string_view args_text) {
   return parsed;
 }
 
-CommandResult invoke_command(AppState* state, std::string_view name, std::string_view args_text) {
+CommandResult invoke_command(AppState* state, std::string_view name, std::string_view args_text,
+                             const ShellCommands& shell) {
   FW_TRY_ASSIGN(args, parse_call_arguments(args_text));
-  if (auto result = dispatch_command(state, name, args)) return std::move(*result);
+  if (auto result = dispatch_command(state, name, args, shell)) return std::move(*result);
   return fail("Command " + std::string(name) + " not found");
 }
 

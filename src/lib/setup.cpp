@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <iostream>
 
@@ -15,6 +16,8 @@
 namespace fw {
 
 namespace {
+
+std::atomic<FatalMessageHook> fatal_message_hook{nullptr};
 
 Status create_private_dir(const std::filesystem::path& folder) {
   FW_TRY(create_folder(folder));
@@ -40,8 +43,11 @@ void remove_abandoned_files(Database& db, const std::filesystem::path& default_d
 
 }  // namespace
 
+void set_fatal_message_hook(FatalMessageHook hook) { fatal_message_hook = hook; }
+
 void fatal_stop(const std::string& message) {
   std::cerr << message << std::endl;
+  if (const FatalMessageHook hook = fatal_message_hook.exchange(nullptr)) hook(message);
   std::_Exit(kFatalExitCode);
 }
 

@@ -10,8 +10,14 @@ namespace fw {
 
 inline constexpr int kFatalExitCode = 101;
 
-// Writes the message to the error stream and ends the process with code 101.
+// Writes the message to the error stream, shows it through the fatal message
+// hook when one is installed, and ends the process with code 101.
 [[noreturn]] void fatal_stop(const std::string& message);
+
+// Shows a fatal start-up message to the user before the process ends (the
+// window installs a dialog); it returns once the user has read it.
+using FatalMessageHook = void (*)(const std::string& message);
+void set_fatal_message_hook(FatalMessageHook hook);
 
 // What the platform layer found for the start-up hook: the application data
 // folder, the user's Documents folder (none when there is none) and the

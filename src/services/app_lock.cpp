@@ -7,8 +7,9 @@
 namespace fw {
 
 namespace {
-constexpr std::array<std::string_view, 4> kAllowedWhileLocked = {
-    "is_app_password_enabled", "get_app_password_guard_status", "verify_app_password", "get_app_version"};
+constexpr std::array<std::string_view, 5> kAllowedWhileLocked = {"is_app_password_enabled",
+                                                                 "get_app_password_guard_status", "verify_app_password",
+                                                                 "get_app_version", "plugin:app|version"};
 }
 
 std::optional<std::string> refuse_while_locked(AppState& state, std::string_view command) {

@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "lib/dispatcher.hpp"
-#include "services/app_lock.hpp"
 #include "services/document_storage_service.hpp"
 #include "services/document_store.hpp"
 #include "shell/opener.hpp"
@@ -22,11 +21,6 @@ constexpr std::array<std::string_view, 4> kOpenableUrlPrefixes = {"mailto:", "te
 // The sub-folders of the documents folder whose files the page may open.
 constexpr std::array<std::string_view, 6> kOpenableFolders = {
     "quittances", "signatures", "archives", "work_documents", "contractor_documents", "contract_documents"};
-
-Result<std::string> string_argument(std::string_view command, std::string_view key, std::string_view args_text) {
-  FW_TRY_ASSIGN(args, parse_call_arguments(args_text));
-  return decode_arg<std::string>(command, key, args);
-}
 
 // Whether `path` lies below `folder` (at least one component deeper).
 bool strictly_under(const fs::path& path, const fs::path& folder) {
@@ -66,22 +60,28 @@ Result<std::optional<fs::path>> openable_path(AppState& state, std::string_view 
   return recorded_document_file(*db, raw);
 }
 
-CommandResult open_url(std::string_view args_text, const Launcher& launch) {
-  constexpr std::string_view command = "plugin:opener|open_url";
-  FW_TRY_ASSIGN(url, string_argument(command, "url", args_text));
+CommandResult open_url(const Json& args, const Launcher& launch) {
+  FW_TRY_ASSIGN(url, decode_arg<std::string>("plugin:opener|open_url", "url", args));
   if (!opener_allows_url(url)) return fail("Not allowed to open url " + url);
   FW_TRY(launch(url));
   return std::string("null");
 }
 
-CommandResult open_path(AppState& state, std::string_view args_text, const Launcher& launch) {
-  constexpr std::string_view command = "plugin:opener|open_path";
-  if (auto refused = refuse_while_locked(state, command)) return fail(std::move(*refused));
-  FW_TRY_ASSIGN(path, string_argument(command, "path", args_text));
+CommandResult open_path(AppState& state, const Json& args, const Launcher& launch) {
+  FW_TRY_ASSIGN(path, decode_arg<std::string>("plugin:opener|open_path", "path", args));
   FW_TRY_ASSIGN(target, openable_path(state, path));
   if (!target) return fail("Not allowed to open path " + path);
   FW_TRY(launch(target->string()));
   return std::string("null");
+}
+
+// The shell's own commands, reached through the dispatcher once the lock let the call through.
+CommandResult run_plugin_command(AppState& state, std::string_view name, const Json& args, const Launcher& launch) {
+  const Launcher& launcher = launch ? launch : state.launch ? state.launch : Launcher(open_with_default_handler);
+  if (name == "plugin:app|version") return CommandResult(dump_compact(Json(std::string(kAppVersion))));
+  if (name == "plugin:opener|open_url") return open_url(args, launcher);
+  if (name == "plugin:opener|open_path") return open_path(state, args, launcher);
+  return CommandResult(fail("Command " + std::string(name) + " not allowed"));
 }
 
 }  // namespace
@@ -93,19 +93,11 @@ bool opener_allows_url(std::string_view url) {
   return false;
 }
 
-std::optional<CommandResult> run_plugin_command(AppState& state, std::string_view name, std::string_view args_text,
-                                                const Launcher& launch) {
-  if (!name.starts_with("plugin:")) return std::nullopt;
-  const Launcher& launcher = launch ? launch : state.launch ? state.launch : Launcher(open_with_default_handler);
-  if (name == "plugin:app|version") return CommandResult(dump_compact(Json(std::string(kAppVersion))));
-  if (name == "plugin:opener|open_url") return open_url(args_text, launcher);
-  if (name == "plugin:opener|open_path") return open_path(state, args_text, launcher);
-  return CommandResult(fail("Command " + std::string(name) + " not allowed"));
-}
-
-CommandResult run_bridge_command(AppState& state, std::string_view name, std::string_view args_text) {
-  if (auto answer = run_plugin_command(state, name, args_text)) return std::move(*answer);
-  return invoke_command(&state, name, args_text);
+CommandResult run_bridge_command(AppState& state, std::string_view name, std::string_view args_text,
+                                 const Launcher& launch) {
+  return invoke_command(&state, name, args_text, [&state, &launch](std::string_view shell_name, const Json& args) {
+    return run_plugin_command(state, shell_name, args, launch);
+  });
 }
 
 std::string bridge_script(std::string_view http_token) {

@@ -3,7 +3,6 @@
 // dispatcher sees a call.
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,13 +13,11 @@ namespace fw::shell {
 
 inline constexpr std::string_view kAppVersion = "1.0.0";
 
-// The answer of a "plugin:" command, or nullopt for a program command.
-std::optional<CommandResult> run_plugin_command(AppState& state, std::string_view name, std::string_view args_text,
-                                                const Launcher& launch = {});
-
 // One call from the page, whichever transport brought it: the shell's own
-// commands first, then the dispatcher.
-CommandResult run_bridge_command(AppState& state, std::string_view name, std::string_view args_text);
+// "plugin:" commands (the version, the opener) or the dispatcher's, all behind
+// the application lock. `launch` replaces the desktop's opener (tests).
+CommandResult run_bridge_command(AppState& state, std::string_view name, std::string_view args_text,
+                                 const Launcher& launch = {});
 
 // Whether the opener may hand this URL to the desktop: mail, telephone and web
 // addresses only.

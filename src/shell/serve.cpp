@@ -1,7 +1,17 @@
 #include "shell/serve.hpp"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -14,6 +24,173 @@ namespace fw::shell {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// A request's line, headers and body arrive within this time however slowly
+// the bytes come, and an answer is written within the second one: a client
+// that trickles cannot hold a connection thread for longer.
+constexpr auto kRequestDeadline = 10s;
+constexpr auto kAnswerDeadline = 30s;
+// How long a kept-alive connection may wait for its next request.
+constexpr auto kKeepAliveIdle = 5s;
+constexpr std::size_t kMaxRequestsPerConnection = 100;
+constexpr std::size_t kMaxBodyBytes = 16 * 1024 * 1024;
+// The request line and headers of one request, beside its body.
+constexpr std::size_t kMaxHeadBytes = 64 * 1024;
+// How long a refused request's unread body is drained before the connection ends.
+constexpr auto kDiscardTime = 1s;
+constexpr int kListenQueue = 128;
+// Connections served at once; the others wait in the queue.
+constexpr std::size_t kConnectionThreads = 64;
+
+// Set by the checks that answer before the body is read: the connection ends
+// after that answer, so that the unread body is never taken for a request.
+thread_local bool close_after_answer = false;
+
+// A connection's socket, read against a deadline per request and a byte
+// budget, where the library's own stream restarts its time-out at each byte.
+class DeadlineStream final : public httplib::Stream {
+ public:
+  explicit DeadlineStream(int sock) : sock_(sock) {}
+
+  void begin_request() {
+    read_deadline_ = Clock::now() + kRequestDeadline;
+    write_deadline_.reset();
+    budget_ = kMaxHeadBytes + kMaxBodyBytes;
+  }
+  // Whether the request ran out of time or bytes: the connection ends.
+  bool cut() const { return cut_; }
+  bool has_buffered() const { return offset_ < size_; }
+
+  bool is_readable() const override { return has_buffered() || wait(POLLIN, read_deadline_); }
+
+  bool is_writable() const override { return wait(POLLOUT, write_deadline_.value_or(Clock::now() + kAnswerDeadline)); }
+
+  ssize_t read(char* ptr, std::size_t size) override {
+    if (!has_buffered()) {
+      if (budget_ == 0 || !wait(POLLIN, read_deadline_)) {
+        cut_ = true;
+        return -1;
+      }
+      const ssize_t got = ::recv(sock_, buffer_.data(), std::min(buffer_.size(), budget_), 0);
+      if (got <= 0) return got;
+      budget_ -= static_cast<std::size_t>(got);
+      offset_ = 0;
+      size_ = static_cast<std::size_t>(got);
+    }
+    const std::size_t n = std::min(size, size_ - offset_);
+    std::memcpy(ptr, buffer_.data() + offset_, n);
+    offset_ += n;
+    return static_cast<ssize_t>(n);
+  }
+
+  ssize_t write(const char* ptr, std::size_t size) override {
+    if (!write_deadline_) write_deadline_ = Clock::now() + kAnswerDeadline;
+    if (!wait(POLLOUT, *write_deadline_)) {
+      cut_ = true;
+      return -1;
+    }
+    return ::send(sock_, ptr, size, MSG_NOSIGNAL);
+  }
+
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { address_of(::getpeername, ip, port); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { address_of(::getsockname, ip, port); }
+  socket_t socket() const override { return sock_; }
+
+ private:
+  // Waits for the socket to be ready until `deadline`; false when it passed.
+  bool wait(short events, Clock::time_point deadline) const {
+    for (;;) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return false;
+      pollfd fd{sock_, events, 0};
+      const int ready = ::poll(&fd, 1, static_cast<int>(left));
+      if (ready > 0) return true;
+      if (ready < 0 && errno != EINTR) return false;
+    }
+  }
+
+  void address_of(int (*get)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (get(sock_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return;
+    std::array<char, INET6_ADDRSTRLEN> text{};
+    if (address.ss_family == AF_INET) {
+      const auto* in = reinterpret_cast<const sockaddr_in*>(&address);
+      ::inet_ntop(AF_INET, &in->sin_addr, text.data(), text.size());
+      port = ntohs(in->sin_port);
+    } else if (address.ss_family == AF_INET6) {
+      const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&address);
+      ::inet_ntop(AF_INET6, &in6->sin6_addr, text.data(), text.size());
+      port = ntohs(in6->sin6_port);
+    }
+    ip = text.data();
+  }
+
+  int sock_;
+  std::array<char, 16 * 1024> buffer_{};
+  std::size_t offset_ = 0;
+  std::size_t size_ = 0;
+  std::size_t budget_ = 0;
+  bool cut_ = false;
+  Clock::time_point read_deadline_;
+  std::optional<Clock::time_point> write_deadline_;
+};
+
+// The library's server, each connection read through a DeadlineStream.
+class BoundedServer final : public httplib::Server {
+ public:
+  // The library listens with a queue of 5: a page that opens more connections
+  // at once than that would see some of them reset while the threads start.
+  void widen_listen_queue() { ::listen(svr_sock_, kListenQueue); }
+
+ private:
+  bool process_and_close_socket(socket_t sock) override {
+    const int on = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    DeadlineStream stream(sock);
+    bool ok = true;
+    for (std::size_t left = kMaxRequestsPerConnection; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
+      if (!stream.has_buffered() && !next_request_arrives(sock)) break;
+      stream.begin_request();
+      close_after_answer = false;
+      bool connection_closed = false;
+      ok = process_request(stream, left == 1, connection_closed, nullptr);
+      if (!ok || connection_closed || close_after_answer || stream.cut()) break;
+    }
+    if (close_after_answer) discard_unread_body(sock);
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return ok;
+  }
+
+  // After an answer given before the body: closing on unread bytes would reset
+  // the connection and could lose that answer, so the client first reads the
+  // end of the stream while what it still sends is dropped, for a short time.
+  static void discard_unread_body(int sock) {
+    ::shutdown(sock, SHUT_WR);
+    const auto until = Clock::now() + kDiscardTime;
+    std::array<char, 16 * 1024> scratch;
+    for (;;) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+      if (left <= 0) return;
+      pollfd fd{sock, POLLIN, 0};
+      if (::poll(&fd, 1, static_cast<int>(left)) <= 0) return;
+      if (::recv(sock, scratch.data(), scratch.size(), 0) <= 0) return;
+    }
+  }
+
+  static bool next_request_arrives(int sock) {
+    pollfd fd{sock, POLLIN, 0};
+    int ready = 0;
+    do {
+      ready = ::poll(&fd, 1, static_cast<int>(std::chrono::milliseconds(kKeepAliveIdle).count()));
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0;
+  }
+};
+
 std::string inject_bridge(std::string html) {
   const std::string tag = "<script>" + bridge_script("") + "</script>";
   auto head = html.find("<head>");
@@ -22,10 +199,29 @@ std::string inject_bridge(std::string html) {
   return html;
 }
 
+httplib::Server::HandlerResponse refuse(httplib::Response& res, int status, const char* text) {
+  res.status = status;
+  res.set_header("Connection", "close");
+  res.set_content(text, "text/plain; charset=utf-8");
+  close_after_answer = true;
+  return httplib::Server::HandlerResponse::Handled;
+}
+
+// The declared body length: nullopt when absent, -1 when not a plain number.
+std::optional<long long> content_length(const httplib::Request& req) {
+  if (!req.has_header("Content-Length")) return std::nullopt;
+  const std::string value = req.get_header_value("Content-Length");
+  if (value.empty() || value.size() > 18 ||
+      !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return -1;
+  }
+  return std::stoll(value);
+}
+
 }  // namespace
 
 int run_serve(AppState& state, std::uint16_t port) {
-  httplib::Server server;
+  BoundedServer server;
   const auto made = random_hex(40);
   if (!made) {
     std::cerr << "Impossible de tirer le jeton de session : " << made.error() << std::endl;
@@ -37,24 +233,30 @@ int run_serve(AppState& state, std::uint16_t port) {
     return run_bridge_command(state, name, args);
   });
 
-  // Only our own host names: a page of another site cannot reach us by rebinding a name.
+  server.new_task_queue = [] { return new httplib::ThreadPool(kConnectionThreads); };
+  server.set_tcp_nodelay(true);
+  server.set_payload_max_length(kMaxBodyBytes);
+
+  // Runs once the headers are in, before any byte of a body is read.
   server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
+    // Only our own host names: a page of another site cannot reach us by rebinding a name.
     const std::string host = req.get_header_value("Host");
     const std::string suffix = ":" + std::to_string(bound_port);
-    if (host != "127.0.0.1" + suffix && host != "localhost" + suffix) {
-      res.status = 403;
-      res.set_content("Hôte refusé", "text/plain; charset=utf-8");
-      return httplib::Server::HandlerResponse::Handled;
-    }
+    if (host != "127.0.0.1" + suffix && host != "localhost" + suffix) return refuse(res, 403, "Hôte refusé");
+    if (req.method == "GET" || req.method == "HEAD") return httplib::Server::HandlerResponse::Unhandled;
+
+    if (!same_secret(req.get_header_value("X-Fenwara-Token"), token)) return refuse(res, 403, "Jeton invalide");
+    const std::string encoding = req.get_header_value("Content-Encoding");
+    if (!encoding.empty() && encoding != "identity") return refuse(res, 415, "Corps compressé refusé");
+    if (req.has_header("Transfer-Encoding")) return refuse(res, 411, "Longueur du corps requise");
+    const auto length = content_length(req);
+    if (!length) return refuse(res, 411, "Longueur du corps requise");
+    if (*length < 0) return refuse(res, 400, "Longueur du corps invalide");
+    if (static_cast<unsigned long long>(*length) > kMaxBodyBytes) return refuse(res, 413, "Requête trop volumineuse");
     return httplib::Server::HandlerResponse::Unhandled;
   });
 
   server.Post(R"(/invoke/(.+))", [&](const httplib::Request& req, httplib::Response& res) {
-    if (!same_secret(req.get_header_value("X-Fenwara-Token"), token)) {
-      res.status = 403;
-      res.set_content("Jeton invalide", "text/plain; charset=utf-8");
-      return;
-    }
     const std::string name = req.matches[1];
     const CommandResult result = worker.call(name, req.body);
     if (result) {
@@ -87,6 +289,7 @@ int run_serve(AppState& state, std::uint16_t port) {
     std::cerr << "Impossible d'ouvrir le port " << port << " sur 127.0.0.1" << std::endl;
     return 1;
   }
+  server.widen_listen_queue();
   std::cout << "Fenwara: http://127.0.0.1:" << bound_port << "/?token=" << token << std::endl;
   server.listen_after_bind();
   return 0;

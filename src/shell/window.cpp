@@ -10,11 +10,14 @@
 
 #include <atomic>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "commands/pickers.hpp"
 #include "lib/command_worker.hpp"
@@ -32,6 +35,16 @@ namespace {
 constexpr const char* kScheme = "fenwara";
 constexpr std::string_view kAppOrigin = "fenwara://app/";
 constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
+// The boot splash's background: the window and the web view show it from the
+// first frame, before the page has painted anything.
+constexpr const char* kSplashColour = "#f8fafc";
+constexpr const char* kWindowCss = "window { background-color: #f8fafc; }";
+constexpr const char* kFatalTitle = "Fenwara — démarrage impossible";
+// The page's language whatever the desktop's: dates, months and numbers in French.
+constexpr const char* kPageLanguages[] = {"fr-FR", nullptr};
+// Set (to anything) to have the window print the page's language and number
+// form once it has loaded, for checking the window on a bare desktop.
+constexpr const char* kReportLocaleVariable = "FENWARA_REPORT_PAGE_LOCALE";
 
 // What the window is made from; fixed when the program is built.
 struct WindowContext {
@@ -210,6 +223,30 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 // ---- building the window ---------------------------------------------------
 
+void print_page_locale(GObject* view, GAsyncResult* result, gpointer) {
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (!value) {
+    std::printf("Fenwara page locale: %s\n", error ? error->message : "?");
+    if (error) g_error_free(error);
+  } else {
+    gchar* text = jsc_value_to_string(value);
+    std::printf("Fenwara page locale: %s\n", text);
+    g_free(text);
+    g_object_unref(value);
+  }
+  std::fflush(stdout);
+}
+
+void report_page_locale(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  static constexpr const char* script =
+      "JSON.stringify({language: navigator.language, lang: document.documentElement.lang,"
+      " number: new Intl.NumberFormat().format(1234.5),"
+      " month: new Date(2026, 11, 1).toLocaleDateString(undefined, {month: 'long', year: 'numeric'})})";
+  webkit_web_view_evaluate_javascript(view, script, -1, nullptr, nullptr, nullptr, print_page_locale, nullptr);
+}
+
 void set_icon(GtkWindow* window, const std::string& png) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
   if (!loader) return;
@@ -220,13 +257,43 @@ void set_icon(GtkWindow* window, const std::string& png) {
   g_object_unref(loader);
 }
 
+GtkWindow* main_window = nullptr;
+std::thread::id gtk_thread;
+
+// The fatal start-up message in a dialog, before the process ends; GTK is
+// only touched from the thread that initialised it.
+void show_fatal_dialog(const std::string& message) {
+  if (std::this_thread::get_id() != gtk_thread) return;
+  GtkWidget* dialog = gtk_message_dialog_new(main_window, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE,
+                                             "Fenwara ne peut pas démarrer.");
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "Fermer", GTK_RESPONSE_CLOSE);
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", message.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), kFatalTitle);
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
+void paint_splash_background(GtkWidget* window) {
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, kWindowCss, -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+}
+
 GtkWidget* create_window(const WindowContext& context) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  paint_splash_background(window);
+  main_window = GTK_WINDOW(window);
   gtk_window_set_title(GTK_WINDOW(window), context.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(window), context.width, context.height);
   if (context.maximized) gtk_window_maximize(GTK_WINDOW(window));
   if (context.icon_png) set_icon(GTK_WINDOW(window), *context.icon_png);
-  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {
+                     main_window = nullptr;
+                     gtk_main_quit();
+                   }),
+                   nullptr);
   gtk_widget_show(window);
   return window;
 }
@@ -238,6 +305,7 @@ GtkWidget* create_web_view(Shell& shell) {
       "base-data-directory", (storage / "data").c_str(), "base-cache-directory", (storage / "cache").c_str(), nullptr);
   WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data_manager);
   g_object_unref(data_manager);
+  webkit_web_context_set_preferred_languages(web_context, kPageLanguages);
   webkit_web_context_register_uri_scheme(web_context, kScheme, serve_request, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
@@ -262,6 +330,10 @@ GtkWidget* create_web_view(Shell& shell) {
   g_object_unref(content);
   g_object_unref(web_context);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  GdkRGBA splash;
+  if (gdk_rgba_parse(&splash, kSplashColour)) webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &splash);
+  if (std::getenv(kReportLocaleVariable))
+    g_signal_connect(view, "load-changed", G_CALLBACK(report_page_locale), nullptr);
   return view;
 }
 
@@ -299,6 +371,8 @@ int run_window() {
   if (!gtk_init_check(nullptr, nullptr)) {
     fatal_stop("Erreur au démarrage de l'application: cannot open the display");
   }
+  gtk_thread = std::this_thread::get_id();
+  set_fatal_message_hook(show_fatal_dialog);
 
   Shell shell;
   shell.context = build_context_on_helper_thread();

@@ -4,7 +4,9 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -60,8 +62,8 @@ TEST_F(ServeTest, MissingOrWrongTokenRunsNothing) {
   const std::string save = R"({"form":{"name":"Intrus","legal_type":"sci","email":"","phone":"","active":true}})";
   // One character changed: another first digit than the token's own.
   const std::string other_first = (token[0] == '0' ? "1" : "0") + token.substr(1);
-  for (const auto& headers : std::vector<httplib::Headers>{{}, {{"X-Fenwara-Token", other_first}},
-                                                          {{"X-Fenwara-Token", token + "0"}}, {{"X-Fenwara-Token", ""}}}) {
+  for (const auto& headers : std::vector<httplib::Headers>{
+           {}, {{"X-Fenwara-Token", other_first}}, {{"X-Fenwara-Token", token + "0"}}, {{"X-Fenwara-Token", ""}}}) {
     auto res = app->post("save_owner", save, headers);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 403);
@@ -118,6 +120,148 @@ TEST_F(ServeTest, ConcurrentRequestsAllGetTheirOwnAnswer) {
   for (int i = 0; i < 24; ++i) EXPECT_EQ(failures[i], "") << "request " << i;
   EXPECT_EQ(std::set<std::int64_t>(ids.begin(), ids.end()).size(), 24u);
   EXPECT_EQ(ids.end(), std::find(ids.begin(), ids.end(), 0));
+}
+
+// A gzip body of a few MB that inflates to `inflated` bytes of zeros: a
+// fixed-code deflate block of one literal then copies of 258 bytes.
+std::string gzip_bomb(std::size_t inflated) {
+  std::string out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+  std::uint32_t bits = 0;
+  int count = 0;
+  auto put = [&](std::uint32_t value, int n) {  // least significant bit first
+    bits |= value << count;
+    count += n;
+    while (count >= 8) {
+      out.push_back(static_cast<char>(bits & 0xFF));
+      bits >>= 8;
+      count -= 8;
+    }
+  };
+  auto code = [&](std::uint32_t value, int n) {  // Huffman codes go most significant bit first
+    for (int i = n - 1; i >= 0; --i) put((value >> i) & 1u, 1);
+  };
+  put(1, 1);      // last block
+  put(1, 2);      // fixed codes
+  code(0x30, 8);  // literal 0
+  for (std::size_t made = 1; made + 258 <= inflated; made += 258) {
+    code(0xC5, 8);  // length 258
+    code(0, 5);     // distance 1
+  }
+  code(0, 7);  // end of block
+  if (count > 0) put(0, 8 - count);
+  return out;
+}
+
+std::string request_head(int port, const std::string& extra_headers) {
+  return "POST /invoke/list_owners HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+         "\r\nContent-Type: application/json\r\n" + extra_headers + "\r\n";
+}
+
+TEST_F(ServeTest, BodiesAreJudgedOnTheirHeadersBeforeAByteOfThemIsRead) {
+  const std::string good = "X-Fenwara-Token: " + token + "\r\n";
+  struct Case {
+    std::string name;
+    std::string headers;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"no token", "Content-Length: 1000000\r\n", 403},
+      {"wrong token, gzip", "X-Fenwara-Token: 0\r\nContent-Encoding: gzip\r\nContent-Length: 1000000\r\n", 403},
+      {"gzip", good + "Content-Encoding: gzip\r\nContent-Length: 1000000\r\n", 415},
+      {"brotli", good + "Content-Encoding: br\r\nContent-Length: 1000000\r\n", 415},
+      {"deflate", good + "Content-Encoding: deflate\r\nContent-Length: 10\r\n", 415},
+      {"over 16 MiB", good + "Content-Length: 16777217\r\n", 413},
+      {"far over", good + "Content-Length: 99999999999999\r\n", 413},
+      {"chunked", good + "Transfer-Encoding: chunked\r\n", 411},
+      {"no length", good, 411},
+      {"length not a number", good + "Content-Length: -1\r\n", 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection raw(port);
+    ASSERT_TRUE(raw.connected());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(raw.send(request_head(port, c.headers)));
+    // No body is sent: the answer cannot wait for it.
+    EXPECT_EQ(raw.read_status(3s), c.status);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    // The connection ends, so that the body is never read as a next request.
+    EXPECT_TRUE(raw.closed_within(3s));
+  }
+
+  // Exactly 16 MiB is taken.
+  std::string body(16 * 1024 * 1024 - 2, ' ');
+  body += "{}";
+  auto version = invoke("get_app_version", body);
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version->status, 200);
+  EXPECT_EQ(version->body, "\"1.0.0\"");
+}
+
+TEST_F(ServeTest, ACompressedBombWithAWrongTokenCostsNeitherTimeNorMemory) {
+  const std::string bomb = gzip_bomb(std::size_t{512} << 20);
+  ASSERT_LT(bomb.size(), std::size_t{4} << 20);
+  const long before = peak_memory_kib(app->pid());
+  ASSERT_GT(before, 0);
+
+  RawConnection raw(port);
+  ASSERT_TRUE(raw.connected());
+  const auto start = std::chrono::steady_clock::now();
+  std::thread sender([&] {
+    raw.send(request_head(port, "X-Fenwara-Token: 0\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                                    std::to_string(bomb.size()) + "\r\n") +
+             bomb);
+  });
+  EXPECT_EQ(raw.read_status(10s), 403);
+  sender.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  EXPECT_LT(peak_memory_kib(app->pid()) - before, 64 * 1024) << "peak before: " << before << " KiB";
+
+  auto owners = invoke("list_owners");
+  ASSERT_TRUE(owners);
+  EXPECT_EQ(owners->status, 200);
+}
+
+TEST_F(ServeTest, ClientsThatTrickleBytesDoNotStopTheOthersAndAreCutOff) {
+  const std::string request = request_head(port, "X-Fenwara-Token: " + token + "\r\nContent-Length: 2\r\n") + "{}";
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  for (int i = 0; i < 16; ++i) {
+    slow.push_back(std::make_unique<RawConnection>(port));
+    ASSERT_TRUE(slow.back()->connected());
+  }
+  // One byte a second on each, for as long as the program takes them.
+  std::atomic<bool> stop{false};
+  std::vector<bool> refused(slow.size(), false);
+  std::jthread trickle([&] {
+    for (std::size_t at = 0; !stop && at < request.size(); ++at) {
+      for (std::size_t i = 0; i < slow.size(); ++i) {
+        if (!refused[i]) refused[i] = !slow[i]->send(request.substr(at, 1));
+      }
+      for (int t = 0; t < 10 && !stop; ++t) std::this_thread::sleep_for(100ms);
+    }
+  });
+  struct Stop {
+    std::atomic<bool>& flag;
+    ~Stop() { flag = true; }
+  } stop_on_exit{stop};
+
+  std::this_thread::sleep_for(1500ms);
+  for (int i = 0; i < 3; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    auto owners = invoke("list_owners");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    if (!owners || owners->status != 200) {
+      ADD_FAILURE() << (owners ? owners->body : httplib::to_string(owners.error()));
+      break;
+    }
+  }
+
+  // Each trickling request gets at most its ten seconds, then its connection ends.
+  const auto started = std::chrono::steady_clock::now();
+  int closed = 0;
+  for (auto& connection : slow) closed += connection->closed_within(13s) ? 1 : 0;
+  EXPECT_EQ(closed, 16);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 13s);
 }
 
 TEST(CommandWorkerTest, RunsOneCallAtATimeInArrivalOrder) {

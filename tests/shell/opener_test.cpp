@@ -18,14 +18,17 @@ namespace fs = std::filesystem;
 
 class OpenerTest : public AppFixture {
  protected:
-  // Runs a shell command with a launcher that records instead of starting xdg-open.
+  // Runs a call as the page makes it, with a launcher that records instead of starting xdg-open.
   CommandResult run(std::string_view name, const Json& args) {
-    auto answer = shell::run_plugin_command(*state, name, dump_compact(args), [this](std::string_view target) {
+    return shell::run_bridge_command(*state, name, dump_compact(args), [this](std::string_view target) {
       launched.emplace_back(target);
       return Status{};
     });
-    EXPECT_TRUE(answer.has_value()) << name << " was not taken by the shell";
-    return answer ? *answer : CommandResult(fail("not a shell command"));
+  }
+
+  void lock() {
+    ASSERT_TRUE(put_config_value(db(), "app_password_hash", "$2b$12$abcdefghijklmnopqrstuu"));
+    state->unlocked = false;
   }
 
   fs::path touch(const fs::path& path) {
@@ -42,10 +45,10 @@ TEST_F(OpenerTest, VersionAndUnknownShellCommands) {
   for (const char* name : {"plugin:window|close", "plugin:window|set_size", "plugin:opener|reveal_item_in_dir",
                            "plugin:opener|open_url_now", "plugin:"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(run(name, {{"url", "https://example.org"}}), CommandResult(fail(std::string("Command ") + name + " not allowed")));
+    EXPECT_EQ(run(name, {{"url", "https://example.org"}}),
+              CommandResult(fail(std::string("Command ") + name + " not allowed")));
   }
   EXPECT_TRUE(launched.empty());
-  EXPECT_FALSE(shell::run_plugin_command(*state, "get_app_version", "{}").has_value());
   EXPECT_EQ(shell::run_bridge_command(*state, "get_app_version", "{}"), CommandResult("\"1.0.0\""));
   EXPECT_EQ(shell::run_bridge_command(*state, "open_url", "{}"), CommandResult(fail("Command open_url not found")));
 }
@@ -92,10 +95,9 @@ TEST_F(OpenerTest, MissingArgumentsAndLaunchFailuresAreErrors) {
                                "expected a string")));
   EXPECT_TRUE(launched.empty());
 
-  auto answer = shell::run_plugin_command(*state, "plugin:opener|open_url", R"({"url":"https://example.org"})",
-                                          [](std::string_view) -> Status { return fail("xdg-open introuvable"); });
-  ASSERT_TRUE(answer.has_value());
-  EXPECT_EQ(*answer, CommandResult(fail("xdg-open introuvable")));
+  EXPECT_EQ(shell::run_bridge_command(*state, "plugin:opener|open_url", R"({"url":"https://example.org"})",
+                                      [](std::string_view) -> Status { return fail("xdg-open introuvable"); }),
+            CommandResult(fail("xdg-open introuvable")));
 }
 
 TEST_F(OpenerTest, PathsUnderTheDocumentSubFoldersOnly) {
@@ -115,7 +117,8 @@ TEST_F(OpenerTest, PathsUnderTheDocumentSubFoldersOnly) {
       {receipt.string(), receipt},
       {touch(documents / "signatures" / "signature.png").string(), documents / "signatures" / "signature.png"},
       {touch(documents / "work_documents" / "devis.pdf").string(), documents / "work_documents" / "devis.pdf"},
-      {touch(documents / "contractor_documents" / "kbis.pdf").string(), documents / "contractor_documents" / "kbis.pdf"},
+      {touch(documents / "contractor_documents" / "kbis.pdf").string(),
+       documents / "contractor_documents" / "kbis.pdf"},
       {touch(documents / "contract_documents" / "bail.pdf").string(), documents / "contract_documents" / "bail.pdf"},
       {(documents / "archives" / "raccourci.pdf").string(), receipt},
       {(documents / "quittances" / "2024" / ".." / "2024" / "Dupont" / "quittance.pdf").string(), receipt},
@@ -123,7 +126,8 @@ TEST_F(OpenerTest, PathsUnderTheDocumentSubFoldersOnly) {
       {touch(documents / "reports" / "releve.csv").string(), std::nullopt},
       {(documents / "backups" / "fenwara.db").string(), std::nullopt},
       {(documents / "quittances" / ".." / "backups" / "fenwara.db").string(), std::nullopt},
-      {(documents / "quittances" / "2024" / ".." / ".." / ".." / ".." / "outside" / "secret.pdf").string(), std::nullopt},
+      {(documents / "quittances" / "2024" / ".." / ".." / ".." / ".." / "outside" / "secret.pdf").string(),
+       std::nullopt},
       {(documents / "quittances" / "fuite" / "secret.pdf").string(), std::nullopt},
       {touch(documents / "quittancesX" / "a.pdf").string(), std::nullopt},
       {touch(documents / "libre.pdf").string(), std::nullopt},
@@ -163,7 +167,7 @@ TEST_F(OpenerTest, PathScopeFollowsTheDocumentsFolderSetting) {
   EXPECT_EQ(open(old_receipt), CommandResult("null"));
   EXPECT_EQ(open(new_receipt), CommandResult(fail("Not allowed to open path " + new_receipt.string())));
   EXPECT_EQ(launched, (std::vector<std::string>{fs::weakly_canonical(new_receipt).string(),
-                                               fs::weakly_canonical(old_receipt).string()}));
+                                                fs::weakly_canonical(old_receipt).string()}));
 }
 
 TEST_F(OpenerTest, RecordedDocumentsStillOpenAfterTheDocumentsFolderMoved) {
@@ -186,13 +190,23 @@ TEST_F(OpenerTest, RecordedDocumentsStillOpenAfterTheDocumentsFolderMoved) {
   EXPECT_EQ(launched.size(), 1u);
 }
 
-TEST_F(OpenerTest, NoPathOpensWhileTheApplicationIsLocked) {
+TEST_F(OpenerTest, NothingOpensWhileTheApplicationIsLocked) {
   const fs::path receipt = touch(documents / "quittances" / "a.pdf");
-  ASSERT_TRUE(put_config_value(db(), "app_password_hash", "$2b$12$abcdefghijklmnopqrstuu"));
-  EXPECT_EQ(run("plugin:opener|open_path", {{"path", receipt.string()}}), CommandResult(fail("Application verrouillée.")));
+  lock();
+  const Json url = {{"url", "https://example.org"}};
+  const Json path = {{"path", receipt.string()}};
+  EXPECT_EQ(run("plugin:opener|open_path", path), CommandResult(fail("Application verrouillée.")));
+  EXPECT_EQ(run("plugin:opener|open_url", url), CommandResult(fail("Application verrouillée.")));
+  EXPECT_EQ(run("plugin:window|close", Json::object()), CommandResult(fail("Application verrouillée.")));
   EXPECT_TRUE(launched.empty());
+  // The lock screen still reads the version.
+  EXPECT_EQ(run("plugin:app|version", Json::object()), CommandResult("\"1.0.0\""));
+  EXPECT_EQ(run("get_app_version", Json::object()), CommandResult("\"1.0.0\""));
+
   state->unlocked = true;
-  EXPECT_EQ(run("plugin:opener|open_path", {{"path", receipt.string()}}), CommandResult("null"));
+  EXPECT_EQ(run("plugin:opener|open_path", path), CommandResult("null"));
+  EXPECT_EQ(run("plugin:opener|open_url", url), CommandResult("null"));
+  EXPECT_EQ(launched, (std::vector<std::string>{fs::weakly_canonical(receipt).string(), "https://example.org"}));
 }
 
 }  // namespace

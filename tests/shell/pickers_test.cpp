@@ -40,6 +40,22 @@ TEST_F(PickerTest, AnswersTheChosenPathOrNull) {
                                                    shell::PickerKind::File, shell::PickerKind::Folder}));
 }
 
+TEST_F(PickerTest, NoDialogOpensWhileTheApplicationIsLocked) {
+  int shown = 0;
+  shell::set_picker_backend([&](shell::PickerKind) {
+    ++shown;
+    return std::optional<std::string>("/tmp/choisi");
+  });
+  store("app_password_hash", "$2b$12$abcdefghijklmnopqrstuu");
+  state->unlocked = false;
+  EXPECT_EQ(err("select_file"), "Application verrouillée.");
+  EXPECT_EQ(err("select_folder"), "Application verrouillée.");
+  EXPECT_EQ(shown, 0);
+  state->unlocked = true;
+  EXPECT_EQ(ok("select_file"), "/tmp/choisi");
+  EXPECT_EQ(shown, 1);
+}
+
 TEST_F(PickerTest, BytesThatAreNotUtf8ComeBackAsReplacementCharacters) {
   shell::set_picker_backend([](shell::PickerKind) { return std::optional<std::string>("/tmp/caf\xe9/\xff.pdf"); });
   auto result = call("select_file");

@@ -5,16 +5,22 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "shell/assets.hpp"
 #include "support/process.hpp"
@@ -85,9 +91,9 @@ std::optional<Screenshot> parse_xwd(const std::string& data) {
 }
 
 struct BootView {
-  double splash_share = 1;       // of the screen still in the splash's colour
-  int sidebar_border_x = -1;     // the column drawn in the sidebar's border colour
-  long current_entry_pixels = 0; // highlighted entry left of that border
+  double splash_share = 1;        // of the screen still in the splash's colour
+  int sidebar_border_x = -1;      // the column drawn in the sidebar's border colour
+  long current_entry_pixels = 0;  // highlighted entry left of that border
 
   bool booted() const { return splash_share < 0.5 && sidebar_border_x >= 0 && current_entry_pixels >= 1000; }
   std::string describe() const {
@@ -115,77 +121,208 @@ BootView inspect(const Screenshot& shot) {
   return view;
 }
 
-TEST(WindowSmoke, InterfaceBootsThroughTheLockScreenIntoTheShell) {
-  const auto document = shell::serve_asset("/index.html");
-  if (!document || document->body.find("boot-splash") == std::string::npos) {
-    GTEST_SKIP() << "the interface is not embedded in this build";
+// The program in a window on its own virtual display, started in a temp home.
+class WindowSession {
+ public:
+  WindowSession(const TempDir& dir, std::map<std::string, std::string> extra_env) : dir_(dir) {
+    xvfb_run_ = find_program("xvfb-run");
+    xwd_ = find_program("xwd");
+    std::map<std::string, std::string> env = {
+        {"HOME", (dir / "home").string()},
+        {"XDG_DATA_HOME", (dir / "data").string()},
+        {"XDG_CONFIG_HOME", (dir / "config").string()},
+        {"XDG_CACHE_HOME", (dir / "cache").string()},
+        {"GSETTINGS_BACKEND", "memory"},
+        {"NO_AT_BRIDGE", "1"},
+    };
+    env.merge(extra_env);
+    if (!xvfb_run_) return;
+    // The shell line tells the test where the display is and which process is
+    // the program, then becomes the program.
+    session_ = std::make_unique<ChildProcess>(
+        xvfb_run_->string(),
+        std::vector<std::string>{
+            "-a", "-s", "-screen 0 1600x1020x24 -nolisten tcp", "/bin/sh", "-c",
+            R"(printf '%s\n%s\n%s\n' "$DISPLAY" "$XAUTHORITY" "$$" > "$0.part" && mv "$0.part" "$0" && exec "$1")",
+            (dir / "display").string(), fenwara_binary()},
+        env);
   }
-  const auto xvfb_run = find_program("xvfb-run");
-  const auto xwd = find_program("xwd");
-  ASSERT_TRUE(xvfb_run && xwd) << "xvfb-run and xwd are needed (scripts/setup installs xvfb and x11-apps)";
 
+  ~WindowSession() {
+    if (!session_) return;
+    if (program_ > 0) ::kill(program_, SIGTERM);
+    if (!session_->wait(20s) && program_ > 0) {
+      ::kill(program_, SIGKILL);
+      session_->wait(10s);
+    }
+  }
+
+  bool tools_found() const { return xvfb_run_ && xwd_; }
+  ChildProcess& process() { return *session_; }
+
+  // Whether the program has started on its display (read once it has).
+  bool started() {
+    if (program_ > 0) return true;
+    const fs::path file = dir_ / "display";
+    if (!fs::exists(file)) return false;
+    std::istringstream lines(read_file(file));
+    std::string pid_text;
+    std::getline(lines, display_);
+    std::getline(lines, xauthority_);
+    std::getline(lines, pid_text);
+    program_ = static_cast<pid_t>(std::stol(pid_text));
+    return program_ > 0;
+  }
+
+  std::optional<Screenshot> screenshot() {
+    const fs::path dump = dir_ / "screen.xwd";
+    ChildProcess capture(xwd_->string(), {"-root", "-silent", "-display", display_, "-out", dump.string()},
+                         {{"XAUTHORITY", xauthority_}});
+    if (capture.wait(20s) != 0) return std::nullopt;
+    return parse_xwd(read_file(dump));
+  }
+
+  // The display's window tree as xwininfo prints it (names and sizes).
+  std::string window_tree() {
+    ChildProcess tree("xwininfo", {"-root", "-tree", "-display", display_},
+                      {{"XAUTHORITY", xauthority_}, {"LC_ALL", "C.UTF-8"}});
+    if (tree.wait(20s) != 0) return "";
+    return tree.output();
+  }
+
+ private:
+  const TempDir& dir_;
+  std::optional<fs::path> xvfb_run_;
+  std::optional<fs::path> xwd_;
+  std::unique_ptr<ChildProcess> session_;
+  std::string display_;
+  std::string xauthority_;
+  pid_t program_ = -1;
+};
+
+bool interface_embedded() {
+  const auto document = shell::serve_asset("/index.html");
+  return document && document->body.find("boot-splash") != std::string::npos;
+}
+
+// A screen on which the window is drawn but shows neither the splash nor the
+// interface: the desktop's grey or the web view's white.
+bool blank_window(const Screenshot& shot) {
+  std::map<std::uint32_t, long> counts;
+  for (auto pixel : shot.pixels) ++counts[pixel];
+  const auto [colour, pixels] =
+      *std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  const bool mostly_one_colour = pixels >= static_cast<long>(shot.pixels.size()) * 9 / 10;
+  return mostly_one_colour && colour != kSplashBackground && colour != 0x000000;
+}
+
+TEST(WindowSmoke, InterfaceBootsThroughTheLockScreenIntoTheShell) {
+  if (!interface_embedded()) GTEST_SKIP() << "the interface is not embedded in this build";
   TempDir dir;
-  const fs::path data = dir / "data";
-  const fs::path started = dir / "display";
-  std::map<std::string, std::string> env = {
-      {"HOME", (dir / "home").string()},          {"XDG_DATA_HOME", data.string()},
-      {"XDG_CONFIG_HOME", (dir / "config").string()}, {"XDG_CACHE_HOME", (dir / "cache").string()},
-      {"GSETTINGS_BACKEND", "memory"},            {"NO_AT_BRIDGE", "1"},
-  };
-  // The shell line tells the test where the display is and which process is
-  // the program, then becomes the program.
-  ChildProcess session(xvfb_run->string(),
-                       {"-a", "-s", "-screen 0 1600x1020x24 -nolisten tcp", "/bin/sh", "-c",
-                        R"(printf '%s\n%s\n%s\n' "$DISPLAY" "$XAUTHORITY" "$$" > "$0.part" && mv "$0.part" "$0" && exec "$1")",
-                        started.string(), fenwara_binary()},
-                       env);
-  ASSERT_GT(session.pid(), 0);
+  // On this machine's bare C locale: no LANG, LC_ALL or LANGUAGE.
+  WindowSession window(dir, {{"FENWARA_REPORT_PAGE_LOCALE", "1"}});
+  ASSERT_TRUE(window.tools_found()) << "xvfb-run and xwd are needed (scripts/setup installs xvfb and x11-apps)";
 
-  std::string display, xauthority;
-  pid_t program = -1;
   BootView view;
   bool exited = false;
+  int blank_frames = 0;
+  int frames = 0;
   const auto deadline = std::chrono::steady_clock::now() + 90s;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (session.wait(20ms)) {
+    if (window.process().wait(20ms)) {
       exited = true;
       break;
     }
-    if (program < 0 && fs::exists(started)) {
-      std::istringstream lines(read_file(started));
-      std::string pid_text;
-      std::getline(lines, display);
-      std::getline(lines, xauthority);
-      std::getline(lines, pid_text);
-      program = static_cast<pid_t>(std::stol(pid_text));
-    }
-    if (program > 0) {
-      const fs::path dump = dir / "screen.xwd";
-      ChildProcess capture(xwd->string(), {"-root", "-silent", "-display", display, "-out", dump.string()},
-                           {{"XAUTHORITY", xauthority}});
-      if (capture.wait(20s) == 0) {
-        if (auto shot = parse_xwd(read_file(dump))) {
-          view = inspect(*shot);
-          if (view.booted()) break;
-        }
+    if (window.started()) {
+      if (auto shot = window.screenshot()) {
+        ++frames;
+        view = inspect(*shot);
+        if (view.booted()) break;
+        // From its first frame the window shows the splash's colour.
+        blank_frames += blank_window(*shot) ? 1 : 0;
       }
     }
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(50ms);
   }
-
-  if (program > 0) ::kill(program, SIGTERM);
-  if (!session.wait(20s) && program > 0) {
-    ::kill(program, SIGKILL);
-    session.wait(10s);
-  }
-  const std::string log = session.error_output();
+  const auto locale = window.process().read_line(30s);
+  const std::string log = window.process().error_output();
 
   ASSERT_FALSE(exited) << "the window stopped before the interface booted:\n" << log;
   EXPECT_TRUE(view.booted()) << view.describe() << "\n" << log;
-  const fs::path app_data = data / "com.tolmerin.fenwara";
+  EXPECT_EQ(blank_frames, 0) << "of " << frames << " screenshots before the boot";
+  const fs::path app_data = dir / "data" / "com.tolmerin.fenwara";
   EXPECT_TRUE(fs::exists(app_data / "fenwara.db"));
   // Page storage is kept under the application data folder, not in memory.
   EXPECT_TRUE(fs::is_directory(app_data / "webview" / "data")) << log;
+
+  // The page speaks French though the desktop does not.
+  ASSERT_TRUE(locale.has_value()) << log;
+  const std::string prefix = "Fenwara page locale: ";
+  ASSERT_TRUE(locale->starts_with(prefix)) << *locale;
+  const Json page = Json::parse(locale->substr(prefix.size()));
+  EXPECT_EQ(page["language"], "fr-FR");
+  EXPECT_EQ(page["lang"], "fr");
+  EXPECT_EQ(page["number"], "1\u202f234,5");
+  EXPECT_EQ(page["month"], "décembre 2026");
+}
+
+TEST(WindowSmoke, StartUpFailuresAreShownInADialogBeforeTheProgramEnds) {
+  if (!find_program("xwininfo")) GTEST_SKIP() << "xwininfo is needed (scripts/setup installs x11-utils)";
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path& app_data)> prepare;
+    std::string message;
+  };
+  sqlite3* holder = nullptr;
+  const std::vector<Case> cases = {
+      {"a folder in place of the database",
+       [](const fs::path& app_data) { fs::create_directories(app_data / "fenwara.db"); },
+       "Impossible d'initialiser la base de données"},
+      {"a file in place of the data folder",
+       [](const fs::path& app_data) {
+         fs::create_directories(app_data.parent_path());
+         std::ofstream(app_data) << "x";
+       },
+       "Failed to setup app: error encountered during setup hook: "},
+      {"another program holding the database",
+       [&holder](const fs::path& app_data) {
+         fs::create_directories(app_data);
+         ASSERT_EQ(sqlite3_open((app_data / "fenwara.db").c_str(), &holder), SQLITE_OK);
+         ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; CREATE TABLE held(x); BEGIN EXCLUSIVE;",
+                                nullptr, nullptr, nullptr),
+                   SQLITE_OK);
+       },
+       "Impossible d'initialiser la base de données"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    c.prepare(dir / "data" / "com.tolmerin.fenwara");
+    WindowSession window(dir, {});
+    ASSERT_TRUE(window.tools_found());
+
+    bool exited = false;
+    bool dialog = false;
+    std::string tree;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!dialog && std::chrono::steady_clock::now() < deadline) {
+      if (window.process().wait(100ms)) {
+        exited = true;
+        break;
+      }
+      if (window.started()) {
+        tree = window.window_tree();
+        dialog = tree.find("\"Fenwara — démarrage impossible\"") != std::string::npos;
+      }
+    }
+    const std::string log = window.process().error_output();
+    EXPECT_FALSE(exited) << "the program ended without showing its message:\n" << log;
+    EXPECT_TRUE(dialog) << tree;
+    // The message also goes to the error stream, and the program waits for the user.
+    EXPECT_NE(log.find(c.message), std::string::npos) << log;
+    EXPECT_FALSE(window.process().wait(500ms).has_value());
+    if (holder) sqlite3_close(std::exchange(holder, nullptr));
+  }
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "support/process.hpp"
 #include "support/test_support.hpp"
@@ -38,6 +41,7 @@ class ServeClient {
   httplib::Result post(const std::string& command, const std::string& body, const httplib::Headers& headers) const;
 
   int port() const { return port_; }
+  pid_t pid() const { return process_->pid(); }
   const std::string& token() const { return token_; }
   // The application data folder the program uses.
   std::filesystem::path data_dir() const;
@@ -50,6 +54,32 @@ class ServeClient {
   std::string token_;
   std::filesystem::path home_;
 };
+
+// A plain TCP connection to the program, for requests no polite client sends:
+// headers without their body, bytes one at a time.
+class RawConnection {
+ public:
+  explicit RawConnection(int port);
+  ~RawConnection();
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool connected() const { return fd_ >= 0; }
+  // Sends all of `bytes`; false when the connection no longer takes them.
+  bool send(std::string_view bytes);
+  // The status of the answer that begins within `timeout`; 0 when none did.
+  int read_status(std::chrono::milliseconds timeout);
+  // Whether the program closed the connection within `timeout` (what it sent
+  // meanwhile is dropped).
+  bool closed_within(std::chrono::milliseconds timeout);
+
+ private:
+  int fd_ = -1;
+  std::string received_;
+};
+
+// The most memory the process has used so far (its peak resident size), in KiB.
+long peak_memory_kib(pid_t pid);
 
 // A test against the real program, started in a home folder of its own.
 class ServeFixture : public ::testing::Test {
