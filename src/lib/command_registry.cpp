@@ -28,6 +28,7 @@ const CommandTable& command_table() {
     register_email_commands(t);
     register_travaux_commands(t);
     register_artisan_commands(t);
+    register_work_documents_commands(t);
     return t;
   }();
   return table;

@@ -27,5 +27,6 @@ void register_quittance_commands(CommandTable& table);
 void register_email_commands(CommandTable& table);
 void register_travaux_commands(CommandTable& table);
 void register_artisan_commands(CommandTable& table);
+void register_work_documents_commands(CommandTable& table);
 
 }  // namespace fw
