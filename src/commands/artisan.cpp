@@ -46,4 +46,9 @@ Result<std::vector<ContractorStats>> get_contractor_stats(AppState& state, std::
   return query_contractor_stats(*db, contractor_id);
 }
 
+Result<ContractorDetails> get_contractor_details(AppState& state, std::int64_t contractor_id) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  return compute_contractor_details(*db, contractor_id);
+}
+
 }  // namespace fw

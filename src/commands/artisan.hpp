@@ -37,5 +37,6 @@ Result<std::vector<Artisan>> list_artisans(AppState& state);
 Result<std::int64_t> save_artisan(AppState& state, ArtisanForm form);
 Result<void> delete_artisan(AppState& state, std::int64_t id);
 Result<std::vector<ContractorStats>> get_contractor_stats(AppState& state, std::optional<std::int64_t> contractor_id);
+Result<ContractorDetails> get_contractor_details(AppState& state, std::int64_t contractor_id);
 
 }  // namespace fw

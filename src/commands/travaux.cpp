@@ -190,4 +190,9 @@ Result<TravauxStats> get_travaux_stats(AppState& state) {
                                                    : 0.0};
 }
 
+Result<WorkDetails> get_work_details(AppState& state, std::int64_t work_id) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  return compute_work_details(*db, work_id, local_today_date());
+}
+
 }  // namespace fw

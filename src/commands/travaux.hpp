@@ -114,5 +114,6 @@ Result<std::vector<Travaux>> list_travaux(AppState& state, std::optional<std::in
 Result<std::int64_t> save_travaux(AppState& state, TravauxForm form);
 Result<void> delete_travaux(AppState& state, std::int64_t id);
 Result<TravauxStats> get_travaux_stats(AppState& state);
+Result<WorkDetails> get_work_details(AppState& state, std::int64_t work_id);
 
 }  // namespace fw

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "services/work_documents.hpp"
 #include "util/money.hpp"
 #include "util/record.hpp"
 #include "util/sqlite.hpp"
@@ -35,5 +36,49 @@ struct BudgetVariance {
 };
 
 BudgetVariance budget_variance(double cout_prevu, double cout_reel);
+
+struct WorkDetails {
+  std::int64_t id = 0;
+  std::string titre;
+  std::string description;
+  std::string categorie;
+  std::string priority;
+  std::string statut;
+  bool is_overdue = false;
+  double cout_prevu = 0;
+  double cout_reel = 0;
+  double budget_variance_amount = 0;
+  std::optional<double> budget_variance_percent;
+  std::optional<std::string> date_debut;
+  std::optional<std::string> date_fin_prevue;
+  std::optional<std::string> date_fin_reelle;
+  std::optional<std::int64_t> planned_duration_days;
+  std::int64_t delay_days = 0;
+  std::optional<std::int64_t> immeuble_id;
+  std::optional<std::string> immeuble_nom;
+  std::optional<std::int64_t> lot_id;
+  std::optional<std::string> lot_ref;
+  std::optional<std::int64_t> artisan_id;
+  std::optional<std::string> artisan_nom;
+  std::optional<std::int64_t> artisan_rating;
+  std::optional<std::string> artisan_telephone;
+  std::optional<std::string> artisan_email;
+  std::string notes;
+  std::int64_t documents_count = 0;
+  std::vector<WorkDocument> documents;
+};
+FW_RECORD(WorkDetails, id, titre, description, categorie, priority, statut, is_overdue, cout_prevu, cout_reel,
+          budget_variance_amount, budget_variance_percent, date_debut, date_fin_prevue, date_fin_reelle,
+          planned_duration_days, delay_days, immeuble_id, immeuble_nom, lot_id, lot_ref, artisan_id, artisan_nom,
+          artisan_rating, artisan_telephone, artisan_email, notes, documents_count, documents)
+
+// Days from the planned end to the actual end when it came later; without an
+// actual end, to today for an unfinished work past its planned end; else 0.
+std::int64_t work_delay_days(std::string_view statut, std::optional<std::chrono::year_month_day> fin_prevue,
+                             std::optional<std::chrono::year_month_day> fin_reelle, std::chrono::year_month_day today);
+
+// The detail of one work, whatever its owner; "Query returned no rows" for an unknown id.
+// The caller holds the connection.
+Result<WorkDetails> compute_work_details(Database& db, std::int64_t work_id, std::chrono::year_month_day today);
 
 }  // namespace fw

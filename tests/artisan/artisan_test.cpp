@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "support/test_support.hpp"
+#include "util/dates.hpp"
 
 namespace fw::test {
 namespace {
@@ -186,6 +188,41 @@ TEST_F(ArtisanTest, LastInterventionIsTheGreatestOfEachWorksFirstDate) {
   std::vector<std::string> names;
   for (const auto& s : ok("get_contractor_stats", Json::object())) names.push_back(s["contractor_name"]);
   EXPECT_EQ(names, (std::vector<std::string>{"A", "b", "Martin"}));
+}
+
+TEST_F(ArtisanTest, DetailsListTheInterventionsLatestFirstAndCountTheDocuments) {
+  const auto id = save(artisan_form("Martin", 4));
+  const auto w1 = add_work(id, "termine", 100, 120, "2024-03-01");
+  const auto w2 = add_work(id, "en_cours", 200, 0, std::nullopt, "2024-05-10");
+  const auto w3 = add_work(id, "termine", 300, 280, std::nullopt, "2024-06-30", "2024-04-20");
+  const auto w4 = add_work(id, "planifie", 0, 0);
+  const auto w5 = add_work(id, "planifie", 0, 0, "2024-03-01");
+  sql("INSERT INTO contractor_documents (contractor_id, file_path, expiration_date) VALUES (?1, 'a', ?2)", id, "2020-01-01");
+  sql("INSERT INTO contractor_documents (contractor_id, file_path, expiration_date) VALUES (?1, 'b', ?2)", id,
+      format_local(std::chrono::system_clock::now() + std::chrono::days(10), "%Y-%m-%d"));
+  sql("INSERT INTO contractor_documents (contractor_id, file_path) VALUES (?1, 'c')", id);
+
+  const auto details = ok("get_contractor_details", {{"contractorId", id}});
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : details.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "nom", "specialite", "telephone", "email", "siret", "assurance", "rib",
+                                             "rating", "rating_comment", "notes", "stats", "documents_expired",
+                                             "documents_to_renew", "documents", "interventions"}));
+  EXPECT_EQ(details["rating"], 4);
+  EXPECT_EQ(details["stats"]["total_jobs"], 5);
+  EXPECT_EQ(details["stats"]["last_intervention_date"], "2024-05-10");
+  EXPECT_EQ(details["documents_expired"], 1);
+  EXPECT_EQ(details["documents_to_renew"], 1);
+  EXPECT_EQ(details["documents"].size(), 3U);
+  std::vector<std::int64_t> order;
+  for (const auto& i : details["interventions"]) order.push_back(i["work_id"]);
+  EXPECT_EQ(order, (std::vector<std::int64_t>{w2, w3, w5, w1, w4}));
+  EXPECT_EQ(details["interventions"][1]["date"], "2024-04-20");
+  EXPECT_EQ(details["interventions"][4]["date"], nullptr);
+  EXPECT_EQ(details["interventions"][1]["cout_reel"], 280.0);
+
+  ok("delete_artisan", {{"id", id}});
+  EXPECT_EQ(err("get_contractor_details", {{"contractorId", id}}), "Query returned no rows");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -316,6 +318,103 @@ TEST_F(TravauxTest, DecoderTextsNameTheFormAndItsKeys) {
   ASSERT_EQ(works.size(), 1U);
   EXPECT_EQ(works[0]["lot_id"], nullptr);
   EXPECT_EQ(works[0]["date_debut"], nullptr);
+}
+
+TEST(TravauxRules, DelayCountsFromThePlannedEnd) {
+  const year_month_day today{year(2024), month(6), day(15)};
+  const auto d = [](int y, unsigned m, unsigned dd) { return std::optional(year_month_day{year(y), month(m), day(dd)}); };
+  struct Case {
+    std::string statut;
+    std::optional<year_month_day> fin_prevue, fin_reelle;
+    std::int64_t want;
+  };
+  for (const auto& c : std::vector<Case>{{"en_cours", std::nullopt, d(2024, 4, 5), 0},
+                                         {"termine", d(2024, 3, 31), d(2024, 4, 5), 5},
+                                         {"en_cours", d(2024, 3, 31), d(2024, 3, 20), 0},
+                                         {"en_cours", d(2024, 6, 5), std::nullopt, 10},
+                                         {"termine", d(2024, 6, 5), std::nullopt, 0},
+                                         {"en_cours", d(2024, 6, 15), std::nullopt, 0}}) {
+    SCOPED_TRACE(c.statut + " " + std::to_string(c.want));
+    EXPECT_EQ(work_delay_days(c.statut, c.fin_prevue, c.fin_reelle, today), c.want);
+  }
+}
+
+TEST_F(TravauxTest, DetailsGiveTheScheduleFiguresOfAnyWork) {
+  const auto b = building("Les Tilleuls");
+  const auto owner = ok("get_active_owner_id").get<std::int64_t>();
+  const auto lot = add_lot(b, "A1", owner);
+  const auto artisan = insert("INSERT INTO artisan (nom, rating, telephone, email) VALUES ('Martin', 4, '06', 'm@example.org')");
+  const auto ten_days_ago = days_from_today(-10);
+  struct Case {
+    std::string name, statut;
+    std::optional<std::string> debut, fin_prevue, fin_reelle;
+    std::optional<std::int64_t> duration;
+    std::int64_t delay;
+    bool overdue;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"finished in time", "termine", "2024-03-01", "2024-03-31", std::nullopt, 30, 0, false},
+           {"finished late, still in progress", "en_cours", "2024-03-01", "2024-03-31", "2024-04-05", 30, 5, true},
+           {"finished early", "termine", "2024-03-01", "2024-03-31", "2024-03-20", 30, 0, false},
+           {"late", "en_cours", std::nullopt, ten_days_ago, std::nullopt, std::nullopt, 10, true},
+           {"late, finished", "termine", std::nullopt, ten_days_ago, std::nullopt, std::nullopt, 0, false},
+           {"late, unreadable actual end", "en_cours", std::nullopt, ten_days_ago, "2024-13-45", std::nullopt, 10, true},
+           {"start after the planned end", "termine", "2024-04-10", "2024-03-31", std::nullopt, 0, 0, false},
+           {"no planned end", "en_cours", "2024-03-01", std::nullopt, "2024-04-05", std::nullopt, 0, false},
+       }) {
+    SCOPED_TRACE(c.name);
+    sql("DELETE FROM travaux");
+    sql("INSERT INTO travaux (id, immeuble_id, lot_id, artisan_id, titre, statut, date_debut, date_fin_prevue, date_fin_reelle, "
+        "cout_prevu, cout_reel) VALUES (1, ?1, ?2, ?3, 'Toiture', ?4, ?5, ?6, ?7, 1000, 1250)",
+        b, lot, artisan, c.statut, c.debut, c.fin_prevue, c.fin_reelle);
+    const auto details = ok("get_work_details", {{"workId", 1}});
+    EXPECT_EQ(details["planned_duration_days"], c.duration ? Json(*c.duration) : Json(nullptr));
+    EXPECT_EQ(details["delay_days"], c.delay);
+    EXPECT_EQ(details["is_overdue"], c.overdue);
+    EXPECT_EQ(details["budget_variance_amount"], 250.0);
+    EXPECT_EQ(details["budget_variance_percent"], 25.0);
+    EXPECT_EQ(details["immeuble_nom"], "Les Tilleuls");
+    EXPECT_EQ(details["lot_ref"], "A1");
+    EXPECT_EQ(details["artisan_rating"], 4);
+    EXPECT_EQ(details["artisan_email"], "m@example.org");
+  }
+}
+
+TEST_F(TravauxTest, DetailsOfAWorkWithoutPlaceAndOfAnUnknownOne) {
+  add_work(3, std::nullopt, "planifie", std::nullopt);
+  const auto details = ok("get_work_details", {{"workId", 3}});
+  for (const char* key : {"immeuble_id", "immeuble_nom", "lot_id", "lot_ref", "artisan_id", "artisan_nom", "artisan_rating",
+                          "artisan_telephone", "artisan_email", "planned_duration_days"}) {
+    EXPECT_EQ(details[key], nullptr) << key;
+  }
+  EXPECT_EQ(details["delay_days"], 0);
+  EXPECT_EQ(details["documents_count"], 0);
+  EXPECT_EQ(details["documents"], Json::array());
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : details.items()) keys.push_back(key);
+  EXPECT_EQ(keys.front(), "id");
+  EXPECT_EQ(keys.back(), "documents");
+  EXPECT_EQ(keys.size(), 28U);
+  EXPECT_EQ(err("get_work_details", {{"workId", 404}}), "Query returned no rows");
+}
+
+TEST_F(TravauxTest, DetailsCarryTheDocumentsWithTheirExpiryFlags) {
+  const auto b = building("A");
+  const auto id = save(work_form(b));
+  sql("INSERT INTO work_documents (work_id, file_path, original_filename, expiration_date) VALUES (?1, 'a', 'soon.pdf', ?2)", id,
+      days_from_today(30));
+  sql("INSERT INTO work_documents (work_id, file_path, original_filename, expiration_date) VALUES (?1, 'b', 'old.pdf', ?2)", id,
+      days_from_today(-1));
+  sql("INSERT INTO work_documents (work_id, file_path, original_filename) VALUES (?1, 'c', 'none.pdf')", id);
+  const auto details = ok("get_work_details", {{"workId", id}});
+  EXPECT_EQ(details["documents_count"], 3);
+  std::map<std::string, std::tuple<bool, bool, Json>> flags;
+  for (const auto& doc : details["documents"]) {
+    flags[doc["original_filename"]] = {doc["expires_soon"], doc["is_expired"], doc["days_until_expiration"]};
+  }
+  EXPECT_EQ(flags["soon.pdf"], std::make_tuple(true, false, Json(30)));
+  EXPECT_EQ(flags["old.pdf"], std::make_tuple(false, true, Json(-1)));
+  EXPECT_EQ(flags["none.pdf"], std::make_tuple(false, false, Json(nullptr)));
 }
 
 }  // namespace

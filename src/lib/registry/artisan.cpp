@@ -9,6 +9,7 @@ void register_artisan_commands(CommandTable& table) {
   table.add("save_artisan", &save_artisan, {"form"});
   table.add("delete_artisan", &delete_artisan, {"id"});
   table.add("get_contractor_stats", &get_contractor_stats, {"contractorId"});
+  table.add("get_contractor_details", &get_contractor_details, {"contractorId"});
 }
 
 }  // namespace fw
