@@ -64,7 +64,7 @@ export async function startSmtpServer(): Promise<SmtpServer> {
     '-days', '2', '-extfile', 'server.ext', '-out', 'server.crt',
   ]);
   const bundle = join(dir, 'bundle.crt');
-  writeFileSync(bundle, readFileSync(SYSTEM_BUNDLE, 'utf8') + '\n' + readFileSync(join(dir, 'ca.crt'), 'utf8'));
+  writeFileSync(bundle, `${readFileSync(SYSTEM_BUNDLE, 'utf8')}\n${readFileSync(join(dir, 'ca.crt'), 'utf8')}`);
 
   const cert = join(dir, 'server.crt');
   const certKey = join(dir, 'server.key');

@@ -2,6 +2,7 @@ import type { PageRegistry } from '../shell/pageProps';
 import { ArtisansPage } from './artisans/ArtisansPage';
 import { AuditJournalPage } from './audit/AuditJournalPage';
 import { OwnersPage } from './bailleurs/OwnersPage';
+import { ChargesPage } from './charges/ChargesPage';
 import { ConfigurationPage } from './configuration/ConfigurationPage';
 import { TrashPage } from './corbeille/TrashPage';
 import { BuildingsPage } from './immeubles/BuildingsPage';
@@ -20,6 +21,7 @@ export const pages: PageRegistry = {
   quittances: QuittancesPage,
   travaux: TravauxPage,
   artisans: ArtisansPage,
+  charges: ChargesPage,
   bailleurs: OwnersPage,
   corbeille: TrashPage,
   audit: AuditJournalPage,

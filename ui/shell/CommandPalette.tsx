@@ -63,7 +63,10 @@ export function CommandPalette({ open, onClose, onSelect }: CommandPaletteProps)
 
   if (!open) return null;
   return (
+    // biome-ignore lint/a11y/noStaticElementInteractions: the backdrop is no control.
+    // biome-ignore lint/a11y/useKeyWithClickEvents: the keys are read on the window.
     <div class="fixed inset-0 z-[100] bg-black/35" data-testid="command-palette" onClick={close}>
+      {/* biome-ignore lint/a11y/useKeyWithClickEvents: the click is only kept from the backdrop. */}
       <div
         role="dialog"
         aria-label="Palette de commandes"

@@ -93,6 +93,7 @@ export function Sidebar({ current, onChange }: SidebarProps) {
           ))}
           <div class="my-1 h-px w-full bg-gray-200" />
           <div class="text-center text-[10px] font-semibold tracking-wider text-gray-400 uppercase">{group.label}</div>
+          {/* biome-ignore lint/a11y/noStaticElementInteractions: the arrow keys move between the buttons inside. */}
           <div
             class="flex w-full flex-col items-center gap-1 rounded-lg border border-gray-200 bg-gray-50/60 p-1"
             onKeyDown={onMenuKeyDown}

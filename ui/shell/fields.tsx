@@ -7,6 +7,7 @@ export { parseIntegerInput } from './numberText';
 /** A caption over the box, select or text area it holds. */
 export function Field({ label, children }: { label: string; children: ComponentChildren }) {
   return (
+    // biome-ignore lint/a11y/noLabelWithoutControl: the control comes inside, as a child.
     <label class="block">
       <span class="label">{label}</span>
       {children}
@@ -118,6 +119,7 @@ export interface TypedNumberFieldProps {
  */
 export function TypedNumberField({ label, value, onChange, read, decimal = false, step, min, name }: TypedNumberFieldProps) {
   const [text, setText] = useState(() => plainNumber(value));
+  // biome-ignore lint/correctness/useExhaustiveDependencies: the typed text must not replace itself.
   useEffect(() => {
     if (read(text) !== value) setText(plainNumber(value));
     // Only an outside change of the value replaces the text.

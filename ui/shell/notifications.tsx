@@ -4,12 +4,16 @@ import type { ComponentChildren } from 'preact';
 import { CircleAlert, CircleCheck, Info, TriangleAlert, X } from 'lucide-preact';
 import {
   buildNotification,
+  notifyFailure,
   type AppNotification,
+  type FailureNotice,
   type NotificationInput,
   type NotificationType,
+  type Notifier,
 } from './notificationModel';
 
-export type { AppNotification, NotificationInput, NotificationType } from './notificationModel';
+export type { AppNotification, FailureNotice, NotificationInput, NotificationType, Notifier } from './notificationModel';
+export { FAILURE_TITLE, errorText, notifyFailure } from './notificationModel';
 
 interface NotificationContextValue {
   notifications: AppNotification[];
@@ -49,15 +53,6 @@ export function NotificationProvider({ children }: { children: ComponentChildren
   return <NotificationContext.Provider value={value}>{children}</NotificationContext.Provider>;
 }
 
-export interface Notifier {
-  success: (title: string, message?: string) => string;
-  error: (title: string, message?: string) => string;
-  warning: (title: string, message?: string) => string;
-  info: (title: string, message?: string) => string;
-  custom: (type: NotificationType, title: string, message?: string, duration?: number) => string;
-  remove: (id: string) => void;
-  clearAll: () => void;
-}
 
 /**
  * The page-facing operations of the notification centre. The object keeps its
@@ -82,11 +77,10 @@ export function useNotification(): Notifier {
   );
 }
 
-/** The error text of a rejected command, as it came. */
-export function errorText(reason: unknown): string {
-  if (typeof reason === 'string') return reason;
-  if (reason instanceof Error) return reason.message;
-  return String(reason);
+/** `notifyFailure` for the page's notifier; it keeps its identity, so `promise.catch(fail)` may sit in effects. */
+export function useFailureNotice(notice: FailureNotice = 'titled'): (reason: unknown) => void {
+  const notify = useNotification();
+  return useCallback((reason: unknown) => void notifyFailure(notify, reason, notice), [notify, notice]);
 }
 
 const cardLook: Record<NotificationType, { box: string; icon: string; title: string; message: string }> = {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { buildNotification, makeNotificationId, resolveDuration } from '../shell/notificationModel';
+import { buildNotification, makeNotificationId, notifyFailure, resolveDuration, type Notifier } from '../shell/notificationModel';
 
 describe('notification durations', () => {
   it.each([
@@ -28,5 +28,27 @@ describe('notification records', () => {
     const b = makeNotificationId(5);
     expect(a).toMatch(/^notification-5-0(\.\d+)?(e-\d+)?$/);
     expect(a).not.toBe(b);
+  });
+});
+
+describe('failed command notices', () => {
+  const recorder = () => {
+    const shown: [string, string | undefined][] = [];
+    const notify = { error: (title: string, message?: string) => String(shown.push([title, message])) } as Notifier;
+    return { shown, notify };
+  };
+
+  it.each([
+    ['a rejected text', 'Lot introuvable', 'Lot introuvable'],
+    ['an error', new Error('UNIQUE constraint failed: lot.reference_code'), 'UNIQUE constraint failed: lot.reference_code'],
+    ['anything else', 42, '42'],
+  ])('shows %s as it came, under "Erreur" or as the title', (_what, reason, text) => {
+    const { shown, notify } = recorder();
+    notifyFailure(notify, reason);
+    notifyFailure(notify, reason, 'bare');
+    expect(shown).toEqual([
+      ['Erreur', text],
+      [text, undefined],
+    ]);
   });
 });

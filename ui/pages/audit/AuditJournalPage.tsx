@@ -1,12 +1,12 @@
 import { useCallback, useEffect, useState } from 'preact/hooks';
 import { getAuditLog, type AuditLogPage } from '../../api';
 import { formatDateTime, orDash } from '../../shell/format';
-import { errorText, useNotification } from '../../shell/notifications';
+import { useFailureNotice } from '../../shell/notifications';
 import { actionBadge, AUDIT_PAGE_SIZE, AUDIT_TYPES, countText, designation, pageCount, typeLabel } from './auditModel';
 
 /** The audit journal of the active owner, 50 entries a page, filtered by type. */
 export function AuditJournalPage() {
-  const notify = useNotification();
+  const fail = useFailureNotice();
   const [data, setData] = useState<AuditLogPage>({ entries: [], total: 0 });
   const [page, setPage] = useState(0);
   const [filter, setFilter] = useState('');
@@ -19,11 +19,11 @@ export function AuditJournalPage() {
         await getAuditLog({ limit: AUDIT_PAGE_SIZE, offset: page * AUDIT_PAGE_SIZE, entityType: filter === '' ? null : filter }),
       );
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
     } finally {
       setLoading(false);
     }
-  }, [notify, page, filter]);
+  }, [fail, page, filter]);
 
   useEffect(() => {
     void load();

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useState } from 'preact/hooks';
 import { getActiveOwnerId, listOwners, saveOwner, setActiveOwnerId, type Owner, type OwnerForm } from '../../api';
 import { Field, TextField } from '../../shell/fields';
-import { errorText, useNotification } from '../../shell/notifications';
+import { useFailureNotice, useNotification } from '../../shell/notifications';
 
 const LEGAL_TYPES = [
   { value: 'particulier', label: 'Particulier' },
@@ -14,6 +14,7 @@ const emptyForm = (): OwnerForm => ({ name: '', legal_type: 'particulier', email
 /** Owners ("multi-structures"): the list, the active owner, and a form to create one. */
 export function OwnersPage() {
   const notify = useNotification();
+  const fail = useFailureNotice();
   const [owners, setOwners] = useState<Owner[]>([]);
   const [activeId, setActiveId] = useState<number | null>(null);
   const [form, setForm] = useState<OwnerForm>(emptyForm);
@@ -24,9 +25,9 @@ export function OwnersPage() {
       setOwners(list);
       setActiveId(active);
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
     }
-  }, [notify]);
+  }, [fail]);
 
   useEffect(() => {
     void load();
@@ -44,7 +45,7 @@ export function OwnersPage() {
       await load();
       notify.success('Bailleur enregistré.');
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
     }
   };
 
@@ -54,7 +55,7 @@ export function OwnersPage() {
       setActiveId(id);
       notify.success('Contexte bailleur actif mis à jour.');
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
     }
   };
 

@@ -1,6 +1,6 @@
 import { createDatabaseBackup } from '../../api';
 import { Field } from '../../shell/fields';
-import { errorText, useNotification } from '../../shell/notifications';
+import { useFailureNotice, useNotification } from '../../shell/notifications';
 import { trimmedOrNull } from './configModel';
 import { FolderField } from './FolderField';
 import { SaveButton } from './SaveButton';
@@ -9,6 +9,7 @@ import type { ConfigSectionProps } from './sectionProps';
 /** The start-up password, the automatic backup and the copies made at once. */
 export function BackupSecuritySection({ fields, update, saveAll, canSave }: ConfigSectionProps) {
   const notify = useNotification();
+  const fail = useFailureNotice();
 
   const backupNow = async () => {
     try {
@@ -16,7 +17,7 @@ export function BackupSecuritySection({ fields, update, saveAll, canSave }: Conf
       update({ lastBackupPath: path });
       notify.success('Sauvegarde créée');
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
     }
   };
 

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import type { ComponentChildren } from 'preact';
 import * as api from '../../api';
-import { errorText, useNotification } from '../../shell/notifications';
+import { useFailureNotice, useNotification } from '../../shell/notifications';
 import { appVersion } from '../../shell/opener';
 import { AboutBox } from './AboutBox';
 import { BackupSecuritySection } from './BackupSecuritySection';
@@ -24,6 +24,7 @@ function Card({ title, wide, children }: { title: string; wide?: boolean; childr
 /** Settings of several features on one screen, loaded together and saved together. */
 export function ConfigurationPage() {
   const notify = useNotification();
+  const fail = useFailureNotice();
   const [fields, setFields] = useState<ConfigurationFields>(() => initialFields());
   const [loaded, setLoaded] = useState(false);
   const latest = useRef(fields);
@@ -38,7 +39,7 @@ export function ConfigurationPage() {
         setLoaded(true);
       },
       (e) => {
-        if (alive) notify.error('Erreur', errorText(e));
+        if (alive) fail(e);
       },
     );
     appVersion().then(
@@ -48,7 +49,7 @@ export function ConfigurationPage() {
     return () => {
       alive = false;
     };
-  }, [notify]);
+  }, [fail]);
 
   const update = useCallback((patch: Partial<ConfigurationFields>) => setFields((f) => ({ ...f, ...patch })), []);
 
@@ -62,7 +63,7 @@ export function ConfigurationPage() {
         notify.error('Validation', outcome.message);
         break;
       case 'failed':
-        notify.error('Erreur', errorText(outcome.error));
+        fail(outcome.error);
         break;
       case 'saved':
         setFields((f) => ({
@@ -74,7 +75,7 @@ export function ConfigurationPage() {
         notify.success('Configuration enregistrée');
         break;
     }
-  }, [loaded, notify]);
+  }, [loaded, notify, fail]);
 
   const props: ConfigSectionProps = { fields, update, saveAll: () => void saveAll(), canSave: loaded };
   const { annualReport: AnnualReport, yamlImport: YamlImport } = configurationSections;

@@ -1,6 +1,6 @@
 import { selectFolder } from '../../api';
 import { Field } from '../../shell/fields';
-import { errorText, useNotification } from '../../shell/notifications';
+import { useFailureNotice } from '../../shell/notifications';
 
 interface FolderFieldProps {
   label: string;
@@ -15,14 +15,14 @@ interface FolderFieldProps {
 
 /** A folder path box with "Choisir…" (the folder dialog) and "Par défaut" (clears it). */
 export function FolderField({ label, name, placeholder, value, onChange, onChosen }: FolderFieldProps) {
-  const notify = useNotification();
+  const fail = useFailureNotice();
 
   const choose = async () => {
     try {
       const path = await selectFolder();
       if (path !== null) onChosen(path);
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
     }
   };
 

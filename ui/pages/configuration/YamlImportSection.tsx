@@ -1,6 +1,6 @@
 import { useState } from 'preact/hooks';
 import { importYamlLocataire } from '../../api';
-import { errorText, useNotification } from '../../shell/notifications';
+import { useFailureNotice, useNotification } from '../../shell/notifications';
 import { openUrl } from '../../shell/opener';
 
 const YAML_REFERENCE = 'https://yaml.org/spec/1.2.2/';
@@ -8,6 +8,7 @@ const YAML_REFERENCE = 'https://yaml.org/spec/1.2.2/';
 /** A tenant file of the earlier program, pasted and imported with its months. */
 export function YamlImportSection() {
   const notify = useNotification();
+  const fail = useFailureNotice();
   const [text, setText] = useState('');
 
   const importText = async () => {
@@ -21,7 +22,7 @@ export function YamlImportSection() {
       notify.success(result.message);
       setText('');
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
     }
   };
 

@@ -1,19 +1,20 @@
 import { useCallback, useEffect, useState } from 'preact/hooks';
 import { listTrashEntries, purgeTrashEntry, restoreEntity, type TrashEntry } from '../../api';
-import { errorText, useNotification } from '../../shell/notifications';
+import { useFailureNotice, useNotification } from '../../shell/notifications';
 
 /** The trash: soft-deleted records, to restore or purge. */
 export function TrashPage() {
   const notify = useNotification();
+  const fail = useFailureNotice();
   const [entries, setEntries] = useState<TrashEntry[]>([]);
 
   const load = useCallback(async () => {
     try {
       setEntries(await listTrashEntries());
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
     }
-  }, [notify]);
+  }, [fail]);
 
   useEffect(() => {
     void load();
@@ -25,7 +26,7 @@ export function TrashPage() {
       await load();
       notify.success(done);
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
     }
   };
 

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useMemo, useState } from 'preact/hooks';
 import {
   createImmeuble,
   deleteImmeuble,
@@ -17,9 +17,10 @@ import { DetailHeader, DetailNote, DetailRow, DetailSection } from '../../shell/
 import { CardForm, DateField, FieldGrid, TextAreaField, TextField } from '../../shell/fields';
 import { EMPTY, formatAmount, formatDate, orDash } from '../../shell/format';
 import { ChoosePrompt, ListCardHeader, RowDeleteButton, SearchField, selectableRowClass, stickyEndCell } from '../../shell/listCard';
-import { errorText, useNotification } from '../../shell/notifications';
+import { useNotification } from '../../shell/notifications';
 import type { BuildingsPageProps } from '../../shell/pageProps';
 import { TabBar } from '../../shell/TabBar';
+import { useEntryState, useListDetail } from '../../shell/useListDetail';
 import { GroupedAmountField, KpiGroup } from './BuildingParts';
 import {
   BUILDING_TABS,
@@ -30,18 +31,25 @@ import {
   type BuildingTab,
 } from './buildingModel';
 
-type Mode = 'empty' | 'view' | 'create' | 'edit';
+const texts = {
+  created: 'Immeuble créé',
+  updated: 'Immeuble mis à jour',
+  deleted: 'Immeuble supprimé',
+  confirmDelete: 'Supprimer cet immeuble ?',
+};
 
 /** The active owner's buildings: list, figures of the selected one, and its form. */
 export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: BuildingsPageProps) {
   const notify = useNotification();
-  const [buildings, setBuildings] = useState<Immeuble[]>([]);
-  const [listLoading, setListLoading] = useState(false);
-  const [listReady, setListReady] = useState(false);
+  const list = useListDetail<Immeuble>({
+    fetchRows: listImmeubles,
+    texts,
+    failure: 'bare',
+    focusId: focusImmeubleId,
+    onFocusHandled: onFocusImmeubleHandled,
+  });
+  const { selected, mode, fail } = list;
   const [search, setSearch] = useState('');
-  const [selected, setSelected] = useState<Immeuble | null>(null);
-  const [creating, setCreating] = useState(false);
-  const [editing, setEditing] = useState(false);
   const [form, setForm] = useState<ImmeubleForm>(newBuildingForm);
   // Increased each time the form is set, so that its fields show the new values.
   const [formKey, setFormKey] = useState(0);
@@ -50,48 +58,16 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
   const [adjusted, setAdjusted] = useState<BuildingAdjustedKpis | null>(null);
   const [figuresLoading, setFiguresLoading] = useState(false);
   const [refresh, setRefresh] = useState(0);
-  const [tab, setTab] = useState<BuildingTab>('pilotage');
-  const runningLoads = useRef(0);
-  const focusReloadFor = useRef<number | null>(null);
+  // Each chosen building, and each creation, opens on the KPI tab.
+  const [tab, setTab] = useEntryState<BuildingTab>('pilotage', list.entry);
 
   const setFormFrom = useCallback((next: ImmeubleForm) => {
     setForm(next);
     setFormKey((k) => k + 1);
   }, []);
 
-  const select = useCallback(
-    (building: Immeuble) => {
-      setSelected(building);
-      setTab('pilotage');
-      setCreating(false);
-      setEditing(false);
-      setFormFrom(formFromBuilding(building));
-    },
-    [setFormFrom],
-  );
-
-  const loadList = useCallback(async (): Promise<Immeuble[] | null> => {
-    runningLoads.current += 1;
-    setListLoading(true);
-    try {
-      const list = await listImmeubles();
-      setBuildings(list);
-      setSelected((current) => (current ? (list.find((b) => b.id === current.id) ?? current) : current));
-      return list;
-    } catch (e) {
-      notify.error(errorText(e));
-      return null;
-    } finally {
-      runningLoads.current -= 1;
-      if (runningLoads.current === 0) setListLoading(false);
-    }
-  }, [notify]);
-
-  useEffect(() => {
-    void loadList().then(() => setListReady(true));
-  }, [loadList]);
-
   const selectedId = selected?.id ?? null;
+  // biome-ignore lint/correctness/useExhaustiveDependencies: a saved edit asks the figures again through `refresh`.
   useEffect(() => {
     if (selectedId === null) {
       setStats(null);
@@ -110,7 +86,7 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
         setAdjusted(a);
       })
       .catch((e) => {
-        if (current) notify.error(errorText(e));
+        if (current) fail(e);
       })
       .finally(() => {
         if (current) setFiguresLoading(false);
@@ -118,56 +94,20 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
     return () => {
       current = false;
     };
-  }, [selectedId, refresh, notify]);
+  }, [selectedId, refresh, fail]);
 
-  useEffect(() => {
-    // The building is looked for in the first list once it is in, else in a fresh one.
-    if (focusImmeubleId == null || !listReady) return;
-    const found = buildings.find((b) => b.id === focusImmeubleId);
-    if (found) {
-      select(found);
-      onFocusImmeubleHandled();
-      return;
-    }
-    if (focusReloadFor.current === focusImmeubleId) return;
-    focusReloadFor.current = focusImmeubleId;
-    const wanted = focusImmeubleId;
-    void (async () => {
-      try {
-        const list = await listImmeubles();
-        setBuildings(list);
-        const hit = list.find((b) => b.id === wanted);
-        if (hit) select(hit);
-      } catch (e) {
-        notify.error(errorText(e));
-      } finally {
-        focusReloadFor.current = null;
-        onFocusImmeubleHandled();
-      }
-    })();
-  }, [focusImmeubleId, buildings, listReady, select, onFocusImmeubleHandled, notify]);
-
-  const shown = useMemo(() => filterBuildings(buildings, search), [buildings, search]);
+  const shown = useMemo(() => filterBuildings(list.rows, search), [list.rows, search]);
   const groups = useMemo(() => kpiGroups(stats, financial, adjusted), [stats, financial, adjusted]);
-  const mode: Mode = creating ? 'create' : editing && selected ? 'edit' : selected ? 'view' : 'empty';
 
   const startCreate = () => {
-    setSelected(null);
-    setTab('pilotage');
-    setCreating(true);
-    setEditing(false);
+    list.startCreate();
     setFormFrom(newBuildingForm());
   };
 
   const startEdit = () => {
     if (!selected) return;
     setFormFrom(formFromBuilding(selected));
-    setEditing(true);
-  };
-
-  const cancel = () => {
-    if (creating) setCreating(false);
-    else setEditing(false);
+    list.startEdit();
   };
 
   const save = async () => {
@@ -175,50 +115,15 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
       notify.error("Le nom de l'immeuble est obligatoire");
       return;
     }
-    if (creating) {
+    if (mode === 'create') {
       const { id: _unused, ...fields } = form;
-      let createdId: number;
-      try {
-        createdId = await createImmeuble(fields);
-      } catch (e) {
-        notify.error(errorText(e));
-        return;
-      }
-      notify.success('Immeuble créé');
-      setCreating(false);
-      const list = await loadList();
-      const created = list?.find((b) => b.id === createdId);
-      if (created) select(created);
-    } else if (editing && selected) {
-      try {
-        await updateImmeuble({ ...form, id: selected.id });
-      } catch (e) {
-        notify.error(errorText(e));
-        return;
-      }
-      notify.success('Immeuble mis à jour');
-      setEditing(false);
-      await loadList();
-      setRefresh((n) => n + 1);
+      await list.create(() => createImmeuble(fields));
+    } else if (mode === 'edit' && selected) {
+      if (await list.update(() => updateImmeuble({ ...form, id: selected.id }))) setRefresh((n) => n + 1);
     }
   };
 
-  const remove = async (building: Immeuble) => {
-    if (!window.confirm('Supprimer cet immeuble ?')) return;
-    try {
-      await deleteImmeuble(building.id);
-    } catch (e) {
-      notify.error(errorText(e));
-      return;
-    }
-    notify.success('Immeuble supprimé');
-    if (selected?.id === building.id) {
-      setSelected(null);
-      setCreating(false);
-      setEditing(false);
-    }
-    await loadList();
-  };
+  const remove = (building: Immeuble) => void list.remove(building, () => deleteImmeuble(building.id));
 
   const set = <K extends keyof ImmeubleForm>(key: K, value: ImmeubleForm[K]) => setForm((f) => ({ ...f, [key]: value }));
 
@@ -251,19 +156,19 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
                     data-building-id={building.id}
                     data-selected={isSelected ? 'true' : 'false'}
                     class={selectableRowClass(isSelected)}
-                    onClick={() => select(building)}
+                    onClick={() => list.select(building)}
                   >
                     <td class="px-3 py-3 font-medium text-gray-900">{building.nom}</td>
                     <td class="px-3 py-3 text-gray-600">{orDash(building.adresse)}</td>
                     <td class="px-3 py-3 text-right whitespace-nowrap tabular-nums">{formatAmount(building.valeur_acquisition)}</td>
                     <td class="px-3 py-3 whitespace-nowrap text-gray-600">{formatDate(building.date_achat)}</td>
                     <td class={`${stickyEndCell} px-3 py-3 text-center`}>
-                      <RowDeleteButton onDelete={() => void remove(building)} />
+                      <RowDeleteButton onDelete={() => remove(building)} />
                     </td>
                   </tr>
                 );
               })}
-              {!listLoading && shown.length === 0 ? (
+              {!list.loading && shown.length === 0 ? (
                 <tr>
                   <td colSpan={5} class="px-4 py-8 text-center text-gray-400">
                     Aucun immeuble
@@ -320,7 +225,7 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
         ) : null}
 
         {mode === 'create' || mode === 'edit' ? (
-          <CardForm title={mode === 'create' ? 'Nouvel immeuble' : `Modifier — ${selected?.nom ?? ''}`} onSave={() => void save()} onCancel={cancel}>
+          <CardForm title={mode === 'create' ? 'Nouvel immeuble' : `Modifier — ${selected?.nom ?? ''}`} onSave={() => void save()} onCancel={list.cancel}>
             <div key={formKey} class="space-y-3">
               <TextField label="Nom *" name="nom" value={form.nom} onChange={(v) => set('nom', v)} />
               <TextField label="Adresse" name="adresse" value={form.adresse} onChange={(v) => set('adresse', v)} />

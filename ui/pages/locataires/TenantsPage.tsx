@@ -12,8 +12,9 @@ import {
   type Lot,
 } from '../../api';
 import { ChoosePrompt } from '../../shell/listCard';
-import { errorText, useNotification } from '../../shell/notifications';
+import { useNotification } from '../../shell/notifications';
 import type { TenantsPageProps } from '../../shell/pageProps';
+import { useEntryState, useListDetail } from '../../shell/useListDetail';
 import { TenantForm } from './TenantForm';
 import { TenantList } from './TenantList';
 import { TenantView } from './TenantView';
@@ -29,84 +30,43 @@ import {
   type TenantTabId,
 } from './tenantModel';
 
-type Mode = 'empty' | 'view' | 'edit' | 'create';
-
 const noDetail: TenantDetail = { bail: null, history: null };
+
+const texts = {
+  created: 'Locataire créé',
+  updated: 'Locataire mis à jour',
+  deleted: 'Locataire supprimé',
+  confirmDelete: 'Supprimer ce locataire ?',
+};
 
 /** The active owner's tenants: the list at the left, the chosen tenant or the form at the right. */
 export function TenantsPage({ focusLocataireId, onFocusLocataireHandled, onOpenLot }: TenantsPageProps) {
   const notify = useNotification();
-  const [tenants, setTenants] = useState<Locataire[]>([]);
+  const list = useListDetail<Locataire>({
+    fetchRows: listLocataires,
+    texts,
+    failure: 'bare',
+    focusId: focusLocataireId,
+    onFocusHandled: onFocusLocataireHandled,
+  });
+  const { selected, mode, fail } = list;
+  const tenants = list.rows;
   const [lots, setLots] = useState<Lot[]>([]);
   const [search, setSearch] = useState('');
   const [filter, setFilter] = useState<BuildingFilter>('all');
-  const [listLoading, setListLoading] = useState(false);
-  const [listReady, setListReady] = useState(false);
-  const [selected, setSelected] = useState<Locataire | null>(null);
-  const [mode, setMode] = useState<Mode>('empty');
   const [form, setForm] = useState<LocataireForm>(emptyForm);
   const [logementTouched, setLogementTouched] = useState(false);
-  const [tab, setTab] = useState<TenantTabId>('infos');
+  // Each chosen tenant opens on its "infos" tab.
+  const [tab, setTab] = useEntryState<TenantTabId>('infos', list.entry);
   // The lease and months, with the tenant they are of; null before the first answer.
   const [loaded, setLoaded] = useState<{ tenantId: number; detail: TenantDetail } | null>(null);
   const [detailLoading, setDetailLoading] = useState(false);
   // Only the answer to the latest detail request is kept.
   const detailRequest = useRef(0);
 
-  const select = useCallback((tenant: Locataire) => {
-    setSelected(tenant);
-    setMode('view');
-    setForm(formOf(tenant));
-    setLogementTouched(true);
-    setTab('infos');
-  }, []);
-
-  /** Replaces the list, and the selection by its fresh row; null when the command failed. */
-  const loadTenants = useCallback(async (): Promise<Locataire[] | null> => {
-    setListLoading(true);
-    try {
-      const list = await listLocataires();
-      setTenants(list);
-      setSelected((current) => (current ? (list.find((t) => t.id === current.id) ?? current) : current));
-      return list;
-    } catch (e) {
-      notify.error(errorText(e));
-      return null;
-    } finally {
-      setListLoading(false);
-    }
-  }, [notify]);
-
   useEffect(() => {
-    void loadTenants().then(() => setListReady(true));
-    listLots(null).then(setLots, (e: unknown) => notify.error(errorText(e)));
-  }, [loadTenants, notify]);
-
-  // A tenant asked for by another page: from the list, else from a fresh one.
-  const focusReloading = useRef(false);
-  useEffect(() => {
-    if (!focusLocataireId || !listReady || focusReloading.current) return;
-    const known = tenants.find((t) => t.id === focusLocataireId);
-    if (known) {
-      select(known);
-      onFocusLocataireHandled();
-      return;
-    }
-    focusReloading.current = true;
-    void (async () => {
-      try {
-        const list = await listLocataires();
-        setTenants(list);
-        const found = list.find((t) => t.id === focusLocataireId);
-        if (found) select(found);
-      } catch (e) {
-        notify.error(errorText(e));
-      } finally {
-        focusReloading.current = false;
-        onFocusLocataireHandled();
-      }
-    })();
-  }, [focusLocataireId, tenants, listReady, select, onFocusLocataireHandled, notify]);
+    listLots(null).then(setLots, fail);
+  }, [fail]);
 
   /** Asks the tenant's lease and months together; `quiet` keeps the loading line hidden. */
   const loadDetail = useCallback(
@@ -119,14 +79,14 @@ export function TenantsPage({ focusLocataireId, onFocusLocataireHandled, onOpenL
         if (latest()) setLoaded({ tenantId, detail: { bail, history } });
       } catch (e) {
         if (!latest()) return;
-        notify.error(errorText(e));
+        fail(e);
         // A failed first load leaves the tenant with nothing rather than loading for ever.
         setLoaded((current) => (current?.tenantId === tenantId ? current : { tenantId, detail: noDetail }));
       } finally {
         if (latest()) setDetailLoading(false);
       }
     },
-    [notify],
+    [fail],
   );
 
   // The lease and months of the selected tenant, asked whenever the selection changes.
@@ -158,18 +118,16 @@ export function TenantsPage({ focusLocataireId, onFocusLocataireHandled, onOpenL
   );
 
   const startCreate = () => {
-    setSelected(null);
-    setMode('create');
+    list.startCreate();
     setForm(emptyForm());
     setLogementTouched(false);
-    setTab('infos');
   };
 
   const startEdit = () => {
     if (!selected) return;
     setForm(formOf(selected));
     setLogementTouched(logementTouchedFor(selected, lots));
-    setMode('edit');
+    list.startEdit();
     setTab('infos');
   };
 
@@ -182,64 +140,29 @@ export function TenantsPage({ focusLocataireId, onFocusLocataireHandled, onOpenL
       notify.error('Le nom du locataire est obligatoire');
       return;
     }
-    try {
-      if (mode === 'create') {
-        const { id: _ignored, ...fields } = form;
-        const newId = await createLocataire(fields);
-        notify.success('Locataire créé');
-        setMode('empty');
-        const list = await loadTenants();
-        const created = list?.find((t) => t.id === newId);
-        if (created) select(created);
-      } else if (mode === 'edit' && selected) {
-        await updateLocataire({ ...form, id: selected.id });
-        notify.success('Locataire mis à jour');
-        // The view comes back with the fresh row, not the one from before the update.
-        await loadTenants();
-        setMode('view');
-      }
-    } catch (e) {
-      notify.error(errorText(e));
-    }
-  };
-
-  const cancel = () => {
     if (mode === 'create') {
-      setMode('empty');
-    } else if (selected) {
-      setForm(formOf(selected));
-      setMode('view');
+      const { id: _ignored, ...fields } = form;
+      await list.create(() => createLocataire(fields));
+    } else if (mode === 'edit' && selected) {
+      await list.update(() => updateLocataire({ ...form, id: selected.id }));
     }
   };
 
-  const remove = async (tenant: Locataire) => {
-    if (!window.confirm('Supprimer ce locataire ?')) return;
-    try {
-      await deleteLocataire(tenant.id);
-      notify.success('Locataire supprimé');
-      if (tenant.id === selectedId) {
-        setSelected(null);
-        setMode('empty');
-      }
-      await loadTenants();
-    } catch (e) {
-      notify.error(errorText(e));
-    }
-  };
+  const remove = (tenant: Locataire) => void list.remove(tenant, () => deleteLocataire(tenant.id));
 
   return (
     <div class="tenants-layout p-6">
       <TenantList
         shown={shown}
         lots={lots}
-        loading={listLoading}
+        loading={list.loading}
         selectedId={selectedId}
         search={search}
         filter={filter}
         onSearch={setSearch}
         onFilter={setFilter}
-        onSelect={select}
-        onDelete={(tenant) => void remove(tenant)}
+        onSelect={list.select}
+        onDelete={remove}
         onNew={startCreate}
       />
       <section class="card min-w-0">
@@ -252,7 +175,7 @@ export function TenantsPage({ focusLocataireId, onFocusLocataireHandled, onOpenL
             onLogementTyped={() => setLogementTouched(true)}
             onLotChosen={chooseLot}
             onSubmit={(event) => void save(event)}
-            onCancel={cancel}
+            onCancel={list.cancel}
           />
         ) : mode === 'view' && selected ? (
           <TenantView

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useMemo, useState } from 'preact/hooks';
 import {
   createLot,
   deleteLot,
@@ -16,8 +16,9 @@ import { DetailHeader, DetailNote, DetailRow, DetailSection } from '../../shell/
 import { AmountField, CardForm, Field, FieldGrid, TextAreaField, TextField, TypedNumberField } from '../../shell/fields';
 import { formatAmount, formatDate, orDash } from '../../shell/format';
 import { ListCardHeader, RowDeleteButton, SearchField, selectableRowClass, stickyEndCell } from '../../shell/listCard';
-import { errorText, useNotification } from '../../shell/notifications';
+import { useNotification } from '../../shell/notifications';
 import type { LotsPageProps } from '../../shell/pageProps';
+import { useListDetail } from '../../shell/useListDetail';
 import {
   LOT_STATUSES,
   filterLots,
@@ -29,7 +30,22 @@ import {
   readRoomsInput,
 } from './lotModel';
 
-type Mode = 'empty' | 'view' | 'create' | 'edit';
+const texts = {
+  created: { title: 'Lot créé', message: 'Votre nouveau lot a été enregistré' },
+  updated: 'Lot mis à jour',
+  deleted: 'Lot supprimé',
+  confirmDelete: 'Supprimer ce lot ?',
+};
+
+/**
+ * All the active owner's lots when another page asks for one of them, kept to that lot's building
+ * when it is among them (the store filters by building the same way, in the same order).
+ */
+async function lotsAround(focusId: number): Promise<Lot[]> {
+  const all = await listLots(null);
+  const hit = all.find((l) => l.id === focusId);
+  return hit ? all.filter((l) => l.immeuble_id === hit.immeuble_id) : all;
+}
 
 /** The lots of the active owner's buildings, with the selected lot's occupancy and its form. */
 export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: LotsPageProps) {
@@ -37,71 +53,38 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
   const [buildings, setBuildings] = useState<Immeuble[]>([]);
   const [buildingsLoaded, setBuildingsLoaded] = useState(false);
   const [filter, setFilter] = useState<number | null>(null);
-  const [lots, setLots] = useState<Lot[]>([]);
-  const [listLoading, setListLoading] = useState(true);
+  const list = useListDetail<Lot>({
+    fetchRows: (focusId) => (focusId === null ? listLots(filter) : lotsAround(focusId)),
+    texts,
+    focusId: focusLotId,
+    onFocusHandled: onFocusLotHandled,
+    // The lot is always looked for among all lots, whatever building the list shows.
+    focusAlwaysLoads: true,
+    onFocusLoaded: (rows, focusId) => setFilter(rows.find((l) => l.id === focusId)?.immeuble_id ?? null),
+  });
+  const { selected, mode, fail } = list;
   const [search, setSearch] = useState('');
-  const [selected, setSelected] = useState<Lot | null>(null);
-  const [creating, setCreating] = useState(false);
-  const [editing, setEditing] = useState(false);
   const [form, setForm] = useState<LotForm>(() => newLotForm());
   // Increased each time the form is started, so that its boxes show the new values.
   const [formKey, setFormKey] = useState(0);
   const [occupancy, setOccupancy] = useState<LotOccupancy | null>(null);
   const [occupancyLoading, setOccupancyLoading] = useState(false);
-  // Only the latest list request may fill the list.
-  const lotsRequest = useRef(0);
 
   const startForm = useCallback((next: LotForm) => {
     setForm(next);
     setFormKey((k) => k + 1);
   }, []);
 
-  const selectLot = useCallback(
-    (lot: Lot) => {
-      setSelected(lot);
-      setCreating(false);
-      setEditing(false);
-      startForm(formFromLot(lot));
-    },
-    [startForm],
-  );
-
   useEffect(() => {
     listImmeubles()
       .then(setBuildings)
-      .catch((e) => notify.error('Erreur', errorText(e)))
+      .catch(fail)
       .finally(() => setBuildingsLoaded(true));
-  }, [notify]);
-
-  /**
-   * Fills the list with a building's lots (all when null). With `focusId`, all lots are asked for
-   * instead, and the list then shows that lot's building with the lot selected.
-   */
-  const loadLots = useCallback(
-    async (immeubleId: number | null, focusId: number | null = null) => {
-      const ticket = ++lotsRequest.current;
-      setListLoading(true);
-      try {
-        const list = await listLots(focusId === null ? immeubleId : null);
-        if (ticket !== lotsRequest.current) return;
-        const hit = focusId === null ? undefined : list.find((l) => l.id === focusId);
-        if (focusId !== null) setFilter(hit ? hit.immeuble_id : null);
-        // The store filters by building the same way, in the same order.
-        setLots(hit ? list.filter((l) => l.immeuble_id === hit.immeuble_id) : list);
-        if (hit) selectLot(hit);
-        else setSelected((current) => (current ? (list.find((l) => l.id === current.id) ?? current) : current));
-      } catch (e) {
-        if (ticket === lotsRequest.current) notify.error('Erreur', errorText(e));
-      } finally {
-        if (ticket === lotsRequest.current) setListLoading(false);
-      }
-    },
-    [selectLot, notify],
-  );
+  }, [fail]);
 
   const chooseFilter = (immeubleId: number | null) => {
     setFilter(immeubleId);
-    void loadLots(immeubleId);
+    void list.reload(() => listLots(immeubleId));
   };
 
   const selectedId = selected?.id ?? null;
@@ -118,7 +101,7 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
         if (current) setOccupancy(o);
       })
       .catch((e) => {
-        if (current) notify.error('Erreur', errorText(e));
+        if (current) fail(e);
       })
       .finally(() => {
         if (current) setOccupancyLoading(false);
@@ -126,40 +109,23 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
     return () => {
       current = false;
     };
-  }, [selectedId, notify]);
+  }, [selectedId, fail]);
 
-  // One list request: the first list, or all lots when another page asks for one of them.
-  const listedOnce = useRef(false);
-  useEffect(() => {
-    const first = !listedOnce.current;
-    listedOnce.current = true;
-    if (focusLotId != null) void loadLots(null, focusLotId).finally(onFocusLotHandled);
-    else if (first) void loadLots(null);
-  }, [focusLotId, loadLots, onFocusLotHandled]);
-
-  const shown = useMemo(() => filterLots(lots, search), [lots, search]);
-  const mode: Mode = creating ? 'create' : editing && selected ? 'edit' : selected ? 'view' : 'empty';
+  const shown = useMemo(() => filterLots(list.rows, search), [list.rows, search]);
 
   const startCreate = () => {
     if (buildings.length === 0) {
       notify.error('Validation', "Créez d'abord un immeuble");
       return;
     }
-    setSelected(null);
-    setEditing(false);
-    setCreating(true);
+    list.startCreate();
     startForm(newLotForm(filter ?? buildings[0].id));
   };
 
   const startEdit = () => {
     if (!selected) return;
     startForm(formFromLot(selected));
-    setEditing(true);
-  };
-
-  const cancel = () => {
-    if (creating) setCreating(false);
-    else setEditing(false);
+    list.startEdit();
   };
 
   const save = async () => {
@@ -171,41 +137,18 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
       notify.error('Validation', 'Sélectionnez un immeuble');
       return;
     }
-    try {
-      if (mode === 'create') {
+    if (mode === 'create') {
+      // The new lot is not chosen: the list shows it, the detail stays empty.
+      await list.create(async () => {
         await createLot(form);
-        notify.success('Lot créé', 'Votre nouveau lot a été enregistré');
-        setCreating(false);
-      } else if (mode === 'edit' && selected) {
-        await updateLot({ ...form, id: selected.id });
-        notify.success('Lot mis à jour');
-        setEditing(false);
-      } else {
-        return;
-      }
-    } catch (e) {
-      notify.error('Erreur', errorText(e));
-      return;
+        return null;
+      });
+    } else if (mode === 'edit' && selected) {
+      await list.update(() => updateLot({ ...form, id: selected.id }));
     }
-    await loadLots(filter);
   };
 
-  const remove = async (lot: Lot) => {
-    if (!window.confirm('Supprimer ce lot ?')) return;
-    try {
-      await deleteLot(lot.id);
-    } catch (e) {
-      notify.error('Erreur', errorText(e));
-      return;
-    }
-    notify.success('Lot supprimé');
-    if (selected?.id === lot.id) {
-      setSelected(null);
-      setEditing(false);
-      setCreating(false);
-    }
-    await loadLots(filter);
-  };
+  const remove = (lot: Lot) => void list.remove(lot, () => deleteLot(lot.id));
 
   const set = <K extends keyof LotForm>(key: K, value: LotForm[K]) => setForm((f) => ({ ...f, [key]: value }));
 
@@ -262,7 +205,7 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
                     data-lot-id={lot.id}
                     data-selected={isSelected ? 'true' : 'false'}
                     class={selectableRowClass(isSelected)}
-                    onClick={() => selectLot(lot)}
+                    onClick={() => list.select(lot)}
                   >
                     <td class="py-3 pr-1 pl-2 text-gray-600">{orDash(lot.immeuble_nom)}</td>
                     <td class="px-1 py-3 font-medium text-gray-900">{lot.reference_code}</td>
@@ -273,12 +216,12 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
                       <span class={`badge whitespace-nowrap ${lotStatusBadge(lot.statut)}`}>{lotStatusLabel(lot.statut)}</span>
                     </td>
                     <td class={`${stickyEndCell} px-1 py-3 text-center`}>
-                      <RowDeleteButton onDelete={() => void remove(lot)} />
+                      <RowDeleteButton onDelete={() => remove(lot)} />
                     </td>
                   </tr>
                 );
               })}
-              {!listLoading && noBuilding ? (
+              {!list.loading && noBuilding ? (
                 <tr>
                   <td colSpan={7}>
                     <EmptyState
@@ -289,7 +232,7 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
                   </td>
                 </tr>
               ) : null}
-              {!listLoading && buildings.length > 0 && shown.length === 0 ? (
+              {!list.loading && buildings.length > 0 && shown.length === 0 ? (
                 <tr>
                   <td colSpan={7}>
                     <EmptyState {...emptyStatePresets.lots} action={{ label: '+ Créer un lot', onClick: startCreate }} />
@@ -361,7 +304,7 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
         ) : null}
 
         {mode === 'create' || mode === 'edit' ? (
-          <CardForm title={mode === 'create' ? 'Nouveau lot' : `Modifier — ${selected?.reference_code ?? ''}`} onSave={() => void save()} onCancel={cancel}>
+          <CardForm title={mode === 'create' ? 'Nouveau lot' : `Modifier — ${selected?.reference_code ?? ''}`} onSave={() => void save()} onCancel={list.cancel}>
             <div key={formKey} class="space-y-3">
               <Field label="Immeuble *">
                 <select

@@ -14,7 +14,7 @@ import {
 } from '../../api';
 import { Field, TextField } from '../../shell/fields';
 import { dayKey, formatAmount, monthKey } from '../../shell/format';
-import { errorText, useNotification } from '../../shell/notifications';
+import { useFailureNotice, useNotification } from '../../shell/notifications';
 import {
   PAIEMENT_MOYENS,
   buildLoyerForm,
@@ -59,6 +59,7 @@ function RentFigureTile({ label, value, alert }: { label: string; value: number;
 /** One tenant's month at a time: what is due, what was received, and the month's expense lines. */
 export function LoyersPage() {
   const notify = useNotification();
+  const fail = useFailureNotice();
   const [tenants, setTenants] = useState<Locataire[]>([]);
   const [lots, setLots] = useState<Lot[]>([]);
   const [rows, setRows] = useState<LoyerMensuel[]>([]);
@@ -81,9 +82,9 @@ export function LoyersPage() {
     try {
       setRows(await listLoyers());
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
     }
-  }, [notify]);
+  }, [fail]);
 
   const loadLines = useCallback(async () => {
     const request = ++linesRequest.current;
@@ -95,9 +96,9 @@ export function LoyersPage() {
       const list = await listDepenses(selectedId, month);
       if (request === linesRequest.current) setLines(list);
     } catch (e) {
-      if (request === linesRequest.current) notify.error('Erreur', errorText(e));
+      if (request === linesRequest.current) fail(e);
     }
-  }, [selectedId, month, notify]);
+  }, [selectedId, month, fail]);
 
   useEffect(() => {
     listLocataires().then(
@@ -105,11 +106,11 @@ export function LoyersPage() {
         setTenants(list);
         setSelectedId((id) => id ?? list[0]?.id ?? null);
       },
-      (e) => notify.error('Erreur', errorText(e)),
+      fail,
     );
-    listLots(null).then(setLots, (e) => notify.error('Erreur', errorText(e)));
+    listLots(null).then(setLots, fail);
     void loadRows();
-  }, [notify, loadRows]);
+  }, [fail, loadRows]);
 
   useEffect(() => {
     void loadLines();
@@ -121,6 +122,7 @@ export function LoyersPage() {
 
   // A new look-up of the month, another tenant or another total puts the form
   // back to the stored month, or to a full payment of what is due.
+  // biome-ignore lint/correctness/useExhaustiveDependencies: a new look-up resets the form even when the row and total are the same.
   useEffect(() => {
     setFields(resetPaymentFields(tenant, monthRow, figures.monthTotal, dayKey(new Date())));
   }, [rows, selectedId, month, tenant, monthRow, figures.monthTotal]);
@@ -138,7 +140,7 @@ export function LoyersPage() {
     try {
       await upsertLoyer(request.form);
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
       return;
     }
     notify.success('Loyer enregistré');
@@ -160,7 +162,7 @@ export function LoyersPage() {
         montant: parseAmountInput(lineAmount),
       });
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
       return;
     }
     setLineLabel('');
@@ -173,7 +175,7 @@ export function LoyersPage() {
     try {
       await deleteDepense(line.id, line.locataire_id, line.mois);
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
       return;
     }
     await Promise.all([loadRows(), loadLines()]);

@@ -26,7 +26,7 @@ export function toCents(amount: number): number {
   // Exponent forms are below a thousandth of a cent or far beyond any rent.
   if (text.includes('e')) return Math.abs(amount) < 1 ? 0 : Math.sign(amount) * Math.round(Math.abs(amount) * 100);
   const [whole, decimals = ''] = text.split('.');
-  const kept = (decimals + '00').slice(0, 2);
+  const kept = `${decimals}00`.slice(0, 2);
   const roundUp = decimals.length > 2 && decimals[2] >= '5';
   const cents = Number(whole) * 100 + Number(kept) + (roundUp ? 1 : 0);
   return cents === 0 ? 0 : Math.sign(amount) * cents;

@@ -18,7 +18,7 @@ import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
 import { TextField, YearSelect } from '../../shell/fields';
 import { EMPTY, monthKey } from '../../shell/format';
 import { ListCardHeader } from '../../shell/listCard';
-import { errorText, useNotification } from '../../shell/notifications';
+import { useFailureNotice, useNotification } from '../../shell/notifications';
 import { openPath } from '../../shell/opener';
 import {
   ACTION_LABELS,
@@ -41,6 +41,7 @@ const ACTION_STYLE: Record<ReceiptAction, string> = {
 /** Generates the month's receipts and follows each one through its states. */
 export function QuittancesPage() {
   const notify = useNotification();
+  const fail = useFailureNotice();
   const [tenants, setTenants] = useState<Locataire[]>([]);
   const [receipts, setReceipts] = useState<Quittance[]>([]);
   const [selectedId, setSelectedId] = useState<number | null>(null);
@@ -58,13 +59,13 @@ export function QuittancesPage() {
       const list = await listQuittances(selectedId, year === '' ? null : year);
       if (request === listRequest.current) setReceipts(list);
     } catch (e) {
-      if (request === listRequest.current) notify.error('Erreur', errorText(e));
+      if (request === listRequest.current) fail(e);
     }
-  }, [selectedId, year, notify]);
+  }, [selectedId, year, fail]);
 
   useEffect(() => {
-    listLocataires().then(setTenants, (e) => notify.error('Erreur', errorText(e)));
-  }, [notify]);
+    listLocataires().then(setTenants, fail);
+  }, [fail]);
 
   useEffect(() => {
     void loadReceipts();
@@ -86,7 +87,7 @@ export function QuittancesPage() {
       }
       await loadReceipts();
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
       // A batch that failed for some tenants went through for the others.
       if (mode === 'all') await loadReceipts();
     } finally {
@@ -102,7 +103,7 @@ export function QuittancesPage() {
       notify.success('Envoi terminé', `${count} email(s) envoyé(s)`);
       await loadReceipts();
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
       await loadReceipts();
     } finally {
       setBusy(false);
@@ -113,7 +114,7 @@ export function QuittancesPage() {
     try {
       await openQuittancesFolder();
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
     }
   };
 
@@ -126,7 +127,7 @@ export function QuittancesPage() {
       }
       await openPath(path);
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
     }
   };
 
@@ -137,7 +138,7 @@ export function QuittancesPage() {
       notify.success(success);
       await loadReceipts();
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
     }
   };
 

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { listQuittances, openPdf, type Quittance } from '../../../api';
 import { formatDate } from '../../../shell/format';
-import { errorText, useNotification } from '../../../shell/notifications';
+import { useFailureNotice, useNotification } from '../../../shell/notifications';
 import { openPath } from '../../../shell/opener';
 import { documentsOf } from './recordsModel';
 import { DashedNotice, SummaryCard } from './tabParts';
@@ -13,6 +13,7 @@ const dateOrHyphen = (text: string | null): string => (text ? formatDate(text) :
 /** The tenant's receipt PDFs as a document list. */
 export function DocumentsTab({ tenant }: TenantTabProps) {
   const notify = useNotification();
+  const fail = useFailureNotice('bare');
   const [documents, setDocuments] = useState<Quittance[]>([]);
   const [loading, setLoading] = useState(false);
 
@@ -21,12 +22,12 @@ export function DocumentsTab({ tenant }: TenantTabProps) {
     setLoading(true);
     listQuittances(tenant.id, null)
       .then((list) => current && setDocuments(documentsOf(list)))
-      .catch((e) => current && notify.error(errorText(e)))
+      .catch((e) => current && fail(e))
       .finally(() => current && setLoading(false));
     return () => {
       current = false;
     };
-  }, [tenant.id, notify]);
+  }, [tenant.id, fail]);
 
   const open = async (receipt: Quittance) => {
     try {
@@ -37,7 +38,7 @@ export function DocumentsTab({ tenant }: TenantTabProps) {
       }
       await openPath(path);
     } catch (e) {
-      notify.error(errorText(e));
+      fail(e);
     }
   };
 

@@ -1,13 +1,13 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import { listQuittances, type Quittance } from '../../../api';
-import { errorText, useNotification } from '../../../shell/notifications';
+import { useFailureNotice } from '../../../shell/notifications';
 import { formatEventTime, historyEvents } from './recordsModel';
 import { DashedNotice, SummaryCard } from './tabParts';
 import type { TenantTabProps } from './tabProps';
 
 /** A time line of the tenant's payments (the page's months), receipt generations and sendings, newest first. */
 export function HistoryTab({ tenant, detail, detailLoading }: TenantTabProps) {
-  const notify = useNotification();
+  const fail = useFailureNotice('bare');
   // Null until listed, and after a failed list: the time line then stays empty.
   const [receipts, setReceipts] = useState<Quittance[] | null>(null);
   const [receiptsLoading, setReceiptsLoading] = useState(false);
@@ -20,13 +20,13 @@ export function HistoryTab({ tenant, detail, detailLoading }: TenantTabProps) {
       .catch((e) => {
         if (!current) return;
         setReceipts(null);
-        notify.error(errorText(e));
+        fail(e);
       })
       .finally(() => current && setReceiptsLoading(false));
     return () => {
       current = false;
     };
-  }, [tenant.id, notify]);
+  }, [tenant.id, fail]);
 
   const history = detail.history;
   const events = useMemo(() => (history && receipts ? historyEvents(history, receipts) : []), [history, receipts]);

@@ -4,13 +4,14 @@ import { DetailNote, DetailRow, DetailSection, HIGHLIGHT } from '../../../shell/
 import { DateField, FormButtons, OptionalTextField, TypedNumberField, type TypedNumberFieldProps } from '../../../shell/fields';
 import { formatAmount, orDash } from '../../../shell/format';
 import { readDecimalText } from '../../../shell/numberText';
-import { errorText, useNotification } from '../../../shell/notifications';
+import { useFailureNotice, useNotification } from '../../../shell/notifications';
 import { defaultBail, leaseMonthsError } from '../tenantModel';
 import type { TenantTabProps } from './tabProps';
 
 /** The tenant's lease, as the page loaded it: a read view, and a form that saves the whole record. */
 export function LeaseTab({ tenant, detail, detailLoading, onDetailChanged }: TenantTabProps) {
   const notify = useNotification();
+  const fail = useFailureNotice('bare');
   const [draft, setDraft] = useState<Bail | null>(null);
   const bail = detail.bail ?? defaultBail(tenant.id);
 
@@ -25,7 +26,7 @@ export function LeaseTab({ tenant, detail, detailLoading, onDetailChanged }: Ten
     try {
       await saveBail(draft);
     } catch (e) {
-      notify.error(errorText(e));
+      fail(e);
       return;
     }
     // The form stays until the page holds the saved lease, so the view never shows the old one.

@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState } from 'preact/hooks';
 import { getPaymentHistory, listQuittances, type PaymentHistory, type Quittance } from '../../../api';
 import { YearSelect } from '../../../shell/fields';
 import { EMPTY, formatAmount, formatDate } from '../../../shell/format';
-import { errorText, useNotification } from '../../../shell/notifications';
+import { useFailureNotice } from '../../../shell/notifications';
 import {
   capitalizeWords,
   hasComment,
@@ -30,7 +30,7 @@ interface Listed {
 
 /** The tenant's months: what was due, what was paid, and the month's receipt. */
 export function PaymentsTab({ tenant, detail, detailLoading }: TenantTabProps) {
-  const notify = useNotification();
+  const fail = useFailureNotice('bare');
   // The last answer stays shown when a later request fails.
   const [listed, setListed] = useState<Listed | null>(null);
   const [year, setYear] = useState('');
@@ -44,12 +44,12 @@ export function PaymentsTab({ tenant, detail, detailLoading }: TenantTabProps) {
     const months = annee === null ? Promise.resolve(null) : getPaymentHistory(tenant.id, annee);
     Promise.all([months, listQuittances(tenant.id, annee)])
       .then(([h, list]) => current && setListed({ year, history: h, receipts: receiptsByMonth(list) }))
-      .catch((e) => current && notify.error(errorText(e)))
+      .catch((e) => current && fail(e))
       .finally(() => current && setLoading(false));
     return () => {
       current = false;
     };
-  }, [tenant.id, year, notify]);
+  }, [tenant.id, year, fail]);
 
   const history = listed === null ? null : listed.year === '' ? detail.history : listed.history;
   const receipts = listed?.receipts ?? new Map<string, Quittance>();

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { archiveQuittance, generateQuittance, listQuittances, sendQuittanceEmail, type Quittance } from '../../../api';
 import { EMPTY, formatDate } from '../../../shell/format';
 import { stickyEndCell } from '../../../shell/listCard';
-import { errorText, useNotification } from '../../../shell/notifications';
+import { useFailureNotice, useNotification } from '../../../shell/notifications';
 import { receiptStateTone } from './recordsModel';
 import { ReceiptFileLink } from './tabParts';
 import type { TenantTabProps } from './tabProps';
@@ -10,6 +10,7 @@ import type { TenantTabProps } from './tabProps';
 /** The tenant's receipts with regeneration, sending and archiving; the commands decide what is allowed. */
 export function ReceiptsTab({ tenant }: TenantTabProps) {
   const notify = useNotification();
+  const fail = useFailureNotice('bare');
   const [receipts, setReceipts] = useState<Quittance[]>([]);
   const [loading, setLoading] = useState(false);
   const [busyId, setBusyId] = useState<number | null>(null);
@@ -25,11 +26,11 @@ export function ReceiptsTab({ tenant }: TenantTabProps) {
       const list = await listQuittances(tenant.id, null);
       if (wanted()) setReceipts(list);
     } catch (e) {
-      if (wanted()) notify.error(errorText(e));
+      if (wanted()) fail(e);
     } finally {
       if (wanted()) setLoading(false);
     }
-  }, [tenant.id, notify]);
+  }, [tenant.id, fail]);
 
   useEffect(() => {
     mounted.current = true;
@@ -46,7 +47,7 @@ export function ReceiptsTab({ tenant }: TenantTabProps) {
       notify.success(success);
       await load();
     } catch (e) {
-      notify.error(errorText(e));
+      fail(e);
     } finally {
       if (mounted.current) setBusyId(null);
     }

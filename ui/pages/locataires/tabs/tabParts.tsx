@@ -1,5 +1,5 @@
 import type { ComponentChildren } from 'preact';
-import { errorText, useNotification } from '../../../shell/notifications';
+import { useFailureNotice } from '../../../shell/notifications';
 import { openPath } from '../../../shell/opener';
 import { fileUrl } from './recordsModel';
 
@@ -35,7 +35,7 @@ export function DashedNotice({ children }: { children: ComponentChildren }) {
  * local file that way, so a click hands the path to the shell's opener instead.
  */
 export function ReceiptFileLink({ path, title, extraClass = '' }: { path: string; title?: string; extraClass?: string }) {
-  const notify = useNotification();
+  const fail = useFailureNotice('bare');
   return (
     <a
       href={fileUrl(path)}
@@ -45,7 +45,7 @@ export function ReceiptFileLink({ path, title, extraClass = '' }: { path: string
       class={`font-medium text-blue-600 hover:underline ${extraClass}`}
       onClick={(event) => {
         event.preventDefault();
-        openPath(path).catch((e) => notify.error(errorText(e)));
+        openPath(path).catch(fail);
       }}
     >
       Ouvrir

@@ -1,0 +1,222 @@
+#include "commands/charges.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <tuple>
+
+#include "services/owner_scope_service.hpp"
+#include "util/dates.hpp"
+#include "util/money.hpp"
+
+namespace fw {
+
+namespace {
+
+constexpr std::string_view kLeaseNotFoundText =
+    "Le bail sélectionné est introuvable ou rattaché à un locataire supprimé.";
+constexpr std::string_view kLeaseLotNotFoundText = "Le lot du bail est introuvable ou supprimé.";
+constexpr std::string_view kRatioText = "Le ratio récupérable doit être compris entre 0 et 1.";
+
+// Period bounds and invoice dates compare as text, so only the padded form of a real day is taken.
+bool is_iso_day(std::string_view text) { return text.size() == 10 && parse_day(text, 4, 4).has_value(); }
+
+struct LotSurface {
+  std::int64_t id = 0;
+  double surface = 0;
+};
+FW_RECORD(LotSurface, id, surface)
+
+// The charges are carried in millionths of a euro, so that the one rounding to
+// the cent is the share's.
+constexpr std::int64_t kMicrosPerCent = 10'000;
+// Surfaces given to the hundredth of a square metre weigh as whole hundredths.
+constexpr double kLargestHundredths = 1e12;
+
+std::optional<std::int64_t> surface_hundredths(double surface) {
+  const double hundredths = std::max(surface, 0.0) * 100.0;
+  const double whole = std::round(hundredths);
+  if (!(whole <= kLargestHundredths) || std::abs(hundredths - whole) > 1e-6) return std::nullopt;
+  return static_cast<std::int64_t>(whole);
+}
+
+// The lease's lot's share of the building's recoverable charges: by surface
+// when a lot has one, else in equal parts.
+Result<Money> tenant_share(double charges, const std::vector<LotSurface>& lots, std::int64_t lease_lot) {
+  if (!std::isfinite(charges) || std::abs(charges) > kMaxAmountEuros) return fail(invalid_amount_text(charges));
+  const Money charge_micros = Money::from_cents(std::llround(charges * 1e6));
+  const bool by_surface = std::ranges::any_of(lots, [](const LotSurface& lot) { return lot.surface > 0; });
+  const auto own = std::ranges::find(lots, lease_lot, &LotSurface::id);
+  if (!by_surface) {
+    const auto count = static_cast<std::int64_t>(lots.size());
+    if (count <= 0) return fail("Impossible de calculer la clé de répartition des lots.");
+    return charge_micros.scaled(1, count * kMicrosPerCent);
+  }
+
+  double denominator = 0;
+  for (const auto& lot : lots) denominator += std::max(lot.surface, 0.0);
+  if (!(denominator > 0)) return fail("Impossible de calculer la clé de répartition des lots.");
+  if (own == lots.end() || !(own->surface > 0))
+    return fail("Le lot du bail n'a pas de clé de répartition exploitable.");
+
+  std::int64_t weight_hundredths = 0;
+  std::int64_t total_hundredths = 0;
+  bool exact = true;
+  for (const auto& lot : lots) {
+    const auto hundredths = surface_hundredths(lot.surface);
+    if (!hundredths) {
+      exact = false;
+      break;
+    }
+    total_hundredths += *hundredths;
+    if (lot.id == lease_lot) weight_hundredths = *hundredths;
+  }
+  if (exact && weight_hundredths > 0) return charge_micros.scaled(weight_hundredths, total_hundredths * kMicrosPerCent);
+  // Surfaces finer than the hundredth: the ratio in floating point, rounded once.
+  auto share = Money::from_euros(charges * own->surface / denominator);
+  if (!share) return fail(invalid_amount_text(charges * own->surface / denominator));
+  return *share;
+}
+
+}  // namespace
+
+Result<std::vector<ChargeCategory>> list_charge_categories(AppState& state) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  // A flag stored as anything but the integer 1 reads as false; a flag that is no integer is a read error.
+  return db->query_all<ChargeCategory>(R"sql(
+    SELECT id, code, label,
+           CASE WHEN typeof(recoverable_default) = 'integer' THEN recoverable_default = 1 END
+      FROM charge_category
+     ORDER BY code COLLATE BINARY)sql");
+}
+
+Result<void> upsert_charge_category(AppState& state, std::string code, std::string label, bool recoverable_default) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  return db->exec(R"sql(
+    INSERT INTO charge_category (code, label, recoverable_default) VALUES (?1, ?2, ?3)
+    ON CONFLICT(code) DO UPDATE SET label = excluded.label, recoverable_default = excluded.recoverable_default)sql",
+                  code, label, recoverable_default);
+}
+
+Result<std::vector<ChargeExpense>> list_charge_expenses(AppState& state) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  // Invoices without a building concern every owner; a building in the trash still names its invoices.
+  return db->query_all<ChargeExpense>(R"sql(
+    SELECT e.id, e.building_id,
+           CASE WHEN typeof(i.nom) = 'text' AND i.nom <> '' THEN i.nom END,
+           e.category_id,
+           CASE WHEN typeof(c.code) = 'text' AND c.code <> '' THEN c.code END,
+           e.supplier_name, e.invoice_date, e.amount, e.recoverable_ratio, e.created_at
+      FROM charge_expense e
+      LEFT JOIN immeuble i ON i.id = e.building_id AND i.owner_id = ?1
+      LEFT JOIN charge_category c ON c.id = e.category_id
+     WHERE e.building_id IS NULL OR i.id IS NOT NULL
+     ORDER BY e.invoice_date DESC, e.id DESC)sql",
+                                      owner);
+}
+
+Result<std::int64_t> add_charge_expense(AppState& state, std::optional<std::int64_t> building_id,
+                                        std::optional<std::int64_t> category_id, std::string supplier_name,
+                                        std::string invoice_date, double amount, double recoverable_ratio) {
+  if (!is_iso_day(invoice_date))
+    return fail("Date de facture invalide : " + invoice_date + " (format attendu AAAA-MM-JJ).");
+  FW_TRY_ASSIGN(money, Money::from_input(amount));
+  if (!(recoverable_ratio >= 0 && recoverable_ratio <= 1)) return fail(std::string(kRatioText));
+
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  if (building_id) {
+    // A building in the trash still takes invoices; one of another owner does not.
+    FW_TRY_ASSIGN(found,
+                  db->query_optional<std::optional<std::int64_t>>(
+                      "SELECT CASE WHEN typeof(owner_id) = 'integer' THEN owner_id END FROM immeuble WHERE id = ?1",
+                      *building_id));
+    if (!found || !*found) return fail("Immeuble introuvable");
+    if (**found != owner) return fail("Accès non autorisé à cet immeuble");
+  }
+  FW_TRY(db->exec(R"sql(
+    INSERT INTO charge_expense (building_id, category_id, supplier_name, invoice_date, amount, recoverable_ratio)
+    VALUES (?1, ?2, ?3, ?4, ?5, ?6))sql",
+                  building_id, category_id, supplier_name, invoice_date, money, recoverable_ratio));
+  return db->last_insert_rowid();
+}
+
+Result<ChargeRegularization> compute_charge_regularization(AppState& state, std::int64_t bail_id,
+                                                           std::string period_start, std::string period_end,
+                                                           double total_provision) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+
+  using Lease = std::tuple<std::int64_t, std::optional<std::int64_t>, std::int64_t>;
+  const auto lease = db->query_optional<Lease>(R"sql(
+    SELECT l.id, l.lot_id, l.owner_id
+      FROM bail b JOIN locataire l ON l.id = b.locataire_id
+     WHERE b.id = ?1 AND l.deleted_at IS NULL)sql",
+                                               bail_id);
+  if (!lease || !*lease) return fail(std::string(kLeaseNotFoundText));
+  const auto& [tenant_id, lot_id, tenant_owner] = **lease;
+  if (tenant_owner != owner) return fail("Accès non autorisé à ce bail");
+  if (!lot_id) return fail("Le bail sélectionné doit être rattaché à un lot actif.");
+
+  const auto building =
+      db->query_optional<std::int64_t>("SELECT immeuble_id FROM lot WHERE id = ?1 AND deleted_at IS NULL", *lot_id);
+  if (!building || !*building) return fail(std::string(kLeaseLotNotFoundText));
+
+  FW_TRY_ASSIGN(charges, db->query_one<double>(R"sql(
+    SELECT COALESCE(SUM(amount * recoverable_ratio), 0) FROM charge_expense
+     WHERE invoice_date BETWEEN ?1 AND ?2 AND building_id = ?3)sql",
+                                               period_start, period_end, **building));
+  FW_TRY_ASSIGN(
+      lots, db->query_all<LotSurface>(
+                "SELECT id, COALESCE(surface, 0) FROM lot WHERE immeuble_id = ?1 AND deleted_at IS NULL", **building));
+  if (lots.empty()) return fail("Aucun lot actif trouvé pour cet immeuble.");
+  FW_TRY_ASSIGN(share, tenant_share(charges, lots, *lot_id));
+
+  if (!is_iso_day(period_start)) return fail("La date de début est invalide (format attendu YYYY-MM-DD).");
+  if (!is_iso_day(period_end)) return fail("La date de fin est invalide (format attendu YYYY-MM-DD).");
+  if (period_start > period_end) return fail("La date de début doit précéder la date de fin.");
+  FW_TRY_ASSIGN(provision, Money::from_input(total_provision));
+  const Money balance = share - provision;
+
+  // The row and the reset of the period's unsent receipts stand or fall together.
+  FW_TRY_ASSIGN(tx, db->begin_immediate());
+  FW_TRY(db->exec(R"sql(
+    INSERT INTO charge_regularization (bail_id, period_start, period_end, total_provision, total_expense, balance,
+                                       status)
+    VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'draft'))sql",
+                  bail_id, period_start, period_end, provision, share, balance));
+  const std::int64_t id = db->last_insert_rowid();
+  // Receipts never sent go back to their first state to be written again; their files stay where they are.
+  FW_TRY(db->exec(R"sql(
+    UPDATE quittance
+       SET etat_id = 1, pdf_path = NULL, date_gen = NULL, date_envoi = NULL, date_archivage = NULL
+     WHERE locataire_id = ?1 AND mois BETWEEN ?2 AND ?3 AND etat_id IN (1, 2))sql",
+                  tenant_id, period_start.substr(0, 7), period_end.substr(0, 7)));
+  FW_TRY(tx.commit());
+
+  return ChargeRegularization{id,
+                              bail_id,
+                              std::move(period_start),
+                              std::move(period_end),
+                              provision.euros(),
+                              share.euros(),
+                              balance.euros(),
+                              "draft"};
+}
+
+Result<std::vector<ChargeRegularization>> list_charge_regularizations(AppState& state) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  // Tenants in the trash keep their history.
+  return db->query_all<ChargeRegularization>(R"sql(
+    SELECT r.id, r.bail_id, r.period_start, r.period_end, r.total_provision, r.total_expense, r.balance, r.status
+      FROM charge_regularization r
+      JOIN bail b ON b.id = r.bail_id
+      JOIN locataire l ON l.id = b.locataire_id
+     WHERE l.owner_id = ?1
+     ORDER BY r.id DESC)sql",
+                                             owner);
+}
+
+}  // namespace fw

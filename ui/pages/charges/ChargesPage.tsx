@@ -1,0 +1,397 @@
+import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
+import {
+  addChargeExpense,
+  computeChargeRegularization,
+  generateQuittance,
+  listBailOptions,
+  listChargeCategories,
+  listChargeExpenses,
+  listChargeRegularizations,
+  listImmeubles,
+  upsertChargeCategory,
+  type BailOption,
+  type ChargeCategory,
+  type ChargeExpense,
+  type ChargeRegularization,
+  type Immeuble,
+} from '../../api';
+import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
+import { Field, TextField } from '../../shell/fields';
+import { EMPTY, dayKey, monthKey } from '../../shell/format';
+import { useFailureNotice, useNotification } from '../../shell/notifications';
+import {
+  AMOUNT_FIELD,
+  PROVISION_FIELD,
+  RATIO_FIELD,
+  checkExpense,
+  formatFigure,
+  formatRatio,
+  historyLeaseLabel,
+  leaseLabel,
+  periodMonths,
+  readDecimalField,
+  regenerationOutcome,
+  unreadableText,
+} from './chargesModel';
+
+interface Lists {
+  categories: ChargeCategory[];
+  expenses: ChargeExpense[];
+  regularizations: ChargeRegularization[];
+  leases: BailOption[];
+  buildings: Immeuble[];
+}
+
+const noLists: Lists = { categories: [], expenses: [], regularizations: [], leases: [], buildings: [] };
+
+/** A choice whose empty value stands for null. */
+function IdSelect(props: {
+  label: string;
+  name: string;
+  value: number | null;
+  onChange: (id: number | null) => void;
+  empty?: string;
+  options: { id: number; label: string }[];
+}) {
+  return (
+    <Field label={props.label}>
+      <select
+        class="input"
+        name={props.name}
+        value={props.value === null ? '' : String(props.value)}
+        onChange={(event) => {
+          const id = Number.parseInt(event.currentTarget.value, 10);
+          props.onChange(Number.isNaN(id) ? null : id);
+        }}
+      >
+        {props.empty !== undefined ? <option value="">{props.empty}</option> : null}
+        {props.options.map((o) => (
+          <option key={o.id} value={String(o.id)}>
+            {o.label}
+          </option>
+        ))}
+      </select>
+    </Field>
+  );
+}
+
+/** A text box for a decimal figure ("1 200,50"), kept as typed. */
+function DecimalField(props: { label: string; name: string; value: string; onChange: (text: string) => void; placeholder?: string }) {
+  return (
+    <Field label={props.label}>
+      <input
+        class="input tabular-nums"
+        type="text"
+        inputMode="decimal"
+        name={props.name}
+        value={props.value}
+        placeholder={props.placeholder}
+        onInput={(event) => props.onChange(event.currentTarget.value)}
+      />
+    </Field>
+  );
+}
+
+const CardTitle = ({ children }: { children: string }) => <h2 class="mb-4 text-lg font-semibold text-gray-800">{children}</h2>;
+
+/** Charge categories, building invoices, a lease's regularisation and the receipts it resets. */
+export function ChargesPage() {
+  const notify = useNotification();
+  const fail = useFailureNotice();
+  const [lists, setLists] = useState<Lists>(noLists);
+
+  const [code, setCode] = useState('eau');
+  const [label, setLabel] = useState('Eau');
+  const [recoverable, setRecoverable] = useState(true);
+
+  const [buildingId, setBuildingId] = useState<number | null>(null);
+  const [categoryId, setCategoryId] = useState<number | null>(null);
+  const [supplier, setSupplier] = useState('');
+  const [invoiceDate, setInvoiceDate] = useState(() => dayKey(new Date()));
+  const [amount, setAmount] = useState('0');
+  const [ratio, setRatio] = useState('1');
+  const supplierRef = useRef<HTMLInputElement>(null);
+
+  const [bailId, setBailId] = useState<number | null>(null);
+  const [periodStart, setPeriodStart] = useState(() => `${monthKey(new Date())}-01`);
+  const [periodEnd, setPeriodEnd] = useState(() => dayKey(new Date()));
+  const [provision, setProvision] = useState('0');
+  const [regenerating, setRegenerating] = useState(false);
+
+  const load = useCallback(async () => {
+    try {
+      const [categories, expenses, regularizations, leases, buildings] = await Promise.all([
+        listChargeCategories(),
+        listChargeExpenses(),
+        listChargeRegularizations(),
+        listBailOptions(),
+        listImmeubles(),
+      ]);
+      setLists({ categories, expenses, regularizations, leases, buildings });
+      setBailId((id) => id ?? leases[0]?.bail_id ?? null);
+      setCategoryId((id) => id ?? categories[0]?.id ?? null);
+      setBuildingId((id) => id ?? buildings[0]?.id ?? null);
+    } catch (e) {
+      fail(e);
+    }
+  }, [fail]);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const months = periodMonths(periodStart, periodEnd);
+
+  const saveCategory = async () => {
+    try {
+      await upsertChargeCategory(code, label, recoverable);
+    } catch (e) {
+      fail(e);
+      return;
+    }
+    await load();
+    notify.success('Catégorie enregistrée');
+  };
+
+  const addExpense = async () => {
+    const checked = checkExpense({ supplier, amount, ratio });
+    if (!checked.ok) {
+      notify.error('Validation', checked.message);
+      return;
+    }
+    try {
+      await addChargeExpense(buildingId, categoryId, checked.supplier, invoiceDate, checked.amount, checked.ratio);
+    } catch (e) {
+      fail(e);
+      return;
+    }
+    await load();
+    setSupplier('');
+    setAmount('0');
+    notify.success('Dépense ajoutée');
+  };
+
+  const compute = async () => {
+    if (bailId === null) {
+      notify.error('Validation', 'Sélectionnez un bail.');
+      return;
+    }
+    const provisions = readDecimalField(provision);
+    if (provisions === null) {
+      notify.error('Validation', unreadableText(PROVISION_FIELD, provision));
+      return;
+    }
+    try {
+      await computeChargeRegularization(bailId, periodStart, periodEnd, provisions);
+    } catch (e) {
+      fail(e);
+      return;
+    }
+    await load();
+    notify.success('Régularisation calculée', 'Les quittances brouillons de la période sont à régénérer.');
+  };
+
+  const regenerate = async () => {
+    if (bailId === null) {
+      notify.error('Validation', 'Sélectionnez un bail.');
+      return;
+    }
+    const lease = lists.leases.find((o) => o.bail_id === bailId);
+    if (!lease) {
+      notify.error('Validation', 'Le bail sélectionné est introuvable.');
+      return;
+    }
+    if (months.length === 0) {
+      notify.error('Validation', 'Période invalide pour la régénération des quittances.');
+      return;
+    }
+    if (!window.confirm(`Régénérer les quittances pour ${months.length} mois (${months.join(', ')}) ?`)) return;
+    setRegenerating(true);
+    let ok = 0;
+    let failed = 0;
+    // One month after the other: each call writes its receipt file.
+    for (const mois of months) {
+      try {
+        await generateQuittance(lease.locataire_id, mois);
+        ok += 1;
+      } catch {
+        failed += 1;
+      }
+    }
+    setRegenerating(false);
+    const outcome = regenerationOutcome(ok, failed);
+    notify[outcome.kind](outcome.title, outcome.message);
+  };
+
+  const leaseOptions = lists.leases.map((o) => ({ id: o.bail_id, label: leaseLabel(o) }));
+
+  return (
+    <div class="grid grid-cols-1 gap-6 p-6 xl:grid-cols-3" data-testid="charges-page">
+      <section class="card" data-testid="charge-categories">
+        <CardTitle>Catégories de charges</CardTitle>
+        <div class="space-y-3">
+          <input class="input" name="categoryCode" placeholder="Code" value={code} onInput={(e) => setCode(e.currentTarget.value)} />
+          <input class="input" name="categoryLabel" placeholder="Label" value={label} onInput={(e) => setLabel(e.currentTarget.value)} />
+          <label class="flex items-center gap-2 text-sm text-gray-700">
+            <input type="checkbox" name="categoryRecoverable" checked={recoverable} onChange={(e) => setRecoverable(e.currentTarget.checked)} />
+            Récupérable
+          </label>
+          <button type="button" class="btn-primary" onClick={() => void saveCategory()}>
+            Enregistrer la catégorie
+          </button>
+        </div>
+
+        <div class="mt-6 space-y-3 border-t border-gray-100 pt-4" data-testid="expense-form">
+          <h3 class="text-base font-semibold text-gray-800">Ajouter une dépense</h3>
+          <IdSelect
+            label="Immeuble concerné"
+            name="expenseBuilding"
+            value={buildingId}
+            onChange={setBuildingId}
+            empty="Sans immeuble"
+            options={lists.buildings.map((b) => ({ id: b.id, label: b.nom }))}
+          />
+          <IdSelect
+            label="Catégorie"
+            name="expenseCategory"
+            value={categoryId}
+            onChange={setCategoryId}
+            empty="Sans catégorie"
+            options={lists.categories.map((c) => ({ id: c.id, label: `${c.code} - ${c.label}` }))}
+          />
+          <Field label="Fournisseur">
+            <input
+              ref={supplierRef}
+              class="input"
+              name="expenseSupplier"
+              placeholder="Nom du fournisseur"
+              value={supplier}
+              onInput={(e) => setSupplier(e.currentTarget.value)}
+            />
+          </Field>
+          <TextField label="Date de facture" type="date" name="expenseDate" value={invoiceDate} onChange={setInvoiceDate} />
+          <DecimalField label={AMOUNT_FIELD} name="expenseAmount" value={amount} onChange={setAmount} placeholder="0,00" />
+          <DecimalField
+            label={RATIO_FIELD}
+            name="expenseRatio"
+            value={ratio}
+            onChange={setRatio}
+            placeholder="Ex: 1 pour 100%, 0.6 pour 60%"
+          />
+          <button type="button" class="btn-success" onClick={() => void addExpense()}>
+            Ajouter la dépense
+          </button>
+        </div>
+      </section>
+
+      <section class="card" data-testid="charge-regularization">
+        <CardTitle>Calcul de régularisation</CardTitle>
+        <div class="space-y-3">
+          <p class="text-sm text-gray-600">
+            Répartition automatique: charges de l'immeuble réparties par lot (surface si disponible, sinon parts égales).
+          </p>
+          {leaseOptions.length > 0 ? (
+            <IdSelect label="Bail concerné" name="regularizationLease" value={bailId} onChange={setBailId} options={leaseOptions} />
+          ) : (
+            <Field label="Bail concerné">
+              <select class="input" name="regularizationLease" value="">
+                <option value="">Aucun bail disponible</option>
+              </select>
+            </Field>
+          )}
+          <div class="grid grid-cols-1 gap-3 md:grid-cols-2">
+            <TextField label="Début de période" type="date" name="periodStart" value={periodStart} onChange={setPeriodStart} />
+            <TextField label="Fin de période" type="date" name="periodEnd" value={periodEnd} onChange={setPeriodEnd} />
+          </div>
+          <DecimalField label={PROVISION_FIELD} name="provision" value={provision} onChange={setProvision} placeholder="0,00" />
+          <div class="flex flex-wrap gap-2">
+            <button type="button" class="btn-primary" onClick={() => void compute()}>
+              Calculer
+            </button>
+            <button type="button" class="btn-secondary" disabled={regenerating || bailId === null} onClick={() => void regenerate()}>
+              {regenerating ? 'Régénération...' : 'Régénérer les quittances impactées'}
+            </button>
+          </div>
+          <div class="rounded-lg border border-gray-200 bg-gray-50 p-3 text-sm text-gray-700" data-testid="period-months">
+            {months.length > 0 ? (
+              <>
+                <div class="font-medium">Mois concernés: {months.length}</div>
+                <div class="mt-1 text-gray-600">{months.join(', ')}</div>
+              </>
+            ) : (
+              'Période invalide: aucun mois calculé.'
+            )}
+          </div>
+        </div>
+      </section>
+
+      <section class="card" data-testid="charge-history">
+        <CardTitle>Historique des régularisations</CardTitle>
+        {lists.regularizations.length === 0 ? (
+          <EmptyState
+            {...emptyStatePresets.charges}
+            title="Aucune régularisation"
+            description="Calculez une première régularisation pour afficher l'historique."
+            action={{ label: 'Calculer', onClick: () => void compute() }}
+          />
+        ) : (
+          <ul class="max-h-[32rem] space-y-2 overflow-y-auto" data-testid="regularization-list">
+            {lists.regularizations.map((r) => (
+              <li key={r.id} class="rounded-lg border border-gray-200 p-3 text-sm text-gray-700">
+                <div class="font-medium text-gray-900">{historyLeaseLabel(r.bail_id, lists.leases)}</div>
+                <div>
+                  Période: {r.period_start} → {r.period_end}
+                </div>
+                <div>Provision: {formatFigure(r.total_provision)} EUR</div>
+                <div>Dépenses: {formatFigure(r.total_expense)} EUR</div>
+                <div>Solde: {formatFigure(r.balance)} EUR</div>
+              </li>
+            ))}
+          </ul>
+        )}
+      </section>
+
+      <section class="card xl:col-span-3" data-testid="charge-expenses">
+        <CardTitle>Dépenses enregistrées</CardTitle>
+        {lists.expenses.length === 0 ? (
+          <EmptyState
+            {...emptyStatePresets.charges}
+            title="Aucune dépense"
+            description="Ajoutez une première dépense pour afficher l'historique."
+            action={{
+              label: 'Ajouter une dépense',
+              onClick: () => supplierRef.current?.scrollIntoView({ behavior: 'smooth', block: 'center' }),
+            }}
+          />
+        ) : (
+          <div class="max-h-96 overflow-y-auto rounded-lg border border-gray-100">
+            <table class="w-full text-sm">
+              <thead class="sticky top-0">
+                <tr class="table-header">
+                  <th class="px-3 py-2">Date de facture</th>
+                  <th class="px-3 py-2">Fournisseur</th>
+                  <th class="px-3 py-2">Immeuble</th>
+                  <th class="px-3 py-2">Catégorie</th>
+                  <th class="px-3 py-2 text-right">Montant (€)</th>
+                  <th class="px-3 py-2 text-right">Taux de récup.</th>
+                </tr>
+              </thead>
+              <tbody data-testid="expense-rows">
+                {lists.expenses.map((e) => (
+                  <tr key={e.id} class="table-row">
+                    <td class="px-3 py-2">{e.invoice_date}</td>
+                    <td class="px-3 py-2">{e.supplier_name}</td>
+                    <td class="px-3 py-2">{e.building_label ?? EMPTY}</td>
+                    <td class="px-3 py-2">{e.category_code ?? EMPTY}</td>
+                    <td class="px-3 py-2 text-right tabular-nums">{formatFigure(e.amount)}</td>
+                    <td class="px-3 py-2 text-right tabular-nums">{formatRatio(e.recoverable_ratio)}</td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          </div>
+        )}
+      </section>
+    </div>
+  );
+}
