@@ -167,11 +167,11 @@ describe('works and contractors pages', () => {
     const grange = await server.call<number>('save_travaux', { form: { ...emptyTravauxForm(moulin), titre: 'Grange' } });
     await page.locator('select[name=filtre_immeuble]').selectOption(String(tilleuls));
     await row(fuite).waitFor();
-    await page.getByRole('searchbox').fill('fuite');
+    await page.getByTestId('travaux-page').getByRole('searchbox').fill('fuite');
     await navigateFrame(page, { page: 'travaux', focusTravauxId: grange });
     await detail().getByText('Détail chantier: Grange').waitFor();
     await page.waitForFunction((id) => (document.querySelector('select[name=filtre_immeuble]') as HTMLSelectElement).value === id, String(moulin));
-    expect(await page.getByRole('searchbox').inputValue()).toBe('');
+    expect(await page.getByTestId('travaux-page').getByRole('searchbox').inputValue()).toBe('');
     await row(grange).waitFor();
     await detail().getByRole('button', { name: 'Fermer' }).click();
     await page.locator('select[name=filtre_immeuble]').selectOption('');

@@ -3,7 +3,7 @@
 import { useState } from 'preact/hooks';
 import { selectFile } from '../api/pickers';
 import type { DocumentExpiry } from '../api/documents';
-import { errorText, useNotification } from './notifications';
+import { useFailureNotice, useNotification } from './notifications';
 
 /** The last segment of a chosen file's path, backslashes read as slashes. */
 export function fileNameOf(path: string): string {
@@ -67,6 +67,7 @@ export function DocumentAddForm(props: {
   onAdd: (draft: DocumentDraft) => Promise<boolean>;
 }) {
   const notify = useNotification();
+  const fail = useFailureNotice();
   const [draft, setDraft] = useState(() => emptyDocumentDraft(props.types[0]));
   const [adding, setAdding] = useState(false);
   const set = <K extends keyof DocumentDraft>(key: K, value: DocumentDraft[K]) => setDraft((d) => ({ ...d, [key]: value }));
@@ -77,7 +78,7 @@ export function DocumentAddForm(props: {
       if (!path) return;
       setDraft((d) => ({ ...d, sourceFilePath: path, originalFilename: nameAfterPick(d.originalFilename, path) }));
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
     }
   };
 

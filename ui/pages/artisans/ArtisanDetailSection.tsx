@@ -4,7 +4,7 @@ import { addContractorDocument, deleteContractorDocument, getContractorDetails, 
 import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
 import { DocumentAddForm, ExpiryChip, orNull } from '../../shell/attachedDocuments';
 import { formatEuroAmount } from '../../shell/format';
-import { errorText, useNotification } from '../../shell/notifications';
+import { useFailureNotice, useNotification } from '../../shell/notifications';
 import { openPath } from '../../shell/opener';
 import { contractorDocumentTypes, formatDayDate } from './artisanModel';
 
@@ -31,6 +31,7 @@ function Figure({ label, children, tone = 'text-gray-900' }: { label: string; ch
 /** A contractor's figures, documents or interventions, from one load of its details. */
 export function ArtisanDetailSection({ contractorId, activeTab }: { contractorId: number; activeTab: DetailTab }) {
   const notify = useNotification();
+  const fail = useFailureNotice();
   const [details, setDetails] = useState<ContractorDetails | null>(null);
   const [loading, setLoading] = useState(true);
 
@@ -39,15 +40,16 @@ export function ArtisanDetailSection({ contractorId, activeTab }: { contractorId
     try {
       setDetails(await getContractorDetails(contractorId));
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
     } finally {
       setLoading(false);
     }
-  }, [contractorId, notify]);
+  }, [contractorId, fail]);
+  // Another contractor's details never show while this one's loads.
   useEffect(() => {
     setDetails((d) => (d && d.id === contractorId ? d : null));
     void load();
-  }, [load]);
+  }, [contractorId, load]);
 
   if (loading) return <p class="mt-5 text-sm text-gray-500">Chargement des statistiques...</p>;
   if (!details) return <p class="mt-5 text-sm text-gray-500">Détail indisponible.</p>;
@@ -107,13 +109,13 @@ export function ArtisanDetailSection({ contractorId, activeTab }: { contractorId
     );
   }
 
-  const open = (doc: ContractorDocument) => openPath(doc.file_path).catch((e) => notify.error('Erreur', errorText(e)));
+  const open = (doc: ContractorDocument) => openPath(doc.file_path).catch(fail);
   const remove = async (doc: ContractorDocument) => {
     if (!window.confirm('Supprimer ce document ?')) return;
     try {
       await deleteContractorDocument(doc.id);
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
       return;
     }
     notify.success('Document supprimé');
@@ -130,7 +132,7 @@ export function ArtisanDetailSection({ contractorId, activeTab }: { contractorId
           try {
             await addContractorDocument(details.id, draft.documentType, draft.sourceFilePath, orNull(draft.originalFilename), orNull(draft.expirationDate), orNull(draft.comment));
           } catch (e) {
-            notify.error('Erreur', errorText(e));
+            fail(e);
             return false;
           }
           notify.success('Document ajouté');

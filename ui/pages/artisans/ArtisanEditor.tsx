@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
-import { saveArtisan, type ArtisanForm } from '../../api';
+import type { ArtisanForm } from '../../api';
 import { Field } from '../../shell/fields';
-import { errorText, useNotification } from '../../shell/notifications';
+import { useNotification } from '../../shell/notifications';
 import { hasSpeciality, splitSpecialities, toggleSpeciality, workCategories } from './artisanModel';
 
 /** One chip per works category; clicking one adds or removes it from the speciality text. */
@@ -33,8 +33,8 @@ export function SpecialityPicker({ value, onChange }: { value: string; onChange:
   );
 }
 
-/** The form of one contractor; `onSaved` runs once the register has it. */
-export function ArtisanEditor(props: { initial: ArtisanForm; onSaved: () => void; onCancel: () => void }) {
+/** The form of one contractor; `onSave` sends it and answers whether it was saved. */
+export function ArtisanEditor(props: { initial: ArtisanForm; onSave: (form: ArtisanForm) => Promise<boolean>; onCancel: () => void }) {
   const notify = useNotification();
   const [form, setForm] = useState(props.initial);
   const [saving, setSaving] = useState(false);
@@ -48,11 +48,7 @@ export function ArtisanEditor(props: { initial: ArtisanForm; onSaved: () => void
     }
     setSaving(true);
     try {
-      await saveArtisan(form);
-      notify.success(form.id != null ? 'Artisan mis à jour' : 'Artisan créé');
-      props.onSaved();
-    } catch (e) {
-      notify.error('Erreur', errorText(e));
+      await props.onSave(form);
     } finally {
       setSaving(false);
     }

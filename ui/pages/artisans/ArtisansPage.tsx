@@ -1,10 +1,10 @@
 import type { ComponentChildren } from 'preact';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { deleteArtisan, listArtisans, type Artisan, type ArtisanForm } from '../../api';
+import { useMemo, useRef, useState } from 'preact/hooks';
+import { deleteArtisan, listArtisans, saveArtisan, type Artisan, type ArtisanForm } from '../../api';
 import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
 import { TabBar } from '../../shell/TabBar';
-import { errorText, useNotification } from '../../shell/notifications';
 import type { ContractorsPageProps } from '../../shell/pageProps';
+import { useEntryState, useListDetail } from '../../shell/useListDetail';
 import { ArtisanDetailSection } from './ArtisanDetailSection';
 import { ArtisanEditor } from './ArtisanEditor';
 import { artisanCountLabel, emptyArtisanForm, hasRating, ratingText, searchArtisans, splitSpecialities, stars } from './artisanModel';
@@ -32,7 +32,7 @@ function SpecialityChips({ text }: { text: string }) {
 
 function Stars({ rating }: { rating: number | null }) {
   return hasRating(rating) ? (
-    <span class="text-sm text-amber-500" aria-label={ratingText(rating)} data-stars>
+    <span class="text-sm text-amber-500" title={ratingText(rating)} data-stars>
       {stars(rating)}
     </span>
   ) : null;
@@ -40,37 +40,30 @@ function Stars({ rating }: { rating: number | null }) {
 
 function ArtisanCard(props: { artisan: Artisan; selected: boolean; onSelect: () => void; onEdit: () => void; onDelete: () => void }) {
   const a = props.artisan;
-  const stop = (run: () => void) => (event: Event) => {
-    event.stopPropagation();
-    run();
-  };
   return (
     <div
-      class={`cursor-pointer rounded-lg border p-3 ${props.selected ? 'border-blue-500 bg-blue-50' : 'border-gray-100 bg-white hover:bg-gray-50'}`}
+      class={`flex items-start gap-2 rounded-lg border p-3 ${props.selected ? 'border-blue-500 bg-blue-50' : 'border-gray-100 bg-white hover:bg-gray-50'}`}
       data-artisan-id={a.id}
       data-selected={props.selected ? 'true' : 'false'}
-      onClick={props.onSelect}
     >
-      <div class="flex items-start justify-between gap-2">
-        <div class="min-w-0">
-          <div class="truncate font-semibold text-gray-900" title={a.nom}>
-            {a.nom}
-          </div>
-          <Stars rating={a.rating} />
+      <button type="button" class="min-w-0 flex-1 text-left" onClick={props.onSelect}>
+        <div class="truncate font-semibold text-gray-900" title={a.nom}>
+          {a.nom}
         </div>
-        <div class="flex shrink-0 gap-1">
-          <button type="button" class="rounded px-1 hover:bg-gray-200" title="Modifier" aria-label="Modifier" onClick={stop(props.onEdit)}>
-            ✏️
-          </button>
-          <button type="button" class="rounded px-1 hover:bg-gray-200" title="Supprimer" aria-label="Supprimer" onClick={stop(props.onDelete)}>
-            🗑️
-          </button>
-        </div>
+        <Stars rating={a.rating} />
+        <SpecialityChips text={a.specialite} />
+        {a.telephone ? <div class="mt-1 text-xs text-gray-600">📞 {a.telephone}</div> : null}
+        {a.email ? <div class="text-xs text-gray-600">✉️ {a.email}</div> : null}
+        {a.siret ? <div class="text-xs text-gray-500">SIRET : {a.siret}</div> : null}
+      </button>
+      <div class="flex shrink-0 gap-1">
+        <button type="button" class="rounded px-1 hover:bg-gray-200" title="Modifier" aria-label="Modifier" onClick={props.onEdit}>
+          ✏️
+        </button>
+        <button type="button" class="rounded px-1 hover:bg-gray-200" title="Supprimer" aria-label="Supprimer" onClick={props.onDelete}>
+          🗑️
+        </button>
       </div>
-      <SpecialityChips text={a.specialite} />
-      {a.telephone ? <div class="mt-1 text-xs text-gray-600">📞 {a.telephone}</div> : null}
-      {a.email ? <div class="text-xs text-gray-600">✉️ {a.email}</div> : null}
-      {a.siret ? <div class="text-xs text-gray-500">SIRET : {a.siret}</div> : null}
     </div>
   );
 }
@@ -114,84 +107,60 @@ function ArtisanInfoPanel({ artisan: a }: { artisan: Artisan }) {
   );
 }
 
+const texts = {
+  created: 'Artisan créé',
+  updated: 'Artisan mis à jour',
+  deleted: 'Artisan supprimé',
+};
+
 /** The contractors' register: the list at the left, the form or the chosen contractor's detail at the right. */
 export function ArtisansPage({ focusArtisanId = null, onFocusArtisanHandled }: ContractorsPageProps) {
-  const notify = useNotification();
-  const [artisans, setArtisans] = useState<Artisan[]>([]);
-  const [loading, setLoading] = useState(true);
-  const [selected, setSelected] = useState<Artisan | null>(null);
-  const [editing, setEditing] = useState(false);
+  // The question names the contractor being deleted, read when the machine asks it.
+  const deleting = useRef('');
+  const list = useListDetail<Artisan>({
+    fetchRows: listArtisans,
+    texts: useMemo(
+      () => ({
+        ...texts,
+        get confirmDelete() {
+          return `Supprimer l'artisan "${deleting.current}" ? Cette action est irréversible.`;
+        },
+      }),
+      [],
+    ),
+    focusId: focusArtisanId,
+    onFocusHandled: onFocusArtisanHandled,
+  });
+  const { rows: artisans, selected, mode } = list;
   const [form, setForm] = useState<ArtisanForm>(emptyArtisanForm);
   const [search, setSearch] = useState('');
-  const [tab, setTab] = useState<Tab>('infos');
-  const tickets = useRef(0);
-  const listed = useRef<Artisan[]>([]);
-  listed.current = artisans;
-
-  /** Loads the register; the chosen contractor follows its fresh copy. */
-  const load = useCallback(async (): Promise<Artisan[] | null> => {
-    const ticket = ++tickets.current;
-    try {
-      const list = await listArtisans();
-      if (ticket !== tickets.current) return null;
-      setArtisans(list);
-      setSelected((current) => (current ? (list.find((a) => a.id === current.id) ?? current) : null));
-      return list;
-    } catch (e) {
-      if (ticket === tickets.current) notify.error('Chargement', errorText(e));
-      return null;
-    } finally {
-      if (ticket === tickets.current) setLoading(false);
-    }
-  }, [notify]);
-  useEffect(() => void load(), [load]);
-
-  const select = (a: Artisan) => {
-    setSelected(a);
-    setTab('infos');
-    setEditing(false);
-  };
-
-  useEffect(() => {
-    if (focusArtisanId == null) return;
-    const known = listed.current.find((a) => a.id === focusArtisanId);
-    if (known) {
-      select(known);
-      onFocusArtisanHandled();
-      return;
-    }
-    void load()
-      .then((list) => {
-        const hit = list?.find((a) => a.id === focusArtisanId);
-        if (hit) select(hit);
-      })
-      .finally(onFocusArtisanHandled);
-  }, [focusArtisanId]);
+  // Each chosen contractor opens on Informations.
+  const [tab, setTab] = useEntryState<Tab>('infos', list.entry);
 
   const startCreate = () => {
     setForm(emptyArtisanForm());
-    setSelected(null);
-    setTab('infos');
-    setEditing(true);
+    list.startCreate();
   };
   const startEdit = (a: Artisan) => {
+    if (selected?.id !== a.id) list.select(a);
     setForm({ ...a });
-    setEditing(true);
+    list.startEdit();
   };
-  const remove = async (a: Artisan) => {
-    if (!window.confirm(`Supprimer l'artisan "${a.nom}" ? Cette action est irréversible.`)) return;
-    try {
-      await deleteArtisan(a.id);
-    } catch (e) {
-      notify.error('Erreur', errorText(e));
-      return;
-    }
-    notify.success('Artisan supprimé');
-    if (selected?.id === a.id) setSelected(null);
-    await load();
+  const save = (edited: ArtisanForm) =>
+    edited.id != null
+      ? list.update(() => saveArtisan(edited))
+      : // A new contractor leaves the detail at rest, as before its creation.
+        list.create(async () => {
+          await saveArtisan(edited);
+          return null;
+        });
+  const remove = (a: Artisan) => {
+    deleting.current = a.nom;
+    void list.remove(a, () => deleteArtisan(a.id));
   };
 
   const shown = useMemo(() => searchArtisans(artisans, search), [artisans, search]);
+  const editing = mode === 'create' || mode === 'edit';
 
   return (
     <div class="flex h-full min-h-0" data-testid="artisans-page">
@@ -208,7 +177,7 @@ export function ArtisansPage({ focusArtisanId = null, onFocusArtisanHandled }: C
           <input class="input" type="search" placeholder="Rechercher…" value={search} onInput={(e) => setSearch(e.currentTarget.value)} />
         </div>
         <div class="flex-1 space-y-2 overflow-y-auto p-3">
-          {loading ? (
+          {list.loading && artisans.length === 0 ? (
             <p class="text-sm text-gray-500">Chargement…</p>
           ) : shown.length === 0 ? (
             <EmptyState
@@ -222,28 +191,19 @@ export function ArtisansPage({ focusArtisanId = null, onFocusArtisanHandled }: C
                 key={a.id}
                 artisan={a}
                 selected={selected?.id === a.id}
-                onSelect={() => select(a)}
+                onSelect={() => list.select(a)}
                 onEdit={() => startEdit(a)}
-                onDelete={() => void remove(a)}
+                onDelete={() => remove(a)}
               />
             ))
           )}
         </div>
       </aside>
 
-      <main class="min-w-0 flex-1 overflow-y-auto p-6" data-testid="artisan-detail" data-mode={editing ? 'form' : selected ? 'view' : 'empty'}>
+      <main class="min-w-0 flex-1 overflow-y-auto p-6" data-testid="artisan-detail" data-mode={mode}>
         {editing ? (
           <div class="card">
-            <ArtisanEditor
-              initial={form}
-              onCancel={() => setEditing(false)}
-              onSaved={() => {
-                setEditing(false);
-                setTab('infos');
-                setForm(emptyArtisanForm());
-                void load();
-              }}
-            />
+            <ArtisanEditor initial={form} onSave={save} onCancel={list.cancel} />
           </div>
         ) : selected ? (
           <div class="card">

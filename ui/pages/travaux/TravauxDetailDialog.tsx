@@ -3,7 +3,7 @@ import { useCallback, useEffect, useState } from 'preact/hooks';
 import { getWorkDetails, saveTravaux, type WorkDetails } from '../../api';
 import { Dialog } from '../../shell/Dialog';
 import { formatEuroAmount, formatSignedEuro } from '../../shell/format';
-import { errorText, useNotification } from '../../shell/notifications';
+import { errorText, useFailureNotice, useNotification } from '../../shell/notifications';
 import { openPath } from '../../shell/opener';
 import { OverdueChip, PriorityBadge, StatusBadge } from './badges';
 import { formFromWork, formatVariancePercent, formatWorkDate, signedTone, travauxStatusOptions } from './worksModel';
@@ -38,6 +38,7 @@ export function TravauxDetailDialog(props: {
   onEdit: (work: WorkDetails) => void;
 }) {
   const notify = useNotification();
+  const fail = useFailureNotice();
   const [details, setDetails] = useState<WorkDetails | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
   const [changing, setChanging] = useState(false);
@@ -86,12 +87,12 @@ export function TravauxDetailDialog(props: {
       props.onChanged();
       notify.success('Statut mis à jour');
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
     } finally {
       setChanging(false);
     }
   };
-  const open = (path: string) => openPath(path).catch((e) => notify.error('Erreur', errorText(e)));
+  const open = (path: string) => openPath(path).catch(fail);
   const text = (value: string) => (value === '' ? '—' : value);
   const rating = details.artisan_rating;
 

@@ -3,13 +3,14 @@ import { addWorkDocument, deleteWorkDocument, listWorkDocuments, type WorkDocume
 import { Dialog } from '../../shell/Dialog';
 import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
 import { DocumentAddForm, ExpiryChip, orNull } from '../../shell/attachedDocuments';
-import { errorText, useNotification } from '../../shell/notifications';
+import { useFailureNotice, useNotification } from '../../shell/notifications';
 import { openPath } from '../../shell/opener';
 import { formatUploadTime, formatWorkDate, workDocumentTypes } from './worksModel';
 
 /** The documents of one work: the add form, then the list with "Ouvrir" and "Supprimer". */
 export function TravauxDocumentsDialog({ work, onClose }: { work: { id: number; titre: string }; onClose: () => void }) {
   const notify = useNotification();
+  const fail = useFailureNotice();
   const [documents, setDocuments] = useState<WorkDocument[]>([]);
   const [loading, setLoading] = useState(true);
 
@@ -18,20 +19,20 @@ export function TravauxDocumentsDialog({ work, onClose }: { work: { id: number; 
     try {
       setDocuments(await listWorkDocuments(work.id));
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
     } finally {
       setLoading(false);
     }
-  }, [work.id, notify]);
+  }, [work.id, fail]);
   useEffect(() => void load(), [load]);
 
-  const open = (doc: WorkDocument) => openPath(doc.file_path).catch((e) => notify.error('Erreur', errorText(e)));
+  const open = (doc: WorkDocument) => openPath(doc.file_path).catch(fail);
   const remove = async (doc: WorkDocument) => {
     if (!window.confirm('Supprimer ce document ?')) return;
     try {
       await deleteWorkDocument(doc.id);
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
       return;
     }
     notify.success('Document supprimé');
@@ -47,7 +48,7 @@ export function TravauxDocumentsDialog({ work, onClose }: { work: { id: number; 
           try {
             await addWorkDocument(work.id, draft.documentType, draft.sourceFilePath, orNull(draft.originalFilename), orNull(draft.expirationDate), orNull(draft.comment));
           } catch (e) {
-            notify.error('Erreur', errorText(e));
+            fail(e);
             return false;
           }
           notify.success('Document ajouté');

@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState } from 'preact/hooks';
 import { saveTravaux, type Artisan, type Immeuble, type Lot, type TravauxForm } from '../../api';
 import { Dialog } from '../../shell/Dialog';
 import { Field } from '../../shell/fields';
-import { errorText, useNotification } from '../../shell/notifications';
+import { useFailureNotice, useNotification } from '../../shell/notifications';
 import { workCategories } from '../../shell/workCategories';
 import {
   contractorLabel,
@@ -32,6 +32,7 @@ export function TravauxEditor(props: {
   onCancel: () => void;
 }) {
   const notify = useNotification();
+  const fail = useFailureNotice();
   const [form, setForm] = useState(props.initial);
   const [costs, setCosts] = useState(() => ({ cout_prevu: costText(props.initial.cout_prevu), cout_reel: costText(props.initial.cout_reel) }));
   const [saving, setSaving] = useState(false);
@@ -74,7 +75,7 @@ export function TravauxEditor(props: {
       notify.success(form.id !== null ? 'Travaux mis à jour' : 'Chantier créé');
       props.onSaved();
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
     } finally {
       setSaving(false);
     }

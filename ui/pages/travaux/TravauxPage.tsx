@@ -16,7 +16,7 @@ import {
 } from '../../api';
 import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
 import { formatEuroAmount, formatSignedEuro } from '../../shell/format';
-import { errorText, useNotification } from '../../shell/notifications';
+import { errorText, useFailureNotice, useNotification } from '../../shell/notifications';
 import type { WorksPageProps } from '../../shell/pageProps';
 import { OverdueChip, PriorityBadge, StatusBadge } from './badges';
 import { TravauxDetailDialog } from './TravauxDetailDialog';
@@ -86,6 +86,7 @@ interface Loaded {
 /** The works of the active owner: figures, filters, the table and the three dialogs. */
 export function TravauxPage({ focusTravauxId, onFocusTravauxHandled }: WorksPageProps) {
   const notify = useNotification();
+  const fail = useFailureNotice();
   const [data, setData] = useState<Loaded>({ works: [], stats: null, artisans: [], buildings: [], lots: [] });
   const [firstLoad, setFirstLoad] = useState(true);
   const [statusFilter, setStatusFilter] = useState('');
@@ -135,12 +136,12 @@ export function TravauxPage({ focusTravauxId, onFocusTravauxHandled }: WorksPage
         setSearch('');
         setDetailId(hit.id);
       })
-      .catch((e) => notify.error('Erreur', errorText(e)))
+      .catch(fail)
       .finally(onFocusTravauxHandled);
     return () => {
       current = false;
     };
-  }, [focusTravauxId, onFocusTravauxHandled, notify]);
+  }, [focusTravauxId, onFocusTravauxHandled, fail]);
 
   const shown = useMemo(() => searchWorks(data.works, search), [data.works, search]);
   const filtered = search !== '' || statusFilter !== '' || buildingFilter !== null;
@@ -151,7 +152,7 @@ export function TravauxPage({ focusTravauxId, onFocusTravauxHandled }: WorksPage
     try {
       await deleteTravaux(work.id);
     } catch (e) {
-      notify.error('Erreur', errorText(e));
+      fail(e);
       return;
     }
     notify.success('Chantier supprimé');
