@@ -163,8 +163,10 @@ describe('works and contractors pages', () => {
     await editor().getByRole('button', { name: 'Annuler' }).click();
   });
 
+  let grange = 0;
+
   it('follows a focus request to a work of another building', async () => {
-    const grange = await server.call<number>('save_travaux', { form: { ...emptyTravauxForm(moulin), titre: 'Grange' } });
+    grange = await server.call<number>('save_travaux', { form: { ...emptyTravauxForm(moulin), titre: 'Grange' } });
     await page.locator('select[name=filtre_immeuble]').selectOption(String(tilleuls));
     await row(fuite).waitFor();
     await page.getByTestId('travaux-page').getByRole('searchbox').fill('fuite');
@@ -209,8 +211,17 @@ describe('works and contractors pages', () => {
     await snapshot(page, 'artisans-page');
   });
 
-  it('deletes a work from its row', async () => {
+  it('deletes a work from its row, and shows why the detail of a vanished work cannot open', async () => {
     await openPage(page, 'Travaux');
+    await row(grange).waitFor();
+    await server.call('delete_travaux', { id: grange });
+    await row(grange).getByTitle('Détail').click();
+    await detail().getByTestId('travaux-detail-failure').getByText('Query returned no rows').waitFor();
+    await alert('Erreur', 'Query returned no rows').waitFor();
+    await detail().getByRole('button', { name: 'Fermer' }).click();
+    await detail().waitFor({ state: 'detached' });
+    await dismissNotifications(page);
+
     await row(fuite).getByTitle('Supprimer').click();
     await alert('Chantier supprimé').waitFor();
     await row(fuite).waitFor({ state: 'detached' });

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Artisan, Travaux } from '../api';
 import {
   contractorsForCategory,
+  costText,
   emptyTravauxForm,
   formFromWork,
   formToSend,
@@ -80,6 +81,8 @@ describe('works amounts and dates', () => {
   });
 
   it('reads typed costs the French way and refuses what is no amount', () => {
+    expect(costText(1250.5)).toBe('1250,5');
+    expect(readCostText(costText(1250.5))).toBe(1250.5);
     expect(readCostText('1 250,50')).toBe(1250.5);
     expect(readCostText('')).toBe(0);
     expect(readCostText('abc')).toBeNull();

@@ -34,13 +34,13 @@ import {
 
 function StatTile({ icon, value, label, tone }: { icon: string; value: ComponentChildren; label: string; tone: string }) {
   return (
-    <div class="card flex items-center gap-3 p-4" data-stat={label}>
-      <span class="text-2xl" aria-hidden>
+    <div class="card flex min-w-0 items-center gap-2 p-3" data-stat={label}>
+      <span class="text-xl" aria-hidden>
         {icon}
       </span>
-      <div>
+      <div class="min-w-0">
         <div class={`text-2xl font-bold tabular-nums ${tone}`}>{value}</div>
-        <div class="text-xs text-gray-500">{label}</div>
+        <div class="text-xs leading-tight text-gray-500">{label}</div>
       </div>
     </div>
   );
@@ -55,8 +55,8 @@ function TravauxStatsStrip({ stats }: { stats: TravauxStats }) {
       <StatTile icon="✅" value={stats.termines} label="Terminés" tone="text-green-600" />
       <StatTile icon="⏰" value={stats.overdue} label="En retard" tone="text-red-600" />
       <StatTile icon="📈" value={`${Math.round(stats.taux_avancement)} %`} label="Taux d'avancement" tone="text-indigo-600" />
-      <div class="card flex items-center gap-3 p-4 md:col-span-2" data-stat="Budget">
-        <span class="text-2xl" aria-hidden>
+      <div class="card flex items-center gap-2 p-3 md:col-span-2" data-stat="Budget">
+        <span class="text-xl" aria-hidden>
           💰
         </span>
         <div class="text-sm">

@@ -13,5 +13,5 @@ export function PriorityBadge({ code }: { code: string }) {
 }
 
 export function OverdueChip() {
-  return <span class="badge bg-red-100 text-red-700">En retard</span>;
+  return <span class="badge whitespace-nowrap bg-red-100 text-red-700">En retard</span>;
 }

@@ -138,9 +138,9 @@ export function formatUploadTime(text: string): string {
   return Number.isNaN(when.getTime()) ? text : when.toLocaleString('fr-FR');
 }
 
-/** A cost as its box first shows it: "1250.5", or "0". */
+/** A cost as its box first shows it, the French way: "1250,5", or "0". */
 export function costText(value: number): string {
-  return Number.isFinite(value) ? String(value) : '0';
+  return Number.isFinite(value) ? String(value).replace('.', ',') : '0';
 }
 
 /**
