@@ -135,6 +135,16 @@ Result<std::int64_t> send_all_ready_quittances_with_ca(AppState& state,
     ids = std::move(found);
     if (!ids.empty()) settings = load_smtp_settings(*db, state.data_dir);
   }
+  // Settings that cannot send any receipt are reported once, not once per receipt.
+  if (!ids.empty()) {
+    if (!settings) return fail(settings.error());
+    if (trimmed(settings->server).empty()) {
+      return fail("Serveur SMTP non renseigné — configurez SMTP dans les paramètres.");
+    }
+    if (trimmed(settings->user).empty() || trimmed(settings->password).empty()) {
+      return fail("Identifiants SMTP manquants — configurez SMTP dans les paramètres.");
+    }
+  }
   return run_batch(ids, "email(s) envoyé(s)", "quittance",
                    [&](std::int64_t id) { return send_one(state, id, &settings, ca_file); });
 }

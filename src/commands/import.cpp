@@ -18,6 +18,7 @@
 #include "util/dates.hpp"
 #include "util/json.hpp"
 #include "util/money.hpp"
+#include "util/yaml_nesting.hpp"
 
 namespace fw {
 
@@ -73,6 +74,8 @@ std::string at_mark(const yaml_mark_t& mark) {
   return " at line " + std::to_string(mark.line + 1) + " column " + std::to_string(mark.column + 1);
 }
 
+std::string nesting_text() { return "nesting deeper than " + std::to_string(kMaxYamlNesting) + " levels"; }
+
 Result<std::vector<Node>> read_events(std::string_view text) {
   yaml_parser_t parser;
   if (!yaml_parser_initialize(&parser)) return fail("out of memory");
@@ -84,6 +87,7 @@ Result<std::vector<Node>> read_events(std::string_view text) {
 
   std::vector<Node> nodes;
   int documents = 0;
+  std::size_t depth = 0;  // the library's own count, should the first pass have counted less
   while (true) {
     yaml_event_t event;
     if (!yaml_parser_parse(&parser, &event)) {
@@ -113,17 +117,21 @@ Result<std::vector<Node>> read_events(std::string_view text) {
         break;
       }
       case YAML_SEQUENCE_START_EVENT:
+        if (++depth > kMaxYamlNesting) return fail(nesting_text() + at_mark(event.start_mark));
         anchor = event.data.sequence_start.anchor;
         nodes.push_back({NodeKind::SeqStart, {}, false, event.data.sequence_start.tag != nullptr});
         break;
       case YAML_SEQUENCE_END_EVENT:
+        --depth;
         nodes.push_back({NodeKind::SeqEnd, {}, false, false});
         break;
       case YAML_MAPPING_START_EVENT:
+        if (++depth > kMaxYamlNesting) return fail(nesting_text() + at_mark(event.start_mark));
         anchor = event.data.mapping_start.anchor;
         nodes.push_back({NodeKind::MapStart, {}, false, event.data.mapping_start.tag != nullptr});
         break;
       case YAML_MAPPING_END_EVENT:
+        --depth;
         nodes.push_back({NodeKind::MapEnd, {}, false, false});
         break;
       default:
@@ -483,6 +491,8 @@ Result<YamlLocataire> parse_yaml_locataire(std::string_view text) {
   if (text.size() > kMaxYamlBytes) {
     return fail("YAML invalide : text larger than " + std::to_string(kMaxYamlBytes) + " bytes");
   }
+  // Deep nesting is refused before the YAML library, which slows down with its square.
+  if (auto nesting = check_yaml_nesting(text); !nesting) return fail("YAML invalide : " + nesting.error());
   auto file = read_document(text);
   if (!file) return fail("YAML invalide : " + file.error());
   return file;

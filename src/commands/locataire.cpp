@@ -67,7 +67,11 @@ Result<void> update_locataire(AppState& state, LocataireForm form) {
   FW_TRY_ASSIGN(tx, db->begin_immediate());
   // Unknown, foreign and deleted tenants are refused before any write or audit.
   FW_TRY(require_live_locataire(*db, id, owner));
-  FW_TRY(check_lot(*db, owner, form.lot_id, id, kLotTakenOnUpdate));
+  // The lot rules apply to a change of lot: a tenant keeps its own lot even
+  // once that lot is deleted, so its other fields stay editable.
+  FW_TRY_ASSIGN(current_lot,
+                db->query_one<std::optional<std::int64_t>>("SELECT lot_id FROM locataire WHERE id = ?1", id));
+  if (form.lot_id != current_lot) FW_TRY(check_lot(*db, owner, form.lot_id, id, kLotTakenOnUpdate));
   FW_TRY(db->exec(R"sql(
     UPDATE locataire
        SET nom = ?1, adresse = ?2, codepostal = ?3, ville = ?4, logement = ?5, lot_id = ?6, email = ?7,

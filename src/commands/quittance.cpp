@@ -21,17 +21,25 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path quittances_dir(const fs::path& documents) {
-  const fs::path folder = documents / "quittances";
+  const fs::path folder = receipts_folder(documents);
   std::error_code ignored;  // a folder that cannot be made shows up when the file is written
   fs::create_directories(folder, ignored);
   return folder;
 }
 
-// The tenant's name as it goes into a file name: blanks, "&", "." and "/" become "_".
-std::string safe_file_name(std::string_view nom) {
+// The tenant's name as it goes into a file name: blanks, "&", ".", "/" and
+// control characters (NUL included) become "_"; cut to at most `max_bytes`
+// on a UTF-8 character boundary.
+std::string safe_file_name(std::string_view nom, std::size_t max_bytes) {
   std::string out(nom);
   for (char& c : out) {
-    if (c == ' ' || c == '&' || c == '.' || c == '/') c = '_';
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == ' ' || c == '&' || c == '.' || c == '/' || byte < 0x20 || byte == 0x7f) c = '_';
+  }
+  if (out.size() > max_bytes) {
+    std::size_t cut = max_bytes;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xc0) == 0x80) --cut;
+    out.resize(cut);
   }
   return out;
 }
@@ -113,9 +121,15 @@ Result<std::vector<ReceiptExpense>> read_expenses(Database& db, std::int64_t loc
 
 // The receipt's file in the receipts folder. Two tenants whose names give the
 // same file name never share it: the second one gets its id before ".pdf".
+// The name is cut so that the file's name with the id, and its temporary name
+// while it is written, stay within the file system's limit.
 Result<fs::path> receipt_path(Database& db, const fs::path& folder, std::int64_t locataire_id, std::string_view nom,
                               const std::string& mois) {
-  const std::string stem = fmt::format("quittance_{}_{}", safe_file_name(nom), mois);
+  // "quittance_" + name + "_" + month + "_" + id (at most 20 characters) + ".pdf"
+  const std::size_t fixed = 10 + 1 + mois.size() + 1 + 20 + 4;
+  const std::size_t limit = kMaxFileNameBytes - kReplacingTempBytes;
+  const std::size_t room = fixed < limit ? limit - fixed : 0;
+  const std::string stem = fmt::format("quittance_{}_{}", safe_file_name(nom, room), mois);
   const fs::path plain = folder / (stem + ".pdf");
   FW_TRY_ASSIGN(taken, db.query_optional<std::int64_t>(
                            "SELECT 1 FROM quittance WHERE pdf_path = ?1 AND locataire_id <> ?2 LIMIT 1",
@@ -164,7 +178,7 @@ Result<std::string> generate_receipt(AppState& state, const ReceiptSource& sourc
   content.month = std::move(**month);
   FW_TRY_ASSIGN(expenses, read_expenses(*db, locataire_id, mois));
   content.expenses = std::move(expenses);
-  FW_TRY_ASSIGN(output, receipt_path(*db, source.documents / "quittances", locataire_id, content.tenant.nom, mois));
+  FW_TRY_ASSIGN(output, receipt_path(*db, receipts_folder(source.documents), locataire_id, content.tenant.nom, mois));
 
   db.release();
   // The writer makes the receipts folder when it is missing.
@@ -308,6 +322,7 @@ Result<std::string> generate_quittance(AppState& state, std::int64_t locataire_i
     source = std::move(read);
   }
   prepare_signature(source);
+  remove_abandoned_receipt_files(receipts_folder(source.documents));
   return generate_receipt(state, source, locataire_id, mois);
 }
 
@@ -328,7 +343,10 @@ Result<std::int64_t> generate_all_locataires_for_mois(AppState& state, std::stri
     ids = std::move(found);
     if (!ids.empty()) source = read_receipt_source(*db, owner, state.default_documents_dir);
   }
-  if (source) prepare_signature(*source);
+  if (source) {
+    prepare_signature(*source);
+    remove_abandoned_receipt_files(receipts_folder(source->documents));
+  }
   return run_batch(ids, "quittance(s) générée(s)", "locataire", [&](std::int64_t id) -> Status {
     if (!source) return fail(source.error());
     FW_TRY(generate_receipt(state, *source, id, mois));

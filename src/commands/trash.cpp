@@ -20,7 +20,10 @@ Result<void> soft_delete_entity(AppState& state, std::string entity_type, std::i
   if (!table) return fail("Type d'entite non supporte pour suppression logique.");
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(tx, db->begin_immediate());
-  FW_TRY(db->exec("UPDATE " + std::string(*table) + " SET deleted_at=CURRENT_TIMESTAMP WHERE id=?1", entity_id));
+  // A row already in the trash is refused like an unknown one: one trash entry per deletion.
+  FW_TRY(
+      db->exec("UPDATE " + std::string(*table) + " SET deleted_at=CURRENT_TIMESTAMP WHERE id=?1 AND deleted_at IS NULL",
+               entity_id));
   if (db->changes() == 0) return fail("Element introuvable : " + entity_type + " " + std::to_string(entity_id) + ".");
   FW_TRY(add_trash_entry(*db, *table, entity_id, std::nullopt, reason.value_or("")));
   log_audit(*db, "SOFT_DELETE", "trash", entity_id, *table, "");

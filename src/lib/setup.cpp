@@ -9,6 +9,7 @@
 
 #include "services/backup.hpp"
 #include "services/database.hpp"
+#include "services/document_storage_service.hpp"
 #include "util/safe_files.hpp"
 
 namespace fw {
@@ -25,6 +26,16 @@ Status create_private_dir(const std::filesystem::path& folder) {
 void prepare_database_file(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd >= 0) ::close(fd);
+}
+
+// Temporary files of copies and receipts that a crash or a kill cut short,
+// in the folders in effect; an unreadable setting leaves them for later.
+void remove_abandoned_files(Database& db, const std::filesystem::path& default_documents) {
+  const auto configured = read_documents_base_dir(db);
+  if (!configured) return;
+  const auto documents = *configured ? **configured : default_documents;
+  remove_abandoned_backup_files(default_backup_folder(documents));
+  remove_abandoned_receipt_files(receipts_folder(documents));
 }
 
 }  // namespace
@@ -49,6 +60,7 @@ Result<std::unique_ptr<AppState>> setup_app(PlatformFolders platform) {
   if (!db) fatal_stop("Impossible d'initialiser la base de données: " + db.error());
   ::chmod(db_path.c_str(), 0600);
 
+  remove_abandoned_files(*db, documents_dir);
   if (auto backup = run_startup_backup(*db, documents_dir); !backup) {
     std::cerr << "Auto-backup skipped: " << backup.error() << std::endl;
   }

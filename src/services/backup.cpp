@@ -22,6 +22,10 @@ namespace {
 
 constexpr std::string_view kPrefix = "fenwara_backup_";
 constexpr std::string_view kSuffix = ".db";
+// A copy being written: .fenwara_backup_<YYYYMMDD_HHMMSS>.<16 hex digits>.tmp
+constexpr std::string_view kTempPrefix = ".fenwara_backup_";
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::size_t kTempDigits = 16;
 
 bool read_auto_enabled(const std::optional<std::string>& value) {
   if (!value) return false;
@@ -31,6 +35,15 @@ bool read_auto_enabled(const std::optional<std::string>& value) {
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   return lower == "true";
 }
+
+// Closes its descriptor when it goes out of scope.
+struct OpenFile {
+  explicit OpenFile(int descriptor) : fd(descriptor) {}
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() { ::close(fd); }
+  int fd;
+};
 
 Status check_copy(const std::filesystem::path& copy) {
   FW_TRY_ASSIGN(db, Database::open(copy.string(), SQLITE_OPEN_READONLY));
@@ -52,6 +65,8 @@ Result<BackupSettings> read_backup_settings(Database& db) {
   return settings;
 }
 
+std::filesystem::path default_backup_folder(const std::filesystem::path& documents) { return documents / "backups"; }
+
 Result<std::filesystem::path> resolve_backup_dir(Database& db, const std::filesystem::path& default_documents_dir,
                                                  const std::optional<std::string>& target_dir) {
   std::filesystem::path folder;
@@ -59,7 +74,7 @@ Result<std::filesystem::path> resolve_backup_dir(Database& db, const std::filesy
     folder = std::filesystem::path(trimmed(*target_dir));
   } else {
     FW_TRY_ASSIGN(documents, resolve_documents_base_dir(db, default_documents_dir));
-    folder = documents / "backups";
+    folder = default_backup_folder(documents);
   }
   FW_TRY(create_folder(folder));
   return folder;
@@ -68,13 +83,16 @@ Result<std::filesystem::path> resolve_backup_dir(Database& db, const std::filesy
 Result<std::filesystem::path> write_backup_file(Database& db, const std::filesystem::path& folder) {
   const std::string stamp = format_local(std::chrono::system_clock::now(), "%Y%m%d_%H%M%S");
   const auto final_path = folder / (std::string(kPrefix) + stamp + std::string(kSuffix));
-  FW_TRY_ASSIGN(suffix, random_hex(16));
-  const auto temp_path = folder / (".fenwara_backup_" + stamp + "." + suffix + ".tmp");
+  FW_TRY_ASSIGN(suffix, random_hex(kTempDigits));
+  const auto temp_path = folder / (std::string(kTempPrefix) + stamp + "." + suffix + std::string(kTempSuffix));
+  remove_abandoned_backup_files(folder);
 
-  // The copy is made under a temporary name, private from its first byte.
+  // The copy is made under a temporary name, private from its first byte, and
+  // held locked until it has its final name.
   const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return fail(errno_text(errno));
-  ::close(fd);
+  lock_temp_file(fd);
+  const OpenFile held(fd);
   auto discard = [&](std::string message) {
     ::unlink(temp_path.c_str());
     return fail(std::move(message));
@@ -100,6 +118,22 @@ bool is_backup_file(const std::string& file_name) {
     if (!ok) return false;
   }
   return true;
+}
+
+bool is_backup_temp_file(std::string_view file_name) {
+  if (file_name.size() != kTempPrefix.size() + 15 + 1 + kTempDigits + kTempSuffix.size()) return false;
+  if (!file_name.starts_with(kTempPrefix) || !file_name.ends_with(kTempSuffix)) return false;
+  const std::string_view stamp = file_name.substr(kTempPrefix.size(), 15);
+  for (std::size_t i = 0; i < stamp.size(); ++i) {
+    const bool ok = i == 8 ? stamp[i] == '_' : std::isdigit(static_cast<unsigned char>(stamp[i])) != 0;
+    if (!ok) return false;
+  }
+  const std::string_view rest = file_name.substr(kTempPrefix.size() + 15, 1 + kTempDigits);
+  return rest[0] == '.' && rest.substr(1).find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+void remove_abandoned_backup_files(const std::filesystem::path& folder) {
+  remove_abandoned_temp_files(folder, is_backup_temp_file);
 }
 
 Status prune_backups(const std::filesystem::path& folder, std::int64_t keep,

@@ -53,11 +53,11 @@ Result<BuildingAdjustedKpis> compute_building_adjusted_kpis(Database& db, std::i
        AND ((date_fin_reelle IS NOT NULL AND substr(date_fin_reelle, 1, 4) = ?2)
          OR (date_fin_reelle IS NULL AND date_debut IS NOT NULL AND substr(date_debut, 1, 4) = ?2)))sql",
                                             building_id, year_text));
-  // No deletion mark is looked at here: every tenant placed on a lot of the building counts.
+  // Every live tenant placed on a lot of the building counts, whatever the lot's own deletion mark.
   FW_TRY_ASSIGN(income, db.query_one<double>(R"sql(
     SELECT COALESCE(SUM(COALESCE(t.loyer, 0) + COALESCE(t.charges, 0)), 0)
       FROM locataire t JOIN lot l ON l.id = t.lot_id
-     WHERE l.immeuble_id = ?1)sql",
+     WHERE l.immeuble_id = ?1 AND t.deleted_at IS NULL)sql",
                                              building_id));
   using Costs = std::tuple<double, double, double, double, double>;
   FW_TRY_ASSIGN(costs, db.query_one<Costs>(R"sql(

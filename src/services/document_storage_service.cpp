@@ -21,4 +21,14 @@ Result<std::filesystem::path> resolve_documents_base_dir(Database& db, const std
   return folder;
 }
 
+std::filesystem::path receipts_folder(const std::filesystem::path& documents) { return documents / "quittances"; }
+
+bool is_receipt_temp_file(std::string_view file_name) {
+  return file_name.starts_with("quittance_") && is_replacing_temp_name(file_name, ".pdf");
+}
+
+void remove_abandoned_receipt_files(const std::filesystem::path& folder) {
+  remove_abandoned_temp_files(folder, is_receipt_temp_file);
+}
+
 }  // namespace fw

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,7 +111,7 @@ Status write_file_replacing(const std::filesystem::path& target, std::string_vie
   std::filesystem::path temp;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    FW_TRY_ASSIGN(suffix, random_hex(8));
+    FW_TRY_ASSIGN(suffix, random_hex(kReplacingTempDigits));
     temp = target;
     temp += ".tmp" + suffix;
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -118,6 +119,9 @@ Status write_file_replacing(const std::filesystem::path& target, std::string_vie
   }
   if (fd < 0) return fail(os_error(EEXIST, temp));
   Fd file(fd);
+  lock_temp_file(fd);
+  // The lock outlives the checked close, until the temporary name is gone.
+  const Fd lock_holder(::dup(fd));
   auto undo = [&](std::string message) {
     ::unlink(temp.c_str());
     return fail(std::move(message));
@@ -224,6 +228,35 @@ Result<bool> link_new_file(const std::filesystem::path& temp, const std::filesys
   }
   sync_folder(target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path());
   return true;
+}
+
+bool is_replacing_temp_name(std::string_view name, std::string_view target_suffix) {
+  const std::string_view marker = ".tmp";
+  const std::size_t tail = target_suffix.size() + marker.size() + kReplacingTempDigits;
+  if (name.size() <= tail) return false;
+  const std::string_view end = name.substr(name.size() - tail);
+  if (!end.starts_with(target_suffix) || end.substr(target_suffix.size(), marker.size()) != marker) return false;
+  const std::string_view digits = end.substr(target_suffix.size() + marker.size());
+  return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+void lock_temp_file(int fd) { ::flock(fd, LOCK_EX | LOCK_NB); }
+
+void remove_abandoned_temp_files(const std::filesystem::path& folder,
+                                 const std::function<bool(std::string_view)>& is_temp) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  // Stepped with an error code: the range-for form throws when a step fails.
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const auto& path = it->path();
+    if (!is_temp(path.filename().native())) continue;
+    std::error_code entry_ec;
+    if (!it->is_regular_file(entry_ec) || it->is_symlink(entry_ec) || entry_ec) continue;
+    // A writer holds its temporary file locked: only a file nobody holds is left over.
+    const Fd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0 || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    ::unlink(path.c_str());
+  }
 }
 
 Status create_folder(const std::filesystem::path& folder) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -16,6 +17,28 @@ namespace fw {
 // it over `target`: a failure leaves any earlier file of that name intact.
 // The parent folder is created when missing.
 Status write_file_replacing(const std::filesystem::path& target, std::string_view bytes);
+
+// write_file_replacing's temporary file is named after the target followed by
+// ".tmp" and this many random hexadecimal digits.
+inline constexpr std::size_t kReplacingTempDigits = 8;
+inline constexpr std::size_t kReplacingTempBytes = 4 + kReplacingTempDigits;
+
+// The longest file name, in bytes, of the usual file systems.
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+
+// Whether `name` is a temporary name of write_file_replacing for a target
+// whose name ends with `target_suffix`.
+bool is_replacing_temp_name(std::string_view name, std::string_view target_suffix);
+
+// Removes the regular files of `folder` whose names `is_temp` accepts and that
+// no writer still holds (see lock_temp_file): temporary files left by a crash
+// or a kill. Best effort; a missing folder is nothing to do.
+void remove_abandoned_temp_files(const std::filesystem::path& folder,
+                                 const std::function<bool(std::string_view)>& is_temp);
+
+// Marks an open temporary file as being written for as long as `fd` (or a
+// duplicate of it) stays open, so that remove_abandoned_temp_files leaves it.
+void lock_temp_file(int fd);
 
 // Moves a file into `folder` under its own name, or "name (2).ext", "name (3).ext"...
 // when that name is taken; an existing file is never replaced. Across file

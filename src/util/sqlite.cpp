@@ -16,6 +16,23 @@ std::string_view storage_class_name(int type) {
   }
 }
 
+// The database's own text, behind a French sentence for the states of the
+// file that a user can act on (a locked, full, read-only or damaged
+// database); any other text, a failed constraint for one, is passed on as is.
+std::string user_error_text(int code, const char* message) {
+  const std::string original = message ? message : sqlite3_errstr(code);
+  std::string_view french;
+  switch (code & 0xff) {
+    case SQLITE_BUSY: french = "La base de données est utilisée par un autre programme."; break;
+    case SQLITE_FULL: french = "Le disque est plein."; break;
+    case SQLITE_READONLY: french = "La base de données est en lecture seule."; break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: french = "La base de données est endommagée."; break;
+    default: return original;
+  }
+  return std::string(french) + " (" + original + ")";
+}
+
 }  // namespace
 
 std::string Row::type_error(int index, std::string_view wanted) const {
@@ -27,7 +44,7 @@ std::string Row::type_error(int index, std::string_view wanted) const {
 
 // ---- Statement --------------------------------------------------------------
 
-std::string Statement::error_text() const { return sqlite3_errmsg(db_); }
+std::string Statement::error_text() const { return user_error_text(sqlite3_errcode(db_), sqlite3_errmsg(db_)); }
 
 Status Statement::bind(int index, std::nullopt_t) {
   if (sqlite3_bind_null(stmt_, index) != SQLITE_OK) return fail(error_text());
@@ -109,7 +126,7 @@ Result<Database> Database::open(const std::string& path, int flags) {
   sqlite3* handle = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
   if (rc != SQLITE_OK) {
-    std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
+    std::string message = user_error_text(rc, handle ? sqlite3_errmsg(handle) : nullptr);
     sqlite3_close_v2(handle);
     return fail(message + ": " + path);
   }
@@ -121,7 +138,9 @@ void Database::close() {
   if (db_) sqlite3_close_v2(std::exchange(db_, nullptr));
 }
 
-std::string Database::error_text() const { return db_ ? sqlite3_errmsg(db_) : "database is closed"; }
+std::string Database::error_text() const {
+  return db_ ? user_error_text(sqlite3_errcode(db_), sqlite3_errmsg(db_)) : "database is closed";
+}
 
 Result<Statement> Database::prepare(std::string_view sql) {
   sqlite3_stmt* stmt = nullptr;

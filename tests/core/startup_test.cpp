@@ -7,6 +7,7 @@
 #include <set>
 
 #include "commands/backup.hpp"
+#include "lib/setup.hpp"
 #include "support/process.hpp"
 #include "support/test_support.hpp"
 #include "util/dates.hpp"
@@ -99,6 +100,25 @@ TEST_F(StartupTest, AFailingAutomaticBackupIsReportedAndStartUpGoesOn) {
   ChildProcess child(fenwara_binary(), {"--serve", "--port", "0"}, env());
   ASSERT_TRUE(start(child)) << child.error_output();
   EXPECT_NE(child.error_output().find("Auto-backup skipped: "), std::string::npos);
+}
+
+TEST_F(StartupTest, StartRemovesTheCopiesAndReceiptsLeftHalfWritten) {
+  const fs::path documents = home() / "Docs/Fenwara";
+  fs::create_directories(documents / "backups");
+  fs::create_directories(documents / "quittances");
+  const std::vector<fs::path> abandoned = {documents / "backups/.fenwara_backup_20240101_120000.0123456789abcdef.tmp",
+                                           documents / "quittances/quittance_A_2024-03.pdf.tmp0123abcd"};
+  const std::vector<fs::path> kept = {documents / "backups/fenwara_backup_20240101_120000.db",
+                                      documents / "backups/.fenwara_backup_notes.tmp",
+                                      documents / "quittances/quittance_A_2024-03.pdf",
+                                      documents / "quittances/notes.pdf.tmp0123abcd"};
+  for (const auto& path : abandoned) std::ofstream(path) << std::string(4096, 'x');
+  for (const auto& path : kept) std::ofstream(path) << "garder";
+
+  auto state = setup_app(PlatformFolders{data(), home() / "Docs", {}});
+  ASSERT_TRUE(state.has_value()) << state.error();
+  for (const auto& path : abandoned) EXPECT_FALSE(fs::exists(path)) << path;
+  for (const auto& path : kept) EXPECT_EQ(read_file(path), "garder") << path;
 }
 
 class StartupBackupTest : public AppFixture {

@@ -52,6 +52,24 @@ TEST_F(TrashTest, RefusalsChangeNothing) {
   EXPECT_EQ(snapshot(), before);
 }
 
+TEST_F(TrashTest, ARowAlreadyInTheTrashIsRefusedLikeAnUnknownOne) {
+  ok("soft_delete_entity", {{"entityType", "lot"}, {"entityId", 2}});
+  // Deleted by a page's own delete as well.
+  ok("delete_locataire", {{"id", 1}});
+  for (const auto& [type, id] : {std::pair{"lot", 2}, std::pair{"locataire", 1}}) {
+    SCOPED_TRACE(type);
+    const std::string before = snapshot();
+    EXPECT_EQ(err("soft_delete_entity", {{"entityType", type}, {"entityId", id}}),
+              std::string("Element introuvable : ") + type + " " + std::to_string(id) + ".");
+    EXPECT_EQ(snapshot(), before);
+  }
+  EXPECT_EQ(count("trash_entry"), 2);
+  // Restored, it can go to the trash again.
+  ok("restore_entity", {{"trashId", last_trash_id() - 1}});
+  ok("soft_delete_entity", {{"entityType", "lot"}, {"entityId", 2}});
+  EXPECT_EQ(count("trash_entry WHERE entity_type='lot' AND restored_at IS NULL"), 1);
+}
+
 TEST_F(TrashTest, RestoreBringsTheRowBackAndKeepsTheEntryListed) {
   ok("soft_delete_entity", {{"entityType", "lot"}, {"entityId", 2}, {"reason", "test"}});
   const auto trash_id = last_trash_id();

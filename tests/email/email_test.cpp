@@ -332,5 +332,40 @@ TEST_F(EmailTest, FailuresLeaveTheReceiptAsItWas) {
   }
 }
 
+// Settings that cannot send anything: one message for the whole batch, no server needed.
+class EmailSettingsTest : public ReceiptFixture {};
+
+TEST_F(EmailSettingsTest, IncompleteSettingsAnswerTheBatchOnceAndChangeNothing) {
+  for (int i = 0; i < 3; ++i) {
+    const auto tenant = add_tenant("Locataire " + std::to_string(i), "l" + std::to_string(i) + "@example.test");
+    add_receipt(tenant, "2024-03", 2, dir / ("r" + std::to_string(i) + ".pdf"));
+  }
+  struct Case {
+    std::string server, user, password, want;
+  };
+  const std::string server_missing = "Serveur SMTP non renseigné — configurez SMTP dans les paramètres.";
+  const std::string login_missing = "Identifiants SMTP manquants — configurez SMTP dans les paramètres.";
+  for (const auto& c : std::vector<Case>{{"", "u@example.test", "pw", server_missing},
+                                         {"  ", "", "", server_missing},
+                                         {"smtp.example.test", " ", "pw", login_missing},
+                                         {"smtp.example.test", "u@example.test", "   ", login_missing}}) {
+    SCOPED_TRACE(c.want + " / " + c.server + "|" + c.user + "|" + c.password);
+    ok("save_smtp_config", {{"config",
+                             {{"server", c.server},
+                              {"port", 465},
+                              {"user", c.user},
+                              {"password", c.password},
+                              {"from_label", ""},
+                              {"email_subject", ""},
+                              {"email_body", ""}}}});
+    const auto before = snapshot();
+    EXPECT_EQ(err("send_all_ready_quittances"), c.want);
+    EXPECT_EQ(snapshot(), before);
+  }
+  // Nothing ready: nothing to send, whatever the settings.
+  sql("UPDATE quittance SET etat_id = 1");
+  EXPECT_EQ(ok("send_all_ready_quittances"), 0);
+}
+
 }  // namespace
 }  // namespace fw::test

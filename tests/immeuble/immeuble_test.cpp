@@ -336,10 +336,11 @@ TEST_F(BuildingFiguresTest, AdjustedFiguresChargeThisYearsWorks) {
             R"({"travaux_annee_en_cours":0.0,"cashflow_mensuel_ajuste":0.0,"cashflow_annuel_ajuste":0.0,)"
             R"("rendement_net_ajuste_percent":0.0})");
 
-  // M = 1,000, deleted tenants and lots included.
+  // M = 1,000: live tenants, a deleted lot's included; a tenant in the trash does not count.
   tenant(lot(id, "A1", "loue"), 500, 50);
   tenant(lot(id, "A2", "loue", true), 300, 0);
-  tenant(lot(id, "A3", "vacant"), 150, 0, 0, true);
+  tenant(lot(id, "A3", "vacant"), 150, 0);
+  tenant(lot(id, "A4", "loue"), 900, 0, 0, true);
   // W = 2,400: ended this year, or started this year with no real end.
   work(id, 1000, last_year + "-06-01", this_year + "-01-15");
   work(id, 1400, this_year + "-02-01", std::nullopt);

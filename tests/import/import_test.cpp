@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -258,6 +259,31 @@ TEST_F(ImportTest, RefusalsGiveTheirExactTextAndWriteNothing) {
     EXPECT_EQ(refused(head + "loyers:\n  2024-02: {}\n  " + mois + ": {}\n"),
               std::string("Mois invalide : ") + mois + " (format attendu AAAA-MM).");
   }
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ImportTest, DeepNestingIsRefusedBeforeItCanHoldTheWorker) {
+  const std::string before = snapshot();
+  const std::size_t megabyte = 1024 * 1024;
+  std::string compact;
+  while (compact.size() + 2 <= megabyte) compact += "- ";
+  struct Case {
+    std::string yaml;
+    std::string want;
+  };
+  for (const auto& c : std::vector<Case>{
+           {std::string(megabyte, '['), "nesting deeper than 64 levels at line 1 column 65"},
+           {"CHARGES: " + std::string(megabyte - 9, '{'), "nesting deeper than 64 levels at line 1 column 73"},
+           {compact, "nesting deeper than 64 levels at line 1 column 129"},
+       }) {
+    SCOPED_TRACE(c.yaml.substr(0, 12));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(refused(c.yaml), "YAML invalide : " + c.want);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  }
+  // 64 levels are read, and typed as usual.
+  EXPECT_EQ(refused("CHARGES: " + std::string(63, '[') + "1" + std::string(63, ']') + "\nLOYER: 2\n"),
+            "YAML invalide : invalid type: sequence, expected f64");
   EXPECT_EQ(snapshot(), before);
 }
 

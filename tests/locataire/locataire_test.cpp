@@ -190,6 +190,32 @@ TEST_F(LocataireTest, UpdateKeepsOrMovesTheLotUnderTheSameRules) {
   tenant("Nouveau", a1);
 }
 
+TEST_F(LocataireTest, ATenantWhoseLotWasDeletedStaysEditableOnItsOwnLot) {
+  const auto mine = add_building("Les Tilleuls", owner);
+  const auto lot_id = add_lot(mine, "A1", owner);
+  const auto other_deleted = add_lot(mine, "D2", owner, true);
+  const auto id = tenant("Durand", lot_id);
+  sql("UPDATE lot SET deleted_at = CURRENT_TIMESTAMP WHERE id = ?1", lot_id);
+
+  Json f = form("Durand", lot_id);
+  f["id"] = id;
+  f["telephone"] = "06 12 34 56 78";
+  EXPECT_EQ(ok("update_locataire", {{"form", f}}), nullptr);
+  EXPECT_EQ(scalar<std::string>("SELECT telephone FROM locataire WHERE id = " + std::to_string(id)), "06 12 34 56 78");
+  EXPECT_EQ(scalar<std::int64_t>("SELECT lot_id FROM locataire WHERE id = " + std::to_string(id)), lot_id);
+
+  // Moving to another deleted lot is still a change of lot, and refused.
+  f["lot_id"] = other_deleted;
+  const auto before = snapshot();
+  EXPECT_EQ(err("update_locataire", {{"form", f}}), "Le lot selectionne n'appartient pas au bailleur actif.");
+  EXPECT_EQ(snapshot(), before);
+
+  // Leaving the deleted lot for none is accepted.
+  f["lot_id"] = nullptr;
+  EXPECT_EQ(ok("update_locataire", {{"form", f}}), nullptr);
+  EXPECT_EQ(count("locataire WHERE lot_id IS NULL AND id = " + std::to_string(id)), 1);
+}
+
 TEST_F(LocataireTest, UpdateOverwritesEveryFieldAndAudits) {
   const auto lot_id = add_lot(add_building("Les Tilleuls", owner), "A1", owner);
   Json f = form("Avant", lot_id);

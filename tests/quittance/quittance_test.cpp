@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <thread>
 
@@ -125,6 +127,73 @@ TEST_F(QuittanceTest, TenantsWhoseNamesGiveTheSameFileKeepTheirOwnReceipts) {
   EXPECT_EQ(generate(first, "2024-03"), first_path);
   EXPECT_EQ(generate(second, "2024-03"), second_path);
   EXPECT_EQ(pdf_count(), 2u);
+}
+
+TEST_F(QuittanceTest, FileNamesReplaceControlCharactersAndFitTheFileSystem) {
+  add_bailleur();
+  struct Case {
+    std::string nom;
+    std::string stem;  // the file name without "quittance_" and "_2024-03.pdf"
+  };
+  const std::string long_name(228, 'L');
+  std::string accents = "a";
+  for (int i = 0; i < 150; ++i) accents += "é";
+  const std::vector<Case> cases = {
+      {std::string("Zo\xC3\xA9\x01\x7f\tMartin\n", 14), "Zoé___Martin_"},
+      {std::string("A\0B", 3), "A_B"},
+      {long_name, std::string(200, 'L')},
+      // Cut before a character, never inside it.
+      {accents, accents.substr(0, 199)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stem);
+    const auto tenant = add_tenant(c.nom);
+    add_month(tenant, "2024-03");
+    const fs::path path = generate(tenant, "2024-03");
+    EXPECT_EQ(path, receipts() / ("quittance_" + c.stem + "_2024-03.pdf"));
+    EXPECT_TRUE(fs::is_regular_file(path));
+    EXPECT_EQ(scalar<std::string>("SELECT pdf_path FROM quittance WHERE locataire_id = " + std::to_string(tenant)),
+              path.string());
+  }
+
+  // Two names cut to the same one still give two files.
+  const auto first = add_tenant(std::string(250, 'X') + "1");
+  const auto second = add_tenant(std::string(250, 'X') + "2");
+  add_month(first, "2024-03");
+  add_month(second, "2024-03", {.total_percu = 123.45});
+  const fs::path first_path = generate(first, "2024-03");
+  const fs::path second_path = generate(second, "2024-03");
+  EXPECT_EQ(first_path.filename(), "quittance_" + std::string(200, 'X') + "_2024-03.pdf");
+  EXPECT_EQ(second_path.filename(),
+            "quittance_" + std::string(200, 'X') + "_2024-03_" + std::to_string(second) + ".pdf");
+  EXPECT_NE(read_file(first_path), read_file(second_path));
+  // The longest name with its id and the writer's temporary suffix fits in 255 bytes.
+  EXPECT_LE(second_path.filename().string().size() + 12, 255u);
+  EXPECT_LE(std::string("quittance__2024-03_" + std::to_string(INT64_MAX) + ".pdf").size() + 200 + 12, 255u);
+}
+
+TEST_F(QuittanceTest, GenerationRemovesTheReceiptsLeftHalfWritten) {
+  add_bailleur();
+  const auto tenant = add_tenant("Zoé Martin");
+  add_month(tenant, "2024-03");
+  fs::create_directories(receipts());
+  const std::vector<std::string> abandoned = {"quittance_Zoé_Martin_2024-03.pdf.tmp0123abcd",
+                                              "quittance_Autre_2024-02_7.pdf.tmpffffffff"};
+  const std::vector<std::string> kept = {
+      "quittance_Autre_2024-02.pdf",         "autre.pdf.tmp0123abcd",
+      "quittance_A_2024-02.pdf.tmp0123abc",  "quittance_A_2024-02.pdf.tmp0123ABCD",
+      "quittance_A_2024-02.txt.tmp0123abcd", "quittance_A_2024-02.pdf.tmp0123abcd.x"};
+  for (const auto& name : abandoned) std::ofstream(receipts() / name) << "%PDF-1.4 moitié";
+  for (const auto& name : kept) std::ofstream(receipts() / name) << "garder";
+
+  generate(tenant, "2024-03");
+  for (const auto& name : abandoned) EXPECT_FALSE(fs::exists(receipts() / name)) << name;
+  for (const auto& name : kept) EXPECT_EQ(read_file(receipts() / name), "garder") << name;
+
+  // The batch does the same.
+  std::ofstream(receipts() / abandoned[0]) << "%PDF-1.4 moitié";
+  ok("generate_all_locataires_for_mois", {{"mois", "2024-03"}});
+  EXPECT_FALSE(fs::exists(receipts() / abandoned[0]));
 }
 
 TEST_F(QuittanceTest, GenerateAllReportsEachFailureAndKeepsTheOthers) {

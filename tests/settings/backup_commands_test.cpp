@@ -1,11 +1,15 @@
 // The backup commands: their settings, the manual copy and its pruning.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <set>
 
 #include "commands/backup.hpp"
+#include "services/backup.hpp"
 #include "support/test_support.hpp"
 
 namespace fw::test {
@@ -111,6 +115,40 @@ TEST_F(SettingsBackupTest, ManualCopyGoesToTheDefaultFolderPrivateAndComplete) {
     // Only the copy is left in the folder: no temporary file.
     EXPECT_EQ(names_in(documents / "backups"), std::set<std::string>{copy.filename().string()});
   }
+}
+
+TEST_F(SettingsBackupTest, ACopyRemovesOnlyTheTemporaryCopiesThatNoProgramIsWriting) {
+  const fs::path folder = dir / "copies";
+  fs::create_directories(folder / ".fenwara_backup_20240104_120000.0123456789abcdef.tmp");  // a folder
+  const std::vector<std::string> abandoned = {".fenwara_backup_20240101_120000.0123456789abcdef.tmp",
+                                              ".fenwara_backup_20991231_235959.fedcba9876543210.tmp"};
+  const std::vector<std::string> kept = {
+      ".fenwara_backup_20240101_120000.0123456789abcdef.tmp.keep", ".fenwara_backup_20240101_120000.tmp",
+      ".fenwara_backup_2024010_120000.0123456789abcdef.tmp",      ".fenwara_backup_20240101_120000.0123456789ABCDEF.tmp",
+      "fenwara_backup_20240101_120000.0123456789abcdef.tmp",      "notes.tmp",
+      "fenwara_backup_20240101_120000.db"};
+  for (const auto& name : abandoned) std::ofstream(folder / name) << std::string(4096, 'x');
+  for (const auto& name : kept) std::ofstream(folder / name) << "garder";
+  // A link under a temporary name is not followed, nor is its target removed.
+  std::ofstream(dir / "outside.db") << "ailleurs";
+  fs::create_symlink(dir / "outside.db", folder / ".fenwara_backup_20240102_120000.0123456789abcdef.tmp");
+  // A copy that another live program is writing keeps its lock and its file.
+  const std::string live = ".fenwara_backup_20240103_120000.00000000ffffffff.tmp";
+  const int writer = ::open((folder / live).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+
+  const fs::path copy = ok("create_database_backup", {{"targetDir", folder.string()}}).get<std::string>();
+  std::set<std::string> want(kept.begin(), kept.end());
+  want.insert({copy.filename().string(), live, ".fenwara_backup_20240104_120000.0123456789abcdef.tmp",
+               ".fenwara_backup_20240102_120000.0123456789abcdef.tmp"});
+  EXPECT_EQ(names_in(folder), want);
+  EXPECT_EQ(read_file(dir / "outside.db"), "ailleurs");
+
+  // Once its writer is gone, it is left over like the others.
+  ::close(writer);
+  remove_abandoned_backup_files(folder);
+  EXPECT_FALSE(fs::exists(folder / live));
 }
 
 TEST_F(SettingsBackupTest, ManualCopyPrunesOnlyTheFolderItWroteTo) {
