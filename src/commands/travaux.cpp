@@ -125,16 +125,16 @@ Result<std::int64_t> save_travaux(AppState& state, TravauxForm form) {
              priority = ?12, statut = ?13, notes = ?14, updated_at = CURRENT_TIMESTAMP
        WHERE id = ?15)sql",
                     form.immeuble_id, form.lot_id, form.artisan_id, form.titre, form.description, form.categorie,
-                    form.date_debut, form.date_fin_prevue, form.date_fin_reelle, cout_prevu, cout_reel,
-                    form.priority, form.statut, form.notes, id));
+                    form.date_debut, form.date_fin_prevue, form.date_fin_reelle, cout_prevu, cout_reel, form.priority,
+                    form.statut, form.notes, id));
   } else {
     FW_TRY(db->exec(R"sql(
       INSERT INTO travaux (immeuble_id, lot_id, artisan_id, titre, description, categorie, date_debut,
                            date_fin_prevue, date_fin_reelle, cout_prevu, cout_reel, priority, statut, notes)
       VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14))sql",
                     form.immeuble_id, form.lot_id, form.artisan_id, form.titre, form.description, form.categorie,
-                    form.date_debut, form.date_fin_prevue, form.date_fin_reelle, cout_prevu, cout_reel,
-                    form.priority, form.statut, form.notes));
+                    form.date_debut, form.date_fin_prevue, form.date_fin_reelle, cout_prevu, cout_reel, form.priority,
+                    form.statut, form.notes));
     id = db->last_insert_rowid();
   }
   log_audit(*db, form.id ? "UPDATE" : "CREATE", "travaux", id, form.titre, form.statut);
@@ -161,8 +161,8 @@ Result<TravauxStats> get_travaux_stats(AppState& state) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   // Costs are summed in whole cents, so that the totals are exact.
-  using Counts = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
-                            std::int64_t>;
+  using Counts =
+      std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t>;
   FW_TRY_ASSIGN(counts, db->query_one<Counts>(R"sql(
     SELECT COUNT(*),
            COALESCE(SUM(CASE WHEN t.statut = 'planifie' THEN 1 ELSE 0 END), 0),
@@ -178,16 +178,16 @@ Result<TravauxStats> get_travaux_stats(AppState& state) {
   const auto& [total, planifies, en_cours, termines, overdue, prevu_cents, reel_cents] = counts;
   const Money prevu = Money::from_cents(prevu_cents);
   const Money reel = Money::from_cents(reel_cents);
-  return TravauxStats{.total = total,
-                      .planifies = planifies,
-                      .en_cours = en_cours,
-                      .termines = termines,
-                      .overdue = overdue,
-                      .cout_prevu_total = prevu.euros(),
-                      .cout_reel_total = reel.euros(),
-                      .depassement_global = (reel - prevu).euros(),
-                      .taux_avancement = total > 0 ? static_cast<double>(termines) / static_cast<double>(total) * 100.0
-                                                   : 0.0};
+  return TravauxStats{
+      .total = total,
+      .planifies = planifies,
+      .en_cours = en_cours,
+      .termines = termines,
+      .overdue = overdue,
+      .cout_prevu_total = prevu.euros(),
+      .cout_reel_total = reel.euros(),
+      .depassement_global = (reel - prevu).euros(),
+      .taux_avancement = total > 0 ? static_cast<double>(termines) / static_cast<double>(total) * 100.0 : 0.0};
 }
 
 Result<WorkDetails> get_work_details(AppState& state, std::int64_t work_id) {

@@ -38,8 +38,8 @@ struct TravauxForm {
   std::string statut;
   std::string notes;
 };
-FW_RECORD(TravauxForm, id, immeuble_id, lot_id, artisan_id, titre, description, categorie, date_debut,
-          date_fin_prevue, date_fin_reelle, cout_prevu, cout_reel, priority, statut, notes)
+FW_RECORD(TravauxForm, id, immeuble_id, lot_id, artisan_id, titre, description, categorie, date_debut, date_fin_prevue,
+          date_fin_reelle, cout_prevu, cout_reel, priority, statut, notes)
 
 // The eighteen columns of the works list query, in order.
 struct TravauxRow {

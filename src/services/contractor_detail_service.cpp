@@ -8,7 +8,7 @@ namespace fw {
 
 Result<ContractorDetails> compute_contractor_details(Database& db, std::int64_t contractor_id) {
   FW_TRY_ASSIGN(artisan, db.query_one<Artisan>("SELECT " + std::string(kArtisanColumns) + " FROM artisan WHERE id = ?1",
-                                                contractor_id));
+                                               contractor_id));
   FW_TRY_ASSIGN(stats, query_contractor_stats(db, contractor_id));
   if (stats.empty()) return fail(std::string(kNoRowsText));
   FW_TRY_ASSIGN(documents, load_contractor_documents(db, contractor_id));

@@ -1,7 +1,7 @@
 #include "services/work_detail_service.hpp"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <tuple>
 #include <utility>

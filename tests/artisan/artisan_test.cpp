@@ -18,11 +18,16 @@ namespace fw::test {
 namespace {
 
 Json artisan_form(const std::string& nom, Json rating = nullptr) {
-  return {{"nom", nom},       {"specialite", "Plomberie,Chauffage"},
-          {"telephone", ""},  {"email", ""},
-          {"siret", "123 456 789 00010"}, {"assurance", ""},
-          {"rib", "FR76 3000 6000 0112 3456 7890 189"}, {"rating", std::move(rating)},
-          {"rating_comment", ""}, {"notes", ""}};
+  return {{"nom", nom},
+          {"specialite", "Plomberie,Chauffage"},
+          {"telephone", ""},
+          {"email", ""},
+          {"siret", "123 456 789 00010"},
+          {"assurance", ""},
+          {"rib", "FR76 3000 6000 0112 3456 7890 189"},
+          {"rating", std::move(rating)},
+          {"rating_comment", ""},
+          {"notes", ""}};
 }
 
 class ArtisanTest : public AppFixture {
@@ -34,10 +39,12 @@ class ArtisanTest : public AppFixture {
     return names;
   }
   std::int64_t add_work(std::int64_t artisan, const std::string& statut, double prevu, double reel,
-                        std::optional<std::string> debut = std::nullopt, std::optional<std::string> fin_prevue = std::nullopt,
+                        std::optional<std::string> debut = std::nullopt,
+                        std::optional<std::string> fin_prevue = std::nullopt,
                         std::optional<std::string> fin_reelle = std::nullopt) {
     return insert(
-        "INSERT INTO travaux (artisan_id, titre, statut, cout_prevu, cout_reel, date_debut, date_fin_prevue, date_fin_reelle) "
+        "INSERT INTO travaux (artisan_id, titre, statut, cout_prevu, cout_reel, date_debut, date_fin_prevue, "
+        "date_fin_reelle) "
         "VALUES (?1, 'W', ?2, ?3, ?4, ?5, ?6, ?7)",
         artisan, statut, prevu, reel, debut, fin_prevue, fin_reelle);
   }
@@ -53,7 +60,8 @@ TEST_F(ArtisanTest, ListsEveryContractorByNameWithOnlyAsciiLettersFolded) {
   for (const char* nom : {"b", "A", "Électricien", "a", "Z"}) save(artisan_form(nom));
   const auto names = listed_names();
   ASSERT_EQ(names.size(), 5U);
-  EXPECT_EQ((std::vector<std::string>(names.begin() + 2, names.end())), (std::vector<std::string>{"b", "Z", "Électricien"}));
+  EXPECT_EQ((std::vector<std::string>(names.begin() + 2, names.end())),
+            (std::vector<std::string>{"b", "Z", "Électricien"}));
   EXPECT_EQ((std::set<std::string>(names.begin(), names.begin() + 2)), (std::set<std::string>{"A", "a"}));
   // A soft-deleted contractor and another owner's are still in the register.
   sql("UPDATE artisan SET deleted_at = CURRENT_TIMESTAMP, owner_id = 999 WHERE nom = 'Z'");
@@ -100,7 +108,8 @@ TEST_F(ArtisanTest, RefusalsAnswerTheirTextAndChangeNothing) {
       {artisan_form("Moins", -1), "La note doit être comprise entre 1 et 5."},
       {no_notes, "invalid args `form` for command `save_artisan`: missing field `notes`"},
       {Json::array({nullptr, "X", "", "", "", "", "", "", nullptr, ""}),
-       "invalid args `form` for command `save_artisan`: invalid length 10, expected struct ArtisanForm with 11 elements"},
+       "invalid args `form` for command `save_artisan`: invalid length 10, expected struct ArtisanForm with 11 "
+       "elements"},
   };
   const auto before = snapshot();
   for (const auto& c : cases) {
@@ -143,8 +152,9 @@ TEST_F(ArtisanTest, DeleteKeepsTheWorksWithoutContractorAndTheFiles) {
 TEST_F(ArtisanTest, StatisticsAverageTheCompletedWorksActualCost) {
   const auto id = save(artisan_form("Martin"));
   auto stats = stats_of(id);
-  EXPECT_EQ(stats, Json::parse(R"({"contractor_id":)" + std::to_string(id) +
-                               R"(,"contractor_name":"Martin","total_jobs":0,"completed_jobs":0,"total_planned_cost":0.0,
+  EXPECT_EQ(stats,
+            Json::parse(R"({"contractor_id":)" + std::to_string(id) +
+                        R"(,"contractor_name":"Martin","total_jobs":0,"completed_jobs":0,"total_planned_cost":0.0,
                                    "total_actual_cost":0.0,"last_intervention_date":null,"average_cost":0.0})"));
   struct Case {
     std::string name;
@@ -197,7 +207,8 @@ TEST_F(ArtisanTest, DetailsListTheInterventionsLatestFirstAndCountTheDocuments) 
   const auto w3 = add_work(id, "termine", 300, 280, std::nullopt, "2024-06-30", "2024-04-20");
   const auto w4 = add_work(id, "planifie", 0, 0);
   const auto w5 = add_work(id, "planifie", 0, 0, "2024-03-01");
-  sql("INSERT INTO contractor_documents (contractor_id, file_path, expiration_date) VALUES (?1, 'a', ?2)", id, "2020-01-01");
+  sql("INSERT INTO contractor_documents (contractor_id, file_path, expiration_date) VALUES (?1, 'a', ?2)", id,
+      "2020-01-01");
   sql("INSERT INTO contractor_documents (contractor_id, file_path, expiration_date) VALUES (?1, 'b', ?2)", id,
       format_local(std::chrono::system_clock::now() + std::chrono::days(10), "%Y-%m-%d"));
   sql("INSERT INTO contractor_documents (contractor_id, file_path) VALUES (?1, 'c')", id);
@@ -205,9 +216,9 @@ TEST_F(ArtisanTest, DetailsListTheInterventionsLatestFirstAndCountTheDocuments) 
   const auto details = ok("get_contractor_details", {{"contractorId", id}});
   std::vector<std::string> keys;
   for (const auto& [key, value] : details.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "nom", "specialite", "telephone", "email", "siret", "assurance", "rib",
-                                             "rating", "rating_comment", "notes", "stats", "documents_expired",
-                                             "documents_to_renew", "documents", "interventions"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "nom", "specialite", "telephone", "email", "siret", "assurance",
+                                            "rib", "rating", "rating_comment", "notes", "stats", "documents_expired",
+                                            "documents_to_renew", "documents", "interventions"}));
   EXPECT_EQ(details["rating"], 4);
   EXPECT_EQ(details["stats"]["total_jobs"], 5);
   EXPECT_EQ(details["stats"]["last_intervention_date"], "2024-05-10");

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <fstream>
 #include <map>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "services/work_detail_service.hpp"
@@ -21,7 +21,9 @@ namespace {
 
 using namespace std::chrono;
 
-std::string day_text(year_month_day day) { return format_local(system_clock::time_point(sys_days(day)) + hours(12), "%Y-%m-%d"); }
+std::string day_text(year_month_day day) {
+  return format_local(system_clock::time_point(sys_days(day)) + hours(12), "%Y-%m-%d");
+}
 
 std::string days_from_today(int offset) {
   return day_text(year_month_day(sys_days(local_today_date()) + days(offset)));
@@ -45,7 +47,8 @@ class TravauxTest : public AppFixture {
     return ok("create_immeuble", {{"form", building_form(nom)}}).get<std::int64_t>();
   }
   std::int64_t save(const Json& form) { return ok("save_travaux", {{"form", form}}).get<std::int64_t>(); }
-  std::vector<std::int64_t> listed_ids(const Json& args = {{"immeubleId", nullptr}, {"lotId", nullptr}, {"statut", nullptr}}) {
+  std::vector<std::int64_t> listed_ids(const Json& args = {
+                                           {"immeubleId", nullptr}, {"lotId", nullptr}, {"statut", nullptr}}) {
     std::vector<std::int64_t> ids;
     for (const auto& work : ok("list_travaux", args)) ids.push_back(work["id"].get<std::int64_t>());
     return ids;
@@ -53,9 +56,11 @@ class TravauxTest : public AppFixture {
   // A work written with plain SQL, as an import or an older version would.
   std::int64_t add_work(std::int64_t id, std::optional<std::int64_t> immeuble_id, const std::string& statut,
                         std::optional<std::string> date_debut, double prevu = 0, double reel = 0,
-                        std::optional<std::string> fin_prevue = std::nullopt, std::optional<std::int64_t> lot = std::nullopt) {
+                        std::optional<std::string> fin_prevue = std::nullopt,
+                        std::optional<std::int64_t> lot = std::nullopt) {
     return insert(
-        "INSERT INTO travaux (id, immeuble_id, lot_id, titre, statut, date_debut, date_fin_prevue, cout_prevu, cout_reel) "
+        "INSERT INTO travaux (id, immeuble_id, lot_id, titre, statut, date_debut, date_fin_prevue, cout_prevu, "
+        "cout_reel) "
         "VALUES (?1, ?2, ?3, 'W', ?4, ?5, ?6, ?7, ?8)",
         id, immeuble_id, lot, statut, date_debut, fin_prevue, prevu, reel);
   }
@@ -125,11 +130,27 @@ TEST_F(TravauxTest, ListsTheOwnersWorksLatestStartFirstWithVarianceAndOverdue) {
   // Keys in the order the page reads them.
   std::vector<std::string> keys;
   for (const auto& [key, value] : w5.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "immeuble_id", "immeuble_nom", "lot_id", "lot_ref", "artisan_id",
-                                             "artisan_nom", "titre", "description", "categorie", "date_debut",
-                                             "date_fin_prevue", "date_fin_reelle", "cout_prevu", "cout_reel",
-                                             "priority", "statut", "budget_variance_amount",
-                                             "budget_variance_percent", "is_overdue", "notes"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"id",
+                                            "immeuble_id",
+                                            "immeuble_nom",
+                                            "lot_id",
+                                            "lot_ref",
+                                            "artisan_id",
+                                            "artisan_nom",
+                                            "titre",
+                                            "description",
+                                            "categorie",
+                                            "date_debut",
+                                            "date_fin_prevue",
+                                            "date_fin_reelle",
+                                            "cout_prevu",
+                                            "cout_reel",
+                                            "priority",
+                                            "statut",
+                                            "budget_variance_amount",
+                                            "budget_variance_percent",
+                                            "is_overdue",
+                                            "notes"}));
 }
 
 TEST_F(TravauxTest, FiltersByBuildingLotAndExactStatus) {
@@ -210,8 +231,9 @@ TEST_F(TravauxTest, SaveCreatesAndUpdatesWithCostsToTheCentAndOneAuditEntryEach)
   EXPECT_EQ(scalar<double>("SELECT cout_prevu FROM travaux WHERE id = " + std::to_string(id)), 1250.46);
   EXPECT_EQ(scalar<std::string>("SELECT date_debut FROM travaux"), "2024-99-99");
   EXPECT_EQ(count("travaux WHERE owner_id IS NULL"), 1);
-  EXPECT_EQ(scalar<std::string>("SELECT action || '|' || entity_type || '|' || entity_id || '|' || entity_label || '|' || details "
-                                "FROM audit_log ORDER BY id DESC LIMIT 1"),
+  EXPECT_EQ(scalar<std::string>(
+                "SELECT action || '|' || entity_type || '|' || entity_id || '|' || entity_label || '|' || details "
+                "FROM audit_log ORDER BY id DESC LIMIT 1"),
             "CREATE|travaux|" + std::to_string(id) + "|Toiture|planifie");
 
   form["id"] = id;
@@ -222,7 +244,8 @@ TEST_F(TravauxTest, SaveCreatesAndUpdatesWithCostsToTheCentAndOneAuditEntryEach)
   ASSERT_EQ(works.size(), 1U);
   EXPECT_EQ(works[0]["titre"], "  Toiture  ");
   EXPECT_EQ(works[0]["statut"], "en_cours");
-  EXPECT_EQ(scalar<std::string>("SELECT action || '|' || entity_label || '|' || details FROM audit_log ORDER BY id DESC LIMIT 1"),
+  EXPECT_EQ(scalar<std::string>(
+                "SELECT action || '|' || entity_label || '|' || details FROM audit_log ORDER BY id DESC LIMIT 1"),
             "UPDATE|  Toiture  |en_cours");
 }
 
@@ -250,9 +273,12 @@ TEST_F(TravauxTest, RefusalsAnswerTheirTextAndChangeNothing) {
       {"save_travaux", {{"form", work_form(std::nullopt)}}, "Immeuble introuvable"},
       {"save_travaux", {{"form", work_form(9999)}}, "Immeuble introuvable"},
       {"save_travaux", {{"form", work_form(foreign_building)}}, "Accès non autorisé à cet immeuble"},
-      {"save_travaux", {{"form", with(with(work_form(foreign_building), "id", my_work), "lot_id", my_lot)}},
+      {"save_travaux",
+       {{"form", with(with(work_form(foreign_building), "id", my_work), "lot_id", my_lot)}},
        "Accès non autorisé à cet immeuble"},
-      {"save_travaux", {{"form", with(work_form(mine), "lot_id", foreign_lot)}}, "Lot introuvable pour le bailleur actif."},
+      {"save_travaux",
+       {{"form", with(work_form(mine), "lot_id", foreign_lot)}},
+       "Lot introuvable pour le bailleur actif."},
       {"save_travaux", {{"form", with(work_form(mine), "lot_id", 9999)}}, "Lot introuvable pour le bailleur actif."},
       {"save_travaux", {{"form", with(work_form(mine), "id", 9999)}}, "Travaux introuvables"},
       {"save_travaux", {{"form", with(work_form(mine), "id", 51)}}, "Travaux introuvables"},
@@ -282,9 +308,10 @@ TEST_F(TravauxTest, DeleteIsOutrightKeepsTheFilesAndIsAudited) {
   EXPECT_EQ(count("work_documents"), 0);
   EXPECT_EQ(count("trash_entry"), 0);
   EXPECT_TRUE(std::filesystem::exists(file));
-  EXPECT_EQ(scalar<std::string>("SELECT action || '|' || entity_id || '|' || entity_label || '|' || details FROM audit_log "
-                                "ORDER BY id DESC LIMIT 1"),
-            "DELETE|" + std::to_string(id) + "|Toiture|");
+  EXPECT_EQ(
+      scalar<std::string>("SELECT action || '|' || entity_id || '|' || entity_label || '|' || details FROM audit_log "
+                          "ORDER BY id DESC LIMIT 1"),
+      "DELETE|" + std::to_string(id) + "|Toiture|");
 }
 
 TEST_F(TravauxTest, RemovingABuildingLotOrContractorKeepsItsWorks) {
@@ -299,18 +326,22 @@ TEST_F(TravauxTest, RemovingABuildingLotOrContractorKeepsItsWorks) {
   sql("DELETE FROM artisan");
   sql("DELETE FROM lot");
   sql("DELETE FROM immeuble");
-  EXPECT_EQ(count("travaux WHERE immeuble_id IS NULL AND lot_id IS NULL AND artisan_id IS NULL AND id = " + std::to_string(id)), 1);
+  EXPECT_EQ(count("travaux WHERE immeuble_id IS NULL AND lot_id IS NULL AND artisan_id IS NULL AND id = " +
+                  std::to_string(id)),
+            1);
 }
 
 TEST_F(TravauxTest, DecoderTextsNameTheFormAndItsKeys) {
   const auto b = building("A");
   auto no_notes = work_form(b);
   no_notes.erase("notes");
-  Json fourteen = Json::array({nullptr, b, nullptr, nullptr, "T", "", "", nullptr, nullptr, nullptr, 0, 0, "normal", "planifie"});
+  Json fourteen =
+      Json::array({nullptr, b, nullptr, nullptr, "T", "", "", nullptr, nullptr, nullptr, 0, 0, "normal", "planifie"});
   EXPECT_EQ(err("save_travaux", {{"form", no_notes}}),
             "invalid args `form` for command `save_travaux`: missing field `notes`");
   EXPECT_EQ(err("save_travaux", {{"form", fourteen}}),
-            "invalid args `form` for command `save_travaux`: invalid length 14, expected struct TravauxForm with 15 elements");
+            "invalid args `form` for command `save_travaux`: invalid length 14, expected struct TravauxForm with 15 "
+            "elements");
   fourteen.push_back("");
   EXPECT_GT(ok("save_travaux", {{"form", fourteen}}).get<std::int64_t>(), 0);
   // A form without id, lot, contractor and dates is a new work.
@@ -322,7 +353,9 @@ TEST_F(TravauxTest, DecoderTextsNameTheFormAndItsKeys) {
 
 TEST(TravauxRules, DelayCountsFromThePlannedEnd) {
   const year_month_day today{year(2024), month(6), day(15)};
-  const auto d = [](int y, unsigned m, unsigned dd) { return std::optional(year_month_day{year(y), month(m), day(dd)}); };
+  const auto d = [](int y, unsigned m, unsigned dd) {
+    return std::optional(year_month_day{year(y), month(m), day(dd)});
+  };
   struct Case {
     std::string statut;
     std::optional<year_month_day> fin_prevue, fin_reelle;
@@ -343,7 +376,8 @@ TEST_F(TravauxTest, DetailsGiveTheScheduleFiguresOfAnyWork) {
   const auto b = building("Les Tilleuls");
   const auto owner = ok("get_active_owner_id").get<std::int64_t>();
   const auto lot = add_lot(b, "A1", owner);
-  const auto artisan = insert("INSERT INTO artisan (nom, rating, telephone, email) VALUES ('Martin', 4, '06', 'm@example.org')");
+  const auto artisan =
+      insert("INSERT INTO artisan (nom, rating, telephone, email) VALUES ('Martin', 4, '06', 'm@example.org')");
   const auto ten_days_ago = days_from_today(-10);
   struct Case {
     std::string name, statut;
@@ -358,13 +392,15 @@ TEST_F(TravauxTest, DetailsGiveTheScheduleFiguresOfAnyWork) {
            {"finished early", "termine", "2024-03-01", "2024-03-31", "2024-03-20", 30, 0, false},
            {"late", "en_cours", std::nullopt, ten_days_ago, std::nullopt, std::nullopt, 10, true},
            {"late, finished", "termine", std::nullopt, ten_days_ago, std::nullopt, std::nullopt, 0, false},
-           {"late, unreadable actual end", "en_cours", std::nullopt, ten_days_ago, "2024-13-45", std::nullopt, 10, true},
+           {"late, unreadable actual end", "en_cours", std::nullopt, ten_days_ago, "2024-13-45", std::nullopt, 10,
+            true},
            {"start after the planned end", "termine", "2024-04-10", "2024-03-31", std::nullopt, 0, 0, false},
            {"no planned end", "en_cours", "2024-03-01", std::nullopt, "2024-04-05", std::nullopt, 0, false},
        }) {
     SCOPED_TRACE(c.name);
     sql("DELETE FROM travaux");
-    sql("INSERT INTO travaux (id, immeuble_id, lot_id, artisan_id, titre, statut, date_debut, date_fin_prevue, date_fin_reelle, "
+    sql("INSERT INTO travaux (id, immeuble_id, lot_id, artisan_id, titre, statut, date_debut, date_fin_prevue, "
+        "date_fin_reelle, "
         "cout_prevu, cout_reel) VALUES (1, ?1, ?2, ?3, 'Toiture', ?4, ?5, ?6, ?7, 1000, 1250)",
         b, lot, artisan, c.statut, c.debut, c.fin_prevue, c.fin_reelle);
     const auto details = ok("get_work_details", {{"workId", 1}});
@@ -383,8 +419,8 @@ TEST_F(TravauxTest, DetailsGiveTheScheduleFiguresOfAnyWork) {
 TEST_F(TravauxTest, DetailsOfAWorkWithoutPlaceAndOfAnUnknownOne) {
   add_work(3, std::nullopt, "planifie", std::nullopt);
   const auto details = ok("get_work_details", {{"workId", 3}});
-  for (const char* key : {"immeuble_id", "immeuble_nom", "lot_id", "lot_ref", "artisan_id", "artisan_nom", "artisan_rating",
-                          "artisan_telephone", "artisan_email", "planned_duration_days"}) {
+  for (const char* key : {"immeuble_id", "immeuble_nom", "lot_id", "lot_ref", "artisan_id", "artisan_nom",
+                          "artisan_rating", "artisan_telephone", "artisan_email", "planned_duration_days"}) {
     EXPECT_EQ(details[key], nullptr) << key;
   }
   EXPECT_EQ(details["delay_days"], 0);
@@ -401,10 +437,12 @@ TEST_F(TravauxTest, DetailsOfAWorkWithoutPlaceAndOfAnUnknownOne) {
 TEST_F(TravauxTest, DetailsCarryTheDocumentsWithTheirExpiryFlags) {
   const auto b = building("A");
   const auto id = save(work_form(b));
-  sql("INSERT INTO work_documents (work_id, file_path, original_filename, expiration_date) VALUES (?1, 'a', 'soon.pdf', ?2)", id,
-      days_from_today(30));
-  sql("INSERT INTO work_documents (work_id, file_path, original_filename, expiration_date) VALUES (?1, 'b', 'old.pdf', ?2)", id,
-      days_from_today(-1));
+  sql("INSERT INTO work_documents (work_id, file_path, original_filename, expiration_date) VALUES (?1, 'a', "
+      "'soon.pdf', ?2)",
+      id, days_from_today(30));
+  sql("INSERT INTO work_documents (work_id, file_path, original_filename, expiration_date) VALUES (?1, 'b', 'old.pdf', "
+      "?2)",
+      id, days_from_today(-1));
   sql("INSERT INTO work_documents (work_id, file_path, original_filename) VALUES (?1, 'c', 'none.pdf')", id);
   const auto details = ok("get_work_details", {{"workId", id}});
   EXPECT_EQ(details["documents_count"], 3);
