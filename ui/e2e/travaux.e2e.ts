@@ -12,10 +12,13 @@ import { addBuilding } from './records';
 let server: Server;
 let page: Page;
 let app: App;
+// The questions of the confirm dialogs, in order.
+const asked: string[] = [];
 
 beforeAll(async () => {
   app = await openApp({ onDialog: acceptDialogs });
   ({ server, page } = app);
+  page.on('dialog', (dialog) => void asked.push(dialog.message()));
 });
 
 afterAll(() => app?.close());
@@ -205,6 +208,7 @@ describe('works and contractors pages', () => {
 
     await docs.first().getByRole('button', { name: 'Supprimer' }).click();
     await alert('Document supprimé').waitFor();
+    expect(asked.at(-1)).toBe('Supprimer ce document ?');
     await page.getByText('Aucun document rattaché').waitFor();
     await page.getByRole('tab', { name: 'Informations' }).click();
     await dismissNotifications(page);
@@ -224,8 +228,25 @@ describe('works and contractors pages', () => {
 
     await row(fuite).getByTitle('Supprimer').click();
     await alert('Chantier supprimé').waitFor();
+    expect(asked.at(-1)).toBe('Supprimer "Fuite cuisine" ? Cette action est irréversible.');
     await row(fuite).waitFor({ state: 'detached' });
     expect((await works()).map((w) => w.id)).not.toContain(fuite);
     await expect(server.call<WorkDetails>('get_work_details', { workId: fuite })).rejects.toBe('Query returned no rows');
+  });
+
+  it('deletes contractors; deleting the chosen one returns the detail to rest', async () => {
+    await openPage(page, 'Artisans');
+    const card = (nom: string) => page.getByTestId('artisan-list').locator('[data-artisan-id]').filter({ hasText: nom });
+    await card('Volta Électricité').getByTitle('Supprimer').click();
+    await alert('Artisan supprimé').waitFor();
+    expect(asked.at(-1)).toBe(`Supprimer l'artisan "Volta Électricité" ? Cette action est irréversible.`);
+    await page.getByTestId('artisan-count').filter({ hasText: '1 artisan' }).waitFor();
+
+    await card('Plomberie Martin').getByRole('button').first().click();
+    await page.getByTestId('artisan-info').waitFor();
+    await card('Plomberie Martin').getByTitle('Supprimer').click();
+    await page.getByTestId('artisan-resting').getByText('Gestion des artisans').waitFor();
+    await page.getByTestId('artisan-count').filter({ hasText: '0 artisans' }).waitFor();
+    await page.getByTestId('artisan-list').getByRole('button', { name: '+ Ajouter un artisan' }).waitFor();
   });
 });

@@ -100,7 +100,7 @@ export function DocumentAddForm(props: {
     <form
       noValidate
       data-testid="document-add-form"
-      class={row ? 'grid grid-cols-1 items-end gap-3 md:grid-cols-5' : 'grid grid-cols-1 gap-3 rounded-lg bg-gray-50 p-4 md:grid-cols-2'}
+      class={row ? 'grid grid-cols-1 items-end gap-3 md:grid-cols-6' : 'grid grid-cols-1 gap-3 rounded-lg bg-gray-50 p-4 md:grid-cols-2'}
       onSubmit={(event) => {
         event.preventDefault();
         void submit();
@@ -116,7 +116,8 @@ export function DocumentAddForm(props: {
           ))}
         </select>
       </label>
-      <label class="block">
+      {/* In a row, the chosen path takes two columns. */}
+      <label class={row ? 'block md:col-span-2' : 'block'}>
         <span class="label">Chemin fichier *</span>
         <div class="flex gap-2">
           <input class="input" name="sourceFilePath" readOnly placeholder="Aucun fichier sélectionné" value={draft.sourceFilePath} />
@@ -137,7 +138,7 @@ export function DocumentAddForm(props: {
         <span class="label">Commentaire</span>
         <input class="input" name="comment" value={draft.comment} onInput={(e) => set('comment', e.currentTarget.value)} />
       </label>
-      <div class={row ? 'md:col-span-5' : 'flex items-end'}>
+      <div class={row ? 'md:col-span-6' : 'flex items-end'}>
         <button type="submit" class="btn-primary" disabled={adding}>
           {adding ? 'Ajout...' : props.submitLabel}
         </button>
