@@ -56,8 +56,12 @@ describe('lock screen', () => {
   });
 
   it('refuses blanks without asking the back end, then a wrong password', async () => {
+    const card = () => page.locator('[data-testid=lock-screen] form').boundingBox();
+    const still = await card();
     await submit('   ');
     expect(await message()).toBe('Saisissez le mot de passe.');
+    // The message shows in a place kept for it: the card does not move.
+    expect(await card()).toEqual(still);
     const status = await server.call<{ remaining_attempts: number }>('get_app_password_guard_status');
     expect(status.remaining_attempts).toBe(2);
 
@@ -65,6 +69,7 @@ describe('lock screen', () => {
     await page.getByText('Mot de passe incorrect.').waitFor();
     await page.getByText("En cas de blocages répétés légitimes, le support peut vous assister pour réinitialiser l'accès.").waitFor();
     expect(await button().isEnabled()).toBe(true);
+    expect(await card()).toEqual(still);
   });
 
   it('locks out on the third failure and counts down, also after a reload', async () => {

@@ -89,7 +89,9 @@ describe('lots page', () => {
     await filter().selectOption({ label: 'Le Moulin' });
     const empty = list().getByTestId('empty-state');
     await empty.getByText('Aucun lot', { exact: true }).waitFor();
-    await empty.getByRole('button', { name: '+ Créer un lot' }).click();
+    // The panel draws its own plus sign before the label.
+    expect(await empty.getByRole('button').textContent()).toBe('Créer un lot');
+    await empty.getByRole('button', { name: 'Créer un lot', exact: true }).click();
     await waitForMode('create');
     expect(await detail().locator('h3').textContent()).toBe('Nouveau lot');
     expect(await choice('immeuble_id').inputValue()).toBe(String(moulin));
@@ -119,6 +121,9 @@ describe('lots page', () => {
     await detail().getByRole('button', { name: 'Enregistrer' }).click();
     await alert('Lot créé', 'Votre nouveau lot a été enregistré').waitFor();
     await waitForMode('empty');
+    // With lots listed and none chosen, the detail invites a choice instead of saying there is none.
+    await detail().getByTestId('lot-empty').getByText('Sélectionnez un lot').waitFor();
+    expect(await detail().textContent()).not.toContain('Aucun lot');
 
     const [stored] = await lots();
     a1 = stored.id;

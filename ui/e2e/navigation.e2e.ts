@@ -69,6 +69,30 @@ describe('sidebar', () => {
     await filter.fill('');
   });
 
+  it('opens a closed group that holds a match while filtering, and closes it again after', async () => {
+    await openGroup('gestion');
+    await page.locator('[data-testid=sidebar] nav').getByRole('button', { name: 'Lots', exact: true }).click();
+    const pilotage = page.locator('[data-testid=sidebar] section[data-group=pilotage]');
+    expect(await pilotage.getAttribute('data-open')).toBe('false');
+    const filter = page.getByPlaceholder('Rechercher...');
+    await filter.fill('irl');
+    expect(await pilotage.getAttribute('data-open')).toBe('true');
+    expect(await pilotage.locator('> button').getAttribute('aria-expanded')).toBe('true');
+    const item = pilotage.getByRole('button', { name: 'Révision des loyers', exact: true });
+    // The item is drawn in full once the group has unfolded.
+    await page.waitForFunction(() => {
+      const el = document.querySelector('[data-testid=sidebar] [aria-label="Révision des loyers"]');
+      return el !== null && el.getBoundingClientRect().height > 30 && getComputedStyle(el.closest('.grid')!).opacity === '1';
+    });
+    await snapshot(page, 'sidebar-filter-irl');
+    await item.click();
+    expect(await shownPage()).toBe('revisionirl');
+    await filter.fill('');
+    await openGroup('gestion');
+    await page.locator('[data-testid=sidebar] nav').getByRole('button', { name: 'Lots', exact: true }).click();
+    expect(await pilotage.getAttribute('data-open')).toBe('false');
+  });
+
   it('moves the focus with the arrow keys, wrapping around', async () => {
     const items = page.locator('[data-testid=sidebar] nav [data-menu-item=true]');
     const count = await items.count();
@@ -87,6 +111,14 @@ describe('sidebar', () => {
     await page.getByRole('button', { name: '⟨ Mode compact' }).click();
     await page.waitForTimeout(300); // the width change runs over 200 ms
     await snapshot(page, 'sidebar-compact');
+    // Every group's caption fits the narrow column, which never scrolls sideways.
+    for (const group of sidebarGroups) {
+      await page.getByTestId('sidebar').getByRole('button', { name: group.label, exact: true }).click();
+      const caption = page.getByTestId('compact-group-label');
+      expect(await caption.textContent()).toBe(group.shortLabel);
+      expect(await caption.evaluate((el) => el.scrollWidth <= el.clientWidth)).toBe(true);
+      expect(await caption.evaluate((el) => el.parentElement!.scrollWidth <= el.parentElement!.clientWidth)).toBe(true);
+    }
     await page.reload();
     await page.getByTestId('app-shell').waitFor();
     expect(await page.getByTestId('sidebar').getAttribute('data-compact')).toBe('true');

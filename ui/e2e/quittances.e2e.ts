@@ -223,9 +223,13 @@ describe.skipIf(!asRoot)('receipts page', () => {
     expect(await alert('Génération terminée').count()).toBe(1);
     await dismissNotifications(page);
 
-    // The selection is kept while hidden: the list still shows Élodie Durand's receipts only.
-    expect(await listCard().locator('tbody tr').count()).toBe(1);
+    // The hidden tenant choice no longer narrows the list: the month's receipts of every tenant show.
+    await listCard().locator('tbody tr').nth(1).waitFor();
+    expect(await listCard().locator('tbody tr').count()).toBe(2);
+    // Back to one tenant, the choice kept while hidden narrows it again.
     await page.getByLabel('Locataire spécifique').check();
+    expect(await tenantSelect().inputValue()).toBe(String(durand));
+    await page.waitForFunction(() => document.querySelectorAll('[data-testid=quittance-list] tbody tr').length === 1);
     await tenantSelect().selectOption('');
     await listCard().locator('tbody tr').nth(1).waitFor();
 
@@ -317,7 +321,7 @@ describe.skipIf(!asRoot)("tenant's payment, receipt, document and history tabs",
     ]);
     expect(await february.getByRole('link', { name: 'Ouvrir' }).getAttribute('href')).toBe(`file://${receipt.pdf_path}`);
     expect(await cellsOf(march)).toEqual([
-      `Mars ${year}`, '695.50 €', '300.00 €', 'Partiel', '395.50 €', `08/03/${year}`, 'Cheque', '📝', '—',
+      `Mars ${year}`, '695.50 €', '300.00 €', 'Partiel', '395.50 €', `08/03/${year}`, 'Chèque', '📝', '—',
     ]);
     expect(await march.getByTitle('Solde en avril').count()).toBe(1);
     for (const [card, value] of [['Total dû', '1391.00 €'], ['Total perçu', '995.50 €'], ['Reste', '395.50 €'], ['Encours', '395.50 €']]) {
@@ -394,7 +398,7 @@ describe.skipIf(!asRoot)("tenant's payment, receipt, document and history tabs",
     const march = tab.locator(`li[data-event-id="${payments[0]}"]`);
     // A date alone is midnight UTC, shown in local time.
     const shown = new Intl.DateTimeFormat('fr-FR', { dateStyle: 'short', timeStyle: 'short' }).format(new Date(`${year}-03-08`));
-    expect(await march.textContent()).toBe(`Paiement enregistréPaiement${shown}${year}-03 • 300.00 € • cheque`);
+    expect(await march.textContent()).toBe(`Paiement enregistréPaiement${shown}${year}-03 • 300.00 € • Chèque`);
     await snapshot(page, 'tenant-historique');
   });
 

@@ -130,19 +130,16 @@ export function LockScreen() {
             </button>
           </div>
         </label>
-        {message ? (
-          <p class="mt-3 text-sm text-red-600" role="alert" data-testid="lock-message">
-            {message}
-          </p>
-        ) : null}
-        <button type="submit" class="btn-primary mt-6 w-full justify-center" disabled={verifying || secondsLeft > 0}>
+        {/* The message's line and the hint's place are kept, so that the card never moves when they show. */}
+        <p class="mt-3 min-h-5 text-sm text-red-600" role="alert" data-testid="lock-message">
+          {message}
+        </p>
+        <button type="submit" class="btn-primary mt-3 w-full justify-center" disabled={verifying || secondsLeft > 0}>
           {buttonText}
         </button>
-        {supportHint ? (
-          <p class="mt-4 text-center text-xs text-gray-500">
-            En cas de blocages répétés légitimes, le support peut vous assister pour réinitialiser l'accès.
-          </p>
-        ) : null}
+        <p class={`mt-4 text-center text-xs text-gray-500 ${supportHint ? '' : 'invisible'}`} aria-hidden={supportHint ? undefined : 'true'}>
+          En cas de blocages répétés légitimes, le support peut vous assister pour réinitialiser l'accès.
+        </p>
       </form>
     </div>
   );

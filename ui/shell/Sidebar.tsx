@@ -5,6 +5,7 @@ import {
   compactGroupOrFirst,
   filterGroups,
   groupOfPage,
+  isGroupOpen,
   menuKeyTarget,
   onlyOpen,
   readSidebarState,
@@ -69,7 +70,7 @@ export function Sidebar({ current, onChange }: SidebarProps) {
         <div class="flex justify-center border-b border-gray-100 p-5">
           <Logo size="sm" compact />
         </div>
-        <div class="flex flex-1 flex-col items-center gap-2 overflow-y-auto p-3">
+        <div class="flex flex-1 flex-col items-center gap-2 overflow-x-hidden overflow-y-auto p-3">
           <button
             type="button"
             title="Agrandir"
@@ -92,7 +93,9 @@ export function Sidebar({ current, onChange }: SidebarProps) {
             </button>
           ))}
           <div class="my-1 h-px w-full bg-gray-200" />
-          <div class="text-center text-[10px] font-semibold tracking-wider text-gray-400 uppercase">{group.label}</div>
+          <div class="text-center text-[10px] font-semibold tracking-wider text-gray-400 uppercase" title={group.label} data-testid="compact-group-label">
+            {group.shortLabel}
+          </div>
           {/* biome-ignore lint/a11y/noStaticElementInteractions: the arrow keys move between the buttons inside. */}
           <div
             class="flex w-full flex-col items-center gap-1 rounded-lg border border-gray-200 bg-gray-50/60 p-1"
@@ -150,7 +153,7 @@ export function Sidebar({ current, onChange }: SidebarProps) {
           <p class="py-6 text-center text-sm text-gray-400">Aucun résultat</p>
         ) : (
           groups.map((group) => {
-            const open = Boolean(state.openGroups[group.id]);
+            const open = isGroupOpen(state.openGroups, group.id, filter);
             const holdsCurrent = group.id === currentGroup;
             return (
               <section

@@ -1,6 +1,8 @@
-import { useEffect, useState } from 'preact/hooks';
+import { createContext } from 'preact';
+import { useContext, useEffect, useLayoutEffect, useState } from 'preact/hooks';
 import type { ComponentChildren } from 'preact';
-import { parseIntegerInput, plainNumber, readNumberText } from './numberText';
+import { useNotification } from './notifications';
+import { parseIntegerInput, plainNumber, readDecimalInput, unreadAmountMessage } from './numberText';
 
 export { parseIntegerInput } from './numberText';
 
@@ -145,9 +147,118 @@ export function TypedNumberField({ label, value, onChange, read, decimal = false
   );
 }
 
-/** A number box stepping by hundredths (amounts, surfaces): an emptied box counts as 0. */
-export function AmountField(props: Omit<TypedNumberFieldProps, 'read' | 'decimal' | 'step'>) {
-  return <TypedNumberField {...props} step="0.01" read={readNumberText} />;
+/** The amount fields of one form whose text does not read, each by its caption. */
+type UnreadAmounts = Map<object, string>;
+
+const UnreadAmountsContext = createContext<UnreadAmounts | null>(null);
+
+export interface AmountInputProps {
+  /** The field's caption, which a refused form names. */
+  label: string;
+  text: string;
+  onText: (text: string) => void;
+  name?: string;
+  placeholder?: string;
+}
+
+/**
+ * The text box of an amount typed the French way ("1 200,50"), with the decimal keyboard. While
+ * its text reads as no number it is marked invalid, and the `AmountForm` around it refuses to send.
+ */
+export function AmountInput({ label, text, onText, name, placeholder }: AmountInputProps) {
+  const unread = useContext(UnreadAmountsContext);
+  const [self] = useState(() => ({}));
+  const readable = readDecimalInput(text) !== null;
+  // Before the browser hands over the next event, so that a submit right after typing sees it.
+  useLayoutEffect(() => {
+    if (!unread || readable) return;
+    unread.set(self, label);
+    return () => {
+      unread.delete(self);
+    };
+  }, [unread, self, readable, label]);
+  return (
+    <input
+      class="input tabular-nums"
+      type="text"
+      inputMode="decimal"
+      autoComplete="off"
+      name={name}
+      value={text}
+      placeholder={placeholder}
+      aria-invalid={readable ? undefined : 'true'}
+      onInput={(event) => onText(event.currentTarget.value)}
+    />
+  );
+}
+
+export interface AmountFieldProps {
+  label: string;
+  value: number;
+  onChange: (value: number) => void;
+  name?: string;
+}
+
+/**
+ * A caption over an amount (or any decimal quantity, as a surface) read by `parseDecimalInput`.
+ * The box keeps the text as typed, so that "1200," or "1 200,50" is never rewritten while typed;
+ * a value changed from outside replaces the text. Text that reads as no number leaves the value
+ * as it was, and its form refuses to send.
+ */
+export function AmountField({ label, value, onChange, name }: AmountFieldProps) {
+  const [text, setText] = useState(() => plainNumber(value));
+  // biome-ignore lint/correctness/useExhaustiveDependencies: only an outside change of the value replaces the text.
+  useEffect(() => {
+    if (readDecimalInput(text) !== value) setText(plainNumber(value));
+  }, [value]);
+  return (
+    <Field label={label}>
+      <AmountInput
+        label={label}
+        name={name}
+        text={text}
+        onText={(typed) => {
+          setText(typed);
+          const next = readDecimalInput(typed);
+          if (next !== null) onChange(next);
+        }}
+      />
+    </Field>
+  );
+}
+
+export interface AmountFormProps {
+  /** Runs when every amount field of the form reads; the browser's own submission is already stopped. */
+  onSubmit: (event: Event) => void;
+  class?: string;
+  testId?: string;
+  children: ComponentChildren;
+}
+
+/** A form that refuses to send, with "Validation" and the field's caption, while one of its amount fields does not read. */
+export function AmountForm({ onSubmit, class: formClass, testId, children }: AmountFormProps) {
+  const notify = useNotification();
+  const [unread] = useState<UnreadAmounts>(() => new Map());
+  return (
+    <UnreadAmountsContext.Provider value={unread}>
+      <form
+        class={formClass}
+        data-testid={testId}
+        noValidate
+        onSubmit={(event) => {
+          event.preventDefault();
+          const label = unread.values().next().value;
+          if (label !== undefined) {
+            notify.error('Validation', unreadAmountMessage(label));
+            return;
+          }
+          onSubmit(event);
+        }}
+      >
+        {children}
+      </form>
+    </UnreadAmountsContext.Provider>
+  );
 }
 
 /** Two columns from 768 px, one below. */
@@ -189,16 +300,10 @@ export function YearSelect(props: { label: string; value: string; years: string[
 /** A detail card's form: its heading, its fields, then "Enregistrer" and "Annuler" under a line. */
 export function CardForm(props: { title: string; onSave: () => void; onCancel: () => void; children: ComponentChildren }) {
   return (
-    <form
-      noValidate
-      onSubmit={(event) => {
-        event.preventDefault();
-        props.onSave();
-      }}
-    >
+    <AmountForm onSubmit={props.onSave}>
       <h3 class="mb-4 text-xl font-semibold text-gray-900">{props.title}</h3>
       {props.children}
       <FormButtons separated onCancel={props.onCancel} />
-    </form>
+    </AmountForm>
   );
 }

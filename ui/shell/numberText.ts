@@ -30,6 +30,15 @@ export function readDecimalText(text: string): number | null {
 
 const LEADING_NUMBER = /^-?\d*(?:\.\d*)?/;
 
+/** The longest leading decimal number of the text cleaned as `parseDecimalInput` says; NaN when there is none. */
+function leadingDecimal(text: string): number {
+  let cleaned = text.replace(/\s/g, '');
+  if (cleaned.includes(',')) cleaned = cleaned.replace(/\./g, '');
+  cleaned = cleaned.replace(',', '.').replace(/[^\d.-]/g, '');
+  const leading = LEADING_NUMBER.exec(cleaned)?.[0] ?? '';
+  return Number.parseFloat(leading);
+}
+
 /**
  * An amount as a French landlord types it ("1 200,50", "1.200,50", "1200.5", "12 €");
  * what cannot be read is 0.
@@ -40,11 +49,27 @@ const LEADING_NUMBER = /^-?\d*(?:\.\d*)?/;
  * points and minus signs goes, and the longest leading decimal number counts.
  */
 export function parseDecimalInput(text: string): number {
-  let cleaned = text.replace(/\s/g, '');
-  if (cleaned.includes(',')) cleaned = cleaned.replace(/\./g, '');
-  cleaned = cleaned.replace(',', '.').replace(/[^\d.-]/g, '');
-  const leading = LEADING_NUMBER.exec(cleaned)?.[0] ?? '';
-  const value = Number.parseFloat(leading);
   // NaN (nothing readable) and -0 both become 0.
-  return value || 0;
+  return leadingDecimal(text) || 0;
+}
+
+// Digits with French or plain grouping and decimal marks, an optional sign before and euro sign after.
+const DECIMAL_TEXT = /^[-+]?[\d\s.,]*\d[\d\s.,]*€?$/;
+
+/**
+ * A decimal box's text read as `parseDecimalInput` reads it, blank text being 0; null for a text
+ * that is not a number written so ("12abc", "1O0", "abc") or too long to be finite, which a form
+ * refuses rather than store the digits it happens to hold.
+ */
+export function readDecimalInput(text: string): number | null {
+  const trimmed = text.trim();
+  if (trimmed === '') return 0;
+  if (!DECIMAL_TEXT.test(trimmed)) return null;
+  const value = leadingDecimal(trimmed);
+  return Number.isFinite(value) ? value || 0 : null;
+}
+
+/** What a form says when an amount field's text reads as no number. */
+export function unreadAmountMessage(label: string): string {
+  return `« ${label} » n'est pas un nombre.`;
 }

@@ -11,6 +11,8 @@ export interface SidebarItem {
 export interface SidebarGroup {
   id: GroupId;
   label: string;
+  /** The caption over the compact column's items, short enough for its width. */
+  shortLabel: string;
   icon: string;
   items: SidebarItem[];
 }
@@ -19,6 +21,7 @@ export const sidebarGroups: SidebarGroup[] = [
   {
     id: 'gestion',
     label: 'Gestion locative',
+    shortLabel: 'Gestion',
     icon: '🏢',
     items: [
       { id: 'dashboard', label: 'Tableau de bord', icon: '📊' },
@@ -35,6 +38,7 @@ export const sidebarGroups: SidebarGroup[] = [
   {
     id: 'pilotage',
     label: 'Pilotage financier',
+    shortLabel: 'Pilotage',
     icon: '📈',
     items: [
       { id: 'revisionirl', label: 'Révision des loyers', icon: '📈' },
@@ -50,6 +54,7 @@ export const sidebarGroups: SidebarGroup[] = [
   {
     id: 'admin',
     label: 'Administration',
+    shortLabel: 'Admin',
     icon: '⚙️',
     items: [
       { id: 'bailleurs', label: 'Gestion multi-structures', icon: '🧩' },
@@ -160,6 +165,11 @@ export function filterGroups(groups: SidebarGroup[], filter: string): SidebarGro
       ),
     }))
     .filter((group) => group.items.length > 0);
+}
+
+/** A group is open when the user opened it, and while a filter is typed (it then holds a match). */
+export function isGroupOpen(open: OpenGroups, groupId: string, filter: string): boolean {
+  return filter.trim() !== '' || Boolean(open[groupId]);
 }
 
 export function compactGroupOrFirst(groupId: string): SidebarGroup {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { parseDecimalInput, plainNumber } from '../shell/numberText';
+import { parseDecimalInput, plainNumber, readDecimalInput, unreadAmountMessage } from '../shell/numberText';
 
 describe('parseDecimalInput', () => {
   it.each([
@@ -41,5 +41,34 @@ describe('parseDecimalInput', () => {
     expect(plainNumber(0)).toBe('0');
     expect(plainNumber(Number.NaN)).toBe('0');
     expect(plainNumber(Number.POSITIVE_INFINITY)).toBe('0');
+  });
+});
+
+describe('readDecimalInput', () => {
+  it.each([
+    ['430,50', 430.5],
+    ['1 200,50', 1200.5],
+    ['1\u00a0200,50', 1200.5],
+    ['1.200,50', 1200.5],
+    ['12,5', 12.5],
+    ['1200.5', 1200.5],
+    ['12 €', 12],
+    ['12€', 12],
+    ['+5', 5],
+    ['-0', 0],
+    ['1\u202f234,5', 1234.5],
+    // A blank box is 0, as the form shows it first.
+    ['', 0],
+    ['  ', 0],
+  ])('reads %j as %d', (typed, value) => {
+    expect(readDecimalInput(typed)).toBe(value);
+  });
+
+  it.each(['abc', '-', '.', ',', '€', '--5', '12abc', '1O0', '€12', '12 € 50', '9'.repeat(400)])('finds no number in %j', (typed) => {
+    expect(readDecimalInput(typed)).toBeNull();
+  });
+
+  it('names the field whose text is no number', () => {
+    expect(unreadAmountMessage('Loyer (€)')).toBe("« Loyer (€) » n'est pas un nombre.");
   });
 });

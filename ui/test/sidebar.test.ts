@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   filterGroups,
   groupOfPage,
+  isGroupOpen,
   menuKeyTarget,
   onlyOpen,
   pageTitle,
@@ -76,6 +77,18 @@ describe('sidebar filter', () => {
 });
 
 describe('sidebar groups', () => {
+  it('opens every group shown while a filter is typed, and only the chosen ones otherwise', () => {
+    const open = onlyOpen('gestion');
+    expect(isGroupOpen(open, 'pilotage', 'irl')).toBe(true);
+    expect(isGroupOpen(open, 'pilotage', '  ')).toBe(false);
+    expect(isGroupOpen(open, 'pilotage', '')).toBe(false);
+    expect(isGroupOpen(open, 'gestion', '')).toBe(true);
+  });
+
+  it('gives each group a compact caption of at most eight letters', () => {
+    for (const group of sidebarGroups) expect(group.shortLabel.length, group.id).toBeLessThanOrEqual(8);
+  });
+
   it('opens a closed group alone and closes an open one alone', () => {
     const start = onlyOpen('gestion');
     const closed = toggleGroup(start, 'gestion');

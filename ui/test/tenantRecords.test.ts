@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { PAYMENT_METHODS, paymentMethodLabel } from '../shell/paymentMethods';
 import type { PaymentHistory, PaymentHistoryEntry, Quittance } from '../api';
 import {
   capitalizeWords,
@@ -104,6 +105,30 @@ describe('receipts and documents tabs', () => {
   });
 });
 
+describe('payment method labels', () => {
+  it.each([
+    ['prelevement', 'Prélèvement'],
+    ['Prelevement', 'Prélèvement'],
+    [' Prélèvement ', 'Prélèvement'],
+    ['cheque', 'Chèque'],
+    ['especes', 'Espèces'],
+    ['virement', 'Virement'],
+    ['autre', 'Autre'],
+    ['carte bancaire', 'carte bancaire'],
+  ])('shows %j as the rent entry form names it: %j', (stored, label) => {
+    expect(paymentMethodLabel(stored)).toBe(label);
+  });
+
+  it('names every method of the rent entry form by its own label', () => {
+    for (const method of PAYMENT_METHODS) expect(paymentMethodLabel(method.code)).toBe(method.label);
+  });
+
+  it('shows the label in the history line', () => {
+    const [event] = historyEvents(history([entry({ id: 3, mois: '2024-05', paiement_date: '2024-05-02', total_percu: 10, paiement_moyen: 'prelevement' })]), []);
+    expect(event.detail).toBe('2024-05 • 10.00 € • Prélèvement');
+  });
+});
+
 describe('history tab events', () => {
   it('builds payments, generations and sendings, newest first', () => {
     const events = historyEvents(
@@ -121,7 +146,7 @@ describe('history tab events', () => {
       ['pay-12', 'Paiement enregistré', '2024-04 • 700.00 € • Moyen non renseigné', 'Paiement'],
       ['q-send-5', 'Quittance envoyée', '2024-02 • envoi par email', 'Envoi'],
       ['q-gen-5', 'Quittance générée', '2024-02 • Envoyée', 'Quittance'],
-      ['pay-10', 'Paiement enregistré', '2024-02 • 650.50 € • virement', 'Paiement'],
+      ['pay-10', 'Paiement enregistré', '2024-02 • 650.50 € • Virement', 'Paiement'],
     ]);
   });
 

@@ -16,7 +16,7 @@ import {
   type Immeuble,
 } from '../../api';
 import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
-import { Field, TextField } from '../../shell/fields';
+import { AmountInput, Field, TextField } from '../../shell/fields';
 import { EMPTY, dayKey, monthKey } from '../../shell/format';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
 import {
@@ -75,19 +75,11 @@ function IdSelect(props: {
   );
 }
 
-/** A text box for a decimal figure ("1 200,50"), kept as typed. */
+/** A text box for a decimal figure ("1 200,50"), kept as typed; the page's checks refuse what does not read. */
 function DecimalField(props: { label: string; name: string; value: string; onChange: (text: string) => void; placeholder?: string }) {
   return (
     <Field label={props.label}>
-      <input
-        class="input tabular-nums"
-        type="text"
-        inputMode="decimal"
-        name={props.name}
-        value={props.value}
-        placeholder={props.placeholder}
-        onInput={(event) => props.onChange(event.currentTarget.value)}
-      />
+      <AmountInput label={props.label} name={props.name} text={props.value} onText={props.onChange} placeholder={props.placeholder} />
     </Field>
   );
 }

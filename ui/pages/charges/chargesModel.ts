@@ -2,7 +2,7 @@
 // the checks of the invoice form, and how leases and figures read.
 import type { BailOption } from '../../api';
 import { EMPTY } from '../../shell/format';
-import { parseDecimalInput } from '../../shell/numberText';
+import { readDecimalInput } from '../../shell/numberText';
 
 /**
  * The months "YYYY-MM" from the start's month to the end's, both included; none when either
@@ -32,15 +32,8 @@ export function periodMonths(start: string, end: string): string[] {
   return months;
 }
 
-// Digits with French or plain grouping and decimal marks, an optional sign and euro sign.
-const DECIMAL_TEXT = /^[-+]?[\d\s.,\u00a0\u202f]*\d[\d\s.,\u00a0\u202f]*€?$/;
-
 /** A decimal box's text as a number ("1 200,50", "0,6"; empty is 0), or null when it is no number. */
-export function readDecimalField(text: string): number | null {
-  const trimmed = text.trim();
-  if (trimmed === '') return 0;
-  return DECIMAL_TEXT.test(trimmed) ? parseDecimalInput(trimmed) : null;
-}
+export const readDecimalField = readDecimalInput;
 
 /** The text of a box that does not read as a number, naming the box. */
 export const unreadableText = (field: string, text: string) => `${field} : « ${text.trim()} » n'est pas un nombre.`;

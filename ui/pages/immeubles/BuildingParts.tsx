@@ -1,6 +1,4 @@
-import { TypedNumberField } from '../../shell/fields';
 import type { KpiColour, KpiGroupModel, KpiTone } from './buildingModel';
-import { parseDecimalInput } from '../../shell/numberText';
 
 const colourClass: Record<KpiColour, string> = {
   green: 'text-green-600',
@@ -41,19 +39,4 @@ export function KpiGroup({ group }: { group: KpiGroupModel }) {
       </div>
     </section>
   );
-}
-
-interface GroupedAmountFieldProps {
-  label: string;
-  value: number;
-  onChange: (value: number) => void;
-  name?: string;
-}
-
-/**
- * An amount box that reads thousands groups ("1 200,50") by `parseDecimalInput`; it keeps the
- * text as typed, so typing "1200,50" is never rewritten to "1200.5".
- */
-export function GroupedAmountField(props: GroupedAmountFieldProps) {
-  return <TypedNumberField {...props} decimal read={parseDecimalInput} />;
 }

@@ -14,14 +14,15 @@ import {
   type ImmeubleForm,
 } from '../../api';
 import { DetailHeader, DetailNote, DetailRow, DetailSection } from '../../shell/detailLines';
-import { CardForm, DateField, FieldGrid, TextAreaField, TextField } from '../../shell/fields';
+import { AmountField, CardForm, DateField, FieldGrid, TextAreaField, TextField } from '../../shell/fields';
 import { EMPTY, formatAmount, formatDate, orDash } from '../../shell/format';
 import { ChoosePrompt, ListCardHeader, RowDeleteButton, SearchField, selectableRowClass, stickyEndCell } from '../../shell/listCard';
 import { useNotification } from '../../shell/notifications';
 import type { BuildingsPageProps } from '../../shell/pageProps';
 import { TabBar } from '../../shell/TabBar';
+import { useRevealOnChange } from '../../shell/reveal';
 import { useEntryState, useListDetail } from '../../shell/useListDetail';
-import { GroupedAmountField, KpiGroup } from './BuildingParts';
+import { KpiGroup } from './BuildingParts';
 import {
   BUILDING_TABS,
   filterBuildings,
@@ -127,6 +128,9 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
 
   const set = <K extends keyof ImmeubleForm>(key: K, value: ImmeubleForm[K]) => setForm((f) => ({ ...f, [key]: value }));
 
+  // In a narrow window the detail sits under the list: a chosen row or a started form comes into sight.
+  const detailCard = useRevealOnChange<HTMLElement>(mode === 'empty' ? null : `${mode}:${selectedId ?? ''}`);
+
   return (
     <div class="tenants-layout p-6">
       <section class="card p-0" data-testid="building-list">
@@ -180,7 +184,7 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
         </div>
       </section>
 
-      <section class="card min-h-[420px]" data-testid="building-detail" data-mode={mode}>
+      <section ref={detailCard} class="card min-h-[420px]" data-testid="building-detail" data-mode={mode}>
         {mode === 'empty' ? (
           <ChoosePrompt sign="🏢" text="Sélectionnez un immeuble" newLabel="+ Nouvel immeuble" onNew={startCreate} />
         ) : null}
@@ -231,7 +235,7 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
               <TextField label="Adresse" name="adresse" value={form.adresse} onChange={(v) => set('adresse', v)} />
               <FieldGrid>
                 <DateField label="Date d'achat" name="date_achat" value={form.date_achat} onChange={(v) => set('date_achat', v)} />
-                <GroupedAmountField
+                <AmountField
                   label="Valeur acquisition (€)"
                   name="valeur_acquisition"
                   value={form.valeur_acquisition}
@@ -239,25 +243,25 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
                 />
               </FieldGrid>
               <FieldGrid>
-                <GroupedAmountField
+                <AmountField
                   label="Taxe foncière annuelle (€)"
                   name="taxe_fonciere_annuelle"
                   value={form.taxe_fonciere_annuelle}
                   onChange={(v) => set('taxe_fonciere_annuelle', v)}
                 />
-                <GroupedAmountField
+                <AmountField
                   label="Assurance PNO annuelle (€)"
                   name="assurance_pno_annuelle"
                   value={form.assurance_pno_annuelle}
                   onChange={(v) => set('assurance_pno_annuelle', v)}
                 />
-                <GroupedAmountField
+                <AmountField
                   label="Charges non récupérables (€)"
                   name="charges_non_recuperables_annuelles"
                   value={form.charges_non_recuperables_annuelles}
                   onChange={(v) => set('charges_non_recuperables_annuelles', v)}
                 />
-                <GroupedAmountField
+                <AmountField
                   label="Mensualité emprunt (€)"
                   name="mensualite_emprunt"
                   value={form.mensualite_emprunt}
@@ -269,7 +273,7 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
                   value={form.date_fin_pret}
                   onChange={(v) => set('date_fin_pret', v)}
                 />
-                <GroupedAmountField
+                <AmountField
                   label="Apport initial (€)"
                   name="apport_initial"
                   value={form.apport_initial}

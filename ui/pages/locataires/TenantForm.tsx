@@ -1,5 +1,5 @@
 import type { LocataireForm, Lot } from '../../api';
-import { AmountField, Field, FormButtons, TextField } from '../../shell/fields';
+import { AmountField, AmountForm, Field, FormButtons, TextField } from '../../shell/fields';
 import { lotLabel } from './tenantModel';
 
 interface TenantFormProps {
@@ -24,7 +24,7 @@ export function TenantForm({ title, form, lotChoices, onChange, onLogementTyped,
   const hasCaf = form.caf_fixe != null;
 
   return (
-    <form class="space-y-3" data-testid="tenant-form" onSubmit={onSubmit}>
+    <AmountForm class="space-y-3" testId="tenant-form" onSubmit={onSubmit}>
       <h3 class="text-lg font-semibold text-gray-800">{title}</h3>
       <TextField label="Nom *" value={form.nom} onChange={set('nom')} />
       <TextField label="Adresse" value={form.adresse} onChange={set('adresse')} />
@@ -73,6 +73,6 @@ export function TenantForm({ title, form, lotChoices, onChange, onLogementTyped,
       </div>
       {hasCaf ? <AmountField label="Montant mensuel CAF (€)" value={form.caf_fixe ?? 0} onChange={set('caf_fixe')} /> : null}
       <FormButtons onCancel={onCancel} />
-    </form>
+    </AmountForm>
   );
 }

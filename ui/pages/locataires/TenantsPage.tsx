@@ -14,6 +14,7 @@ import {
 import { ChoosePrompt } from '../../shell/listCard';
 import { useNotification } from '../../shell/notifications';
 import type { TenantsPageProps } from '../../shell/pageProps';
+import { useRevealOnChange } from '../../shell/reveal';
 import { useEntryState, useListDetail } from '../../shell/useListDetail';
 import { TenantForm } from './TenantForm';
 import { TenantList } from './TenantList';
@@ -150,6 +151,9 @@ export function TenantsPage({ focusLocataireId, onFocusLocataireHandled, onOpenL
 
   const remove = (tenant: Locataire) => void list.remove(tenant, () => deleteLocataire(tenant.id));
 
+  // In a narrow window the detail sits under the list: a chosen row or a started form comes into sight.
+  const detailCard = useRevealOnChange<HTMLElement>(mode === 'empty' ? null : `${mode}:${selectedId ?? ''}`);
+
   return (
     <div class="tenants-layout p-6">
       <TenantList
@@ -165,7 +169,7 @@ export function TenantsPage({ focusLocataireId, onFocusLocataireHandled, onOpenL
         onDelete={remove}
         onNew={startCreate}
       />
-      <section class="card min-w-0">
+      <section ref={detailCard} class="card min-w-0">
         {mode === 'create' || (mode === 'edit' && selected) ? (
           <TenantForm
             title={mode === 'create' ? 'Nouveau locataire' : `Modifier — ${selected?.nom ?? ''}`}

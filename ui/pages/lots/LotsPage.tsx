@@ -15,9 +15,10 @@ import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
 import { DetailHeader, DetailNote, DetailRow, DetailSection } from '../../shell/detailLines';
 import { AmountField, CardForm, Field, FieldGrid, TextAreaField, TextField, TypedNumberField } from '../../shell/fields';
 import { formatAmount, formatDate, orDash } from '../../shell/format';
-import { ListCardHeader, RowDeleteButton, SearchField, selectableRowClass, stickyEndCell } from '../../shell/listCard';
+import { ChoosePrompt, ListCardHeader, RowDeleteButton, SearchField, selectableRowClass, stickyEndCell } from '../../shell/listCard';
 import { useNotification } from '../../shell/notifications';
 import type { LotsPageProps } from '../../shell/pageProps';
+import { useRevealOnChange } from '../../shell/reveal';
 import { useListDetail } from '../../shell/useListDetail';
 import {
   LOT_STATUSES,
@@ -122,6 +123,9 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
     startForm(newLotForm(filter ?? buildings[0].id));
   };
 
+  // The panel draws the plus sign before the label.
+  const createAction = { label: 'Créer un lot', onClick: startCreate };
+
   const startEdit = () => {
     if (!selected) return;
     startForm(formFromLot(selected));
@@ -154,6 +158,9 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
 
   const noBuilding = buildingsLoaded && buildings.length === 0;
   const arrears = occupancy?.current_arrears ?? 0;
+
+  // In a narrow window the detail sits under the list: a chosen row or a started form comes into sight.
+  const detailCard = useRevealOnChange<HTMLElement>(mode === 'empty' ? null : `${mode}:${selectedId ?? ''}`);
 
   return (
     <div class="tenants-layout p-6">
@@ -235,7 +242,7 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
               {!list.loading && buildings.length > 0 && shown.length === 0 ? (
                 <tr>
                   <td colSpan={7}>
-                    <EmptyState {...emptyStatePresets.lots} action={{ label: '+ Créer un lot', onClick: startCreate }} />
+                    <EmptyState {...emptyStatePresets.lots} action={createAction} />
                   </td>
                 </tr>
               ) : null}
@@ -244,8 +251,11 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
         </div>
       </section>
 
-      <section class="card min-h-[420px]" data-testid="lot-detail" data-mode={mode}>
-        {mode === 'empty' ? <EmptyState {...emptyStatePresets.lots} action={{ label: '+ Créer un lot', onClick: startCreate }} /> : null}
+      <section ref={detailCard} class="card min-h-[420px]" data-testid="lot-detail" data-mode={mode}>
+        {mode === 'empty' && list.rows.length > 0 ? (
+          <ChoosePrompt sign="🏠" text="Sélectionnez un lot" newLabel="+ Nouveau lot" onNew={startCreate} testId="lot-empty" />
+        ) : null}
+        {mode === 'empty' && list.rows.length === 0 ? <EmptyState {...emptyStatePresets.lots} action={createAction} /> : null}
 
         {mode === 'view' && selected ? (
           <div>

@@ -12,7 +12,7 @@ import {
   type LoyerMensuel,
   type Lot,
 } from '../../api';
-import { Field, TextField } from '../../shell/fields';
+import { AmountForm, AmountInput, Field, TextField } from '../../shell/fields';
 import { dayKey, formatAmount, monthKey } from '../../shell/format';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
 import {
@@ -26,19 +26,6 @@ import {
   tenantOptionLabel,
   type PaymentFields,
 } from './rentEntryModel';
-
-function AmountInput({ name, value, onInput }: { name: string; value: string; onInput: (text: string) => void }) {
-  return (
-    <input
-      class="input"
-      type="number"
-      step="0.01"
-      name={name}
-      value={value}
-      onInput={(event) => onInput(event.currentTarget.value)}
-    />
-  );
-}
 
 function RentFigureTile({ label, value, alert }: { label: string; value: number; alert?: boolean }) {
   const warn = alert === true && value > 0;
@@ -186,7 +173,7 @@ export function LoyersPage() {
     <div class="grid grid-cols-1 gap-6 p-6 2xl:grid-cols-3" data-testid="loyers-page" data-month={month}>
       <section class="card 2xl:col-span-2" data-testid="saisie-mensuelle">
         <h2 class="mb-4 text-lg font-semibold text-gray-800">Saisie mensuelle</h2>
-        <div class="space-y-4">
+        <AmountForm class="space-y-4" onSubmit={() => void saveMonth()}>
           <div class="grid grid-cols-1 gap-3 md:grid-cols-2">
             <Field label="Locataire">
               <select
@@ -225,7 +212,12 @@ export function LoyersPage() {
 
           {figures.cafShown ? (
             <Field label="Montant CAF (configuré sur le locataire)">
-              <AmountInput name="montantCaf" value={fields.cafAmount} onInput={(text) => set('cafAmount', text)} />
+              <AmountInput
+                label="Montant CAF"
+                name="montantCaf"
+                text={fields.cafAmount}
+                onText={(text) => set('cafAmount', text)}
+              />
             </Field>
           ) : null}
 
@@ -242,9 +234,10 @@ export function LoyersPage() {
           {fields.fullPayment ? null : (
             <Field label="Montant partiel versé par le locataire">
               <AmountInput
+                label="Montant partiel versé par le locataire"
                 name="montantPartiel"
-                value={fields.tenantAmount}
-                onInput={(text) => set('tenantAmount', text)}
+                text={fields.tenantAmount}
+                onText={(text) => set('tenantAmount', text)}
               />
             </Field>
           )}
@@ -273,7 +266,7 @@ export function LoyersPage() {
             </Field>
           </div>
 
-          <button type="button" class="btn-primary" onClick={() => void saveMonth()}>
+          <button type="submit" class="btn-primary">
             Enregistrer le mois
           </button>
 
@@ -283,20 +276,20 @@ export function LoyersPage() {
             <RentFigureTile label="Reste à charge" value={figures.remainder} alert />
             <RentFigureTile label="Encours cumulé" value={figures.balance} alert />
           </div>
-        </div>
+        </AmountForm>
       </section>
 
       <section class="card" data-testid="depenses">
         <h2 class="mb-4 text-lg font-semibold text-gray-800">Dépenses complémentaires</h2>
-        <div class="space-y-3">
+        <AmountForm class="space-y-3" onSubmit={() => void addLine()}>
           <TextField label="Libellé" name="depenseLabel" value={lineLabel} onChange={setLineLabel} />
           <Field label="Montant">
-            <AmountInput name="depenseMontant" value={lineAmount} onInput={setLineAmount} />
+            <AmountInput label="Montant" name="depenseMontant" text={lineAmount} onText={setLineAmount} />
           </Field>
-          <button type="button" class="btn-success" onClick={() => void addLine()}>
+          <button type="submit" class="btn-success">
             Ajouter dépense
           </button>
-        </div>
+        </AmountForm>
         <div class="mt-4 border-t border-gray-100 pt-4">
           {lines.length === 0 ? (
             <p class="text-sm text-gray-500">Aucune dépense pour cette période.</p>

@@ -2,17 +2,12 @@
 // so that it can be tested without a browser. Amounts are summed in whole
 // cents: the stored amounts hold whole cents, and so do the figures shown.
 import type { Depense, Locataire, LoyerForm, LoyerMensuel, Lot } from '../../api';
-import { readDecimalText } from '../../shell/numberText';
+import { readDecimalInput } from '../../shell/numberText';
+import { PAYMENT_METHODS } from '../../shell/paymentMethods';
 
 export { dayKey, monthKey } from '../../shell/format';
 
-export const PAIEMENT_MOYENS = [
-  { code: 'virement', label: 'Virement' },
-  { code: 'cheque', label: 'Chèque' },
-  { code: 'prelevement', label: 'Prélèvement' },
-  { code: 'especes', label: 'Espèces' },
-  { code: 'autre', label: 'Autre' },
-] as const;
+export const PAIEMENT_MOYENS = PAYMENT_METHODS;
 
 export const DEFAULT_PAIEMENT_MOYEN = 'virement';
 
@@ -40,9 +35,9 @@ export function roundCents(amount: number): number {
   return fromCents(toCents(amount));
 }
 
-/** A number box's text as an amount: empty or unreadable text counts as 0. */
+/** An amount box's text read the French way ("1 200,50"); empty or unreadable text counts as 0. */
 export function parseAmountInput(text: string): number {
-  return readDecimalText(text) ?? 0;
+  return readDecimalInput(text) ?? 0;
 }
 
 /** An amount as a number box shows it: 440 → "440", 12.5 → "12.5". */

@@ -53,15 +53,18 @@ export function QuittancesPage() {
   // Only the answer to the latest list request is kept.
   const listRequest = useRef(0);
 
+  // The tenant choice is hidden for the whole month's receipts, and then narrows nothing.
+  const listedTenant = mode === 'single' ? selectedId : null;
+
   const loadReceipts = useCallback(async () => {
     const request = ++listRequest.current;
     try {
-      const list = await listQuittances(selectedId, year === '' ? null : year);
+      const list = await listQuittances(listedTenant, year === '' ? null : year);
       if (request === listRequest.current) setReceipts(list);
     } catch (e) {
       if (request === listRequest.current) fail(e);
     }
-  }, [selectedId, year, fail]);
+  }, [listedTenant, year, fail]);
 
   useEffect(() => {
     listLocataires().then(setTenants, fail);

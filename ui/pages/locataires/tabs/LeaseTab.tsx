@@ -1,9 +1,8 @@
 import { useState } from 'preact/hooks';
 import { saveBail, type Bail } from '../../../api';
 import { DetailNote, DetailRow, DetailSection, HIGHLIGHT } from '../../../shell/detailLines';
-import { DateField, FormButtons, OptionalTextField, TypedNumberField, type TypedNumberFieldProps } from '../../../shell/fields';
+import { AmountField, AmountForm, DateField, FormButtons, OptionalTextField } from '../../../shell/fields';
 import { formatAmount, orDash } from '../../../shell/format';
-import { readDecimalText } from '../../../shell/numberText';
 import { useFailureNotice, useNotification } from '../../../shell/notifications';
 import { defaultBail, leaseMonthsError } from '../tenantModel';
 import type { TenantTabProps } from './tabProps';
@@ -79,11 +78,6 @@ function LeaseView({ bail, onEdit }: { bail: Bail; onEdit: () => void }) {
   );
 }
 
-/** A decimal text box that takes "," for the point; text that is no number leaves the value alone. */
-function DecimalField(props: Omit<TypedNumberFieldProps, 'read' | 'decimal'>) {
-  return <TypedNumberField {...props} decimal read={readDecimalText} />;
-}
-
 interface LeaseFormProps {
   draft: Bail;
   onChange: (bail: Bail) => void;
@@ -95,7 +89,7 @@ function LeaseForm({ draft, onChange, onSubmit, onCancel }: LeaseFormProps) {
   const set = <K extends keyof Bail>(key: K) => (value: Bail[K]) => onChange({ ...draft, [key]: value });
   const heading = (text: string) => <h4 class="pt-2 text-sm font-semibold text-gray-800">{text}</h4>;
   return (
-    <form class="space-y-3" data-testid="lease-form" onSubmit={onSubmit}>
+    <AmountForm class="space-y-3" testId="lease-form" onSubmit={onSubmit}>
       {heading('Contrat')}
       <div class="grid grid-cols-2 gap-3">
         <OptionalTextField label="Type de bail" value={draft.type_bail} onChange={set('type_bail')} />
@@ -108,12 +102,12 @@ function LeaseForm({ draft, onChange, onSubmit, onCancel }: LeaseFormProps) {
           value={draft.date_revision_anniversaire}
           onChange={set('date_revision_anniversaire')}
         />
-        <DecimalField
+        <AmountField
           label="Durée (mois)"
           value={draft.duree_mois ?? 0}
           onChange={(months) => set('duree_mois')(months === 0 ? null : months)}
         />
-        <DecimalField label="Préavis (mois)" value={draft.preavis_mois} onChange={set('preavis_mois')} />
+        <AmountField label="Préavis (mois)" value={draft.preavis_mois} onChange={set('preavis_mois')} />
         <OptionalTextField label="Caution" value={draft.caution} onChange={set('caution')} />
       </div>
       <label class="flex items-center gap-2 text-sm text-gray-700">
@@ -126,7 +120,7 @@ function LeaseForm({ draft, onChange, onSubmit, onCancel }: LeaseFormProps) {
       </label>
 
       {heading('Financier')}
-      <DecimalField label="Dépôt de garantie (€)" value={draft.depot_garantie} onChange={set('depot_garantie')} />
+      <AmountField label="Dépôt de garantie (€)" value={draft.depot_garantie} onChange={set('depot_garantie')} />
 
       {heading('Garant')}
       <OptionalTextField label="Nom" value={draft.garant_nom} onChange={set('garant_nom')} />
@@ -146,6 +140,6 @@ function LeaseForm({ draft, onChange, onSubmit, onCancel }: LeaseFormProps) {
       />
 
       <FormButtons onCancel={onCancel} />
-    </form>
+    </AmountForm>
   );
 }

@@ -3,8 +3,8 @@ import { getPaymentHistory, listQuittances, type PaymentHistory, type Quittance 
 import { YearSelect } from '../../../shell/fields';
 import { EMPTY, formatAmount, formatDate } from '../../../shell/format';
 import { useFailureNotice } from '../../../shell/notifications';
+import { paymentMethodLabel } from '../../../shell/paymentMethods';
 import {
-  capitalizeWords,
   hasComment,
   monthLabel,
   noPaymentText,
@@ -69,18 +69,19 @@ export function PaymentsTab({ tenant, detail, detailLoading }: TenantTabProps) {
       ) : history ? (
         <>
           <div class="overflow-x-auto rounded-lg border border-gray-100">
-            <table class="tenant-detail-table w-full text-sm">
+            {/* Small type, tight cells, plain-case headings and a month that may go over its year keep the nine columns within the card from 1600 px. */}
+            <table class="tenant-detail-table w-full text-xs">
               <thead>
-                <tr class="table-header">
-                  <th class="px-1.5 py-2">Période</th>
-                  <th class="px-1.5 py-2 text-right">Dû</th>
-                  <th class="px-1.5 py-2 text-right">Versé</th>
-                  <th class="px-1.5 py-2">Reste</th>
-                  <th class="px-1.5 py-2 text-right">Encours</th>
-                  <th class="px-1.5 py-2">Payé le</th>
-                  <th class="px-1.5 py-2">Moyen</th>
-                  {withComments ? <th class="px-1.5 py-2">Com.</th> : null}
-                  <th class="px-1.5 py-2">Quittance</th>
+                <tr class="table-header text-[11px] tracking-normal normal-case">
+                  <th class="px-1 py-2">Période</th>
+                  <th class="px-1 py-2 text-right">Dû</th>
+                  <th class="px-1 py-2 text-right">Versé</th>
+                  <th class="px-1 py-2">Reste</th>
+                  <th class="px-1 py-2 text-right">Encours</th>
+                  <th class="px-1 py-2">Payé le</th>
+                  <th class="px-1 py-2">Moyen</th>
+                  {withComments ? <th class="px-1 py-2">Com.</th> : null}
+                  <th class="px-1 py-2">Quittance</th>
                 </tr>
               </thead>
               <tbody>
@@ -94,30 +95,30 @@ export function PaymentsTab({ tenant, detail, detailLoading }: TenantTabProps) {
                   entries.map((entry) => {
                     const status = paymentStatus(entry);
                     const receipt = receipts.get(entry.mois);
-                    const means = entry.paiement_moyen == null ? null : capitalizeWords(entry.paiement_moyen);
+                    const means = entry.paiement_moyen ? paymentMethodLabel(entry.paiement_moyen) : null;
                     return (
                       <tr key={entry.id} class="table-row" data-mois={entry.mois}>
-                        <td class="px-1.5 py-2 font-medium text-gray-900">{monthLabel(entry.mois)}</td>
-                        <td class="px-1.5 py-2 text-right tabular-nums">{formatAmount(entry.total_du)}</td>
-                        <td class="px-1.5 py-2 text-right tabular-nums">{formatAmount(entry.total_percu)}</td>
-                        <td class="px-1.5 py-2">
-                          <span class={`badge ${STATUS_BADGE[status.tone]}`}>{status.label}</span>
+                        <td class="px-1 py-2 font-medium whitespace-normal text-gray-900">{monthLabel(entry.mois)}</td>
+                        <td class="px-1 py-2 text-right tabular-nums">{formatAmount(entry.total_du)}</td>
+                        <td class="px-1 py-2 text-right tabular-nums">{formatAmount(entry.total_percu)}</td>
+                        <td class="px-1 py-2">
+                          <span class={`badge px-2 ${STATUS_BADGE[status.tone]}`}>{status.label}</span>
                         </td>
                         <td
-                          class={`px-1.5 py-2 text-right tabular-nums ${entry.encours_cumule > 0 ? 'text-red-600' : 'text-green-600'}`}
+                          class={`px-1 py-2 text-right tabular-nums ${entry.encours_cumule > 0 ? 'text-red-600' : 'text-green-600'}`}
                         >
                           {formatAmount(entry.encours_cumule)}
                         </td>
-                        <td class="px-1.5 py-2">{entry.paiement_date ? formatDate(entry.paiement_date) : EMPTY}</td>
-                        <td class="max-w-28 truncate px-1.5 py-2" title={means ?? undefined}>
+                        <td class="px-1 py-2">{entry.paiement_date ? formatDate(entry.paiement_date) : EMPTY}</td>
+                        <td class="max-w-28 truncate px-1 py-2" title={means ?? undefined}>
                           {means ?? EMPTY}
                         </td>
                         {withComments ? (
-                          <td class="px-1.5 py-2">
+                          <td class="px-1 py-2">
                             {hasComment(entry) ? <span title={entry.commentaire ?? ''}>📝</span> : EMPTY}
                           </td>
                         ) : null}
-                        <td class="px-1.5 py-2">
+                        <td class="px-1 py-2">
                           {receipt?.pdf_path ? (
                             <ReceiptFileLink path={receipt.pdf_path} title="Ouvrir la quittance" />
                           ) : (

@@ -2,6 +2,7 @@
 // tenant's months and receipts, apart from the display.
 
 import type { PaymentHistory, PaymentHistoryEntry, Quittance } from '../../../api';
+import { paymentMethodLabel } from '../../../shell/paymentMethods';
 
 /** "Toutes" ("") is offered beside these: the current year and the five before it, newest first. */
 export function paymentYears(now: Date): string[] {
@@ -83,7 +84,7 @@ export function historyEvents(history: PaymentHistory, receipts: Quittance[]): T
   const events: (Omit<TenantEvent, 'time'> & { text: string })[] = [];
   for (const entry of history.entries) {
     if (!entry.paiement_date) continue;
-    const moyen = entry.paiement_moyen ? entry.paiement_moyen : 'Moyen non renseigné';
+    const moyen = entry.paiement_moyen ? paymentMethodLabel(entry.paiement_moyen) : 'Moyen non renseigné';
     events.push({
       id: `pay-${entry.id}`,
       text: entry.paiement_date,
