@@ -95,6 +95,10 @@ describe('works and contractors pages', () => {
     await editor().getByRole('button', { name: 'Créer' }).click();
     await alert('Validation', "L'immeuble est obligatoire.").waitFor();
     await editor().locator('select[name=immeuble_id]').selectOption(String(tilleuls));
+    await editor().locator('input[name=cout_prevu]').fill('abc');
+    await editor().getByRole('button', { name: 'Créer' }).click();
+    await alert('Validation', '« Coût prévu (€) » n\'est pas un nombre.').waitFor();
+    expect(await works()).toEqual([]);
     await editor().locator('input[name=cout_prevu]').fill('1 250,50');
     await editor().locator('input[name=date_debut]').fill('2024-05-02');
     await editor().getByRole('button', { name: 'Créer' }).click();

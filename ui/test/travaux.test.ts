@@ -2,7 +2,6 @@ import { describe, expect, it } from 'vitest';
 import type { Artisan, Travaux } from '../api';
 import {
   contractorsForCategory,
-  costText,
   emptyTravauxForm,
   formFromWork,
   formToSend,
@@ -10,7 +9,6 @@ import {
   formatWorkDate,
   narrowedLine,
   priorityOption,
-  readCostText,
   searchWorks,
   statusOption,
 } from '../pages/travaux/worksModel';
@@ -78,15 +76,6 @@ describe('works amounts and dates', () => {
     ['', '—'],
   ])('date %j reads %s', (text, want) => {
     expect(formatWorkDate(text)).toBe(want);
-  });
-
-  it('reads typed costs the French way and refuses what is no amount', () => {
-    expect(costText(1250.5)).toBe('1250,5');
-    expect(readCostText(costText(1250.5))).toBe(1250.5);
-    expect(readCostText('1 250,50')).toBe(1250.5);
-    expect(readCostText('')).toBe(0);
-    expect(readCostText('abc')).toBeNull();
-    expect(readCostText('-5')).toBeNull();
   });
 });
 

@@ -1,26 +1,15 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import { saveTravaux, type Artisan, type Immeuble, type Lot, type TravauxForm } from '../../api';
 import { Dialog } from '../../shell/Dialog';
-import { Field } from '../../shell/fields';
+import { AmountField, AmountForm, Field } from '../../shell/fields';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
 import { workCategories } from '../../shell/workCategories';
-import {
-  contractorLabel,
-  contractorsForCategory,
-  costText,
-  formToSend,
-  narrowedLine,
-  readCostText,
-  travauxPriorityOptions,
-  travauxStatusOptions,
-} from './worksModel';
+import { contractorLabel, contractorsForCategory, formToSend, narrowedLine, travauxPriorityOptions, travauxStatusOptions } from './worksModel';
 
 const COSTS = [
   { key: 'cout_prevu', label: 'Coût prévu (€)' },
   { key: 'cout_reel', label: 'Coût réel (€)' },
 ] as const;
-
-type CostKey = (typeof COSTS)[number]['key'];
 
 /** The form of one work in a dialog; it starts afresh whenever it is given another form. */
 export function TravauxEditor(props: {
@@ -34,12 +23,8 @@ export function TravauxEditor(props: {
   const notify = useNotification();
   const fail = useFailureNotice();
   const [form, setForm] = useState(props.initial);
-  const [costs, setCosts] = useState(() => ({ cout_prevu: costText(props.initial.cout_prevu), cout_reel: costText(props.initial.cout_reel) }));
   const [saving, setSaving] = useState(false);
-  useEffect(() => {
-    setForm(props.initial);
-    setCosts({ cout_prevu: costText(props.initial.cout_prevu), cout_reel: costText(props.initial.cout_reel) });
-  }, [props.initial]);
+  useEffect(() => setForm(props.initial), [props.initial]);
 
   const set = <K extends keyof TravauxForm>(key: K, value: TravauxForm[K]) => setForm((f) => ({ ...f, [key]: value }));
   const lotChoices = useMemo(
@@ -60,18 +45,14 @@ export function TravauxEditor(props: {
       notify.error('Validation', "L'immeuble est obligatoire.");
       return;
     }
-    const typed: Partial<Record<CostKey, number>> = {};
-    for (const { key, label } of COSTS) {
-      const value = readCostText(costs[key]);
-      if (value === null) {
-        notify.error('Validation', `${label} : montant invalide.`);
-        return;
-      }
-      typed[key] = value;
+    const negative = COSTS.find(({ key }) => form[key] < 0);
+    if (negative) {
+      notify.error('Validation', `« ${negative.label} » ne peut pas être négatif.`);
+      return;
     }
     setSaving(true);
     try {
-      await saveTravaux(formToSend({ ...form, ...typed }));
+      await saveTravaux(formToSend(form));
       notify.success(form.id !== null ? 'Travaux mis à jour' : 'Chantier créé');
       props.onSaved();
     } catch (e) {
@@ -95,14 +76,7 @@ export function TravauxEditor(props: {
 
   return (
     <Dialog title={form.id !== null ? 'Modifier le chantier' : 'Nouveau chantier'} onClose={props.onCancel} testId="travaux-editor">
-      <form
-        noValidate
-        class="grid grid-cols-1 gap-3 md:grid-cols-2"
-        onSubmit={(event) => {
-          event.preventDefault();
-          void submit();
-        }}
-      >
+      <AmountForm class="grid grid-cols-1 gap-3 md:grid-cols-2" onSubmit={() => void submit()}>
         <div class="md:col-span-2">
           <Field label="Titre *">
             <input class="input" name="titre" placeholder="Ex : Rénovation salle de bain" value={form.titre} onInput={(e) => set('titre', e.currentTarget.value)} />
@@ -160,19 +134,7 @@ export function TravauxEditor(props: {
           ))}
         </div>
         {COSTS.map(({ key, label }) => (
-          <Field key={key} label={label}>
-            <input
-              class="input tabular-nums"
-              type="text"
-              inputMode="decimal"
-              name={key}
-              value={costs[key]}
-              onInput={(e) => {
-                const text = e.currentTarget.value;
-                setCosts((c) => ({ ...c, [key]: text }));
-              }}
-            />
-          </Field>
+          <AmountField key={key} label={label} name={key} value={form[key]} onChange={(v) => set(key, v)} />
         ))}
         <div class="md:col-span-2">
           <Field label="Description">
@@ -192,7 +154,7 @@ export function TravauxEditor(props: {
             {saving ? 'Enregistrement…' : form.id !== null ? 'Mettre à jour' : 'Créer'}
           </button>
         </div>
-      </form>
+      </AmountForm>
     </Dialog>
   );
 }

@@ -1,7 +1,6 @@
 // What the works page shows and sends, apart from how it draws it.
 import type { Artisan, Travaux, TravauxForm, WorkDetails } from '../../api';
 import { formatDate } from '../../shell/format';
-import { parseDecimalInput } from '../../shell/numberText';
 import { splitSpecialities } from '../../shell/workCategories';
 
 interface CodeOption {
@@ -138,18 +137,3 @@ export function formatUploadTime(text: string): string {
   return Number.isNaN(when.getTime()) ? text : when.toLocaleString('fr-FR');
 }
 
-/** A cost as its box first shows it, the French way: "1250,5", or "0". */
-export function costText(value: number): string {
-  return Number.isFinite(value) ? String(value).replace('.', ',') : '0';
-}
-
-/**
- * A typed cost, read the French way ("1 250,50"): an empty box is 0; a text without any digit,
- * or a negative amount, is refused (null).
- */
-export function readCostText(text: string): number | null {
-  if (text.trim() === '') return 0;
-  if (!/\d/.test(text)) return null;
-  const value = parseDecimalInput(text);
-  return value < 0 ? null : value;
-}
