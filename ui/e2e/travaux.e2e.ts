@@ -253,4 +253,14 @@ describe('works and contractors pages', () => {
     await page.getByTestId('artisan-count').filter({ hasText: '0 artisans' }).waitFor();
     await page.getByTestId('artisan-list').getByRole('button', { name: '+ Ajouter un artisan' }).waitFor();
   });
+
+  it('selects a contractor made since the list was loaded when another page asks for it', async () => {
+    const id = await server.call<number>('save_artisan', {
+      form: { nom: 'Toits Durand', specialite: 'Toiture', telephone: '', email: '', siret: '', assurance: '', rib: '', rating: null, rating_comment: '', notes: '' },
+    });
+    await navigateFrame(page, { page: 'artisans', focusArtisanId: id });
+    await page.locator(`[data-artisan-id="${id}"][data-selected=true]`).waitFor();
+    await page.getByTestId('artisan-info').getByText('Toits Durand').waitFor();
+    await page.getByTestId('artisan-count').filter({ hasText: '1 artisan' }).waitFor();
+  });
 });
