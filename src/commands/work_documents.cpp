@@ -1,18 +1,14 @@
 #include "commands/work_documents.hpp"
 
-#include "services/document_storage_service.hpp"
-
 namespace fw {
 
 // Not owner-scoped: a work's or a contractor's documents are reached by its id alone.
 
 Result<std::int64_t> add_work_document(AppState& state, std::int64_t work_id, std::string document_type,
                                        std::string source_file_path, std::optional<std::string> original_filename,
-                                       std::optional<std::string> expiration_date,
-                                       std::optional<std::string> comment) {
+                                       std::optional<std::string> expiration_date, std::optional<std::string> comment) {
   FW_TRY_ASSIGN(db, lock_connection(state));
-  FW_TRY_ASSIGN(documents, resolve_documents_base_dir(*db, state.default_documents_dir));
-  return store_work_document(*db, documents, work_id,
+  return store_work_document(*db, state.default_documents_dir, work_id,
                              {std::move(document_type), std::move(source_file_path), std::move(original_filename),
                               std::move(expiration_date), std::move(comment)});
 }
@@ -28,15 +24,13 @@ Result<void> delete_work_document(AppState& state, std::int64_t id) {
 }
 
 Result<std::int64_t> add_contractor_document(AppState& state, std::int64_t contractor_id, std::string document_type,
-                                             std::string source_file_path,
-                                             std::optional<std::string> original_filename,
+                                             std::string source_file_path, std::optional<std::string> original_filename,
                                              std::optional<std::string> expiration_date,
                                              std::optional<std::string> comment) {
   FW_TRY_ASSIGN(db, lock_connection(state));
-  FW_TRY_ASSIGN(documents, resolve_documents_base_dir(*db, state.default_documents_dir));
-  return store_contractor_document(*db, documents, contractor_id,
-                                   {std::move(document_type), std::move(source_file_path),
-                                    std::move(original_filename), std::move(expiration_date), std::move(comment)});
+  return store_contractor_document(*db, state.default_documents_dir, contractor_id,
+                                   {std::move(document_type), std::move(source_file_path), std::move(original_filename),
+                                    std::move(expiration_date), std::move(comment)});
 }
 
 Result<std::vector<ContractorDocument>> list_contractor_documents(AppState& state, std::int64_t contractor_id) {

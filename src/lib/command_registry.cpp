@@ -29,6 +29,8 @@ const CommandTable& command_table() {
     register_travaux_commands(t);
     register_artisan_commands(t);
     register_work_documents_commands(t);
+    register_documents_commands(t);
+    register_contract_documents_commands(t);
     register_charges_commands(t);
     return t;
   }();

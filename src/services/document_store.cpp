@@ -1,12 +1,12 @@
 #include "services/document_store.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <fmt/format.h>
 #include <system_error>
 
 #include "util/dates.hpp"
@@ -33,6 +33,31 @@ void sync_folder(const fs::path& folder) {
     ::fsync(fd);
     ::close(fd);
   }
+}
+
+// A copy being written: ".upload-<hex>.part" in the record's folder.
+constexpr std::string_view kUploadPrefix = ".upload-";
+constexpr std::string_view kUploadSuffix = ".part";
+constexpr std::size_t kUploadDigits = 12;
+
+bool is_upload_temp_name(std::string_view name) {
+  if (name.size() != kUploadPrefix.size() + kUploadDigits + kUploadSuffix.size()) return false;
+  if (!name.starts_with(kUploadPrefix) || !name.ends_with(kUploadSuffix)) return false;
+  const auto digits = name.substr(kUploadPrefix.size(), kUploadDigits);
+  return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// The stored name cut, when needed, so that it and a " (9999)" fit the file
+// systems' longest name; the extension and whole UTF-8 characters are kept.
+std::string fitted_name(const std::string& name) {
+  constexpr std::size_t room = kMaxFileNameBytes - 7;
+  if (name.size() <= room) return name;
+  std::string extension = fs::path(name).extension().string();
+  if (extension.size() > 16) extension.clear();
+  const std::string stem = name.substr(0, name.size() - extension.size());
+  std::size_t keep = room - extension.size();
+  while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80) --keep;
+  return stem.substr(0, keep) + extension;
 }
 
 // "<stamp>_<name>" for the first try, then "<stamp>_<stem> (n)<ext>".
@@ -80,12 +105,14 @@ Result<fs::path> copy_to_temporary(DocumentSource& source, const fs::path& folde
   fs::path temp;
   int out = -1;
   for (int attempt = 0; attempt < 16 && out < 0; ++attempt) {
-    FW_TRY_ASSIGN(suffix, random_hex(12));
-    temp = folder / (".upload-" + suffix + ".part");
+    FW_TRY_ASSIGN(suffix, random_hex(kUploadDigits));
+    temp = folder / (std::string(kUploadPrefix) + suffix + std::string(kUploadSuffix));
     out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (out < 0 && errno != EEXIST) return fail(errno_text(errno));
   }
   if (out < 0) return fail(errno_text(EEXIST));
+  // Held until closed: a sweep by another process leaves a copy being written.
+  lock_temp_file(out);
   auto copied = copy_all(source.fd(), out);
   if (copied && ::fsync(out) != 0) copied = fail(errno_text(errno));
   if (::close(out) != 0 && copied) copied = fail(errno_text(errno));
@@ -114,9 +141,7 @@ std::optional<fs::path> file_in_record_folder(std::string_view file_path, const 
 
 }  // namespace
 
-RecordFolder work_record_folder(std::int64_t work_id) {
-  return {"work_documents", "work_" + std::to_string(work_id)};
-}
+RecordFolder work_record_folder(std::int64_t work_id) { return {"work_documents", "work_" + std::to_string(work_id)}; }
 
 RecordFolder contractor_record_folder(std::int64_t contractor_id) {
   return {"contractor_documents", "contractor_" + std::to_string(contractor_id)};
@@ -184,15 +209,14 @@ std::string contract_document_name(std::string_view source_file_name) {
 }
 
 std::string document_timestamp(std::chrono::system_clock::time_point now) {
-  const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   return format_local(now, "%Y%m%d%H%M%S") + fmt::format("{:03}", millis);
 }
 
 // ---- storing and removing -------------------------------------------------------
 
-Result<StoredDocument> store_document(DocumentSource& source, const fs::path& documents_dir,
-                                      const RecordFolder& folder, std::string_view name, std::string_view stamp) {
+Result<StoredDocument> store_document(DocumentSource& source, const fs::path& documents_dir, const RecordFolder& folder,
+                                      std::string_view name, std::string_view stamp) {
   StoredDocument stored;
   auto undo = [&](std::string message) {
     discard_stored_document(stored);
@@ -207,9 +231,11 @@ Result<StoredDocument> store_document(DocumentSource& source, const fs::path& do
     if (made) stored.made_folders.push_back(record);
   }
 
+  // Copies that a crash or a kill cut short.
+  remove_abandoned_temp_files(record, is_upload_temp_name);
   auto temp = copy_to_temporary(source, record);
   if (!temp) return undo(std::move(temp).error());
-  const std::string stored_name = std::string(stamp) + "_" + std::string(name);
+  const std::string stored_name = fitted_name(std::string(stamp) + "_" + std::string(name));
   for (int n = 1; n < 10000; ++n) {
     const fs::path target = candidate(record, stored_name, n);
     auto named = give_final_name(*temp, target);
@@ -241,7 +267,7 @@ Status remove_document_file(Database& db, const std::string& file_path, const Re
     SELECT (SELECT COUNT(*) FROM work_documents WHERE file_path = ?1)
          + (SELECT COUNT(*) FROM contractor_documents WHERE file_path = ?1)
          + (SELECT COUNT(*) FROM contract_document WHERE file_path = ?1))sql",
-                                                     file_path));
+                                                    file_path));
   if (holders > 0) return {};
   if (::unlink(real->c_str()) != 0 && errno != ENOENT) return fail(errno_text(errno));
   return {};

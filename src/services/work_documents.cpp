@@ -1,6 +1,7 @@
 #include "services/work_documents.hpp"
 
 #include "services/document_expiry.hpp"
+#include "services/document_storage_service.hpp"
 #include "services/document_store.hpp"
 #include "util/safe_files.hpp"
 
@@ -17,9 +18,11 @@ FW_RECORD(StoredRow, file_path, record_id)
 // Copies the source, then runs `insert` with the stored path and the recorded
 // name; a failed insert takes the copy back.
 template <class Insert>
-Result<std::int64_t> store_and_record(Database& db, const std::filesystem::path& documents_dir,
+Result<std::int64_t> store_and_record(Database& db, const std::filesystem::path& default_documents_dir,
                                       const RecordFolder& folder, const DocumentUpload& upload, Insert&& insert) {
+  // The source is checked before any folder is made, the documents folder included.
   FW_TRY_ASSIGN(source, DocumentSource::open(upload.source_file_path));
+  FW_TRY_ASSIGN(documents_dir, resolve_documents_base_dir(db, default_documents_dir));
   const std::string name = recorded_document_name(upload.original_filename, source.file_name());
   const std::string file_name = stored_document_name(upload.original_filename, source.file_name());
   FW_TRY_ASSIGN(stored, store_document(source, documents_dir, folder, file_name, document_timestamp()));
@@ -46,7 +49,7 @@ Result<std::vector<WorkDocument>> load_work_documents(Database& db, std::int64_t
       FROM work_documents
      WHERE work_id = ?1
      ORDER BY uploaded_at DESC, id DESC)sql",
-                                                       work_id));
+                                                      work_id));
   flag_all(documents);
   return documents;
 }
@@ -57,34 +60,34 @@ Result<std::vector<ContractorDocument>> load_contractor_documents(Database& db, 
       FROM contractor_documents
      WHERE contractor_id = ?1
      ORDER BY COALESCE(expiration_date, '9999-12-31') ASC, id DESC)sql",
-                                                             contractor_id));
+                                                            contractor_id));
   flag_all(documents);
   return documents;
 }
 
-Result<std::int64_t> store_work_document(Database& db, const std::filesystem::path& documents_dir,
+Result<std::int64_t> store_work_document(Database& db, const std::filesystem::path& default_documents_dir,
                                          std::int64_t work_id, const DocumentUpload& upload) {
-  return store_and_record(db, documents_dir, work_record_folder(work_id), upload,
+  return store_and_record(db, default_documents_dir, work_record_folder(work_id), upload,
                           [&](const std::string& file_path, const std::string& name) {
                             return db.exec(R"sql(
     INSERT INTO work_documents (work_id, document_type, file_path, original_filename, uploaded_at,
                                 expiration_date, comment)
     VALUES (?1, ?2, ?3, ?4, CURRENT_TIMESTAMP, ?5, ?6))sql",
-                                           work_id, upload.document_type, file_path, name,
-                                           upload.expiration_date, upload.comment.value_or(""));
+                                           work_id, upload.document_type, file_path, name, upload.expiration_date,
+                                           upload.comment.value_or(""));
                           });
 }
 
-Result<std::int64_t> store_contractor_document(Database& db, const std::filesystem::path& documents_dir,
+Result<std::int64_t> store_contractor_document(Database& db, const std::filesystem::path& default_documents_dir,
                                                std::int64_t contractor_id, const DocumentUpload& upload) {
-  return store_and_record(db, documents_dir, contractor_record_folder(contractor_id), upload,
+  return store_and_record(db, default_documents_dir, contractor_record_folder(contractor_id), upload,
                           [&](const std::string& file_path, const std::string& name) {
                             return db.exec(R"sql(
     INSERT INTO contractor_documents (contractor_id, document_type, file_path, original_filename,
                                       expiration_date, comment)
     VALUES (?1, ?2, ?3, ?4, ?5, ?6))sql",
-                                           contractor_id, upload.document_type, file_path, name,
-                                           upload.expiration_date, upload.comment.value_or(""));
+                                           contractor_id, upload.document_type, file_path, name, upload.expiration_date,
+                                           upload.comment.value_or(""));
                           });
 }
 
@@ -99,8 +102,8 @@ Status remove_work_document(Database& db, std::int64_t id) {
 }
 
 Status remove_contractor_document(Database& db, std::int64_t id) {
-  FW_TRY_ASSIGN(row, db.query_optional<StoredRow>(
-                         "SELECT file_path, contractor_id FROM contractor_documents WHERE id = ?1", id));
+  FW_TRY_ASSIGN(
+      row, db.query_optional<StoredRow>("SELECT file_path, contractor_id FROM contractor_documents WHERE id = ?1", id));
   if (!row) return {};
   FW_TRY_ASSIGN(tx, db.begin_immediate());
   FW_TRY(db.exec("DELETE FROM contractor_documents WHERE id = ?1", id));

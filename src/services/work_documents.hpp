@@ -28,8 +28,8 @@ struct WorkDocument {
   bool expires_soon = false;
   std::optional<std::int64_t> days_until_expiration;
 };
-FW_RECORD(WorkDocument, id, work_id, document_type, file_path, original_filename, uploaded_at, expiration_date,
-          comment, is_expired, expires_soon, days_until_expiration)
+FW_RECORD(WorkDocument, id, work_id, document_type, file_path, original_filename, uploaded_at, expiration_date, comment,
+          is_expired, expires_soon, days_until_expiration)
 
 struct ContractorDocument {
   std::int64_t id = 0;
@@ -43,8 +43,8 @@ struct ContractorDocument {
   bool expires_soon = false;
   std::optional<std::int64_t> days_until_expiration;
 };
-FW_RECORD(ContractorDocument, id, contractor_id, document_type, file_path, original_filename, expiration_date,
-          comment, is_expired, expires_soon, days_until_expiration)
+FW_RECORD(ContractorDocument, id, contractor_id, document_type, file_path, original_filename, expiration_date, comment,
+          is_expired, expires_soon, days_until_expiration)
 
 // What an attach receives besides the work or contractor id.
 struct DocumentUpload {
@@ -63,12 +63,13 @@ Result<std::vector<WorkDocument>> load_work_documents(Database& db, std::int64_t
 // those without a date last, highest id first among equal texts.
 Result<std::vector<ContractorDocument>> load_contractor_documents(Database& db, std::int64_t contractor_id);
 
-// Copies the file into the record's folder under `documents_dir` and records
+// Copies the file into the record's folder under the documents folder in
+// effect (`default_documents_dir` unless the setting names another) and records
 // it; answers the new row's id. A refused attach (source, copy or insert, an
 // unknown work or contractor included) leaves no file, folder or row.
-Result<std::int64_t> store_work_document(Database& db, const std::filesystem::path& documents_dir,
+Result<std::int64_t> store_work_document(Database& db, const std::filesystem::path& default_documents_dir,
                                          std::int64_t work_id, const DocumentUpload& upload);
-Result<std::int64_t> store_contractor_document(Database& db, const std::filesystem::path& documents_dir,
+Result<std::int64_t> store_contractor_document(Database& db, const std::filesystem::path& default_documents_dir,
                                                std::int64_t contractor_id, const DocumentUpload& upload);
 
 // Deletes the row and its stored file together (see remove_document_file);

@@ -8,6 +8,7 @@
 #include "lib/dispatcher.hpp"
 #include "services/app_lock.hpp"
 #include "services/document_storage_service.hpp"
+#include "services/document_store.hpp"
 #include "shell/opener.hpp"
 
 namespace fw::shell {
@@ -53,19 +54,16 @@ Result<std::optional<fs::path>> openable_path(AppState& state, std::string_view 
   const fs::path requested{std::string(raw)};
   if (!requested.is_absolute()) return std::optional<fs::path>{};
 
-  fs::path documents;
-  {
-    FW_TRY_ASSIGN(db, lock_connection(state));
-    FW_TRY_ASSIGN(folder, resolve_documents_base_dir(*db, state.default_documents_dir));
-    documents = std::move(folder);
-  }
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(documents, resolve_documents_base_dir(*db, state.default_documents_dir));
   auto target = real_path(requested);
   if (!target) return std::optional<fs::path>{};
   for (const auto folder : kOpenableFolders) {
     FW_TRY_ASSIGN(root, real_path(documents / folder));
     if (strictly_under(*target, root)) return std::optional<fs::path>(*target);
   }
-  return std::optional<fs::path>{};
+  // A document stored before the documents folder moved stays where it was recorded.
+  return recorded_document_file(*db, raw);
 }
 
 CommandResult open_url(std::string_view args_text, const Launcher& launch) {

@@ -5,6 +5,7 @@
 #include "services/work_documents.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -12,8 +13,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fmt/format.h>
-
 #include <fstream>
 #include <regex>
 #include <string>
@@ -31,8 +30,8 @@ namespace fs = std::filesystem;
 
 // The local date `offset` days from today, as "YYYY-MM-DD".
 std::string day_from_today(int offset) {
-  const auto day = std::chrono::year_month_day(std::chrono::sys_days(local_calendar_today()) +
-                                               std::chrono::days(offset));
+  const auto day =
+      std::chrono::year_month_day(std::chrono::sys_days(local_calendar_today()) + std::chrono::days(offset));
   return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
                      static_cast<unsigned>(day.day()));
 }
@@ -71,7 +70,7 @@ class WorkDocumentsTest : public AppFixture {
   }
 
   Json add_args(std::int64_t work_id, const fs::path& from, const Json& name = nullptr) {
-    return {{"workId", work_id},      {"documentType", "devis"}, {"sourceFilePath", from.string()},
+    return {{"workId", work_id},        {"documentType", "devis"},   {"sourceFilePath", from.string()},
             {"originalFilename", name}, {"expirationDate", nullptr}, {"comment", nullptr}};
   }
   std::int64_t add_work(const Json& name = nullptr) {
@@ -148,8 +147,8 @@ TEST_F(WorkDocumentsTest, ListsComeInTheirOrderWithTheRecordsKeys) {
   std::vector<std::string> keys;
   for (const auto& item : works[0].items()) keys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "work_id", "document_type", "file_path", "original_filename",
-                                             "uploaded_at", "expiration_date", "comment", "is_expired",
-                                             "expires_soon", "days_until_expiration"}));
+                                            "uploaded_at", "expiration_date", "comment", "is_expired", "expires_soon",
+                                            "days_until_expiration"}));
 
   const auto none = contractor_row("/demo/1.pdf", std::nullopt);
   const auto late = contractor_row("/demo/2.pdf", "2030-01-01");
@@ -272,6 +271,12 @@ TEST_F(WorkDocumentsTest, RefusedAttachesLeaveNoFileFolderOrRow) {
     EXPECT_FALSE(fs::exists(documents / "contractor_documents"));
   }
 
+  // Not even a chosen documents folder is made for a refused source.
+  store("documents_base_dir", (dir / "Nouveau dossier").string());
+  EXPECT_EQ(err("add_work_document", add_args(work, dir / "absent.pdf")), kSourceNotFoundText);
+  EXPECT_FALSE(fs::exists(dir / "Nouveau dossier"));
+  store("documents_base_dir", "");
+
   // With the kind folder there already, only the record folder made for the refused add goes.
   add_work();
   EXPECT_EQ(err("add_work_document", add_args(9999, source)), "FOREIGN KEY constraint failed");
@@ -280,11 +285,33 @@ TEST_F(WorkDocumentsTest, RefusedAttachesLeaveNoFileFolderOrRow) {
   EXPECT_EQ(count("work_documents"), 1);
 }
 
+TEST_F(WorkDocumentsTest, LongNamesAreCutToFitAndAbandonedCopiesSwept) {
+  // 300 bytes of two-byte letters: the stored name is cut between letters, its extension kept.
+  std::string long_name;
+  for (int i = 0; i < 150; ++i) long_name += "é";
+  long_name += ".pdf";
+  const auto id = add_work(long_name);
+  const fs::path stored = path_of(id);
+  EXPECT_LE(stored.filename().string().size(), 248u);
+  EXPECT_TRUE(stored.filename().string().ends_with("é.pdf"));
+  EXPECT_EQ(read_file(stored), "%PDF devis");
+  EXPECT_EQ(scalar<std::string>("SELECT original_filename FROM work_documents WHERE id = " + std::to_string(id)),
+            long_name);
+
+  const fs::path abandoned = work_folder(work) / ".upload-0123456789ab.part";
+  const fs::path kept = work_folder(work) / ".upload-notmine.part";
+  write_text(abandoned, "cut short");
+  write_text(kept, "a file of the user's");
+  add_work();
+  EXPECT_FALSE(fs::exists(abandoned));
+  EXPECT_TRUE(fs::exists(kept));
+}
+
 TEST_F(WorkDocumentsTest, TwoStoresInOneMillisecondKeepBothFiles) {
   const fs::path other = dir / "incoming/autre.txt";
   write_text(other, "second");
-  for (const auto& [name, first, second] : {std::tuple{"devis.pdf", "devis.pdf", "devis (2).pdf"},
-                                            std::tuple{"README", "README", "README (2)"}}) {
+  for (const auto& [name, first, second] :
+       {std::tuple{"devis.pdf", "devis.pdf", "devis (2).pdf"}, std::tuple{"README", "README", "README (2)"}}) {
     std::vector<fs::path> paths;
     for (const auto& from : {source, other}) {
       auto opened = DocumentSource::open(from.string());
@@ -323,8 +350,8 @@ TEST_F(WorkDocumentsTest, DeleteRemovesOnlyTheRowsOwnUnsharedFile) {
   const fs::path other_file = path_of(other_id);
   const fs::path link = work_folder(work) / "20250101000000000_lien.pdf";
   fs::create_symlink(outside, link);
-  for (const std::string& path : {std::string("/demo/travaux/work_doc_1_0.pdf"), outside.string(),
-                                  other_file.string(), link.string(), std::string("work_documents/work_1/x.pdf")}) {
+  for (const std::string& path : {std::string("/demo/travaux/work_doc_1_0.pdf"), outside.string(), other_file.string(),
+                                  link.string(), std::string("work_documents/work_1/x.pdf")}) {
     SCOPED_TRACE(path);
     const auto row = work_row(path);
     EXPECT_TRUE(ok("delete_work_document", {{"id", row}}).is_null());

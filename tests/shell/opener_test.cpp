@@ -166,6 +166,26 @@ TEST_F(OpenerTest, PathScopeFollowsTheDocumentsFolderSetting) {
                                                fs::weakly_canonical(old_receipt).string()}));
 }
 
+TEST_F(OpenerTest, RecordedDocumentsStillOpenAfterTheDocumentsFolderMoved) {
+  sql("INSERT INTO travaux (id, titre) VALUES (4, 'Toiture')");
+  const fs::path stored = touch(documents / "work_documents" / "work_4" / "20250301102000123_devis.pdf");
+  const fs::path unrecorded = touch(documents / "work_documents" / "work_4" / "20250301102000124_autre.pdf");
+  const fs::path foreign = touch(dir / "ailleurs" / "devis.pdf");
+  for (const auto& path : {stored, foreign}) {
+    sql("INSERT INTO work_documents (work_id, file_path) VALUES (4, ?1)", path.string());
+  }
+  ASSERT_TRUE(put_config_value(db(), "documents_base_dir", (dir / "Nouveau dossier").string()));
+
+  EXPECT_EQ(run("plugin:opener|open_path", {{"path", stored.string()}}), CommandResult("null"));
+  EXPECT_EQ(launched, std::vector<std::string>{fs::canonical(stored).string()});
+  for (const auto& path : {unrecorded, foreign}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(run("plugin:opener|open_path", {{"path", path.string()}}),
+              CommandResult(fail("Not allowed to open path " + path.string())));
+  }
+  EXPECT_EQ(launched.size(), 1u);
+}
+
 TEST_F(OpenerTest, NoPathOpensWhileTheApplicationIsLocked) {
   const fs::path receipt = touch(documents / "quittances" / "a.pdf");
   ASSERT_TRUE(put_config_value(db(), "app_password_hash", "$2b$12$abcdefghijklmnopqrstuu"));

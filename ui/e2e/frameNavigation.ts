@@ -12,6 +12,7 @@ export interface FrameRequest {
   focusLocataireId?: number | null;
   focusTravauxId?: number | null;
   focusArtisanId?: number | null;
+  focusGedDocumentId?: number | null;
 }
 
 export type FrameState = Record<string, unknown>;

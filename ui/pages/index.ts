@@ -4,7 +4,9 @@ import { AuditJournalPage } from './audit/AuditJournalPage';
 import { OwnersPage } from './bailleurs/OwnersPage';
 import { ChargesPage } from './charges/ChargesPage';
 import { ConfigurationPage } from './configuration/ConfigurationPage';
+import { ContratsPage } from './contrats/ContratsPage';
 import { TrashPage } from './corbeille/TrashPage';
+import { GedPage } from './ged/GedPage';
 import { BuildingsPage } from './immeubles/BuildingsPage';
 import { LotsPage } from './lots/LotsPage';
 import { TenantsPage } from './locataires/TenantsPage';
@@ -22,6 +24,8 @@ export const pages: PageRegistry = {
   travaux: TravauxPage,
   artisans: ArtisansPage,
   charges: ChargesPage,
+  ged: GedPage,
+  contrats: ContratsPage,
   bailleurs: OwnersPage,
   corbeille: TrashPage,
   audit: AuditJournalPage,

@@ -28,6 +28,8 @@ void register_email_commands(CommandTable& table);
 void register_travaux_commands(CommandTable& table);
 void register_artisan_commands(CommandTable& table);
 void register_work_documents_commands(CommandTable& table);
+void register_documents_commands(CommandTable& table);
+void register_contract_documents_commands(CommandTable& table);
 void register_charges_commands(CommandTable& table);
 
 }  // namespace fw
