@@ -26,6 +26,8 @@ const CommandTable& command_table() {
     register_import_commands(t);
     register_quittance_commands(t);
     register_email_commands(t);
+    register_travaux_commands(t);
+    register_artisan_commands(t);
     register_work_documents_commands(t);
     register_documents_commands(t);
     register_contract_documents_commands(t);

@@ -10,6 +10,8 @@ export interface FrameRequest {
   focusImmeubleId?: number | null;
   focusLotId?: number | null;
   focusLocataireId?: number | null;
+  focusTravauxId?: number | null;
+  focusArtisanId?: number | null;
   focusGedDocumentId?: number | null;
 }
 

@@ -1,4 +1,5 @@
 import type { PageRegistry } from '../shell/pageProps';
+import { ArtisansPage } from './artisans/ArtisansPage';
 import { AuditJournalPage } from './audit/AuditJournalPage';
 import { OwnersPage } from './bailleurs/OwnersPage';
 import { ChargesPage } from './charges/ChargesPage';
@@ -11,6 +12,7 @@ import { LotsPage } from './lots/LotsPage';
 import { TenantsPage } from './locataires/TenantsPage';
 import { LoyersPage } from './loyers/LoyersPage';
 import { QuittancesPage } from './quittances/QuittancesPage';
+import { TravauxPage } from './travaux/TravauxPage';
 
 /** One line per page: `pageId: Component`. A page id without a line shows an empty content area. */
 export const pages: PageRegistry = {
@@ -19,6 +21,8 @@ export const pages: PageRegistry = {
   locataires: TenantsPage,
   loyers: LoyersPage,
   quittances: QuittancesPage,
+  travaux: TravauxPage,
+  artisans: ArtisansPage,
   charges: ChargesPage,
   ged: GedPage,
   contrats: ContratsPage,

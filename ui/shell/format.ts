@@ -14,6 +14,22 @@ export function formatEuro(value: number | null | undefined): string {
   return isNumber(value) ? euro.format(value) : EMPTY;
 }
 
+const euroAmount = new Intl.NumberFormat('fr-FR', { style: 'currency', currency: 'EUR', minimumFractionDigits: 0, maximumFractionDigits: 2 });
+
+/** 1500 → "1 500 €", 1234.5 → "1 234,5 €": the French currency form without forced decimals. */
+export function formatEuroAmount(value: number | null | undefined): string {
+  return isNumber(value) ? euroAmount.format(value) : EMPTY;
+}
+
+/** An amount rounded to the cent, "+" before a positive one: 250.004 → "+250 €", -20 → "-20 €", 0 → "0 €". */
+export function formatSignedEuro(value: number | null | undefined): string {
+  if (!isNumber(value)) return EMPTY;
+  const cents = Math.round(value * 100) / 100;
+  // Never "-0 €".
+  if (cents === 0) return euroAmount.format(0);
+  return cents > 0 ? `+${euroAmount.format(cents)}` : euroAmount.format(cents);
+}
+
 /** 1234.5 → "1234.50 €" (two decimals with a point), for pages that keep to that form. */
 export function formatAmount(value: number | null | undefined): string {
   return isNumber(value) ? `${value.toFixed(2)} €` : EMPTY;

@@ -25,6 +25,8 @@ void register_payment_history_commands(CommandTable& table);
 void register_import_commands(CommandTable& table);
 void register_quittance_commands(CommandTable& table);
 void register_email_commands(CommandTable& table);
+void register_travaux_commands(CommandTable& table);
+void register_artisan_commands(CommandTable& table);
 void register_work_documents_commands(CommandTable& table);
 void register_documents_commands(CommandTable& table);
 void register_contract_documents_commands(CommandTable& table);

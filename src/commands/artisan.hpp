@@ -1,0 +1,42 @@
+#pragma once
+// The contractors' register, shared by every owner, with each contractor's
+// figures and detail.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/app_state.hpp"
+#include "services/contractor_detail_service.hpp"
+#include "services/contractor_stats_repository.hpp"
+#include "util/record.hpp"
+
+namespace fw {
+
+inline constexpr std::string_view kArtisanIntrouvableText = "Artisan introuvable.";
+inline constexpr std::string_view kRatingRangeText = "La note doit être comprise entre 1 et 5.";
+
+struct ArtisanForm {
+  std::optional<std::int64_t> id;
+  std::string nom;
+  std::string specialite;
+  std::string telephone;
+  std::string email;
+  std::string siret;
+  std::string assurance;
+  std::string rib;
+  std::optional<std::int64_t> rating;
+  std::string rating_comment;
+  std::string notes;
+};
+FW_RECORD(ArtisanForm, id, nom, specialite, telephone, email, siret, assurance, rib, rating, rating_comment, notes)
+
+Result<std::vector<Artisan>> list_artisans(AppState& state);
+Result<std::int64_t> save_artisan(AppState& state, ArtisanForm form);
+Result<void> delete_artisan(AppState& state, std::int64_t id);
+Result<std::vector<ContractorStats>> get_contractor_stats(AppState& state, std::optional<std::int64_t> contractor_id);
+Result<ContractorDetails> get_contractor_details(AppState& state, std::int64_t contractor_id);
+
+}  // namespace fw

@@ -1,0 +1,198 @@
+#include "commands/travaux.hpp"
+
+#include <utility>
+
+#include "services/audit_service.hpp"
+#include "services/owner_scope_service.hpp"
+#include "util/money.hpp"
+
+namespace fw {
+
+namespace {
+
+// The owner read by a one-column query; none when there is no row or the owner is NULL.
+Result<std::optional<std::int64_t>> read_owner(Database& db, std::string_view sql, std::int64_t id) {
+  FW_TRY_ASSIGN(found, db.query_optional<std::optional<std::int64_t>>(sql, id));
+  if (!found) return std::optional<std::int64_t>{};
+  return *found;
+}
+
+// A work is the owner's when its building is.
+Status require_owned_work(Database& db, std::int64_t work_id, std::int64_t owner) {
+  FW_TRY_ASSIGN(work_owner, read_owner(db, R"sql(
+    SELECT i.owner_id FROM travaux t JOIN immeuble i ON i.id = t.immeuble_id WHERE t.id = ?1)sql",
+                                       work_id));
+  if (!work_owner) return fail(std::string(kTravauxIntrouvablesText));
+  if (*work_owner != owner) return fail(std::string(kTravauxInterditsText));
+  return {};
+}
+
+// Every work is on one of the owner's buildings; its lot, when it has one, is one of the owner's lots.
+Status check_place(Database& db, const TravauxForm& form, std::int64_t owner) {
+  if (!form.immeuble_id) return fail(std::string(kImmeubleIntrouvableText));
+  FW_TRY_ASSIGN(building_owner, read_owner(db, "SELECT owner_id FROM immeuble WHERE id = ?1", *form.immeuble_id));
+  if (!building_owner) return fail(std::string(kImmeubleIntrouvableText));
+  if (*building_owner != owner) return fail(std::string(kImmeubleInterditText));
+  if (form.lot_id) {
+    FW_TRY_ASSIGN(lot_owner, read_owner(db, "SELECT owner_id FROM lot WHERE id = ?1", *form.lot_id));
+    if (lot_owner != owner) return fail(std::string(kLotIntrouvableText));
+  }
+  return {};
+}
+
+constexpr std::string_view kListSelect = R"sql(
+    SELECT t.id, t.immeuble_id, i.nom, t.lot_id, l.reference_code, t.artisan_id, a.nom, t.titre, t.description,
+           t.categorie, t.date_debut, t.date_fin_prevue, t.date_fin_reelle, t.cout_prevu, t.cout_reel, t.priority,
+           t.statut, t.notes
+      FROM travaux t
+      LEFT JOIN immeuble i ON i.id = t.immeuble_id
+      LEFT JOIN lot l ON l.id = t.lot_id
+      LEFT JOIN artisan a ON a.id = t.artisan_id
+     WHERE i.owner_id = ?1)sql";
+
+}  // namespace
+
+Travaux map_travaux_row(TravauxRow row, std::chrono::year_month_day today) {
+  const auto variance = budget_variance(row.cout_prevu, row.cout_reel);
+  const bool overdue = is_travaux_overdue(row.statut, row.date_fin_prevue, today);
+  return Travaux{.id = row.id,
+                 .immeuble_id = row.immeuble_id,
+                 .immeuble_nom = std::move(row.immeuble_nom),
+                 .lot_id = row.lot_id,
+                 .lot_ref = std::move(row.lot_ref),
+                 .artisan_id = row.artisan_id,
+                 .artisan_nom = std::move(row.artisan_nom),
+                 .titre = std::move(row.titre),
+                 .description = std::move(row.description),
+                 .categorie = std::move(row.categorie),
+                 .date_debut = std::move(row.date_debut),
+                 .date_fin_prevue = std::move(row.date_fin_prevue),
+                 .date_fin_reelle = std::move(row.date_fin_reelle),
+                 .cout_prevu = row.cout_prevu,
+                 .cout_reel = row.cout_reel,
+                 .priority = std::move(row.priority),
+                 .statut = std::move(row.statut),
+                 .budget_variance_amount = variance.amount,
+                 .budget_variance_percent = variance.percent,
+                 .is_overdue = overdue,
+                 .notes = std::move(row.notes)};
+}
+
+Result<std::vector<Travaux>> list_travaux(AppState& state, std::optional<std::int64_t> immeuble_id,
+                                          std::optional<std::int64_t> lot_id, std::optional<std::string> statut) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  // One condition per filter given, so that the indexes on building and lot serve.
+  std::string sql(kListSelect);
+  int parameter = 1;
+  if (immeuble_id) sql += " AND t.immeuble_id = ?" + std::to_string(++parameter);
+  if (lot_id) sql += " AND t.lot_id = ?" + std::to_string(++parameter);
+  if (statut) sql += " AND t.statut = ?" + std::to_string(++parameter);
+  sql += " ORDER BY t.date_debut DESC, t.id DESC";
+
+  FW_TRY_ASSIGN(stmt, db->prepare(sql));
+  parameter = 1;
+  FW_TRY(stmt.bind(parameter, owner));
+  if (immeuble_id) FW_TRY(stmt.bind(++parameter, *immeuble_id));
+  if (lot_id) FW_TRY(stmt.bind(++parameter, *lot_id));
+  if (statut) FW_TRY(stmt.bind(++parameter, *statut));
+
+  const auto today = local_today_date();
+  std::vector<Travaux> works;
+  while (true) {
+    FW_TRY_ASSIGN(has_row, stmt.step());
+    if (!has_row) return works;
+    FW_TRY_ASSIGN(row, stmt.row().read_record<TravauxRow>());
+    works.push_back(map_travaux_row(std::move(row), today));
+  }
+}
+
+Result<std::int64_t> save_travaux(AppState& state, TravauxForm form) {
+  FW_TRY_ASSIGN(cout_prevu, Money::from_input(form.cout_prevu));
+  FW_TRY_ASSIGN(cout_reel, Money::from_input(form.cout_reel));
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  FW_TRY_ASSIGN(tx, db->begin_immediate());
+  FW_TRY(check_place(*db, form, owner));
+  std::int64_t id = 0;
+  if (form.id) {
+    id = *form.id;
+    FW_TRY(require_owned_work(*db, id, owner));
+    FW_TRY(db->exec(R"sql(
+      UPDATE travaux
+         SET immeuble_id = ?1, lot_id = ?2, artisan_id = ?3, titre = ?4, description = ?5, categorie = ?6,
+             date_debut = ?7, date_fin_prevue = ?8, date_fin_reelle = ?9, cout_prevu = ?10, cout_reel = ?11,
+             priority = ?12, statut = ?13, notes = ?14, updated_at = CURRENT_TIMESTAMP
+       WHERE id = ?15)sql",
+                    form.immeuble_id, form.lot_id, form.artisan_id, form.titre, form.description, form.categorie,
+                    form.date_debut, form.date_fin_prevue, form.date_fin_reelle, cout_prevu, cout_reel, form.priority,
+                    form.statut, form.notes, id));
+  } else {
+    FW_TRY(db->exec(R"sql(
+      INSERT INTO travaux (immeuble_id, lot_id, artisan_id, titre, description, categorie, date_debut,
+                           date_fin_prevue, date_fin_reelle, cout_prevu, cout_reel, priority, statut, notes)
+      VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14))sql",
+                    form.immeuble_id, form.lot_id, form.artisan_id, form.titre, form.description, form.categorie,
+                    form.date_debut, form.date_fin_prevue, form.date_fin_reelle, cout_prevu, cout_reel, form.priority,
+                    form.statut, form.notes));
+    id = db->last_insert_rowid();
+  }
+  log_audit(*db, form.id ? "UPDATE" : "CREATE", "travaux", id, form.titre, form.statut);
+  FW_TRY(tx.commit());
+  return id;
+}
+
+Result<void> delete_travaux(AppState& state, std::int64_t id) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  FW_TRY_ASSIGN(tx, db->begin_immediate());
+  FW_TRY(require_owned_work(*db, id, owner));
+  // The title labels the audit entry; an unreadable one leaves it empty.
+  const auto titre = db->query_optional<std::string>("SELECT titre FROM travaux WHERE id = ?1", id);
+  const std::string label = titre && *titre ? **titre : std::string();
+  // Outright: the document rows go by their foreign key, the stored files stay.
+  FW_TRY(db->exec("DELETE FROM travaux WHERE id = ?1", id));
+  log_audit(*db, "DELETE", "travaux", id, label, "");
+  FW_TRY(tx.commit());
+  return {};
+}
+
+Result<TravauxStats> get_travaux_stats(AppState& state) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  // Costs are summed in whole cents, so that the totals are exact.
+  using Counts =
+      std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t>;
+  FW_TRY_ASSIGN(counts, db->query_one<Counts>(R"sql(
+    SELECT COUNT(*),
+           COALESCE(SUM(CASE WHEN t.statut = 'planifie' THEN 1 ELSE 0 END), 0),
+           COALESCE(SUM(CASE WHEN t.statut = 'en_cours' THEN 1 ELSE 0 END), 0),
+           COALESCE(SUM(CASE WHEN t.statut = 'termine' THEN 1 ELSE 0 END), 0),
+           COALESCE(SUM(CASE WHEN t.statut != 'termine' AND t.date_fin_prevue IS NOT NULL
+                              AND date(t.date_fin_prevue) < date('now', 'localtime') THEN 1 ELSE 0 END), 0),
+           COALESCE(SUM(CAST(ROUND(t.cout_prevu * 100) AS INTEGER)), 0),
+           COALESCE(SUM(CAST(ROUND(t.cout_reel * 100) AS INTEGER)), 0)
+      FROM travaux t JOIN immeuble i ON i.id = t.immeuble_id
+     WHERE i.owner_id = ?1)sql",
+                                              owner));
+  const auto& [total, planifies, en_cours, termines, overdue, prevu_cents, reel_cents] = counts;
+  const Money prevu = Money::from_cents(prevu_cents);
+  const Money reel = Money::from_cents(reel_cents);
+  return TravauxStats{
+      .total = total,
+      .planifies = planifies,
+      .en_cours = en_cours,
+      .termines = termines,
+      .overdue = overdue,
+      .cout_prevu_total = prevu.euros(),
+      .cout_reel_total = reel.euros(),
+      .depassement_global = (reel - prevu).euros(),
+      .taux_avancement = total > 0 ? static_cast<double>(termines) / static_cast<double>(total) * 100.0 : 0.0};
+}
+
+Result<WorkDetails> get_work_details(AppState& state, std::int64_t work_id) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  return compute_work_details(*db, work_id, local_today_date());
+}
+
+}  // namespace fw

@@ -1,0 +1,61 @@
+#include "services/contractor_stats_repository.hpp"
+
+#include <string>
+#include <tuple>
+
+#include "util/money.hpp"
+
+namespace fw {
+
+namespace {
+
+// Costs are summed in whole cents, so that the totals are exact; the average
+// is the actual cost of the completed works over their number.
+constexpr std::string_view kStatsSelect = R"sql(
+    SELECT a.id, a.nom, COUNT(t.id),
+           COALESCE(SUM(CASE WHEN t.statut = 'termine' THEN 1 ELSE 0 END), 0),
+           COALESCE(SUM(CAST(ROUND(t.cout_prevu * 100) AS INTEGER)), 0),
+           COALESCE(SUM(CAST(ROUND(t.cout_reel * 100) AS INTEGER)), 0),
+           COALESCE(SUM(CASE WHEN t.statut = 'termine' THEN CAST(ROUND(t.cout_reel * 100) AS INTEGER) ELSE 0 END), 0),
+           MAX(COALESCE(t.date_fin_reelle, t.date_fin_prevue, t.date_debut))
+      FROM artisan a LEFT JOIN travaux t ON t.artisan_id = a.id)sql";
+constexpr std::string_view kStatsGroup = " GROUP BY a.id, a.nom ORDER BY a.nom COLLATE NOCASE";
+
+using StatsRow = std::tuple<std::int64_t, std::string, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
+                            std::int64_t, std::optional<std::string>>;
+
+ContractorStats to_stats(StatsRow row) {
+  auto& [id, nom, total, completed, planned_cents, actual_cents, completed_cents, last_date] = row;
+  const Money completed_cost = Money::from_cents(completed_cents);
+  return ContractorStats{.contractor_id = id,
+                         .contractor_name = std::move(nom),
+                         .total_jobs = total,
+                         .completed_jobs = completed,
+                         .total_planned_cost = Money::from_cents(planned_cents).euros(),
+                         .total_actual_cost = Money::from_cents(actual_cents).euros(),
+                         .last_intervention_date = std::move(last_date),
+                         .average_cost = completed > 0 ? completed_cost.scaled(1, completed).euros() : 0.0};
+}
+
+}  // namespace
+
+Result<std::vector<ContractorStats>> query_contractor_stats(Database& db, std::optional<std::int64_t> contractor_id) {
+  // Two statements rather than "?1 IS NULL OR …", which would keep the key from serving the look-up of one.
+  std::string sql(kStatsSelect);
+  if (contractor_id) sql += " WHERE a.id = ?1";
+  sql += kStatsGroup;
+  std::vector<StatsRow> rows;
+  if (contractor_id) {
+    FW_TRY_ASSIGN(found, db.query_all<StatsRow>(sql, *contractor_id));
+    rows = std::move(found);
+  } else {
+    FW_TRY_ASSIGN(found, db.query_all<StatsRow>(sql));
+    rows = std::move(found);
+  }
+  std::vector<ContractorStats> stats;
+  stats.reserve(rows.size());
+  for (auto& row : rows) stats.push_back(to_stats(std::move(row)));
+  return stats;
+}
+
+}  // namespace fw

@@ -1,0 +1,136 @@
+#include "services/work_detail_service.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <tuple>
+#include <utility>
+
+#include "util/dates.hpp"
+
+namespace fw {
+
+std::chrono::year_month_day local_today_date() {
+  // local_today() always reads back as a date.
+  return *parse_day(local_today(), 4, 4);
+}
+
+std::optional<std::chrono::year_month_day> read_work_date(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return parse_day(*text, 1, 6);
+}
+
+long days_between(std::chrono::year_month_day from, std::chrono::year_month_day to) {
+  return static_cast<long>((std::chrono::sys_days(to) - std::chrono::sys_days(from)).count());
+}
+
+bool is_travaux_overdue(std::string_view statut, const std::optional<std::string>& date_fin_prevue,
+                        std::chrono::year_month_day today) {
+  if (statut == "termine") return false;
+  const auto planned_end = read_work_date(date_fin_prevue);
+  return planned_end && *planned_end < today;
+}
+
+BudgetVariance budget_variance(double cout_prevu, double cout_reel) {
+  BudgetVariance variance;
+  const auto prevu = Money::from_euros(cout_prevu);
+  const auto reel = Money::from_euros(cout_reel);
+  // Costs beyond the stored range (older files only) fall back to plain arithmetic.
+  variance.amount = prevu && reel ? (*reel - *prevu).euros() : round_cents(cout_reel - cout_prevu);
+  if (std::fabs(cout_prevu) >= std::numeric_limits<double>::epsilon()) {
+    variance.percent = variance.amount / cout_prevu * 100.0;
+  }
+  return variance;
+}
+
+std::int64_t work_delay_days(std::string_view statut, std::optional<std::chrono::year_month_day> fin_prevue,
+                             std::optional<std::chrono::year_month_day> fin_reelle, std::chrono::year_month_day today) {
+  if (!fin_prevue) return 0;
+  if (fin_reelle) return *fin_reelle > *fin_prevue ? days_between(*fin_prevue, *fin_reelle) : 0;
+  // A finished work without an actual end has no delay.
+  if (statut != "termine" && today > *fin_prevue) return days_between(*fin_prevue, today);
+  return 0;
+}
+
+namespace {
+
+// The work's row with its building, lot and contractor, in the columns' order.
+struct WorkDetailRow {
+  std::int64_t id = 0;
+  std::string titre;
+  std::string description;
+  std::string categorie;
+  std::string priority;
+  std::string statut;
+  double cout_prevu = 0;
+  double cout_reel = 0;
+  std::optional<std::string> date_debut;
+  std::optional<std::string> date_fin_prevue;
+  std::optional<std::string> date_fin_reelle;
+  std::optional<std::int64_t> immeuble_id;
+  std::optional<std::string> immeuble_nom;
+  std::optional<std::int64_t> lot_id;
+  std::optional<std::string> lot_ref;
+  std::optional<std::int64_t> artisan_id;
+  std::optional<std::string> artisan_nom;
+  std::optional<std::int64_t> artisan_rating;
+  std::optional<std::string> artisan_telephone;
+  std::optional<std::string> artisan_email;
+  std::string notes;
+};
+FW_RECORD(WorkDetailRow, id, titre, description, categorie, priority, statut, cout_prevu, cout_reel, date_debut,
+          date_fin_prevue, date_fin_reelle, immeuble_id, immeuble_nom, lot_id, lot_ref, artisan_id, artisan_nom,
+          artisan_rating, artisan_telephone, artisan_email, notes)
+
+}  // namespace
+
+Result<WorkDetails> compute_work_details(Database& db, std::int64_t work_id, std::chrono::year_month_day today) {
+  FW_TRY_ASSIGN(row, db.query_one<WorkDetailRow>(R"sql(
+    SELECT t.id, t.titre, t.description, t.categorie, t.priority, t.statut, t.cout_prevu, t.cout_reel, t.date_debut,
+           t.date_fin_prevue, t.date_fin_reelle, t.immeuble_id, i.nom, t.lot_id, l.reference_code, t.artisan_id,
+           a.nom, a.rating, a.telephone, a.email, t.notes
+      FROM travaux t
+      LEFT JOIN immeuble i ON i.id = t.immeuble_id
+      LEFT JOIN lot l ON l.id = t.lot_id
+      LEFT JOIN artisan a ON a.id = t.artisan_id
+     WHERE t.id = ?1)sql",
+                                                 work_id));
+  const auto debut = read_work_date(row.date_debut);
+  const auto fin_prevue = read_work_date(row.date_fin_prevue);
+  const auto fin_reelle = read_work_date(row.date_fin_reelle);
+  FW_TRY_ASSIGN(documents, load_work_documents(db, work_id));
+  const auto variance = budget_variance(row.cout_prevu, row.cout_reel);
+
+  WorkDetails details;
+  details.id = row.id;
+  details.is_overdue = is_travaux_overdue(row.statut, row.date_fin_prevue, today);
+  details.titre = std::move(row.titre);
+  details.description = std::move(row.description);
+  details.categorie = std::move(row.categorie);
+  details.priority = std::move(row.priority);
+  details.statut = std::move(row.statut);
+  details.cout_prevu = row.cout_prevu;
+  details.cout_reel = row.cout_reel;
+  details.budget_variance_amount = variance.amount;
+  details.budget_variance_percent = variance.percent;
+  if (debut && fin_prevue) details.planned_duration_days = std::max<long>(0, days_between(*debut, *fin_prevue));
+  details.delay_days = work_delay_days(details.statut, fin_prevue, fin_reelle, today);
+  details.date_debut = std::move(row.date_debut);
+  details.date_fin_prevue = std::move(row.date_fin_prevue);
+  details.date_fin_reelle = std::move(row.date_fin_reelle);
+  details.immeuble_id = row.immeuble_id;
+  details.immeuble_nom = std::move(row.immeuble_nom);
+  details.lot_id = row.lot_id;
+  details.lot_ref = std::move(row.lot_ref);
+  details.artisan_id = row.artisan_id;
+  details.artisan_nom = std::move(row.artisan_nom);
+  details.artisan_rating = row.artisan_rating;
+  details.artisan_telephone = std::move(row.artisan_telephone);
+  details.artisan_email = std::move(row.artisan_email);
+  details.notes = std::move(row.notes);
+  details.documents_count = static_cast<std::int64_t>(documents.size());
+  details.documents = std::move(documents);
+  return details;
+}
+
+}  // namespace fw
