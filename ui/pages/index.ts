@@ -1,5 +1,6 @@
 import type { PageRegistry } from '../shell/pageProps';
 import { AuditJournalPage } from './audit/AuditJournalPage';
+import { BankPage } from './banque/BankPage';
 import { OwnersPage } from './bailleurs/OwnersPage';
 import { ChargesPage } from './charges/ChargesPage';
 import { ConfigurationPage } from './configuration/ConfigurationPage';
@@ -22,6 +23,7 @@ export const pages: PageRegistry = {
   charges: ChargesPage,
   ged: GedPage,
   contrats: ContratsPage,
+  banque: BankPage,
   bailleurs: OwnersPage,
   corbeille: TrashPage,
   audit: AuditJournalPage,
