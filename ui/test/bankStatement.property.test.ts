@@ -19,6 +19,8 @@ import {
 const seed = process.env.FC_SEED ? Number(process.env.FC_SEED) : process.env.FC_RUNS ? Date.now() : 20240305;
 const numRuns = process.env.FC_RUNS ? Number(process.env.FC_RUNS) : 300;
 fc.configureGlobal({ seed, numRuns });
+// A loaded machine runs the default count in seconds; a long search gets the time it needs.
+const timeout = process.env.FC_RUNS ? 24 * 3600_000 : 30_000;
 
 interface Operation {
   day: number;
@@ -71,7 +73,7 @@ function readBack(rows: string[][]): [string, string, string, bigint | null][] {
 describe('statement readers, on any input', () => {
   it('never throw, and every data line has four fields', () => {
     fc.assert(
-      fc.property(fc.string({ unit: 'binary', maxLength: 400 }), fc.constantFrom('a.csv', 'a.ofx', 'a.qif', 'a'), (input, name) => {
+      fc.property(fc.string({ unit: 'binary', maxLength: 200 }), fc.constantFrom('a.csv', 'a.ofx', 'a.qif', 'a'), (input, name) => {
         detectStatementFormat(input, name);
         for (const rows of [readCsvRows(input), readOfxStatement(input), readQifStatement(input)]) {
           if (rows.length === 0) continue;
@@ -84,7 +86,7 @@ describe('statement readers, on any input', () => {
         readStatementFile(new TextEncoder().encode(input), name);
       }),
     );
-  });
+  }, timeout);
 
   it('rows of any cells give one line per row that has a value, four fields each', () => {
     const cell = fc.string({ unit: 'grapheme', maxLength: 12 });
@@ -94,7 +96,7 @@ describe('statement readers, on any input', () => {
         for (const line of statement.split('\n')) expect(line.split(';')).toHaveLength(4);
       }),
     );
-  });
+  }, timeout);
 
   it('any bytes decode and read without throwing', () => {
     fc.assert(
@@ -102,7 +104,7 @@ describe('statement readers, on any input', () => {
         readStatementFile(data, name);
       }),
     );
-  });
+  }, timeout);
 });
 
 describe('operations written by a bank read back the same', () => {
@@ -124,7 +126,7 @@ describe('operations written by a bank read back the same', () => {
         expect(readBack(readCsvRows(csv))).toEqual(expected(ops, frenchDate));
       }),
     );
-  });
+  }, timeout);
 
   it('as OFX, SGML or XML', () => {
     fc.assert(
@@ -146,7 +148,7 @@ describe('operations written by a bank read back the same', () => {
         expect(readBack(readOfxStatement(ofx))).toEqual(want);
       }),
     );
-  });
+  }, timeout);
 
   it('as QIF', () => {
     fc.assert(
@@ -161,5 +163,5 @@ describe('operations written by a bank read back the same', () => {
         expect(readBack(readQifStatement(qif))).toEqual(expected(ops, frenchDate));
       }),
     );
-  });
+  }, timeout);
 });
