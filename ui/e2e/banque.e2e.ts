@@ -152,6 +152,21 @@ describe('bank page', () => {
     expect(await operations().getByRole('combobox', { name: 'Import' }).inputValue()).toBe('4');
   });
 
+  it('"Tout effacer" is refused while a transaction paid a rent month', async () => {
+    server.sql(
+      "INSERT INTO owner (id, name) VALUES (90, 'SCI Banque'); " +
+        "INSERT INTO locataire (id, nom, owner_id) VALUES (90, 'Durand', 90); " +
+        "INSERT INTO loyer_mensuel (id, locataire_id, mois, owner_id) VALUES (90, 90, '2024-03', 90); " +
+        "INSERT INTO payment_match (bank_txn_id, loyer_id, status) VALUES (1, 90, 'validated');",
+    );
+    await dismissNotifications(page);
+    await operations().getByRole('button', { name: 'Tout effacer' }).click();
+    await alert('Erreur', 'Effacement refusé : des paiements de loyer ont été enregistrés depuis ces transactions.').waitFor();
+    expect(await tableRows()).toHaveLength(1);
+    expect(server.sql('SELECT COUNT(*) FROM bank_txn')).toBe('5');
+    server.sql('DELETE FROM payment_match');
+  });
+
   it('"Tout effacer" clears every import', async () => {
     await dismissNotifications(page);
     await operations().getByRole('button', { name: 'Tout effacer' }).click();
