@@ -32,6 +32,7 @@ const CommandTable& command_table() {
     register_documents_commands(t);
     register_contract_documents_commands(t);
     register_charges_commands(t);
+    register_bank_commands(t);
     return t;
   }();
   return table;

@@ -26,6 +26,8 @@ export interface BankImportResult {
   imported_count: number;
   matched_count: number;
   duplicate_count: number;
+  /** Data lines (from 1, after the header) the import refused; empty from the matching. */
+  rejected_lines: number[];
 }
 
 export interface BankStatementImport {

@@ -1,6 +1,7 @@
 import type { PageRegistry } from '../shell/pageProps';
 import { ArtisansPage } from './artisans/ArtisansPage';
 import { AuditJournalPage } from './audit/AuditJournalPage';
+import { BankPage } from './banque/BankPage';
 import { OwnersPage } from './bailleurs/OwnersPage';
 import { ChargesPage } from './charges/ChargesPage';
 import { ConfigurationPage } from './configuration/ConfigurationPage';
@@ -26,6 +27,7 @@ export const pages: PageRegistry = {
   charges: ChargesPage,
   ged: GedPage,
   contrats: ContratsPage,
+  banque: BankPage,
   bailleurs: OwnersPage,
   corbeille: TrashPage,
   audit: AuditJournalPage,

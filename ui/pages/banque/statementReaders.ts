@@ -1,0 +1,383 @@
+// Reading a bank statement file (CSV, OFX, QIF) into rows, choosing its
+// columns, and writing the normalised statement that `import_bank_csv` stores:
+// "date;libellé;référence;montant", then one line per operation.
+
+import { dsvFormat } from 'd3-dsv';
+
+export type StatementFormat = 'csv' | 'ofx' | 'qif';
+
+/** Each target field names the header text of its column (not a position). */
+export interface ColumnMapping {
+  dateCol: string;
+  labelCol: string;
+  refCol: string;
+  amountCol: string;
+}
+
+export interface StatementSummary {
+  lineCount: number;
+  totalAmount: number;
+}
+
+/** The amount choice for statements with separate debit and credit columns: credit less debit. */
+export const CREDIT_MINUS_DEBIT = 'Credit - Debit';
+
+export const STATEMENT_HEADER = 'date;libellé;référence;montant';
+export const READER_HEADER_ROW = ['date', 'libellé', 'référence', 'montant'];
+
+/** The largest file, and the largest statement sent, in bytes. */
+export const MAX_STATEMENT_BYTES = 10 * 1024 * 1024;
+export const TOO_LARGE_TEXT = 'Fichier trop volumineux (10 Mo maximum).';
+export const EMPTY_FILE_TEXT = 'Le fichier est vide ou illisible.';
+export const TOO_FEW_COLUMNS_TEXT = 'Le fichier ne contient pas assez de colonnes exploitables.';
+
+// ---- decoding ------------------------------------------------------------------
+
+/**
+ * The file's bytes as text. A byte-order mark chooses UTF-8, UTF-16LE or
+ * UTF-16BE and is dropped; without one, text that is not valid UTF-8 is read
+ * as windows-1252 (the Latin-1 files that French banks still export).
+ */
+export function decodeStatementBytes(bytes: Uint8Array): string {
+  if (bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf) {
+    return new TextDecoder('utf-8').decode(bytes.subarray(3));
+  }
+  if (bytes[0] === 0xff && bytes[1] === 0xfe) return new TextDecoder('utf-16le').decode(bytes.subarray(2));
+  if (bytes[0] === 0xfe && bytes[1] === 0xff) return new TextDecoder('utf-16be').decode(bytes.subarray(2));
+  try {
+    return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+  } catch {
+    // Some engines decode windows-1252 as ISO-8859-1, leaving 0x80–0x9F as control characters.
+    return new TextDecoder('windows-1252')
+      .decode(bytes)
+      .replace(/[\u0080-\u009f]/g, (c) => WINDOWS_1252_HIGH[c.charCodeAt(0) - 0x80] || c);
+  }
+}
+
+// The characters of windows-1252 at 0x80–0x9F (empty where the byte has none).
+const WINDOWS_1252_HIGH = [
+  '€', '', '‚', 'ƒ', '„', '…', '†', '‡', 'ˆ', '‰', 'Š', '‹', 'Œ', '', 'Ž', '',
+  '', '‘', '’', '“', '”', '•', '–', '—', '˜', '™', 'š', '›', 'œ', '', 'ž', 'Ÿ',
+];
+
+function normaliseLineEnds(text: string): string {
+  return text.replace(/\r\n?/g, '\n');
+}
+
+// ---- format --------------------------------------------------------------------
+
+/** "ofx", "qif" or "csv": by the file name's extension, else by what the text holds. */
+export function detectStatementFormat(text: string, fileName: string): StatementFormat {
+  const name = fileName.toLowerCase();
+  if (name.endsWith('.ofx') || name.endsWith('.oxf')) return 'ofx';
+  if (name.endsWith('.qif')) return 'qif';
+  const upper = text.toUpperCase();
+  if (upper.includes('OFXHEADER') || upper.includes('<OFX')) return 'ofx';
+  // A "^" inside a CSV label is no record end: only a line of its own is.
+  if (upper.includes('!TYPE:') || normaliseLineEnds(text).split('\n').some((line) => line.trim() === '^')) {
+    return 'qif';
+  }
+  return 'csv';
+}
+
+// ---- CSV -----------------------------------------------------------------------
+
+const SEPARATORS = [';', ',', '\t'];
+
+/** The separator that cuts the first line into the most cells; ";" on a tie or when none cuts. */
+export function detectCsvSeparator(firstLine: string): string {
+  let best = ';';
+  let bestCount = 1;
+  for (const separator of SEPARATORS) {
+    const count = dsvFormat(separator).parseRows(firstLine)[0]?.length ?? 0;
+    if (count > bestCount) {
+      best = separator;
+      bestCount = count;
+    }
+  }
+  return best;
+}
+
+/** The rows of a CSV text, cells trimmed, quotes read as RFC 4180 says; blank lines left out. */
+export function readCsvRows(text: string): string[][] {
+  const body = normaliseLineEnds(text).trim();
+  if (body === '') return [];
+  const firstLine = body.slice(0, body.indexOf('\n') < 0 ? undefined : body.indexOf('\n'));
+  const separator = detectCsvSeparator(firstLine);
+  return dsvFormat(separator)
+    .parseRows(body)
+    .map((row) => row.map((cell) => cell.trim()))
+    .filter((row) => row.some((cell) => cell !== ''));
+}
+
+// ---- OFX -----------------------------------------------------------------------
+
+const OFX_ENTITIES: Record<string, string> = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'" };
+
+function escapeRegExp(text: string): string {
+  return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+}
+
+/**
+ * The value after the first opening tag `<name>` of the block (any letter
+ * case), up to the next "<" or line end, trimmed, with its entities decoded;
+ * empty when the tag is absent. Reads both SGML (no closing tags) and XML.
+ */
+export function readOfxTag(block: string, name: string): string {
+  const match = new RegExp(`<${escapeRegExp(name)}>([^<\\r\\n]*)`, 'i').exec(block);
+  if (!match) return '';
+  return match[1].trim().replace(/&(amp|lt|gt|quot|apos);/g, (_, entity: string) => OFX_ENTITIES[entity]);
+}
+
+/** The header row, then one row per STMTTRN block that has a date and an amount. */
+export function readOfxStatement(text: string): string[][] {
+  const rows = [READER_HEADER_ROW.slice()];
+  const blocks = text.split(/<STMTTRN>/i).slice(1);
+  for (const block of blocks) {
+    const posted = readOfxTag(block, 'DTPOSTED');
+    const digits = /^(\d{4})(\d{2})(\d{2})/.exec(posted);
+    const date = digits ? `${digits[1]}-${digits[2]}-${digits[3]}` : posted;
+    const label = readOfxTag(block, 'NAME') || readOfxTag(block, 'MEMO') || 'Transaction OFX';
+    const reference = readOfxTag(block, 'FITID') || readOfxTag(block, 'REFNUM');
+    const amount = readOfxTag(block, 'TRNAMT');
+    if (date !== '' && amount !== '') rows.push([date, label, reference, amount]);
+  }
+  return rows;
+}
+
+// ---- QIF -----------------------------------------------------------------------
+
+/**
+ * The header row, then one row per record that has a date and an amount. A
+ * record ends at a line that is exactly "^"; each line is trimmed and read by
+ * its first letter: D date, P label, C reference, N reference unless one is
+ * set, T amount. Values are kept as written.
+ */
+export function readQifStatement(text: string): string[][] {
+  const rows = [READER_HEADER_ROW.slice()];
+  let date = '';
+  let label = '';
+  let reference = '';
+  let amount = '';
+  const close = () => {
+    if (date !== '' && amount !== '') rows.push([date, label, reference, amount]);
+    date = label = reference = amount = '';
+  };
+  for (const raw of normaliseLineEnds(text).split('\n')) {
+    const line = raw.trim();
+    if (line === '^') {
+      close();
+      continue;
+    }
+    const value = line.slice(1).trim();
+    switch (line[0]) {
+      case 'D':
+        date = value;
+        break;
+      case 'P':
+        label = value;
+        break;
+      case 'C':
+        reference = value;
+        break;
+      case 'N':
+        if (reference === '') reference = value;
+        break;
+      case 'T':
+        amount = value;
+        break;
+    }
+  }
+  close();
+  return rows;
+}
+
+// ---- columns -------------------------------------------------------------------
+
+/** Lower case, accents removed (canonical decomposition, combining marks dropped), trimmed. */
+export function foldHeaderText(text: string): string {
+  return text
+    .toLowerCase()
+    .normalize('NFD')
+    .replace(/[\u0300-\u036f]/g, '')
+    .trim();
+}
+
+const TARGETS: { key: keyof ColumnMapping; keywords: string[]; fallback: number }[] = [
+  { key: 'dateCol', keywords: ['date', 'jour', 'operation'], fallback: 0 },
+  { key: 'labelCol', keywords: ['libelle', 'description', 'label', 'intitule'], fallback: 1 },
+  { key: 'refCol', keywords: ['reference', 'ref', 'id'], fallback: 2 },
+  { key: 'amountCol', keywords: ['montant', 'amount', 'somme'], fallback: 3 },
+];
+
+function findColumn(folded: string[], keywords: string[]): number {
+  return folded.findIndex((cell) => keywords.some((keyword) => cell.includes(keyword)));
+}
+
+/** The header cell of the debit and of the credit column, when the header has them. */
+function debitCreditColumns(header: string[]): { debit: number; credit: number } {
+  const folded = header.map(foldHeaderText);
+  return { debit: findColumn(folded, ['debit']), credit: findColumn(folded, ['credit']) };
+}
+
+/** The amount choices of the header: its cells, and "Credit - Debit" when both columns exist. */
+export function amountChoices(header: string[]): string[] {
+  const { debit, credit } = debitCreditColumns(header);
+  return debit >= 0 && credit >= 0 ? [...header, CREDIT_MINUS_DEBIT] : header.slice();
+}
+
+/**
+ * For each target, the first header cell whose folded text holds one of its
+ * keywords, else the cell at its fallback position, else the first cell. With
+ * separate debit and credit columns and no amount column, the amount is the
+ * credit less the debit.
+ */
+export function guessColumnMapping(header: string[]): ColumnMapping {
+  const folded = header.map(foldHeaderText);
+  const pick = (keywords: string[], fallback: number): string => {
+    const found = findColumn(folded, keywords);
+    if (found >= 0) return header[found];
+    return header[fallback] ?? header[0] ?? '';
+  };
+  const mapping = {} as ColumnMapping;
+  for (const target of TARGETS) mapping[target.key] = pick(target.keywords, target.fallback);
+  if (findColumn(folded, ['montant', 'amount', 'somme']) < 0) {
+    const { debit, credit } = debitCreditColumns(header);
+    if (debit >= 0 && credit >= 0) mapping.amountCol = CREDIT_MINUS_DEBIT;
+    else if (debit >= 0 || credit >= 0) mapping.amountCol = header[Math.max(debit, credit)];
+  }
+  return mapping;
+}
+
+// ---- amounts -------------------------------------------------------------------
+
+/**
+ * An amount cell as the import reads it: quotes, blanks (no-break ones
+ * included), "€" and "EUR" removed, and when both "." and "," occur the
+ * earlier one is a thousands mark and goes ("1 234,56 €" → "1234,56").
+ */
+export function cleanAmountText(cell: string): string {
+  let text = cell.replace(/["\s\u00a0\u202f]/g, '').replace(/€|EUR/gi, '');
+  const point = text.lastIndexOf('.');
+  const comma = text.lastIndexOf(',');
+  if (point >= 0 && comma >= 0) text = text.replace(point > comma ? /,/g : /\./g, '');
+  return text;
+}
+
+const DECIMAL = /^([+-]?)(\d*)(?:[.,](\d*))?(?:[eE]([+-]?\d+))?$/;
+
+/**
+ * A decimal amount text in euros as cents, read exactly and rounded half away
+ * from zero, as the import stores it; null when it does not read.
+ */
+export function amountCents(text: string): bigint | null {
+  const match = DECIMAL.exec(text);
+  if (!match) return null;
+  const [, sign, whole = '', fraction = '', exponentText] = match;
+  if (whole === '' && fraction === '') return null;
+  const exponent = exponentText === undefined ? 0 : Number(exponentText);
+  const scale = exponent - fraction.length + 2;
+  const digits = (whole + fraction).replace(/^0+/, '');
+  if (digits === '') return 0n;
+  // Beyond what the import keeps (2^53 - 1 cents).
+  if (digits.length + scale > 16) return null;
+  let cents: bigint;
+  if (scale >= 0) {
+    cents = BigInt(digits) * 10n ** BigInt(scale);
+  } else {
+    const dropped = -scale;
+    if (dropped > digits.length) return 0n;
+    const kept = digits.slice(0, digits.length - dropped);
+    cents = BigInt(kept === '' ? '0' : kept) + (digits[kept.length] >= '5' ? 1n : 0n);
+  }
+  if (cents > 9007199254740991n) return null;
+  return sign === '-' ? -cents : cents;
+}
+
+function centsText(cents: bigint): string {
+  const negative = cents < 0n;
+  const magnitude = (negative ? -cents : cents).toString().padStart(3, '0');
+  return `${negative ? '-' : ''}${magnitude.slice(0, -2)}.${magnitude.slice(-2)}`;
+}
+
+/** |credit| − |debit|, exactly; an empty side counts as 0, an unreadable one is sent as written. */
+function creditMinusDebit(debitCell: string, creditCell: string): string {
+  const debitText = cleanAmountText(debitCell);
+  const creditText = cleanAmountText(creditCell);
+  if (debitText === '' && creditText === '') return '';
+  const debit = debitText === '' ? 0n : amountCents(debitText);
+  const credit = creditText === '' ? 0n : amountCents(creditText);
+  if (debit === null) return debitText;
+  if (credit === null) return creditText;
+  const abs = (n: bigint) => (n < 0n ? -n : n);
+  return centsText(abs(credit) - abs(debit));
+}
+
+// ---- the normalised statement -----------------------------------------------------
+
+/** A value as one field: a ";" would cut it and a line end would split the line. */
+function fieldText(value: string): string {
+  return value.replace(/;/g, ',').replace(/[\r\n]+/g, ' ');
+}
+
+/**
+ * The normalised statement: the header line, then for each row after row 0
+ * its date, label, reference and amount, joined by ";". Rows whose four values
+ * are empty are left out; a missing amount cell is sent empty.
+ */
+export function buildNormalisedStatement(rows: string[][], mapping: ColumnMapping): string {
+  if (rows.length === 0) return '';
+  const header = rows[0];
+  const column = (name: string) => header.indexOf(name);
+  const dateIndex = column(mapping.dateCol);
+  const labelIndex = column(mapping.labelCol);
+  const refIndex = column(mapping.refCol);
+  const { debit, credit } = debitCreditColumns(header);
+  const byDebitCredit = mapping.amountCol === CREDIT_MINUS_DEBIT && !header.includes(CREDIT_MINUS_DEBIT);
+  const amountIndex = column(mapping.amountCol);
+  const cell = (row: string[], index: number) => (index >= 0 ? (row[index] ?? '') : '');
+
+  const lines = [STATEMENT_HEADER];
+  for (const row of rows.slice(1)) {
+    const amount = byDebitCredit
+      ? creditMinusDebit(cell(row, debit), cell(row, credit))
+      : cleanAmountText(cell(row, amountIndex));
+    const values = [cell(row, dateIndex), cell(row, labelIndex), cell(row, refIndex), amount].map(fieldText);
+    if (values.every((value) => value === '')) continue;
+    lines.push(values.join(';'));
+  }
+  return lines.join('\n');
+}
+
+/** The number of operation lines, and their total in euros (what does not read counts 0). */
+export function summariseStatement(statement: string): StatementSummary {
+  const lines = statement.split('\n').filter((line) => line.trim() !== '');
+  let total = 0n;
+  for (const line of lines.slice(1)) {
+    const amount = line.split(';')[3] ?? '';
+    total += amountCents(amount.trim()) ?? 0n;
+  }
+  return { lineCount: Math.max(0, lines.length - 1), totalAmount: Number(total) / 100 };
+}
+
+// ---- a file -----------------------------------------------------------------------
+
+export type StatementReading =
+  | { ok: true; format: StatementFormat; rows: string[][]; mapping: ColumnMapping }
+  | { ok: false; message: string };
+
+/** Reads a chosen file, with the checks the page makes before it keeps the reading. */
+export function readStatementFile(bytes: Uint8Array, fileName: string): StatementReading {
+  if (bytes.length > MAX_STATEMENT_BYTES) return { ok: false, message: TOO_LARGE_TEXT };
+  const text = decodeStatementBytes(bytes);
+  const format = detectStatementFormat(text, fileName);
+  const rows = format === 'ofx' ? readOfxStatement(text) : format === 'qif' ? readQifStatement(text) : readCsvRows(text);
+  if (rows.length === 0) return { ok: false, message: EMPTY_FILE_TEXT };
+  if (rows[0].length < 4) return { ok: false, message: TOO_FEW_COLUMNS_TEXT };
+  return { ok: true, format, rows, mapping: guessColumnMapping(rows[0]) };
+}
+
+/** The preview's rows after the header: at most ten. */
+export function previewRowCount(rows: string[][]): number {
+  return Math.min(10, Math.max(0, rows.length - 1));
+}

@@ -1,0 +1,275 @@
+import { describe, expect, it } from 'vitest';
+import {
+  amountCents,
+  buildNormalisedStatement,
+  CREDIT_MINUS_DEBIT,
+  cleanAmountText,
+  decodeStatementBytes,
+  detectCsvSeparator,
+  detectStatementFormat,
+  foldHeaderText,
+  guessColumnMapping,
+  readCsvRows,
+  readOfxStatement,
+  readOfxTag,
+  readQifStatement,
+  readStatementFile,
+  summariseStatement,
+} from '../pages/banque/statementReaders';
+
+const bytes = (text: string) => new TextEncoder().encode(text);
+const HEADER = ['date', 'libellé', 'référence', 'montant'];
+const plainMapping = { dateCol: 'date', labelCol: 'libellé', refCol: 'référence', amountCol: 'montant' };
+
+describe('statement format', () => {
+  it.each([
+    ['releve.OFX', 'x', 'ofx'],
+    ['releve.oxf', 'x', 'ofx'],
+    ['export.Qif', 'x', 'qif'],
+    ['releve.txt', 'OFXHEADER:100\nDATA:OFXSGML', 'ofx'],
+    ['releve', '<ofx><bankmsgsrsv1>', 'ofx'],
+    ['releve', '!type:Bank\nD01/02/2024\n^', 'qif'],
+    ['releve', 'D01/02/2024\nT-5\n ^ \r\n', 'qif'],
+    // A "^" inside a CSV cell does not make a QIF file.
+    ['releve.csv', 'Date;Libellé;Référence;Montant\n01/02/2024;CB ^ PARIS;;-5', 'csv'],
+    ['releve.txt', 'Date;Libellé;Montant', 'csv'],
+  ])('%s holding %j reads as %s', (name, text, format) => {
+    expect(detectStatementFormat(text, name)).toBe(format);
+  });
+});
+
+describe('CSV rows', () => {
+  it.each([
+    ['a,b;c,d;e', ';'],
+    ['a,b,c;d', ','],
+    ['a\tb\tc;d', '\t'],
+    ['abc', ';'],
+    ['"a;b",c,d', ','],
+  ])('separator of %j is %j', (line, separator) => {
+    expect(detectCsvSeparator(line)).toBe(separator);
+  });
+
+  it('reads quotes as RFC 4180 says, trims cells and leaves blank lines out', () => {
+    const text =
+      '\r\nDate;Libellé;Référence;Montant\r\n"05/03/2024";"Loyer; mars ""A1""";"";"1 234,56 €"\r\n \r\n06/03/2024 ; CB ; R2 ; -3,5\r';
+    expect(readCsvRows(text)).toEqual([
+      ['Date', 'Libellé', 'Référence', 'Montant'],
+      ['05/03/2024', 'Loyer; mars "A1"', '', '1 234,56 €'],
+      ['06/03/2024', 'CB', 'R2', '-3,5'],
+    ]);
+  });
+
+  it('a file of three columns is refused', () => {
+    const reading = readStatementFile(bytes('Date;Libellé;Montant\n01/01/2024;x;1'), 'releve.txt');
+    expect(reading).toEqual({ ok: false, message: 'Le fichier ne contient pas assez de colonnes exploitables.' });
+    expect(readStatementFile(bytes(' \n\n'), 'vide.csv')).toEqual({
+      ok: false,
+      message: 'Le fichier est vide ou illisible.',
+    });
+  });
+
+  it('a file over ten mebibytes is refused', () => {
+    expect(readStatementFile(new Uint8Array(10 * 1024 * 1024 + 1), 'gros.csv')).toEqual({
+      ok: false,
+      message: 'Fichier trop volumineux (10 Mo maximum).',
+    });
+  });
+});
+
+describe('decoding', () => {
+  it('reads a Latin-1 file as windows-1252', () => {
+    const latin1 = Uint8Array.from([0x44, 0xe9, 0x62, 0x69, 0x74, 0x3b, 0x80, 0x20, 0x9c]);
+    expect(decodeStatementBytes(latin1)).toBe('Débit;€ œ');
+  });
+
+  it('follows a byte-order mark and drops it', () => {
+    const utf16le = Uint8Array.from([0xff, 0xfe, 0x44, 0x00, 0xe9, 0x00, 0x3b, 0x00]);
+    const utf16be = Uint8Array.from([0xfe, 0xff, 0x00, 0x44, 0x00, 0xe9]);
+    expect(decodeStatementBytes(utf16le)).toBe('Dé;');
+    expect(decodeStatementBytes(utf16be)).toBe('Dé');
+    expect(decodeStatementBytes(Uint8Array.from([0xef, 0xbb, 0xbf, 0xc3, 0xa9]))).toBe('é');
+    expect(decodeStatementBytes(bytes('Libellé'))).toBe('Libellé');
+  });
+});
+
+describe('OFX', () => {
+  const sgml = [
+    'OFXHEADER:100',
+    '<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKTRANLIST>',
+    '<STMTTRN>',
+    '<TRNTYPE>DEBIT',
+    '<DTPOSTED>20240305120000[+1:CET]',
+    '<TRNAMT>-42.50',
+    '<FITID>F1',
+    '<NAME>PRLV ASSURANCE &amp; PNO',
+    '<stmttrn>',
+    '<dtposted>20240306',
+    '<trnamt>650',
+    '<refnum>R9',
+    '<STMTTRN>',
+    '<DTPOSTED>2024-03-07',
+    '<TRNAMT>1',
+    '<MEMO>Seulement un memo',
+    '<STMTTRN>',
+    '<DTPOSTED>20240308',
+    '<NAME>Sans montant',
+    '</BANKTRANLIST></OFX>',
+  ].join('\r\n');
+
+  it('reads each STMTTRN block with a date and an amount', () => {
+    expect(readOfxStatement(sgml)).toEqual([
+      HEADER,
+      ['2024-03-05', 'PRLV ASSURANCE & PNO', 'F1', '-42.50'],
+      ['2024-03-06', 'Transaction OFX', 'R9', '650'],
+      ['2024-03-07', 'Seulement un memo', '', '1'],
+    ]);
+  });
+
+  it('reads the XML form and decodes its entities', () => {
+    const xml =
+      '<OFX><STMTTRN><DTPOSTED>20240101</DTPOSTED><TRNAMT>-1.5</TRNAMT><FITID>x</FITID>' +
+      '<NAME>A &lt;B&gt; &quot;C&quot; &apos;D&apos;</NAME></STMTTRN></OFX>';
+    expect(readOfxStatement(xml)).toEqual([HEADER, ['2024-01-01', 'A <B> "C" \'D\'', 'x', '-1.5']]);
+    expect(readOfxTag('<a><NAME>  x  </NAME>', 'name')).toBe('x');
+    expect(readOfxTag('<NAMEX>y', 'NAME')).toBe('');
+  });
+
+  it('a file without STMTTRN is the header row alone, which passes the checks', () => {
+    expect(readOfxStatement('<OFX></OFX>')).toEqual([HEADER]);
+    const reading = readStatementFile(bytes('<OFX></OFX>'), 'vide.ofx');
+    expect(reading.ok && reading.rows.length).toBe(1);
+  });
+});
+
+describe('QIF', () => {
+  it('reads records ended by a line of "^", trimmed lines, C over N', () => {
+    const text = [
+      '!Type:Bank',
+      ' D05/03/2024',
+      'PPRLV ^ EDF',
+      'N1234',
+      'CX',
+      'T-1,234.56',
+      'MMemo ignored',
+      '^',
+      'D06/03/2024',
+      'CY',
+      'N999',
+      'T650',
+      '^',
+      'D07/03/2024',
+      'PNo amount',
+      '^',
+      'D08/03/2024',
+      'N77',
+      'T1',
+    ].join('\r\n');
+    expect(readQifStatement(text)).toEqual([
+      HEADER,
+      ['05/03/2024', 'PRLV ^ EDF', 'X', '-1,234.56'],
+      ['06/03/2024', '', 'Y', '650'],
+      ['08/03/2024', '', '77', '1'],
+    ]);
+  });
+});
+
+describe('column mapping', () => {
+  it.each([
+    [['Date', 'Libellé', 'Référence', 'Montant'], ['Date', 'Libellé', 'Référence', 'Montant']],
+    [['Jour', 'Description', 'ID', 'Amount'], ['Jour', 'Description', 'ID', 'Amount']],
+    [['a', 'b', 'c', 'd'], ['a', 'b', 'c', 'd']],
+    [
+      ['Date opération', 'Date valeur', 'Libellé', 'Débit', 'Crédit'],
+      ['Date opération', 'Libellé', 'Libellé', CREDIT_MINUS_DEBIT],
+    ],
+    [['Date', 'Libellé', 'Réf', 'Débit'], ['Date', 'Libellé', 'Réf', 'Débit']],
+  ])('%j maps to %j', (header, [dateCol, labelCol, refCol, amountCol]) => {
+    expect(guessColumnMapping(header)).toEqual({ dateCol, labelCol, refCol, amountCol });
+  });
+
+  it('folds headers', () => {
+    expect(foldHeaderText('  Date Opération ')).toBe('date operation');
+    expect(foldHeaderText('CRÉDIT')).toBe('credit');
+  });
+});
+
+describe('normalised statement', () => {
+  it('writes four fields per row, cleans the amount and keeps a missing amount empty', () => {
+    const rows = [
+      ['Date', 'Libellé', 'Référence', 'Montant'],
+      ['05/03/2024', 'PRLV; ASSURANCE', '', '1 234,56 €'],
+      ['06/03/2024', 'VIR', 'R1', '"-1.234,56"'],
+      ['07/03/2024', 'QIF', '', 'T1,234.56'.slice(1)],
+      ['08/03/2024', 'court'],
+      ['', '', '', ''],
+      ['09/03/2024', 'nbsp', '', '-12\u202f345,60\u00a0EUR'],
+    ];
+    const mapping = guessColumnMapping(rows[0]);
+    expect(buildNormalisedStatement(rows, mapping)).toBe(
+      [
+        'date;libellé;référence;montant',
+        '05/03/2024;PRLV, ASSURANCE;;1234,56',
+        '06/03/2024;VIR;R1;-1234,56',
+        '07/03/2024;QIF;;1234.56',
+        '08/03/2024;court;;',
+        '09/03/2024;nbsp;;-12345,60',
+      ].join('\n'),
+    );
+  });
+
+  it('computes credit less debit exactly', () => {
+    const rows = [
+      ['Date opération', 'Date valeur', 'Libellé', 'Débit', 'Crédit'],
+      ['05/03/2024', '05/03/2024', 'PRLV', '42,50', ''],
+      ['06/03/2024', '06/03/2024', 'VIR', '', '1 234,56'],
+      ['07/03/2024', '07/03/2024', 'SIGNE', '-0,10', '0,30'],
+      ['08/03/2024', '08/03/2024', 'VIDE', '', ''],
+      ['09/03/2024', '09/03/2024', 'ILLISIBLE', 'abc', ''],
+    ];
+    expect(buildNormalisedStatement(rows, guessColumnMapping(rows[0])).split('\n').slice(1)).toEqual([
+      '05/03/2024;PRLV;PRLV;-42.50',
+      '06/03/2024;VIR;VIR;1234.56',
+      '07/03/2024;SIGNE;SIGNE;0.20',
+      '08/03/2024;VIDE;VIDE;',
+      '09/03/2024;ILLISIBLE;ILLISIBLE;abc',
+    ]);
+  });
+
+  it('no rows give no text', () => {
+    expect(buildNormalisedStatement([], plainMapping)).toBe('');
+    expect(buildNormalisedStatement([HEADER], plainMapping)).toBe('date;libellé;référence;montant');
+  });
+
+  it.each([
+    ['1 234,56 €', '1234,56'],
+    ['T1,234.56'.slice(1), '1234.56'],
+    ['"12,5"', '12,5'],
+    ['1.234.567,8', '1234567,8'],
+    ['-5 EUR', '-5'],
+    ['1,5', '1,5'],
+  ])('amount cell %j is sent as %j', (cell, text) => {
+    expect(cleanAmountText(cell)).toBe(text);
+  });
+
+  it.each([
+    ['1250,5', 125050n],
+    ['0,125', 13n],
+    ['-0,125', -13n],
+    ['1,005', 101n],
+    ['1e3', 100000n],
+    ['.5', 50n],
+    ['abc', null],
+    ['', null],
+    ['1e400', null],
+    ['1.234.5', null],
+  ])('amount %j is %s cents', (text, cents) => {
+    expect(amountCents(text)).toBe(cents);
+  });
+
+  it('summarises the lines and their total', () => {
+    const statement = 'date;libellé;référence;montant\n\n01;a;;-42,5\n02;b;;1e3\n03;c;;abc\n04;d;;\n';
+    expect(summariseStatement(statement)).toEqual({ lineCount: 4, totalAmount: 957.5 });
+    expect(summariseStatement('date;libellé;référence;montant')).toEqual({ lineCount: 0, totalAmount: 0 });
+    expect(summariseStatement('')).toEqual({ lineCount: 0, totalAmount: 0 });
+  });
+});
