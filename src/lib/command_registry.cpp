@@ -33,6 +33,8 @@ const CommandTable& command_table() {
     register_contract_documents_commands(t);
     register_charges_commands(t);
     register_bank_commands(t);
+    register_irl_commands(t);
+    register_calendar_commands(t);
     return t;
   }();
   return table;

@@ -3,6 +3,7 @@ import { ArtisansPage } from './artisans/ArtisansPage';
 import { AuditJournalPage } from './audit/AuditJournalPage';
 import { BankPage } from './banque/BankPage';
 import { OwnersPage } from './bailleurs/OwnersPage';
+import { CalendarPage } from './calendrier/CalendarPage';
 import { ChargesPage } from './charges/ChargesPage';
 import { ConfigurationPage } from './configuration/ConfigurationPage';
 import { ContratsPage } from './contrats/ContratsPage';
@@ -14,6 +15,7 @@ import { TenantsPage } from './locataires/TenantsPage';
 import { LoyersPage } from './loyers/LoyersPage';
 import { QuittancesPage } from './quittances/QuittancesPage';
 import { TravauxPage } from './travaux/TravauxPage';
+import { RentRevisionPage } from './revisionirl/RentRevisionPage';
 
 /** One line per page: `pageId: Component`. A page id without a line shows an empty content area. */
 export const pages: PageRegistry = {
@@ -28,6 +30,8 @@ export const pages: PageRegistry = {
   ged: GedPage,
   contrats: ContratsPage,
   banque: BankPage,
+  revisionirl: RentRevisionPage,
+  calendrier: CalendarPage,
   bailleurs: OwnersPage,
   corbeille: TrashPage,
   audit: AuditJournalPage,

@@ -1,0 +1,123 @@
+#include "commands/irl.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "services/audit_service.hpp"
+#include "services/owner_scope_service.hpp"
+#include "util/money.hpp"
+
+namespace fw {
+
+namespace {
+
+// An index written as plain decimal with the fewest digits that read back the
+// same: 145 is "145", 143.46 is "143.46", never an exponent.
+std::string index_text(double value) {
+  char buffer[400];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  if (error != std::errc{}) return std::to_string(value);
+  return std::string(buffer, end);
+}
+
+bool is_valid_index(double value) { return std::isfinite(value) && value > 0; }
+
+std::string_view trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+// The lease's reference index: none when it was never set (or left blank), so
+// that the first revision takes the new index as its reference. A decimal comma
+// reads as a point; any other unreadable text, or a value not above 0, is refused.
+Result<std::optional<double>> reference_index(const std::optional<std::string>& stored) {
+  if (!stored) return std::optional<double>{};
+  std::string text(trimmed(*stored));
+  if (text.empty()) return std::optional<double>{};
+  for (char& c : text)
+    if (c == ',') c = '.';
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || !is_valid_index(value))
+    return fail("Indice de référence du bail invalide : " + *stored + ".");
+  return std::optional<double>{value};
+}
+
+struct RevisionLease {
+  std::int64_t locataire_id = 0;
+  std::string nom;
+  double loyer = 0;
+  std::optional<std::string> indice_irl_reference;
+};
+FW_RECORD(RevisionLease, locataire_id, nom, loyer, indice_irl_reference)
+
+// The lease read and the revision rule that preview and apply share. Only the
+// leases the page offers (the active owner's, of a tenant not in the trash) are revised.
+Result<RentRevisionPreview> revise(Database& db, std::int64_t bail_id, double new_irl) {
+  if (!is_valid_index(new_irl)) return fail("Nouvel IRL invalide : " + index_text(new_irl) + ".");
+  FW_TRY_ASSIGN(owner, resolve_active_owner(db));
+  FW_TRY_ASSIGN(lease, db.query_optional<RevisionLease>(R"sql(
+    SELECT loc.id, loc.nom, loc.loyer,
+           CASE WHEN b.indice_irl_reference IS NOT NULL THEN CAST(b.indice_irl_reference AS TEXT) END
+      FROM bail b JOIN locataire loc ON loc.id = b.locataire_id
+     WHERE b.id = ?1 AND b.owner_id = ?2 AND loc.owner_id = ?2 AND loc.deleted_at IS NULL)sql",
+                                                        bail_id, owner));
+  if (!lease) return fail("Bail introuvable pour le bailleur actif.");
+  FW_TRY_ASSIGN(reference, reference_index(lease->indice_irl_reference));
+
+  const double ref = reference.value_or(new_irl);
+  // Same index: the rent only goes to the cent, with no ratio to blur a half cent.
+  const double scaled = ref == new_irl ? lease->loyer : lease->loyer * new_irl / ref;
+  const auto new_rent = Money::from_euros(scaled);
+  if (!new_rent) return fail(invalid_amount_text(scaled));
+  return RentRevisionPreview{bail_id, lease->locataire_id, std::move(lease->nom), lease->loyer, ref, new_irl,
+                             new_rent->euros()};
+}
+
+}  // namespace
+
+Result<std::vector<IrlIndex>> list_irl_indexes(AppState& state) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  return db->query_all<IrlIndex>(
+      "SELECT id, year, quarter, CAST(value AS REAL), source FROM irl_index ORDER BY year DESC, quarter DESC");
+}
+
+Result<void> upsert_irl_index(AppState& state, std::int64_t year, std::int64_t quarter, double value,
+                              std::optional<std::string> source) {
+  if (quarter < 1 || quarter > 4) return fail("Trimestre invalide : " + std::to_string(quarter) + " (1 à 4).");
+  if (!is_valid_index(value)) return fail("Valeur d'indice invalide : " + index_text(value) + ".");
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  return db->exec(R"sql(
+    INSERT INTO irl_index (year, quarter, value, source) VALUES (?1, ?2, ?3, ?4)
+    ON CONFLICT(year, quarter) DO UPDATE
+       SET value = excluded.value, source = excluded.source, imported_at = CURRENT_TIMESTAMP)sql",
+                  year, quarter, value, source.value_or("manual"));
+}
+
+Result<RentRevisionPreview> preview_rent_revision(AppState& state, std::int64_t bail_id, double new_irl) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  return revise(*db, bail_id, new_irl);
+}
+
+Result<void> apply_rent_revision(AppState& state, std::int64_t bail_id, double new_irl, std::string effective_date) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(tx, db->begin_immediate());
+  FW_TRY_ASSIGN(revision, revise(*db, bail_id, new_irl));
+  // Rent, event, reference and journal entry stand or fall together.
+  FW_TRY_ASSIGN(new_rent, Money::from_input(revision.new_rent));
+  FW_TRY(db->exec("UPDATE locataire SET loyer = ?1 WHERE id = ?2", new_rent, revision.locataire_id));
+  FW_TRY(db->exec(R"sql(
+    INSERT INTO rent_revision_event (bail_id, locataire_id, old_rent, new_rent, irl_old, irl_new, effective_date)
+    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))sql",
+                  bail_id, revision.locataire_id, revision.old_rent, new_rent, revision.reference_irl,
+                  new_irl, effective_date));
+  FW_TRY(db->exec("UPDATE bail SET indice_irl_reference = ?1, updated_at = CURRENT_TIMESTAMP WHERE id = ?2",
+                  index_text(new_irl), bail_id));
+  log_audit(*db, "REVISE", "rent", revision.locataire_id, revision.locataire_nom, "IRL");
+  return tx.commit();
+}
+
+}  // namespace fw

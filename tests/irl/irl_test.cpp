@@ -1,0 +1,196 @@
+// IRL indexes and rent revision: the revision table to the cent, the lease's
+// reference read leniently but never guessed, refusals and failures that leave
+// everything as it was, and the leases of the active owner only.
+
+#include "commands/irl.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "support/test_support.hpp"
+
+namespace fw::test {
+namespace {
+
+class IrlTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    owner = ok("get_active_owner_id").get<std::int64_t>();
+  }
+
+  // A tenant paying `loyer` with a lease whose reference is `reference`; answers the lease's id.
+  std::int64_t lease(double loyer, std::optional<std::string> reference, std::int64_t lease_owner = 0,
+                     bool deleted = false) {
+    const auto who = lease_owner ? lease_owner : owner;
+    const auto tenant = insert(
+        "INSERT INTO locataire (nom, loyer, owner_id, deleted_at) "
+        "VALUES ('Durand', ?1, ?2, CASE WHEN ?3 THEN CURRENT_TIMESTAMP END)",
+        loyer, who, deleted);
+    return insert("INSERT INTO bail (locataire_id, owner_id, indice_irl_reference) VALUES (?1, ?2, ?3)", tenant, who,
+                  reference);
+  }
+  double rent_of(std::int64_t bail) {
+    return scalar<double>("SELECT l.loyer FROM bail b JOIN locataire l ON l.id = b.locataire_id WHERE b.id = " +
+                          std::to_string(bail));
+  }
+  std::optional<std::string> reference_of(std::int64_t bail) {
+    return scalar<std::optional<std::string>>("SELECT indice_irl_reference FROM bail WHERE id = " +
+                                              std::to_string(bail));
+  }
+  Json revision(std::int64_t bail, double new_irl) {
+    return {{"bailId", bail}, {"newIrl", new_irl}, {"effectiveDate", "2025-01-01"}};
+  }
+
+  std::int64_t owner = 0;
+};
+
+TEST_F(IrlTest, RevisionTableToTheCent) {
+  struct Case {
+    double loyer;
+    std::optional<std::string> reference;
+    double new_irl;
+    double want_rent;
+    double want_reference;
+    std::string want_text;
+  };
+  for (const auto& c : std::initializer_list<Case>{
+           {650, "140.59", 143.46, 663.27, 140.59, "143.46"},
+           {930, "142.06", 145.2, 950.56, 142.06, "145.2"},
+           {1000.125, std::nullopt, 128, 1000.13, 128, "128"},
+           {1000.125, "", 128, 1000.13, 128, "128"},
+           {1000.125, "  ", 128, 1000.13, 128, "128"},
+           {650, "140,59", 143.46, 663.27, 140.59, "143.46"},
+           {650, " 140.59", 143.46, 663.27, 140.59, "143.46"},
+           {650, "140.59\n", 143.46, 663.27, 140.59, "143.46"},
+           {650, "143.46", 143.46, 650, 143.46, "143.46"},
+           {700, "140", 145, 725, 140, "145"},
+       }) {
+    SCOPED_TRACE(c.reference.value_or("NULL") + " -> " + std::to_string(c.new_irl));
+    const auto bail = lease(c.loyer, c.reference);
+    const auto preview = ok("preview_rent_revision", {{"bailId", bail}, {"newIrl", c.new_irl}});
+    EXPECT_EQ(preview["bail_id"], bail);
+    EXPECT_EQ(preview["locataire_nom"], "Durand");
+    EXPECT_DOUBLE_EQ(preview["old_rent"].get<double>(), c.loyer);
+    EXPECT_DOUBLE_EQ(preview["reference_irl"].get<double>(), c.want_reference);
+    EXPECT_DOUBLE_EQ(preview["new_irl"].get<double>(), c.new_irl);
+    EXPECT_EQ(preview["new_rent"].get<double>(), c.want_rent);
+
+    ok("apply_rent_revision", revision(bail, c.new_irl));
+    EXPECT_EQ(rent_of(bail), c.want_rent);
+    EXPECT_EQ(reference_of(bail), c.want_text);
+    EXPECT_EQ(count("rent_revision_event WHERE bail_id = " + std::to_string(bail) + " AND old_rent = " +
+                    std::to_string(c.loyer) + " AND new_rent = " + std::to_string(c.want_rent) +
+                    " AND irl_old = " + std::to_string(c.want_reference) + " AND effective_date = '2025-01-01'"),
+              1);
+  }
+  EXPECT_EQ(count("audit_log WHERE action = 'REVISE' AND entity_type = 'rent' AND details = 'IRL'"), 10);
+}
+
+TEST_F(IrlTest, WholeIndexAndRepeatedApply) {
+  const auto bail = lease(650, "140.59");
+  // The page sends a whole number as a JSON integer.
+  ok("apply_rent_revision", {{"bailId", bail}, {"newIrl", 145}, {"effectiveDate", ""}});
+  EXPECT_EQ(reference_of(bail), "145");
+  EXPECT_EQ(rent_of(bail), 670.39);
+  EXPECT_EQ(scalar<std::string>("SELECT effective_date FROM rent_revision_event"), "");
+  // Pressed again: the rent stays, a second event is written.
+  ok("apply_rent_revision", {{"bailId", bail}, {"newIrl", 145}, {"effectiveDate", "2025-02-01"}});
+  EXPECT_EQ(rent_of(bail), 670.39);
+  EXPECT_EQ(count("rent_revision_event"), 2);
+}
+
+TEST_F(IrlTest, RefusalsLeaveEverythingAsItWas) {
+  struct Case {
+    std::optional<std::string> reference;
+    double new_irl;
+    std::string want;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const auto& c : std::initializer_list<Case>{
+           {"abc", 143.46, "Indice de référence du bail invalide : abc."},
+           {"0", 143.46, "Indice de référence du bail invalide : 0."},
+           {"-3", 143.46, "Indice de référence du bail invalide : -3."},
+           {"140.59 €", 143.46, "Indice de référence du bail invalide : 140.59 €."},
+           {"nan", 143.46, "Indice de référence du bail invalide : nan."},
+           {"140.59", 0, "Nouvel IRL invalide : 0."},
+           {"140.59", -1, "Nouvel IRL invalide : -1."},
+           {std::nullopt, 0, "Nouvel IRL invalide : 0."},
+           {"140.59", nan, "Nouvel IRL invalide : nan."},
+           {"140.59", std::numeric_limits<double>::infinity(), "Nouvel IRL invalide : inf."},
+       }) {
+    SCOPED_TRACE(c.want);
+    const auto bail = lease(650, c.reference);
+    const auto before = snapshot();
+    const auto preview = preview_rent_revision(*state, bail, c.new_irl);
+    ASSERT_FALSE(preview.has_value());
+    EXPECT_EQ(preview.error(), c.want);
+    const auto applied = apply_rent_revision(*state, bail, c.new_irl, "2025-01-01");
+    ASSERT_FALSE(applied.has_value());
+    EXPECT_EQ(applied.error(), c.want);
+    EXPECT_EQ(snapshot(), before);
+  }
+}
+
+TEST_F(IrlTest, FailureAfterTheRentUpdateRollsEverythingBack) {
+  const auto bail = lease(650, "140.59");
+  sql("CREATE TRIGGER refuse_event BEFORE INSERT ON rent_revision_event BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  const auto before = snapshot();
+  EXPECT_EQ(err("apply_rent_revision", revision(bail, 143.46)), "disk full");
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(rent_of(bail), 650);
+
+  // The same after the event: the reference write fails.
+  sql("DROP TRIGGER refuse_event");
+  sql("CREATE TRIGGER refuse_reference BEFORE UPDATE OF indice_irl_reference ON bail "
+      "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  const auto again = snapshot();
+  EXPECT_EQ(err("apply_rent_revision", revision(bail, 143.46)), "disk full");
+  EXPECT_EQ(snapshot(), again);
+}
+
+TEST_F(IrlTest, OnlyTheActiveOwnersLiveLeases) {
+  const auto other_owner = add_owner("SCI Voisine");
+  const auto foreign = lease(650, "140.59", other_owner);
+  const auto trashed = lease(650, "140.59", owner, /*deleted=*/true);
+  const auto before = snapshot();
+  for (const auto bail : {foreign, trashed, std::int64_t{999}}) {
+    SCOPED_TRACE(bail);
+    EXPECT_EQ(err("preview_rent_revision", {{"bailId", bail}, {"newIrl", 143.46}}),
+              "Bail introuvable pour le bailleur actif.");
+    EXPECT_EQ(err("apply_rent_revision", revision(bail, 143.46)), "Bail introuvable pour le bailleur actif.");
+  }
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(IrlTest, IndexValues) {
+  EXPECT_EQ(ok("list_irl_indexes"), Json::array());
+  ok("upsert_irl_index", {{"year", 2023}, {"quarter", 4}, {"value", 142.06}, {"source", nullptr}});
+  ok("upsert_irl_index", {{"year", 2024}, {"quarter", 3}, {"value", 144}});
+  ok("upsert_irl_index", {{"year", 2024}, {"quarter", 4}, {"value", 144.64}, {"source", "insee"}});
+  const auto first_id = scalar<std::int64_t>("SELECT id FROM irl_index WHERE year = 2024 AND quarter = 4");
+  ok("upsert_irl_index", {{"year", 2024}, {"quarter", 4}, {"value", 145.17}, {"source", "manual"}});
+
+  const auto list = ok("list_irl_indexes");
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0], Json({{"id", first_id}, {"year", 2024}, {"quarter", 4}, {"value", 145.17}, {"source", "manual"}}));
+  EXPECT_EQ(list[1]["quarter"], 3);
+  EXPECT_TRUE(list[1]["value"].is_number_float());  // a whole value stored as an integer still reads as a real
+  EXPECT_EQ(list[1]["source"], "manual");
+  EXPECT_EQ(list[2]["year"], 2023);
+  EXPECT_EQ(list[2]["source"], "manual");
+
+  const auto before = snapshot();
+  EXPECT_EQ(err("upsert_irl_index", {{"year", 2024}, {"quarter", 0}, {"value", 145}}), "Trimestre invalide : 0 (1 à 4).");
+  EXPECT_EQ(err("upsert_irl_index", {{"year", 2024}, {"quarter", 5}, {"value", 145}}), "Trimestre invalide : 5 (1 à 4).");
+  EXPECT_EQ(err("upsert_irl_index", {{"year", 2024}, {"quarter", 1}, {"value", 0}}), "Valeur d'indice invalide : 0.");
+  EXPECT_EQ(err("upsert_irl_index", {{"year", 2024}, {"quarter", 1}, {"value", -2.5}}),
+            "Valeur d'indice invalide : -2.5.");
+  EXPECT_EQ(snapshot(), before);
+}
+
+}  // namespace
+}  // namespace fw::test
