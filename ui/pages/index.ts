@@ -14,8 +14,8 @@ import { LotsPage } from './lots/LotsPage';
 import { TenantsPage } from './locataires/TenantsPage';
 import { LoyersPage } from './loyers/LoyersPage';
 import { QuittancesPage } from './quittances/QuittancesPage';
-import { TravauxPage } from './travaux/TravauxPage';
 import { RentRevisionPage } from './revisionirl/RentRevisionPage';
+import { TravauxPage } from './travaux/TravauxPage';
 
 /** One line per page: `pageId: Component`. A page id without a line shows an empty content area. */
 export const pages: PageRegistry = {
