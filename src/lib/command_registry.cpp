@@ -33,6 +33,7 @@ const CommandTable& command_table() {
     register_contract_documents_commands(t);
     register_charges_commands(t);
     register_bank_commands(t);
+    register_reports_commands(t);
     return t;
   }();
   return table;

@@ -32,5 +32,6 @@ void register_documents_commands(CommandTable& table);
 void register_contract_documents_commands(CommandTable& table);
 void register_charges_commands(CommandTable& table);
 void register_bank_commands(CommandTable& table);
+void register_reports_commands(CommandTable& table);
 
 }  // namespace fw
