@@ -74,6 +74,21 @@ void expect_table_line(const std::vector<Word>& words, double y, const std::vect
   }
 }
 
+// The heights, in mm, of the horizontal lines from x 20 to 190 mm, in drawing order.
+std::vector<double> rules(const fs::path& pdf) {
+  const std::string streams =
+      run_tool("/usr/bin/python3", {std::string(FW_TESTS_DIR) + "/report/pdf_streams.py", pdf.string()});
+  static const std::regex rule_re(R"re(([\d.]+) ([\d.]+) m\n([\d.]+) ([\d.]+) l\nS\n)re");
+  std::vector<double> heights;
+  for (std::sregex_iterator it(streams.begin(), streams.end(), rule_re), end; it != end; ++it) {
+    EXPECT_NEAR(std::stod((*it)[1]) / kPointsPerMm, 20, 0.01);
+    EXPECT_NEAR(std::stod((*it)[3]) / kPointsPerMm, 190, 0.01);
+    EXPECT_EQ((*it)[2], (*it)[4]);
+    heights.push_back(std::round(std::stod((*it)[2]) / kPointsPerMm * 100) / 100);
+  }
+  return heights;
+}
+
 class AnnualReportPdfTest : public AppFixture {
  protected:
   void months(int count) {
@@ -115,6 +130,7 @@ TEST_F(AnnualReportPdfTest, AYearWithoutRows) {
   expect_table_line(words, 257, kHeaders, 9);
   expect_table_line(words, 239, {"TOTAL", "0,00", "0,00", "0,00", "0,00", "0,00"}, 10);
   EXPECT_EQ(words.size(), 4u + 2 + 4 + 6 + 6);
+  EXPECT_EQ(rules(pdf), (std::vector<double>{255, 247}));
 
   const std::string fonts = run_tool("pdffonts", {pdf.string()});
   for (const char* name : {"Helvetica ", "Helvetica-Bold "}) {
@@ -133,7 +149,9 @@ TEST_F(AnnualReportPdfTest, AYearWithoutRows) {
 
 TEST_F(AnnualReportPdfTest, TwelveMonthsOnOnePage) {
   months(12);
-  const auto pages = read_pages(export_pdf());
+  const fs::path pdf = export_pdf();
+  EXPECT_EQ(rules(pdf), (std::vector<double>{255, 169}));
+  const auto pages = read_pages(pdf);
   ASSERT_EQ(pages.size(), 1u);
   for (int m = 0; m < 12; ++m) {
     expect_table_line(pages[0], 249 - 6.5 * m,
@@ -144,7 +162,9 @@ TEST_F(AnnualReportPdfTest, TwelveMonthsOnOnePage) {
 
 TEST_F(AnnualReportPdfTest, ThirtyFourMonthsFillTheFirstPage) {
   months(34);
-  const auto pages = read_pages(export_pdf());
+  const fs::path pdf = export_pdf();
+  EXPECT_EQ(rules(pdf), (std::vector<double>{255, 26}));
+  const auto pages = read_pages(pdf);
   ASSERT_EQ(pages.size(), 1u);
   expect_table_line(pages[0], 34.5, {"2024-34", "800,00", "45,50", "0,00", "800,00", "-0,50"}, 8.8);
   expect_table_line(pages[0], 18, {"TOTAL", "27200,00", "1547,00", "0,00", "27200,00", "-17,00"}, 10);
@@ -153,6 +173,7 @@ TEST_F(AnnualReportPdfTest, ThirtyFourMonthsFillTheFirstPage) {
 TEST_F(AnnualReportPdfTest, TheThirtyFifthMonthGoesToAContinuationPage) {
   months(35);
   const fs::path pdf = export_pdf();
+  EXPECT_EQ(rules(pdf), (std::vector<double>{255, 268, 253.5}));
   const auto pages = read_pages(pdf);
   ASSERT_EQ(pages.size(), 2u);
   expect_table_line(pages[0], 34.5, {"2024-34", "800,00", "45,50", "0,00", "800,00", "-0,50"}, 8.8);
