@@ -13,30 +13,18 @@
 
 namespace fw {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 constexpr std::string_view kFileStem = "releve_annuel";
 
-struct Totals {
-  Money loyers_encaisses;
-  Money charges_recuperees_estimees;
-  Money depenses_mensuelles;
-  Money total_percu;
-  Money reste_a_charge;
-
-  void add(const AnnualReportRow& row) {
-    loyers_encaisses += row.loyers_encaisses;
-    charges_recuperees_estimees += row.charges_recuperees_estimees;
-    depenses_mensuelles += row.depenses_mensuelles;
-    total_percu += row.total_percu;
-    reste_a_charge += row.reste_a_charge;
-  }
-  std::array<Money, 5> amounts() const {
-    return {loyers_encaisses, charges_recuperees_estimees, depenses_mensuelles, total_percu, reste_a_charge};
-  }
-};
+// Adds a row's five amounts to a running sum.
+void add_amounts(AnnualReportRow& sum, const AnnualReportRow& row) {
+  sum.loyers_encaisses += row.loyers_encaisses;
+  sum.charges_recuperees_estimees += row.charges_recuperees_estimees;
+  sum.depenses_mensuelles += row.depenses_mensuelles;
+  sum.total_percu += row.total_percu;
+  sum.reste_a_charge += row.reste_a_charge;
+}
 
 std::array<Money, 5> amounts_of(const AnnualReportRow& row) {
   return {row.loyers_encaisses, row.charges_recuperees_estimees, row.depenses_mensuelles, row.total_percu,
@@ -114,16 +102,16 @@ Status fill_workbook(lxw_workbook* workbook, std::int32_t year, const std::vecto
     return {};
   };
   lxw_row_t at = 4;
-  Totals totals;
+  AnnualReportRow totals;
   for (const auto& row : rows) {
     FW_TRY(check_xlsx(worksheet_write_string(sheet, at, 0, row.mois.c_str(), nullptr)));
     FW_TRY(write_amounts(at, amounts_of(row), amount));
-    totals.add(row);
+    add_amounts(totals, row);
     ++at;
   }
   ++at;
   FW_TRY(check_xlsx(worksheet_write_string(sheet, at, 0, "TOTAL", total_label)));
-  FW_TRY(write_amounts(at, totals.amounts(), total_amount));
+  FW_TRY(write_amounts(at, amounts_of(totals), total_amount));
 
   constexpr std::array<double, 6> kWidths{14, 18, 27, 20, 14, 16};
   for (lxw_col_t col = 0; col < kWidths.size(); ++col) {
@@ -169,7 +157,7 @@ Result<std::string> render_annual_report_pdf(std::int32_t year, const std::vecto
   FW_TRY(pdf.rule(20, 190, 255));
 
   double y = 249;
-  Totals totals;
+  AnnualReportRow totals;
   for (const auto& row : rows) {
     if (y < 30) {
       FW_TRY(pdf.close_layer());
@@ -181,11 +169,11 @@ Result<std::string> render_annual_report_pdf(std::int32_t year, const std::vecto
       y = 262;
     }
     FW_TRY(line(regular, 8.8, y, row.mois, amounts_of(row)));
-    totals.add(row);
+    add_amounts(totals, row);
     y -= 6.5;
   }
   FW_TRY(pdf.rule(20, 190, y - 2));
-  FW_TRY(line(bold, 10, y - 10, "TOTAL", totals.amounts()));
+  FW_TRY(line(bold, 10, y - 10, "TOTAL", amounts_of(totals)));
   FW_TRY(pdf.close_layer());
   return pdf.save();
 }
@@ -220,12 +208,7 @@ Result<std::vector<AnnualReportRow>> load_annual_report_rows(Database& db, std::
     if (rows.empty() || rows.back().mois != line.mois) {
       rows.push_back(AnnualReportRow{line.mois, {}, {}, {}, {}, {}});
     }
-    AnnualReportRow& month = rows.back();
-    month.loyers_encaisses += line.loyers_encaisses;
-    month.charges_recuperees_estimees += line.charges_recuperees_estimees;
-    month.depenses_mensuelles += line.depenses_mensuelles;
-    month.total_percu += line.total_percu;
-    month.reste_a_charge += line.reste_a_charge;
+    add_amounts(rows.back(), line);
   }
   return rows;
 }
@@ -240,14 +223,14 @@ Result<std::string> export_annual_report_csv(AppState& state, std::int32_t year,
 
   std::string text = fmt::format("Releve annuel Fenwara;{}\n\n", year);
   text += "Mois;Loyers encaisses;Charges recuperees estimees;Depenses mensuelles;Total percu;Reste a charge\n";
-  Totals totals;
+  AnnualReportRow totals;
   for (const auto& row : rows) {
     text += csv_month(row.mois);
     append_amounts(text, amounts_of(row));
-    totals.add(row);
+    add_amounts(totals, row);
   }
   text += "\nTOTAL";
-  append_amounts(text, totals.amounts());
+  append_amounts(text, amounts_of(totals));
 
   FW_TRY_ASSIGN(file, ReportFile::create(folder, name));
   FW_TRY(file.write(text));
