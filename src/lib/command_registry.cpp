@@ -35,6 +35,7 @@ const CommandTable& command_table() {
     register_bank_commands(t);
     register_irl_commands(t);
     register_calendar_commands(t);
+    register_reports_commands(t);
     return t;
   }();
   return table;

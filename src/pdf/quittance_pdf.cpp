@@ -2,9 +2,6 @@
 
 #include <fmt/format.h>
 #include <hpdf.h>
-#include <hpdf_objects.h>
-#include <hpdf_pages.h>
-#include <hpdf_streams.h>
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
@@ -15,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "pdf/winansi.hpp"
+#include "pdf/pdf_writer.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
 #include "util/safe_files.hpp"
@@ -25,10 +22,8 @@ namespace fw {
 
 namespace {
 
-constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr double kSignatureDpi = 300.0;
 constexpr const char* kLayerName = "Quittance";
-constexpr const char* kLayerResource = "OC0";
 
 constexpr std::array<std::string_view, 12> kMonthNames = {"janvier",   "février", "mars",     "avril",
                                                           "mai",       "juin",    "juillet",  "août",
@@ -43,161 +38,17 @@ std::string receipt_date(const std::optional<std::string>& paiement_date) {
                      static_cast<int>(date->year()));
 }
 
-// libharu reports errors through a callback; the last one is kept for the message.
-struct PdfErrors {
-  HPDF_STATUS code = HPDF_OK;
-  HPDF_STATUS detail = 0;
-};
-
-void on_pdf_error(HPDF_STATUS code, HPDF_STATUS detail, void* user) {
-  auto* errors = static_cast<PdfErrors*>(user);
-  errors->code = code;
-  errors->detail = detail;
+// Places the JPEG unscaled at 300 dpi with its bottom-left corner at (x, y).
+Status draw_signature(PdfWriter& pdf, const SignatureJpeg& signature, double x_mm, double y_mm) {
+  HPDF_Image image = HPDF_LoadJpegImageFromMem(pdf.doc(), reinterpret_cast<const HPDF_BYTE*>(signature.jpeg.data()),
+                                               static_cast<HPDF_UINT>(signature.jpeg.size()));
+  if (!image) return pdf.failure();
+  const double points_per_pixel = 72.0 / kSignatureDpi;
+  return pdf.check(HPDF_Page_DrawImage(pdf.page(), image, static_cast<HPDF_REAL>(x_mm * kPointsPerMm),
+                                       static_cast<HPDF_REAL>(y_mm * kPointsPerMm),
+                                       static_cast<HPDF_REAL>(signature.width * points_per_pixel),
+                                       static_cast<HPDF_REAL>(signature.height * points_per_pixel)));
 }
-
-struct PdfDeleter {
-  void operator()(HPDF_Doc doc) const { HPDF_Free(doc); }
-};
-using PdfDocument = std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, PdfDeleter>;
-
-class ReceiptWriter {
- public:
-  Status open() {
-    doc_.reset(HPDF_New(&on_pdf_error, &errors_));
-    if (!doc_) return fail("libharu: impossible de créer le document");
-    FW_TRY(check(HPDF_SetCompressionMode(doc_.get(), HPDF_COMP_ALL)));
-    page_ = HPDF_AddPage(doc_.get());
-    if (!page_) return failure();
-    FW_TRY(check(HPDF_Page_SetSize(page_, HPDF_PAGE_SIZE_A4, HPDF_PAGE_PORTRAIT)));
-    regular_ = HPDF_GetFont(doc_.get(), "Helvetica", "WinAnsiEncoding");
-    bold_ = HPDF_GetFont(doc_.get(), "Helvetica-Bold", "WinAnsiEncoding");
-    oblique_ = HPDF_GetFont(doc_.get(), "Helvetica-Oblique", "WinAnsiEncoding");
-    if (!regular_ || !bold_ || !oblique_) return failure();
-    return {};
-  }
-
-  HPDF_Doc doc() const { return doc_.get(); }
-  HPDF_Page page() const { return page_; }
-  HPDF_Font regular() const { return regular_; }
-  HPDF_Font bold() const { return bold_; }
-  HPDF_Font oblique() const { return oblique_; }
-
-  Status text(HPDF_Font font, double size, double x_mm, double y_mm, std::string_view utf8) {
-    const std::string encoded = utf8_to_winansi(utf8);
-    FW_TRY(check(HPDF_Page_BeginText(page_)));
-    FW_TRY(check(HPDF_Page_SetFontAndSize(page_, font, static_cast<HPDF_REAL>(size))));
-    FW_TRY(check(HPDF_Page_TextOut(page_, static_cast<HPDF_REAL>(x_mm * kPointsPerMm),
-                                   static_cast<HPDF_REAL>(y_mm * kPointsPerMm), encoded.c_str())));
-    return check(HPDF_Page_EndText(page_));
-  }
-
-  Status rule(double x1_mm, double x2_mm, double y_mm) {
-    const auto y = static_cast<HPDF_REAL>(y_mm * kPointsPerMm);
-    FW_TRY(check(HPDF_Page_MoveTo(page_, static_cast<HPDF_REAL>(x1_mm * kPointsPerMm), y)));
-    FW_TRY(check(HPDF_Page_LineTo(page_, static_cast<HPDF_REAL>(x2_mm * kPointsPerMm), y)));
-    return check(HPDF_Page_Stroke(page_));
-  }
-
-  // Places the JPEG unscaled at 300 dpi with its bottom-left corner at (x, y).
-  Status image(const SignatureJpeg& signature, double x_mm, double y_mm) {
-    HPDF_Image image = HPDF_LoadJpegImageFromMem(doc_.get(), reinterpret_cast<const HPDF_BYTE*>(signature.jpeg.data()),
-                                                 static_cast<HPDF_UINT>(signature.jpeg.size()));
-    if (!image) return failure();
-    const double points_per_pixel = 72.0 / kSignatureDpi;
-    return check(HPDF_Page_DrawImage(page_, image, static_cast<HPDF_REAL>(x_mm * kPointsPerMm),
-                                     static_cast<HPDF_REAL>(y_mm * kPointsPerMm),
-                                     static_cast<HPDF_REAL>(signature.width * points_per_pixel),
-                                     static_cast<HPDF_REAL>(signature.height * points_per_pixel)));
-  }
-
-  // Declares the optional-content group and opens the page's marked content
-  // for it; close_layer() ends it after the last drawing.
-  Status open_layer(std::string_view name) {
-    HPDF_Doc pdf = doc_.get();
-    HPDF_Dict group = HPDF_Dict_New(pdf->mmgr);
-    if (!group) return failure();
-    // Registered in the cross-reference table so that the catalog and the
-    // page can both refer to it.
-    FW_TRY(check(HPDF_Xref_Add(pdf->xref, group)));
-    FW_TRY(check(HPDF_Dict_AddName(group, "Type", "OCG")));
-    const std::string encoded_name = utf8_to_winansi(name);
-    HPDF_String title = HPDF_String_New(pdf->mmgr, encoded_name.c_str(), nullptr);
-    if (!title) return failure();
-    FW_TRY(check(HPDF_Dict_Add(group, "Name", title)));
-
-    HPDF_Dict properties = HPDF_Dict_New(pdf->mmgr);
-    if (!properties) return failure();
-    FW_TRY(check(HPDF_Dict_Add(pdf->catalog, "OCProperties", properties)));
-    HPDF_Array groups = HPDF_Array_New(pdf->mmgr);
-    if (!groups) return failure();
-    FW_TRY(check(HPDF_Dict_Add(properties, "OCGs", groups)));
-    FW_TRY(check(HPDF_Array_Add(groups, group)));
-    HPDF_Dict defaults = HPDF_Dict_New(pdf->mmgr);
-    if (!defaults) return failure();
-    FW_TRY(check(HPDF_Dict_Add(properties, "D", defaults)));
-    HPDF_Array order = HPDF_Array_New(pdf->mmgr);
-    if (!order) return failure();
-    FW_TRY(check(HPDF_Dict_Add(defaults, "Order", order)));
-    FW_TRY(check(HPDF_Array_Add(order, group)));
-    HPDF_Array shown = HPDF_Array_New(pdf->mmgr);
-    if (!shown) return failure();
-    FW_TRY(check(HPDF_Dict_Add(defaults, "ON", shown)));
-    FW_TRY(check(HPDF_Array_Add(shown, group)));
-
-    auto resources = static_cast<HPDF_Dict>(HPDF_Dict_GetItem(page_, "Resources", HPDF_OCLASS_DICT));
-    if (!resources) return failure();
-    HPDF_Dict page_properties = HPDF_Dict_New(pdf->mmgr);
-    if (!page_properties) return failure();
-    FW_TRY(check(HPDF_Dict_Add(resources, "Properties", page_properties)));
-    FW_TRY(check(HPDF_Dict_Add(page_properties, kLayerResource, group)));
-
-    // Optional content needs PDF 1.5.
-    if (pdf->pdf_version < HPDF_VER_15) pdf->pdf_version = HPDF_VER_15;
-    const std::string begin = std::string("/OC /") + kLayerResource + " BDC\n";
-    return check(HPDF_Stream_WriteStr(static_cast<HPDF_PageAttr>(page_->attr)->stream, begin.c_str()));
-  }
-
-  Status close_layer() { return check(HPDF_Stream_WriteStr(static_cast<HPDF_PageAttr>(page_->attr)->stream, "EMC\n")); }
-
-  Status set_title(std::string_view title) {
-    // With an encoder set, libharu writes information strings as UTF-16.
-    FW_TRY(check(HPDF_SetCurrentEncoder(doc_.get(), "WinAnsiEncoding")));
-    return check(HPDF_SetInfoAttr(doc_.get(), HPDF_INFO_TITLE, utf8_to_winansi(title).c_str()));
-  }
-
-  Result<std::string> save() {
-    FW_TRY(check(HPDF_SaveToStream(doc_.get())));
-    std::string bytes;
-    bytes.reserve(HPDF_GetStreamSize(doc_.get()));
-    std::array<HPDF_BYTE, 8192> buffer{};
-    while (true) {
-      HPDF_UINT32 length = buffer.size();
-      const HPDF_STATUS status = HPDF_ReadFromStream(doc_.get(), buffer.data(), &length);
-      bytes.append(reinterpret_cast<const char*>(buffer.data()), length);
-      if (status == HPDF_STREAM_EOF) break;
-      if (status != HPDF_OK) return failure();
-    }
-    return bytes;
-  }
-
- private:
-  Status check(HPDF_STATUS status) {
-    if (status == HPDF_OK) return {};
-    if (errors_.code == HPDF_OK) errors_.code = status;
-    return failure();
-  }
-  std::unexpected<std::string> failure() const {
-    return fail(fmt::format("libharu: erreur 0x{:04X} (détail {})", static_cast<unsigned>(errors_.code),
-                            static_cast<unsigned>(errors_.detail)));
-  }
-
-  PdfErrors errors_;
-  PdfDocument doc_;
-  HPDF_Page page_ = nullptr;
-  HPDF_Font regular_ = nullptr;
-  HPDF_Font bold_ = nullptr;
-  HPDF_Font oblique_ = nullptr;
-};
 
 std::optional<std::string> read_small_regular_file(const std::filesystem::path& path) {
   std::error_code ec;
@@ -292,8 +143,11 @@ Result<std::string> render_quittance_document(const ReceiptContent& content,
   const auto& month = content.month;
   const std::string label = receipt_month_label(month.mois);
 
-  ReceiptWriter pdf;
+  PdfWriter pdf;
   FW_TRY(pdf.open());
+  FW_TRY_ASSIGN(regular, pdf.font("Helvetica"));
+  FW_TRY_ASSIGN(bold, pdf.font("Helvetica-Bold"));
+  FW_TRY_ASSIGN(oblique, pdf.font("Helvetica-Oblique"));
   FW_TRY(pdf.set_title(fmt::format("Quittance - {} - {}", tenant.nom, label)));
   FW_TRY(pdf.open_layer(kLayerName));
 
@@ -307,33 +161,33 @@ Result<std::string> render_quittance_document(const ReceiptContent& content,
       fmt::format("Email : {}", tenant.email)};
   for (std::size_t i = 0; i < landlord_lines.size(); ++i) {
     const double y = 275.0 - 4.8 * static_cast<double>(i);
-    FW_TRY(pdf.text(pdf.oblique(), 8.8, 20, y, landlord_lines[i]));
-    FW_TRY(pdf.text(pdf.oblique(), 8.8, 118, y, tenant_lines[i]));
+    FW_TRY(pdf.text(oblique, 8.8, 20, y, landlord_lines[i]));
+    FW_TRY(pdf.text(oblique, 8.8, 118, y, tenant_lines[i]));
   }
 
   FW_TRY(pdf.rule(20, 190, 247.8));
-  FW_TRY(pdf.text(pdf.bold(), 16, 52, 231.8, "QUITTANCE DE LOYER"));
-  FW_TRY(pdf.text(pdf.regular(), 11, 80, 223.8, fmt::format("Mois de {}", label)));
+  FW_TRY(pdf.text(bold, 16, 52, 231.8, "QUITTANCE DE LOYER"));
+  FW_TRY(pdf.text(regular, 11, 80, 223.8, fmt::format("Mois de {}", label)));
 
   // Receipt sentences.
   const std::string date = receipt_date(month.paiement_date);
-  FW_TRY(pdf.text(pdf.regular(), 11, 20, 201.8,
+  FW_TRY(pdf.text(regular, 11, 20, 201.8,
                   fmt::format("Je soussigné, {}, représentant de la société {},", landlord.nom, landlord.societe)));
-  FW_TRY(pdf.text(pdf.regular(), 11, 20, 194.6,
+  FW_TRY(pdf.text(regular, 11, 20, 194.6,
                   fmt::format("certifie avoir reçu de {} la somme de {} au titre du loyer.", tenant.nom,
                               receipt_amount(month.total_percu))));
-  FW_TRY(pdf.text(pdf.regular(), 11, 20, 187.4,
+  FW_TRY(pdf.text(regular, 11, 20, 187.4,
                   date.empty() ? std::string("Date de réception : non renseignée.")
                                : fmt::format("Date de réception : {}.", date)));
-  FW_TRY(pdf.text(pdf.regular(), 11, 20, 180.2, fmt::format("Période concernée : {}.", label)));
+  FW_TRY(pdf.text(regular, 11, 20, 180.2, fmt::format("Période concernée : {}.", label)));
 
   // Financial detail.
-  FW_TRY(pdf.text(pdf.bold(), 11.2, 20, 166.2, "DETAIL FINANCIER"));
+  FW_TRY(pdf.text(bold, 11.2, 20, 166.2, "DETAIL FINANCIER"));
   auto row = [&](std::string_view name, double amount, double y) {
-    return pdf.text(pdf.regular(), 10.8, 30, y, fmt::format("{} {}", name, receipt_amount(amount)));
+    return pdf.text(regular, 10.8, 30, y, fmt::format("{} {}", name, receipt_amount(amount)));
   };
   auto total_row = [&](std::string_view name, double amount, double y) {
-    return pdf.text(pdf.bold(), 10.8, 26, y, fmt::format("{} {}", name, receipt_amount(amount)));
+    return pdf.text(bold, 10.8, 26, y, fmt::format("{} {}", name, receipt_amount(amount)));
   };
   FW_TRY(row("Loyer hors charges", tenant.loyer, 156.2));
   FW_TRY(row("Charges", tenant.charges, 149.0));
@@ -342,8 +196,7 @@ Result<std::string> render_quittance_document(const ReceiptContent& content,
     FW_TRY(row("Dépenses complémentaires", month.total_depenses, y));
     y = 134.6;
     for (const auto& expense : content.expenses) {
-      FW_TRY(
-          pdf.text(pdf.regular(), 10.8, 33, y, fmt::format("- {} {}", expense.label, receipt_amount(expense.montant))));
+      FW_TRY(pdf.text(regular, 10.8, 33, y, fmt::format("- {} {}", expense.label, receipt_amount(expense.montant))));
       y -= 7.2;
     }
   }
@@ -365,12 +218,12 @@ Result<std::string> render_quittance_document(const ReceiptContent& content,
   if (month.encours_cumule > 0) FW_TRY(row("Encours global", month.encours_cumule, y - 14.4));
 
   // Footer.
-  FW_TRY(pdf.text(pdf.regular(), 11, 120, 75.0,
+  FW_TRY(pdf.text(regular, 11, 120, 75.0,
                   fmt::format("Fait le {}", format_local(std::chrono::system_clock::now(), "%d/%m/%Y"))));
-  FW_TRY(pdf.text(pdf.regular(), 11, 120, 69.0, fmt::format("{} - {}", landlord.nom, landlord.societe)));
+  FW_TRY(pdf.text(regular, 11, 120, 69.0, fmt::format("{} - {}", landlord.nom, landlord.societe)));
 
   // A signature that cannot be used leaves the page without an image.
-  if (signature) FW_TRY(pdf.image(*signature, 120, 44));
+  if (signature) FW_TRY(draw_signature(pdf, *signature, 120, 44));
 
   FW_TRY(pdf.close_layer());
   return pdf.save();

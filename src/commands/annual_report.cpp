@@ -1,0 +1,283 @@
+#include "commands/annual_report.hpp"
+
+#include <fmt/format.h>
+#include <xlsxwriter.h>
+
+#include <array>
+#include <chrono>
+
+#include "pdf/pdf_writer.hpp"
+#include "services/report_files.hpp"
+#include "util/dates.hpp"
+#include "util/safe_files.hpp"
+
+namespace fw {
+
+namespace {
+
+constexpr std::string_view kFileStem = "releve_annuel";
+
+// Adds a row's five amounts to a running sum.
+void add_amounts(AnnualReportRow& sum, const AnnualReportRow& row) {
+  sum.loyers_encaisses += row.loyers_encaisses;
+  sum.charges_recuperees_estimees += row.charges_recuperees_estimees;
+  sum.depenses_mensuelles += row.depenses_mensuelles;
+  sum.total_percu += row.total_percu;
+  sum.reste_a_charge += row.reste_a_charge;
+}
+
+std::array<Money, 5> amounts_of(const AnnualReportRow& row) {
+  return {row.loyers_encaisses, row.charges_recuperees_estimees, row.depenses_mensuelles, row.total_percu,
+          row.reste_a_charge};
+}
+
+Result<Money> cents_of(const Row& row, int column) {
+  FW_TRY_ASSIGN(euros, row.get<double>(column));
+  return Money::from_input(euros);
+}
+
+// The month text is the one free text of the file: a leading "'" keeps a
+// spreadsheet from reading it as a formula, and quotes keep its ";" and line
+// breaks inside the field.
+std::string csv_month(std::string_view mois) {
+  std::string text;
+  if (!mois.empty() && std::string_view("=+-@\t\r").find(mois.front()) != std::string_view::npos) text = "'";
+  text += mois;
+  if (text.find_first_of(";\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+void append_amounts(std::string& line, const std::array<Money, 5>& amounts) {
+  for (const Money& amount : amounts) {
+    line += ';';
+    line += format_amount_fr(amount.euros());
+  }
+  line += '\n';
+}
+
+Status check_xlsx(lxw_error error) {
+  if (error != LXW_NO_ERROR) return fail(lxw_strerror(error));
+  return {};
+}
+
+// The sheet "Releve annuel": heading, header row, one row per month, the total row.
+Status fill_workbook(lxw_workbook* workbook, std::int32_t year, const std::vector<AnnualReportRow>& rows) {
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Releve annuel");
+  if (sheet == nullptr) return fail(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
+
+  lxw_format* title = workbook_add_format(workbook);
+  format_set_bold(title);
+  lxw_format* header = workbook_add_format(workbook);
+  format_set_bold(header);
+  format_set_align(header, LXW_ALIGN_CENTER);
+  lxw_format* amount = workbook_add_format(workbook);
+  format_set_num_format(amount, "#,##0.00");
+  lxw_format* total_label = workbook_add_format(workbook);
+  format_set_bold(total_label);
+  lxw_format* total_amount = workbook_add_format(workbook);
+  format_set_bold(total_amount);
+  format_set_num_format(total_amount, "#,##0.00");
+
+  const std::string year_text = std::to_string(year);
+  FW_TRY(check_xlsx(worksheet_write_string(sheet, 0, 0, "Releve annuel Fenwara", title)));
+  FW_TRY(check_xlsx(worksheet_write_string(sheet, 0, 1, year_text.c_str(), title)));
+  const std::string generated = "Genere le " + format_local(std::chrono::system_clock::now(), "%d/%m/%Y %H:%M");
+  FW_TRY(check_xlsx(worksheet_write_string(sheet, 1, 0, generated.c_str(), nullptr)));
+  constexpr std::array<const char*, 6> kHeaders{
+      "Mois",        "Loyers encaisses", "Charges recuperees estimees", "Depenses mensuelles",
+      "Total percu", "Reste a charge"};
+  for (lxw_col_t col = 0; col < kHeaders.size(); ++col) {
+    FW_TRY(check_xlsx(worksheet_write_string(sheet, 3, col, kHeaders[col], header)));
+  }
+
+  auto write_amounts = [&](lxw_row_t at, const std::array<Money, 5>& amounts, lxw_format* format) -> Status {
+    for (lxw_col_t col = 0; col < amounts.size(); ++col) {
+      FW_TRY(check_xlsx(worksheet_write_number(sheet, at, col + 1, amounts[col].euros(), format)));
+    }
+    return {};
+  };
+  lxw_row_t at = 4;
+  AnnualReportRow totals;
+  for (const auto& row : rows) {
+    FW_TRY(check_xlsx(worksheet_write_string(sheet, at, 0, row.mois.c_str(), nullptr)));
+    FW_TRY(write_amounts(at, amounts_of(row), amount));
+    add_amounts(totals, row);
+    ++at;
+  }
+  ++at;
+  FW_TRY(check_xlsx(worksheet_write_string(sheet, at, 0, "TOTAL", total_label)));
+  FW_TRY(write_amounts(at, amounts_of(totals), total_amount));
+
+  constexpr std::array<double, 6> kWidths{14, 18, 27, 20, 14, 16};
+  for (lxw_col_t col = 0; col < kWidths.size(); ++col) {
+    FW_TRY(check_xlsx(worksheet_set_column(sheet, col, col, kWidths[col], nullptr)));
+  }
+
+  return {};
+}
+
+// Column x positions of the PDF table, in millimetres.
+constexpr std::array<double, 6> kPdfColumns{20, 44, 74, 104, 136, 164};
+constexpr std::array<const char*, 6> kPdfHeaders{"Mois", "Loyers", "Charges", "Depenses", "Percu", "Reste"};
+
+// The statement as an A4 table: the heading on the first page, one line per
+// month, continuation pages below 30 mm, the bold total block after the last line.
+Result<std::string> render_annual_report_pdf(std::int32_t year, const std::vector<AnnualReportRow>& rows) {
+  PdfWriter pdf;
+  FW_TRY(pdf.open());
+  FW_TRY(pdf.set_title(fmt::format("Releve annuel {}", year)));
+  FW_TRY_ASSIGN(regular, pdf.font("Helvetica"));
+  FW_TRY_ASSIGN(bold, pdf.font("Helvetica-Bold"));
+  FW_TRY(pdf.open_layer("Rapport"));
+
+  auto headers = [&](double y) -> Status {
+    for (std::size_t col = 0; col < kPdfHeaders.size(); ++col)
+      FW_TRY(pdf.text(bold, 9, kPdfColumns[col], y, kPdfHeaders[col]));
+    return {};
+  };
+  auto line = [&](HPDF_Font font, double size, double y, std::string_view first,
+                  const std::array<Money, 5>& amounts) -> Status {
+    FW_TRY(pdf.text(font, size, kPdfColumns[0], y, first));
+    for (std::size_t col = 0; col < amounts.size(); ++col) {
+      FW_TRY(pdf.text(font, size, kPdfColumns[col + 1], y, format_amount_fr(amounts[col].euros())));
+    }
+    return {};
+  };
+
+  FW_TRY(pdf.text(bold, 17, 20, 280, "Fenwara - Releve annuel"));
+  FW_TRY(pdf.text(regular, 11, 20, 271, fmt::format("Annee: {}", year)));
+  FW_TRY(
+      pdf.text(regular, 9, 20, 267, "Genere le " + format_local(std::chrono::system_clock::now(), "%d/%m/%Y %H:%M")));
+  FW_TRY(headers(257));
+  FW_TRY(pdf.rule(20, 190, 255));
+
+  double y = 249;
+  AnnualReportRow totals;
+  for (const auto& row : rows) {
+    if (y < 30) {
+      FW_TRY(pdf.close_layer());
+      FW_TRY(pdf.add_page());
+      FW_TRY(pdf.open_layer("Rapport suite"));
+      FW_TRY(pdf.text(bold, 12, 20, 280, fmt::format("Releve annuel {} - suite", year)));
+      FW_TRY(headers(270));
+      FW_TRY(pdf.rule(20, 190, 268));
+      y = 262;
+    }
+    FW_TRY(line(regular, 8.8, y, row.mois, amounts_of(row)));
+    add_amounts(totals, row);
+    y -= 6.5;
+  }
+  FW_TRY(pdf.rule(20, 190, y - 2));
+  FW_TRY(line(bold, 10, y - 10, "TOTAL", amounts_of(totals)));
+  FW_TRY(pdf.close_layer());
+  return pdf.save();
+}
+
+}  // namespace
+
+Result<std::vector<AnnualReportRow>> load_annual_report_rows(Database& db, std::int32_t year) {
+  // The months that begin with "<year>-": a range on the text, which an index on mois can serve.
+  const std::string prefix = fmt::format("{}-", year);
+  const std::string past = fmt::format("{}.", year);
+  FW_TRY_ASSIGN(lines, db.query_all_with(
+                           R"sql(
+    SELECT lm.mois, lm.montant_locataire, lm.montant_caf, l.charges, COALESCE(lm.total_depenses, 0),
+           COALESCE(lm.total_percu, 0), COALESCE(lm.reste_a_charge, 0)
+      FROM loyer_mensuel lm
+      JOIN locataire l ON l.id = lm.locataire_id
+     WHERE lm.mois >= ?1 AND lm.mois < ?2
+     ORDER BY lm.mois)sql",
+                           [](const Row& row) -> Result<AnnualReportRow> {
+                             FW_TRY_ASSIGN(mois, row.get<std::string>(0));
+                             FW_TRY_ASSIGN(locataire, cents_of(row, 1));
+                             FW_TRY_ASSIGN(caf, cents_of(row, 2));
+                             FW_TRY_ASSIGN(charges, cents_of(row, 3));
+                             FW_TRY_ASSIGN(depenses, cents_of(row, 4));
+                             FW_TRY_ASSIGN(percu, cents_of(row, 5));
+                             FW_TRY_ASSIGN(reste, cents_of(row, 6));
+                             return AnnualReportRow{std::move(mois), locataire + caf, charges, depenses, percu, reste};
+                           },
+                           prefix, past));
+  std::vector<AnnualReportRow> rows;
+  for (auto& line : lines) {
+    if (rows.empty() || rows.back().mois != line.mois) {
+      rows.push_back(AnnualReportRow{line.mois, {}, {}, {}, {}, {}});
+    }
+    add_amounts(rows.back(), line);
+  }
+  return rows;
+}
+
+Result<std::string> export_annual_report_csv(AppState& state, std::int32_t year,
+                                             std::optional<std::string> target_dir) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(folder, resolve_report_dir(target_dir, *db, state.default_documents_dir));
+  remove_abandoned_temp_files(folder, is_report_temp_file);
+  const std::string name = report_file_name(kFileStem, year, std::chrono::system_clock::now(), ".csv");
+  FW_TRY_ASSIGN(rows, load_annual_report_rows(*db, year));
+
+  std::string text = fmt::format("Releve annuel Fenwara;{}\n\n", year);
+  text += "Mois;Loyers encaisses;Charges recuperees estimees;Depenses mensuelles;Total percu;Reste a charge\n";
+  AnnualReportRow totals;
+  for (const auto& row : rows) {
+    text += csv_month(row.mois);
+    append_amounts(text, amounts_of(row));
+    add_amounts(totals, row);
+  }
+  text += "\nTOTAL";
+  append_amounts(text, amounts_of(totals));
+
+  FW_TRY_ASSIGN(file, ReportFile::create(folder, name));
+  FW_TRY(file.write(text));
+  FW_TRY_ASSIGN(path, file.publish());
+  return path_text(path);
+}
+
+Result<std::string> export_annual_report_excel(AppState& state, std::int32_t year,
+                                               std::optional<std::string> target_dir) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(folder, resolve_report_dir(target_dir, *db, state.default_documents_dir));
+  remove_abandoned_temp_files(folder, is_report_temp_file);
+  const std::string name = report_file_name(kFileStem, year, std::chrono::system_clock::now(), ".xlsx");
+  FW_TRY_ASSIGN(rows, load_annual_report_rows(*db, year));
+  FW_TRY_ASSIGN(file, ReportFile::create(folder, name));
+
+  // The writer's working files stay in the report folder.
+  std::string work_dir = folder.string();
+  lxw_workbook_options options{};
+  options.tmpdir = work_dir.data();
+  lxw_workbook* workbook = workbook_new_opt(file.temp_path().c_str(), &options);
+  if (workbook == nullptr) return fail(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
+  // Closing saves; after a failed step the saved file is dropped with `file`.
+  const auto filled = fill_workbook(workbook, year, rows);
+  const lxw_error saved = workbook_close(workbook);
+  FW_TRY(filled);
+  FW_TRY(check_xlsx(saved));
+  FW_TRY_ASSIGN(path, file.publish());
+  return path_text(path);
+}
+
+}  // namespace fw
+
+namespace fw {
+
+Result<std::string> export_annual_report_pdf(AppState& state, std::int32_t year,
+                                             std::optional<std::string> target_dir) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(folder, resolve_report_dir(target_dir, *db, state.default_documents_dir));
+  remove_abandoned_temp_files(folder, is_report_temp_file);
+  const std::string name = report_file_name(kFileStem, year, std::chrono::system_clock::now(), ".pdf");
+  FW_TRY_ASSIGN(rows, load_annual_report_rows(*db, year));
+  FW_TRY_ASSIGN(bytes, render_annual_report_pdf(year, rows));
+  FW_TRY_ASSIGN(file, ReportFile::create(folder, name));
+  FW_TRY(file.write(bytes));
+  FW_TRY_ASSIGN(path, file.publish());
+  return path_text(path);
+}
+
+}  // namespace fw

@@ -1,0 +1,67 @@
+#pragma once
+// What the report exports share: the report folder, the amount text with a
+// decimal comma, and the writing of a new file that never replaces another.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "util/result.hpp"
+#include "util/sqlite.hpp"
+
+namespace fw {
+
+inline constexpr std::string_view kReportDirNotAbsolute = "Le dossier d'export doit être un chemin absolu.";
+
+// The value with exactly two decimals and a decimal comma ("1234,50", "-0,00");
+// no grouping, no currency sign.
+std::string format_amount_fr(double value);
+
+// The trimmed `target_dir` when it is given and not blank (it must be absolute),
+// else the "reports" folder of the documents folder in effect; created with its
+// missing parents.
+Result<std::filesystem::path> resolve_report_dir(const std::optional<std::string>& target_dir, Database& db,
+                                                 const std::filesystem::path& default_documents_dir);
+
+// "<stem>_<year>_<%Y%m%d_%H%M%S><extension>" at local time `when`.
+std::string report_file_name(std::string_view stem, std::int32_t year, std::chrono::system_clock::time_point when,
+                             std::string_view extension);
+
+// A report file being written under a temporary name in its folder
+// ("<name>.tmp<hex digits>"); dropped unless published.
+class ReportFile {
+ public:
+  static Result<ReportFile> create(const std::filesystem::path& folder, std::string name);
+  ReportFile(ReportFile&& other) noexcept;
+  ReportFile& operator=(ReportFile&&) = delete;
+  ReportFile(const ReportFile&) = delete;
+  ~ReportFile();
+
+  // The temporary file, for a writer that opens it by name.
+  const std::filesystem::path& temp_path() const { return temp_; }
+  Status write(std::string_view bytes);
+
+  // Syncs the file and gives it its name, or "name (2).ext", "name (3).ext"…
+  // when that name is taken: an existing file is never replaced. Answers the path.
+  Result<std::filesystem::path> publish();
+
+ private:
+  ReportFile(std::filesystem::path folder, std::string name, std::filesystem::path temp, int fd)
+      : folder_(std::move(folder)), name_(std::move(name)), temp_(std::move(temp)), fd_(fd) {}
+  void discard();
+
+  std::filesystem::path folder_;
+  std::string name_;
+  std::filesystem::path temp_;
+  int fd_ = -1;
+};
+
+// Whether a file name is a report being written: a name from report_file_name
+// with "releve_annuel" as stem, then ".tmp" and hexadecimal digits.
+bool is_report_temp_file(std::string_view file_name);
+
+}  // namespace fw
