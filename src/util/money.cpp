@@ -102,4 +102,9 @@ std::string Money::to_string() const {
 
 std::string invalid_amount_text(double euros) { return fmt::format("Montant invalide : {}.", euros); }
 
+Status check_amounts(std::initializer_list<double> amounts) {
+  for (double euros : amounts) FW_TRY(Money::from_input(euros));
+  return {};
+}
+
 }  // namespace fw
