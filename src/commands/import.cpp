@@ -24,7 +24,7 @@ namespace fw {
 
 namespace {
 
-constexpr std::size_t kMaxYamlBytes = 1024 * 1024;
+constexpr std::size_t kMaxYamlBytes = std::size_t{1024} * 1024;
 
 // ---- the file's records -----------------------------------------------------------
 

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path quittances_dir(const fs::path& documents) {
-  const fs::path folder = receipts_folder(documents);
+  fs::path folder = receipts_folder(documents);
   std::error_code ignored;  // a folder that cannot be made shows up when the file is written
   fs::create_directories(folder, ignored);
   return folder;

@@ -36,7 +36,7 @@ constexpr std::array<std::string_view, 12> kMonthNames = {"janvier",   "février
 
 std::string receipt_date(const std::optional<std::string>& paiement_date) {
   if (!paiement_date || is_blank(*paiement_date)) return {};
-  const std::string text = trimmed(*paiement_date);
+  std::string text = trimmed(*paiement_date);
   auto date = parse_day(text, 1, 6);
   if (!date) return text;
   return fmt::format("{:02}/{:02}/{:04}", static_cast<unsigned>(date->day()), static_cast<unsigned>(date->month()),

@@ -82,7 +82,7 @@ struct SignatureJpeg {
   int height = 0;
 };
 
-inline constexpr std::uintmax_t kMaxSignatureBytes = 10u * 1024 * 1024;  // files must be smaller
+inline constexpr std::uintmax_t kMaxSignatureBytes = std::uintmax_t{10} * 1024 * 1024;  // files must be smaller
 inline constexpr long long kMaxSignaturePixels = 40'000'000;
 
 // Nothing when the path is blank, the file is not a regular file under 10 MiB,
