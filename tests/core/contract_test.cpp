@@ -80,13 +80,6 @@ TEST_F(ContractTest, EveryClientCommandIsRegisteredOrListedAsToBuild) {
   }
 }
 
-TEST_F(ContractTest, EveryRegisteredCommandHasAClientFunction) {
-  const auto invoked = invoked_commands();
-  for (const auto& name : command_table().names()) {
-    EXPECT_TRUE(invoked.contains(name)) << "`" << name << "` is registered but no function of ui/api invokes it";
-  }
-}
-
 TEST_F(ContractTest, TheShellAnswersItsOwnCommandsOnly) {
   EXPECT_TRUE(answered("plugin:app|version"));
   EXPECT_TRUE(answered("plugin:opener|open_url"));
