@@ -60,8 +60,9 @@ class ContractTest : public AppFixture {
   bool answered(const std::string& name) {
     if (command_table().find(name)) return true;
     const Launcher nothing = [](std::string_view) -> Status { return {}; };
-    const auto answer = shell::run_plugin_command(*state, name, "{}", nothing);
-    return answer && (*answer || answer->error() != "Command " + name + " not allowed");
+    if (!name.starts_with("plugin:")) return false;
+    const auto answer = shell::run_bridge_command(*state, name, "{}", nothing);
+    return answer || answer.error() != "Command " + name + " not allowed";
   }
 };
 
