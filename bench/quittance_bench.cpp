@@ -56,6 +56,8 @@ ReceiptDatabase& receipt_database() {
   return database;
 }
 
+fw::Money euros(std::int64_t whole) { return fw::Money::from_cents(whole * 100); }
+
 fw::ReceiptContent sample_content(int i) {
   fw::ReceiptContent content;
   content.landlord = {"Jean Dupré", "SCI Les Tilleuls", "3 rue des Écoles", "75005", "Paris", "123 456 789 00012", ""};
@@ -65,10 +67,12 @@ fw::ReceiptContent sample_content(int i) {
                     "Lyon",
                     "Appartement 3B",
                     "zoe@example.test",
-                    650,
-                    50};
-  content.month = {kMonth, std::string("2024-03-05"), 500, 150, 30, 730, 650, 80, 120};
-  content.expenses = {{"Eau", 12.5}, {"Ménage", 17.5}};
+                    euros(650),
+                    euros(50)};
+  content.month = {
+      kMonth,    std::string("2024-03-05"), euros(500), euros(150), euros(30), euros(730), euros(650), euros(80),
+      euros(120)};
+  content.expenses = {{"Eau", fw::Money::from_cents(1250)}, {"Ménage", fw::Money::from_cents(1750)}};
   return content;
 }
 

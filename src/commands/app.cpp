@@ -1,7 +1,9 @@
 #include "commands/app.hpp"
 
+#include "util/version.hpp"
+
 namespace fw {
 
-Result<std::string> get_app_version() { return std::string("1.0.0"); }
+Result<std::string> get_app_version() { return std::string(kAppVersion); }
 
 }  // namespace fw

@@ -21,10 +21,10 @@ Result<AuditLogPage> get_audit_log(AppState& state, std::optional<std::int64_t> 
   if (entity_type && !entity_type->empty()) type_filter = *entity_type;
 
   AuditLogPage page;
-  page.total = db->query_one<std::int64_t>(
-                     "SELECT COUNT(*) FROM audit_log WHERE owner_id = ?1 AND (?2 IS NULL OR entity_type = ?2)", owner,
-                     type_filter)
-                   .value_or(0);
+  FW_TRY_ASSIGN(total, db->query_one<std::int64_t>(
+                           "SELECT COUNT(*) FROM audit_log WHERE owner_id = ?1 AND (?2 IS NULL OR entity_type = ?2)",
+                           owner, type_filter));
+  page.total = total;
   FW_TRY_ASSIGN(entries, db->query_all<AuditLogEntry>(R"sql(
     SELECT id, timestamp, action, entity_type, entity_id, entity_label, details
       FROM audit_log

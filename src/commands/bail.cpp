@@ -1,6 +1,7 @@
 #include "commands/bail.hpp"
 
 #include "services/owner_scope_service.hpp"
+#include "util/money.hpp"
 
 namespace fw {
 
@@ -25,6 +26,7 @@ Result<Bail> get_bail(AppState& state, std::int64_t locataire_id) {
 }
 
 Result<void> save_bail(AppState& state, Bail bail) {
+  FW_TRY(check_amounts({bail.depot_garantie}));
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   FW_TRY(require_live_locataire(*db, bail.locataire_id, owner));

@@ -50,18 +50,26 @@ Result<Mailbox> sender_mailbox(const std::string& from_label, const std::string&
   return parsed;
 }
 
+// Where and what one receipt is sent.
+struct ReceiptMail {
+  std::string email;
+  std::string pdf_path;
+  std::string nom;
+  std::string mois;
+};
+FW_RECORD(ReceiptMail, email, pdf_path, nom, mois)
+
 // Sends one receipt. A batch passes the SMTP settings it loaded once; alone
 // (`batch_settings` null) they are loaded here. Either way a load error is
 // reported only once the receipt itself is found sendable.
 Result<void> send_one(AppState& state, std::int64_t quittance_id, const Result<SmtpSettings>* batch_settings,
                       const std::optional<std::filesystem::path>& ca_file) {
   FW_TRY_ASSIGN(db, lock_connection(state));
-  using Row = std::tuple<std::string, std::string, std::string, std::string>;
-  FW_TRY_ASSIGN(row, db->query_one<Row>(R"sql(
+  FW_TRY_ASSIGN(row, db->query_one<ReceiptMail>(R"sql(
     SELECT COALESCE(l.email, ''), COALESCE(q.pdf_path, ''), l.nom, q.mois
       FROM quittance q JOIN locataire l ON l.id = q.locataire_id
      WHERE q.id = ?1)sql",
-                                        quittance_id));
+                                                quittance_id));
   const auto& [raw_email, raw_pdf_path, nom, mois] = row;
   const std::string email = trimmed(raw_email);
   if (email.empty()) return fail("Email du locataire non renseigné");

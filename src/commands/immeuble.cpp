@@ -1,51 +1,27 @@
 #include "commands/immeuble.hpp"
 
+#include "services/messages.hpp"
 #include "services/owner_scope_service.hpp"
 #include "services/trash.hpp"
 #include "util/dates.hpp"
+#include "util/money.hpp"
 
 namespace fw {
 
 namespace {
-
-// The columns of one Immeuble, in record order, with the list's defaults for NULL.
-#define FW_IMMEUBLE_COLUMNS                                                                      \
-  "id, nom, COALESCE(adresse, ''), COALESCE(commentaire, ''), COALESCE(valeur_acquisition, 0), " \
-  "date_achat, COALESCE(taxe_fonciere_annuelle, 0), COALESCE(assurance_pno_annuelle, 0), "       \
-  "COALESCE(charges_non_recuperables_annuelles, 0), COALESCE(mensualite_emprunt, 0), "           \
-  "date_fin_pret, COALESCE(apport_initial, 0)"
 
 // Refuses a building that is not a live building of the owner.
 Status require_live_building(Database& db, std::int64_t building_id, std::int64_t owner) {
   return require_live_row(db, "immeuble", building_id, owner, kImmeubleNotFoundText);
 }
 
+Status check_form_amounts(const ImmeubleForm& form) {
+  return check_amounts({form.valeur_acquisition, form.taxe_fonciere_annuelle, form.assurance_pno_annuelle,
+                        form.charges_non_recuperables_annuelles, form.mensualite_emprunt, form.apport_initial});
+}
+
 // A whole "%Y-%m-%d" text naming a real day, with a four-digit year.
 std::optional<std::chrono::year_month_day> read_date(std::string_view text) { return parse_day(text, 4, 4); }
-
-BuildingFinancialStats financial_figures(const Immeuble& building, double monthly_income) {
-  const double r = monthly_income;
-  const double c =
-      building.taxe_fonciere_annuelle + building.assurance_pno_annuelle + building.charges_non_recuperables_annuelles;
-  const double x = building.mensualite_emprunt;
-  const double v = building.valeur_acquisition;
-  const double a = building.apport_initial;
-
-  BuildingFinancialStats out;
-  out.revenue_monthly = r;
-  out.revenue_yearly = 12.0 * r;
-  out.owner_charges_yearly = c;
-  out.owner_charges_monthly = c / 12.0;
-  out.loan_payment_monthly = x;
-  out.loan_payment_yearly = 12.0 * x;
-  out.cashflow_monthly_before_tax = r - c / 12.0 - x;
-  out.cashflow_yearly_before_tax = 12.0 * r - c - 12.0 * x;
-  out.gross_yield_percent = v > 0 ? (12.0 * r / v) * 100.0 : 0.0;
-  out.net_yield_before_tax_percent = v > 0 ? ((12.0 * r - c) / v) * 100.0 : 0.0;
-  out.equity_yield_percent = a > 0 ? ((12.0 * r - c - 12.0 * x) / a) * 100.0 : 0.0;
-  out.loan_end_date = building.date_fin_pret;
-  return out;
-}
 
 }  // namespace
 
@@ -68,13 +44,19 @@ Result<std::vector<Immeuble>> list_immeubles(AppState& state) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   // Plain byte order of the name: capitals first, accented letters after "z".
-  return db->query_all<Immeuble>("SELECT " FW_IMMEUBLE_COLUMNS
-                                 " FROM immeuble WHERE deleted_at IS NULL AND owner_id = ?1"
-                                 " ORDER BY nom COLLATE BINARY",
+  return db->query_all<Immeuble>(R"sql(
+    SELECT id, nom, COALESCE(adresse, ''), COALESCE(commentaire, ''), COALESCE(valeur_acquisition, 0), date_achat,
+           COALESCE(taxe_fonciere_annuelle, 0), COALESCE(assurance_pno_annuelle, 0),
+           COALESCE(charges_non_recuperables_annuelles, 0), COALESCE(mensualite_emprunt, 0), date_fin_pret,
+           COALESCE(apport_initial, 0)
+      FROM immeuble
+     WHERE deleted_at IS NULL AND owner_id = ?1
+     ORDER BY nom COLLATE BINARY)sql",
                                  owner);
 }
 
 Result<std::int64_t> create_immeuble(AppState& state, ImmeubleForm form) {
+  FW_TRY(check_form_amounts(form));
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   FW_TRY(db->exec(R"sql(
@@ -89,7 +71,8 @@ Result<std::int64_t> create_immeuble(AppState& state, ImmeubleForm form) {
 }
 
 Result<void> update_immeuble(AppState& state, ImmeubleForm form) {
-  if (!form.id) return fail("ID manquant pour la mise à jour");
+  if (!form.id) return fail(std::string(kMissingUpdateIdText));
+  FW_TRY(check_form_amounts(form));
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   FW_TRY(db->exec(R"sql(
@@ -123,15 +106,12 @@ Result<BuildingStats> get_building_stats(AppState& state, std::int64_t building_
 Result<BuildingFinancialStats> get_building_financial_stats(AppState& state, std::int64_t building_id) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  FW_TRY_ASSIGN(building, db->query_optional<Immeuble>("SELECT " FW_IMMEUBLE_COLUMNS
-                                                       " FROM immeuble WHERE id = ?1 AND owner_id = ?2"
-                                                       " AND deleted_at IS NULL",
-                                                       building_id, owner));
-  if (!building) return fail(std::string(kImmeubleNotFoundText));
+  FW_TRY(require_live_building(*db, building_id, owner));
+  FW_TRY_ASSIGN(costs, read_building_costs(*db, building_id));
   FW_TRY_ASSIGN(income, compute_building_monthly_income(*db, building_id));
-  auto figures = financial_figures(*building, income);
+  auto figures = building_financial_figures(costs, income);
   if (const auto today = read_date(local_today())) {
-    figures.loan_remaining_label = loan_remaining_label(building->date_fin_pret, *today);
+    figures.loan_remaining_label = loan_remaining_label(costs.date_fin_pret, *today);
   }
   return figures;
 }

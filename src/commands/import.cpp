@@ -24,7 +24,7 @@ namespace fw {
 
 namespace {
 
-constexpr std::size_t kMaxYamlBytes = 1024 * 1024;
+constexpr std::size_t kMaxYamlBytes = std::size_t{1024} * 1024;
 
 // ---- the file's records -----------------------------------------------------------
 
@@ -504,6 +504,14 @@ Result<YamlImportResult> import_yaml_locataire(AppState& state, std::string yaml
   FW_TRY_ASSIGN(file, parse_yaml_locataire(yaml_content));
   for (const auto& [mois, entry] : file.loyers) FW_TRY(validate_mois(mois));
   const YamlLocataireInfo& who = file.locataire;
+  FW_TRY_ASSIGN(loyer, Money::from_input(file.loyer));
+  FW_TRY_ASSIGN(charges, Money::from_input(file.charges));
+  FW_TRY_ASSIGN(encours_initial, Money::from_input(file.encours_initial.value_or(0)));
+  std::optional<Money> caf_fixe;
+  if (file.caf_fixe) {
+    FW_TRY_ASSIGN(amount, Money::from_input(*file.caf_fixe));
+    caf_fixe = amount;
+  }
 
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
@@ -513,7 +521,6 @@ Result<YamlImportResult> import_yaml_locataire(AppState& state, std::string yaml
                            "SELECT id FROM locataire WHERE nom = ?1 AND owner_id = ?2 AND deleted_at IS NULL "
                            "ORDER BY id LIMIT 1",
                            who.nom, owner));
-  const double encours_initial = file.encours_initial.value_or(0);
   std::int64_t locataire_id = 0;
   if (found) {
     locataire_id = *found;
@@ -522,30 +529,33 @@ Result<YamlImportResult> import_yaml_locataire(AppState& state, std::string yaml
          SET adresse = ?1, codepostal = ?2, ville = ?3, email = ?4, telephone = ?5,
              loyer = ?6, charges = ?7, caf_fixe = ?8, encours_initial = ?9
        WHERE id = ?10)sql",
-                    who.adresse, who.codepostal, who.ville, who.email, who.telephone, file.loyer, file.charges,
-                    file.caf_fixe, encours_initial, locataire_id));
+                    who.adresse, who.codepostal, who.ville, who.email, who.telephone, loyer, charges, caf_fixe,
+                    encours_initial, locataire_id));
   } else {
     FW_TRY(db->exec(R"sql(
       INSERT INTO locataire (nom, adresse, codepostal, ville, email, telephone, loyer, charges, caf_fixe,
                              encours_initial, owner_id)
       VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11))sql",
-                    who.nom, who.adresse, who.codepostal, who.ville, who.email, who.telephone, file.loyer, file.charges,
-                    file.caf_fixe, encours_initial, owner));
+                    who.nom, who.adresse, who.codepostal, who.ville, who.email, who.telephone, loyer, charges, caf_fixe,
+                    encours_initial, owner));
     locataire_id = db->last_insert_rowid();
   }
 
   for (const auto& [mois, entry] : file.loyers) {
-    const double montant_caf = entry.caf.fixe ? file.caf_fixe.value_or(0) : entry.caf.amount;
+    FW_TRY_ASSIGN(montant_locataire, Money::from_input(entry.locataire));
+    FW_TRY_ASSIGN(montant_caf,
+                  entry.caf.fixe ? Result<Money>(caf_fixe.value_or(Money())) : Money::from_input(entry.caf.amount));
     FW_TRY(db->exec(R"sql(
       INSERT INTO loyer_mensuel (locataire_id, mois, montant_locataire, montant_caf, owner_id)
       VALUES (?1, ?2, ?3, ?4, ?5)
       ON CONFLICT (locataire_id, mois) DO UPDATE
          SET montant_locataire = excluded.montant_locataire, montant_caf = excluded.montant_caf,
              owner_id = excluded.owner_id)sql",
-                    locataire_id, mois, round_cents(entry.locataire), round_cents(montant_caf), owner));
-    for (const auto& [label, montant] : entry.depenses) {
+                    locataire_id, mois, montant_locataire, montant_caf, owner));
+    for (const auto& [label, euros] : entry.depenses) {
+      FW_TRY_ASSIGN(montant, Money::from_input(euros));
       FW_TRY(db->exec("INSERT OR REPLACE INTO depense (locataire_id, mois, label, montant) VALUES (?1, ?2, ?3, ?4)",
-                      locataire_id, mois, label, round_cents(montant)));
+                      locataire_id, mois, label, montant));
     }
   }
   // One pass from the earliest imported month covers every later month.

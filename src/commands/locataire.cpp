@@ -1,8 +1,10 @@
 #include "commands/locataire.hpp"
 
 #include "services/audit_service.hpp"
+#include "services/messages.hpp"
 #include "services/owner_scope_service.hpp"
 #include "services/trash.hpp"
+#include "util/money.hpp"
 
 namespace fw {
 
@@ -26,6 +28,10 @@ Status check_lot(Database& db, std::int64_t owner, std::optional<std::int64_t> l
   return {};
 }
 
+Status check_form_amounts(const LocataireForm& form) {
+  return check_amounts({form.loyer, form.charges, form.caf_fixe.value_or(0), form.encours_initial});
+}
+
 }  // namespace
 
 Result<std::vector<Locataire>> list_locataires(AppState& state) {
@@ -43,6 +49,7 @@ Result<std::vector<Locataire>> list_locataires(AppState& state) {
 }
 
 Result<std::int64_t> create_locataire(AppState& state, LocataireForm form) {
+  FW_TRY(check_form_amounts(form));
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   FW_TRY_ASSIGN(tx, db->begin_immediate());
@@ -60,8 +67,9 @@ Result<std::int64_t> create_locataire(AppState& state, LocataireForm form) {
 }
 
 Result<void> update_locataire(AppState& state, LocataireForm form) {
-  if (!form.id) return fail("ID manquant pour la mise à jour");
+  if (!form.id) return fail(std::string(kMissingUpdateIdText));
   const std::int64_t id = *form.id;
+  FW_TRY(check_form_amounts(form));
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   FW_TRY_ASSIGN(tx, db->begin_immediate());

@@ -1,11 +1,12 @@
 #include "commands/lot.hpp"
 
 #include <memory>
-#include <tuple>
 
 #include "services/lot_status.hpp"
+#include "services/messages.hpp"
 #include "services/owner_scope_service.hpp"
 #include "services/trash.hpp"
+#include "util/money.hpp"
 #include "util/text.hpp"
 
 namespace fw {
@@ -39,6 +40,7 @@ Result<std::int64_t> create_lot(AppState& state, LotForm form) {
   // Read before the owner, whose resolution may repair the settings.
   const auto status = parse_lot_status(form.statut);
   if (!status) return fail(std::string(kInvalidLotStatusText));
+  FW_TRY(check_amounts({form.loyer_cible, form.charges}));
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   FW_TRY(require_live_row(*db, "immeuble", form.immeuble_id, owner, kForeignBuildingText));
@@ -52,9 +54,10 @@ Result<std::int64_t> create_lot(AppState& state, LotForm form) {
 }
 
 Result<void> update_lot(AppState& state, LotForm form) {
-  if (!form.id) return fail("ID manquant pour la mise à jour");
+  if (!form.id) return fail(std::string(kMissingUpdateIdText));
   const auto status = parse_lot_status(form.statut);
   if (!status) return fail(std::string(kInvalidLotStatusText));
+  FW_TRY(check_amounts({form.loyer_cible, form.charges}));
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   FW_TRY(require_live_row(*db, "immeuble", form.immeuble_id, owner, kForeignBuildingText));
@@ -81,10 +84,8 @@ Result<LotOccupancy> get_lot_occupancy(AppState& state, std::int64_t lot_id) {
   FW_TRY(require_live_row(*db, "lot", lot_id, owner, kLotNotFoundText));
 
   // The live tenant with the highest id; months compare as text, latest first.
-  using Tenancy = std::tuple<std::int64_t, std::string, std::optional<std::string>, double, std::optional<std::string>,
-                             double, std::optional<std::string>>;
-  FW_TRY_ASSIGN(tenancy, db->query_optional<Tenancy>(R"sql(
-    SELECT t.id, t.nom, b.date_debut, COALESCE(b.depot_garantie, 0),
+  FW_TRY_ASSIGN(tenancy, db->query_optional<LotOccupancy>(R"sql(
+    SELECT t.lot_id, t.id, t.nom, b.date_debut, COALESCE(b.depot_garantie, 0),
            (SELECT m.paiement_date FROM loyer_mensuel m
              WHERE m.locataire_id = t.id AND m.paiement_date IS NOT NULL ORDER BY m.mois DESC LIMIT 1),
            COALESCE((SELECT m.encours_cumule FROM loyer_mensuel m
@@ -94,19 +95,11 @@ Result<LotOccupancy> get_lot_occupancy(AppState& state, std::int64_t lot_id) {
       FROM locataire t LEFT JOIN bail b ON b.locataire_id = t.id
      WHERE t.lot_id = ?1 AND t.owner_id = ?2 AND t.deleted_at IS NULL
      ORDER BY t.id DESC LIMIT 1)sql",
-                                                     lot_id, owner));
-  LotOccupancy occupancy;
-  occupancy.lot_id = lot_id;
-  if (!tenancy) return occupancy;
-  auto& [tenant_id, name, entry, deposit, last_payment, arrears, last_rental] = *tenancy;
-  occupancy.tenant_id = tenant_id;
-  occupancy.tenant_name = std::move(name);
-  occupancy.entry_date = std::move(entry);
-  occupancy.security_deposit = deposit;
-  occupancy.last_payment_date = std::move(last_payment);
-  occupancy.current_arrears = arrears;
-  occupancy.last_rental_date = std::move(last_rental);
-  return occupancy;
+                                                          lot_id, owner));
+  if (tenancy) return std::move(*tenancy);
+  LotOccupancy vacant;
+  vacant.lot_id = lot_id;
+  return vacant;
 }
 
 }  // namespace fw

@@ -30,6 +30,8 @@ Result<std::vector<LoyerMensuel>> list_loyers(AppState& state, std::optional<std
 
 Result<void> upsert_loyer(AppState& state, LoyerForm form) {
   FW_TRY(validate_mois(form.mois));
+  FW_TRY_ASSIGN(montant_locataire, Money::from_input(form.montant_locataire));
+  FW_TRY_ASSIGN(montant_caf, Money::from_input(form.montant_caf));
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   FW_TRY(require_live_locataire(*db, form.locataire_id, owner));
@@ -42,8 +44,8 @@ Result<void> upsert_loyer(AppState& state, LoyerForm form) {
        SET montant_locataire = excluded.montant_locataire, montant_caf = excluded.montant_caf,
            paiement_date = excluded.paiement_date, paiement_moyen = excluded.paiement_moyen,
            commentaire = excluded.commentaire, owner_id = excluded.owner_id)sql",
-                  form.locataire_id, form.mois, round_cents(form.montant_locataire), round_cents(form.montant_caf),
-                  form.paiement_date, form.paiement_moyen, form.commentaire, owner));
+                  form.locataire_id, form.mois, montant_locataire, montant_caf, form.paiement_date, form.paiement_moyen,
+                  form.commentaire, owner));
   FW_TRY(recompute_month_totals(*db, form.locataire_id, form.mois));
   return tx.commit();
 }
@@ -63,11 +65,11 @@ Result<std::vector<Depense>> list_depenses(AppState& state, std::int64_t locatai
 
 Result<void> upsert_depense(AppState& state, DepenseForm form) {
   FW_TRY(validate_mois(form.mois));
+  FW_TRY_ASSIGN(montant, Money::from_input(form.montant));
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   FW_TRY(require_live_locataire(*db, form.locataire_id, owner));
   FW_TRY_ASSIGN(tx, db->begin_immediate());
-  const double montant = round_cents(form.montant);
   if (form.id) {
     // Only the label and amount of the tenant's own line change; its month stays.
     FW_TRY(db->exec("UPDATE depense SET label = ?1, montant = ?2 WHERE id = ?3 AND locataire_id = ?4", form.label,

@@ -14,18 +14,12 @@ constexpr std::string_view kOwnerNotFound = "Bailleur introuvable.";
 
 Result<std::vector<Owner>> list_owners(AppState& state) {
   FW_TRY_ASSIGN(db, lock_connection(state));
-  return db->query_all_with(
-      "SELECT id, name, legal_type, email, phone, active FROM owner ORDER BY name COLLATE NOCASE, id",
-      [](const Row& row) -> Result<Owner> {
-        Owner owner;
-        FW_TRY_ASSIGN(id, row.get<std::int64_t>(0));
-        FW_TRY_ASSIGN(name, row.get<std::string>(1));
-        FW_TRY_ASSIGN(legal_type, row.get<std::string>(2));
-        FW_TRY_ASSIGN(email, row.get<std::optional<std::string>>(3));
-        FW_TRY_ASSIGN(phone, row.get<std::optional<std::string>>(4));
-        FW_TRY_ASSIGN(active, row.get<std::int64_t>(5));
-        return Owner{id, std::move(name), std::move(legal_type), email.value_or(""), phone.value_or(""), active == 1};
-      });
+  // Only a stored 1 is active; a flag that is not an integer fails the read.
+  return db->query_all<Owner>(R"sql(
+    SELECT id, name, legal_type, COALESCE(email, ''), COALESCE(phone, ''),
+           CASE WHEN typeof(active) = 'integer' THEN active = 1 END AS active
+      FROM owner
+     ORDER BY name COLLATE NOCASE, id)sql");
 }
 
 Result<std::int64_t> save_owner(AppState& state, OwnerForm form) {
@@ -52,9 +46,10 @@ Result<std::int64_t> save_owner(AppState& state, OwnerForm form) {
 
 Result<std::optional<std::int64_t>> get_active_owner_id(AppState& state) {
   FW_TRY_ASSIGN(db, lock_connection(state));
-  auto value = db->query_one<std::string>("SELECT value FROM app_config WHERE key='active_owner_id'");
-  if (!value) return std::optional<std::int64_t>{};
-  return parse_decimal_i64(*value);
+  FW_TRY_ASSIGN(setting, read_active_owner_setting(*db));
+  // Only a clean decimal id is the page's; anything else reads as none.
+  if (!setting || !setting->text) return std::optional<std::int64_t>{};
+  return parse_decimal_i64(*setting->text);
 }
 
 Result<void> set_active_owner_id(AppState& state, std::int64_t owner_id) {

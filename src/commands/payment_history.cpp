@@ -18,9 +18,9 @@ Result<PaymentHistory> get_payment_history(AppState& state, std::int64_t locatai
                                                             locataire_id, annee));
   PaymentHistory history;
   for (const auto& entry : entries) {
-    history.total_du = round_cents(history.total_du + entry.total_du);
-    history.total_percu = round_cents(history.total_percu + entry.total_percu);
-    history.total_reste = round_cents(history.total_reste + entry.reste_a_charge);
+    history.total_du += entry.total_du;
+    history.total_percu += entry.total_percu;
+    history.total_reste += entry.reste_a_charge;
   }
   if (!entries.empty()) history.encours_final = entries.back().encours_cumule;
   history.entries = std::move(entries);

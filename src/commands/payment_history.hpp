@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "services/app_state.hpp"
+#include "util/money.hpp"
 #include "util/record.hpp"
 
 namespace fw {
@@ -15,10 +16,10 @@ struct PaymentHistoryEntry {
   std::int64_t id = 0;
   std::int64_t locataire_id = 0;
   std::string mois;
-  double total_du = 0;
-  double total_percu = 0;
-  double reste_a_charge = 0;
-  double encours_cumule = 0;
+  Money total_du;
+  Money total_percu;
+  Money reste_a_charge;
+  Money encours_cumule;
   std::optional<std::string> paiement_date;
   std::optional<std::string> paiement_moyen;
   std::optional<std::string> commentaire;
@@ -27,10 +28,10 @@ FW_RECORD(PaymentHistoryEntry, id, locataire_id, mois, total_du, total_percu, re
           paiement_date, paiement_moyen, commentaire)
 
 struct PaymentHistory {
-  double total_du = 0;
-  double total_percu = 0;
-  double total_reste = 0;
-  double encours_final = 0;
+  Money total_du;
+  Money total_percu;
+  Money total_reste;
+  Money encours_final;
   std::vector<PaymentHistoryEntry> entries;
 };
 FW_RECORD(PaymentHistory, total_du, total_percu, total_reste, encours_final, entries)

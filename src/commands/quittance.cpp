@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path quittances_dir(const fs::path& documents) {
-  const fs::path folder = receipts_folder(documents);
+  fs::path folder = receipts_folder(documents);
   std::error_code ignored;  // a folder that cannot be made shows up when the file is written
   fs::create_directories(folder, ignored);
   return folder;
@@ -62,61 +62,33 @@ std::optional<fs::path> archive_folder(const fs::path& documents, std::string_vi
 }
 
 Result<std::optional<ReceiptLandlord>> read_landlord(Database& db, std::int64_t owner) {
-  using Row = std::tuple<std::string, std::string, std::string, std::string, std::string, std::string, std::string>;
-  FW_TRY_ASSIGN(row, db.query_optional<Row>(R"sql(
+  return db.query_optional<ReceiptLandlord>(R"sql(
     SELECT COALESCE(nom, ''), COALESCE(societe, ''), COALESCE(adresse, ''), COALESCE(codepostal, ''),
            COALESCE(ville, ''), COALESCE(siret, ''), COALESCE(signature_path, '')
       FROM bailleur WHERE owner_id = ?1 ORDER BY id LIMIT 1)sql",
-                                            owner));
-  if (!row) return std::optional<ReceiptLandlord>{};
-  auto& [nom, societe, adresse, codepostal, ville, siret, signature] = *row;
-  return std::optional<ReceiptLandlord>(ReceiptLandlord{std::move(nom), std::move(societe), std::move(adresse),
-                                                        std::move(codepostal), std::move(ville), std::move(siret),
-                                                        std::move(signature)});
+                                            owner);
 }
 
 Result<ReceiptTenant> read_tenant(Database& db, std::int64_t locataire_id, std::int64_t owner) {
-  FW_TRY_ASSIGN(row, (db.query_one<std::tuple<std::string, std::string, std::string, std::string, std::string,
-                                              std::string, double, double>>(R"sql(
+  return db.query_one<ReceiptTenant>(R"sql(
     SELECT nom, COALESCE(adresse, ''), COALESCE(codepostal, ''), COALESCE(ville, ''), COALESCE(logement, ''),
            COALESCE(email, ''), loyer, charges
       FROM locataire WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL)sql",
-                                                                            locataire_id, owner)));
-  auto& [nom, adresse, codepostal, ville, logement, email, loyer, charges] = row;
-  return ReceiptTenant{std::move(nom),
-                       std::move(adresse),
-                       std::move(codepostal),
-                       std::move(ville),
-                       std::move(logement),
-                       std::move(email),
-                       loyer,
-                       charges};
+                                     locataire_id, owner);
 }
 
 Result<std::optional<ReceiptMonth>> read_month(Database& db, std::int64_t locataire_id, const std::string& mois,
                                                std::int64_t owner) {
-  using Row =
-      std::tuple<std::string, std::optional<std::string>, double, double, double, double, double, double, double>;
-  FW_TRY_ASSIGN(row, db.query_optional<Row>(R"sql(
+  return db.query_optional<ReceiptMonth>(R"sql(
     SELECT mois, paiement_date, montant_locataire, montant_caf, total_depenses, total_du, total_percu,
            reste_a_charge, encours_cumule
       FROM loyer_mensuel WHERE locataire_id = ?1 AND mois = ?2 AND owner_id = ?3)sql",
-                                            locataire_id, mois, owner));
-  if (!row) return std::optional<ReceiptMonth>{};
-  auto& [key, paiement_date, locataire, caf, depenses, du, percu, reste, encours] = *row;
-  return std::optional<ReceiptMonth>(
-      ReceiptMonth{std::move(key), std::move(paiement_date), locataire, caf, depenses, du, percu, reste, encours});
+                                         locataire_id, mois, owner);
 }
 
 Result<std::vector<ReceiptExpense>> read_expenses(Database& db, std::int64_t locataire_id, const std::string& mois) {
-  return db.query_all_with(
-      "SELECT label, montant FROM depense WHERE locataire_id = ?1 AND mois = ?2 ORDER BY label",
-      [](const Row& row) -> Result<ReceiptExpense> {
-        FW_TRY_ASSIGN(label, row.get<std::string>(0));
-        FW_TRY_ASSIGN(montant, row.get<double>(1));
-        return ReceiptExpense{std::move(label), montant};
-      },
-      locataire_id, mois);
+  return db.query_all<ReceiptExpense>(
+      "SELECT label, montant FROM depense WHERE locataire_id = ?1 AND mois = ?2 ORDER BY label", locataire_id, mois);
 }
 
 // The receipt's file in the receipts folder. Two tenants whose names give the
@@ -138,6 +110,14 @@ Result<fs::path> receipt_path(Database& db, const fs::path& folder, std::int64_t
   return folder / fmt::format("{}_{}.pdf", stem, locataire_id);
 }
 
+// The state, file and month of a receipt to archive.
+struct ArchiveSource {
+  std::string code;
+  std::optional<std::string> pdf_path;
+  std::string mois;
+};
+FW_RECORD(ArchiveSource, code, pdf_path, mois)
+
 // What every receipt of the active owner shares; a batch reads it once.
 struct ReceiptSource {
   std::int64_t owner = 0;
@@ -150,8 +130,8 @@ struct ReceiptSource {
 Result<ReceiptSource> read_receipt_source(Database& db, std::int64_t owner, const fs::path& default_documents) {
   FW_TRY_ASSIGN(documents, resolve_documents_base_dir(db, default_documents));
   ReceiptSource source{.owner = owner, .documents = std::move(documents), .landlord = {}, .signature = {}};
-  // A landlord that cannot be read counts as none.
-  if (auto landlord = read_landlord(db, owner); landlord && *landlord) source.landlord = std::move(**landlord);
+  FW_TRY_ASSIGN(landlord, read_landlord(db, owner));
+  source.landlord = std::move(landlord);
   return source;
 }
 
@@ -173,9 +153,9 @@ Result<std::string> generate_receipt(AppState& state, const ReceiptSource& sourc
   content.landlord = *source.landlord;
   FW_TRY_ASSIGN(tenant, read_tenant(*db, locataire_id, owner));
   content.tenant = std::move(tenant);
-  auto month = read_month(*db, locataire_id, mois, owner);
-  if (!month || !*month) return fail(std::string(kDonneesManquantes));
-  content.month = std::move(**month);
+  FW_TRY_ASSIGN(month, read_month(*db, locataire_id, mois, owner));
+  if (!month) return fail(std::string(kDonneesManquantes));
+  content.month = std::move(*month);
   FW_TRY_ASSIGN(expenses, read_expenses(*db, locataire_id, mois));
   content.expenses = std::move(expenses);
   FW_TRY_ASSIGN(output, receipt_path(*db, receipts_folder(source.documents), locataire_id, content.tenant.nom, mois));
@@ -222,7 +202,7 @@ Result<std::vector<Quittance>> list_quittances(AppState& state, std::optional<st
 Result<void> set_quittance_state(AppState& state, std::int64_t id, std::string code) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  auto etat = db->query_one<std::int64_t>("SELECT id FROM etat_quittance_ref WHERE code = ?1", code);
+  FW_TRY_ASSIGN(etat, db->query_optional<std::int64_t>("SELECT id FROM etat_quittance_ref WHERE code = ?1", code));
   if (!etat) return fail(fmt::format("Code état inconnu : {}", code));
   FW_TRY_ASSIGN(tx, db->begin_immediate());
   FW_TRY(db->exec(R"sql(
@@ -231,12 +211,12 @@ Result<void> set_quittance_state(AppState& state, std::int64_t id, std::string c
            date_envoi = CASE WHEN ?2 = 'ENVOYEE' THEN CURRENT_TIMESTAMP ELSE date_envoi END
      WHERE id = ?3 AND owner_id = ?4)sql",
                   *etat, code, id, owner));
-  const std::string label = db->query_one<std::string>(
-                                  "SELECT l.nom || ' / ' || q.mois FROM quittance q JOIN locataire l ON l.id = "
-                                  "q.locataire_id WHERE q.id = ?1",
-                                  id)
-                                .value_or("");
-  log_audit(*db, code, "quittance", id, label, "");
+  // The journal's label; none for a receipt that is not there.
+  FW_TRY_ASSIGN(label, db->query_optional<std::optional<std::string>>(
+                           "SELECT l.nom || ' / ' || q.mois FROM quittance q JOIN locataire l ON l.id = "
+                           "q.locataire_id WHERE q.id = ?1",
+                           id));
+  log_audit(*db, code, "quittance", id, label ? label->value_or("") : "", "");
   return tx.commit();
 }
 
@@ -257,11 +237,10 @@ Result<void> archive_quittance(AppState& state, std::int64_t id) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   FW_TRY_ASSIGN(documents, resolve_documents_base_dir(*db, state.default_documents_dir));
-  using Row = std::tuple<std::string, std::optional<std::string>, std::string>;
-  FW_TRY_ASSIGN(row, db->query_one<Row>(R"sql(
+  FW_TRY_ASSIGN(row, db->query_one<ArchiveSource>(R"sql(
     SELECT e.code, q.pdf_path, q.mois FROM quittance q JOIN etat_quittance_ref e ON e.id = q.etat_id
      WHERE q.id = ?1 AND q.owner_id = ?2)sql",
-                                        id, owner));
+                                                  id, owner));
   const auto& [code, pdf_path, mois] = row;
   if (code != "ENVOYEE") return fail("Seules les quittances envoyées peuvent être archivées");
 

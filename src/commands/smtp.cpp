@@ -9,7 +9,7 @@ namespace fw {
 
 Result<SmtpConfigView> get_smtp_config(AppState& state) {
   FW_TRY_ASSIGN(db, lock_connection(state));
-  const SmtpSettings stored = read_stored_smtp_settings(*db);
+  FW_TRY_ASSIGN(stored, read_stored_smtp_settings(*db));
   return SmtpConfigView{stored.server,     stored.port,          stored.user,       "",
                         stored.from_label, stored.email_subject, stored.email_body, !stored.password.empty()};
 }

@@ -1,8 +1,7 @@
 #include "commands/trash.hpp"
 
-#include <tuple>
-
 #include "services/audit_service.hpp"
+#include "services/messages.hpp"
 #include "services/owner_scope_service.hpp"
 #include "services/trash.hpp"
 
@@ -11,6 +10,13 @@ namespace fw {
 namespace {
 
 constexpr std::string_view kLotTaken = "Le lot est deja occupe par un locataire actif.";
+
+// What a trash entry puts back.
+struct TrashTarget {
+  std::string entity_type;
+  std::int64_t entity_id = 0;
+};
+FW_RECORD(TrashTarget, entity_type, entity_id)
 
 }  // namespace
 
@@ -24,7 +30,7 @@ Result<void> soft_delete_entity(AppState& state, std::string entity_type, std::i
   FW_TRY(
       db->exec("UPDATE " + std::string(*table) + " SET deleted_at=CURRENT_TIMESTAMP WHERE id=?1 AND deleted_at IS NULL",
                entity_id));
-  if (db->changes() == 0) return fail("Element introuvable : " + entity_type + " " + std::to_string(entity_id) + ".");
+  if (db->changes() == 0) return fail(element_not_found_text(entity_type, entity_id));
   FW_TRY(add_trash_entry(*db, *table, entity_id, std::nullopt, reason.value_or("")));
   log_audit(*db, "SOFT_DELETE", "trash", entity_id, *table, "");
   FW_TRY(tx.commit());
@@ -40,10 +46,9 @@ Result<std::vector<TrashEntry>> list_trash_entries(AppState& state) {
 
 Result<void> restore_entity(AppState& state, std::int64_t trash_id) {
   FW_TRY_ASSIGN(db, lock_connection(state));
-  using Target = std::tuple<std::string, std::int64_t>;
-  FW_TRY_ASSIGN(
-      target, db->query_one<Target>("SELECT entity_type, entity_id FROM trash_entry WHERE id=?1 AND purged_at IS NULL",
-                                    trash_id));
+  FW_TRY_ASSIGN(target,
+                db->query_one<TrashTarget>(
+                    "SELECT entity_type, entity_id FROM trash_entry WHERE id=?1 AND purged_at IS NULL", trash_id));
   auto [entity_type, entity_id] = std::move(target);
   const auto table = trash_table_for(entity_type);
   if (!table) return fail("Type d'entite non supporte pour restauration.");
@@ -59,7 +64,7 @@ Result<void> restore_entity(AppState& state, std::int64_t trash_id) {
 
   FW_TRY_ASSIGN(tx, db->begin_immediate());
   FW_TRY(db->exec("UPDATE " + std::string(*table) + " SET deleted_at=NULL WHERE id=?1", entity_id));
-  if (db->changes() == 0) return fail("Element introuvable : " + entity_type + " " + std::to_string(entity_id) + ".");
+  if (db->changes() == 0) return fail(element_not_found_text(entity_type, entity_id));
   FW_TRY(db->exec("UPDATE trash_entry SET restored_at=CURRENT_TIMESTAMP WHERE id=?1", trash_id));
   log_audit(*db, "RESTORE", "trash", entity_id, *table, "");
   FW_TRY(tx.commit());

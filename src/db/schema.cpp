@@ -381,6 +381,7 @@ constexpr std::string_view kEnd = ";\n\n";
 
 // The script in order: its own statements and the declarations above.
 constexpr std::string_view kScriptParts[] = {
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): adjacent raw strings join into one part on purpose
     R"sql(
 PRAGMA foreign_keys = ON;
 

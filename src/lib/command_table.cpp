@@ -28,9 +28,15 @@ std::vector<std::string> CommandTable::names() const {
   return out;
 }
 
-void CommandTable::insert(CommandRow row) {
+Status CommandTable::insert(CommandRow row) {
   auto name = row.name;
-  if (!rows_.emplace(std::move(name), std::move(row)).second) std::terminate();  // a name registered twice
+  if (rows_.contains(name)) return fail("command `" + name + "` registered twice");
+  rows_.emplace(std::move(name), std::move(row));
+  return {};
+}
+
+void CommandTable::add_row(CommandRow row) {
+  if (!insert(std::move(row))) std::terminate();
 }
 
 }  // namespace fw

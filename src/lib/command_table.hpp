@@ -115,7 +115,7 @@ class CommandTable {
                      return encode_value(std::apply(
                          [&](auto&&... values) { return handler(*state, std::move(values)...); }, std::move(*decoded)));
                    }};
-    insert(std::move(row));
+    add_row(std::move(row));
   }
 
   // A handler without state: Result<R> handler(A...).
@@ -129,14 +129,18 @@ class CommandTable {
                      return encode_value(std::apply([&](auto&&... values) { return handler(std::move(values)...); },
                                                     std::move(*decoded)));
                    }};
-    insert(std::move(row));
+    add_row(std::move(row));
   }
 
   const CommandRow* find(std::string_view name) const;
   std::vector<std::string> names() const;
 
+  // Adds a row; fails, adding nothing, when its name is already registered.
+  Status insert(CommandRow row);
+
  private:
-  void insert(CommandRow row);
+  // The rows of the program itself: a name registered twice stops the start-up.
+  void add_row(CommandRow row);
   std::map<std::string, CommandRow, std::less<>> rows_;
 };
 

@@ -31,7 +31,7 @@ constexpr std::array<std::string_view, 12> kMonthNames = {"janvier",   "février
 
 std::string receipt_date(const std::optional<std::string>& paiement_date) {
   if (!paiement_date || is_blank(*paiement_date)) return {};
-  const std::string text = trimmed(*paiement_date);
+  std::string text = trimmed(*paiement_date);
   auto date = parse_day(text, 1, 6);
   if (!date) return text;
   return fmt::format("{:02}/{:02}/{:04}", static_cast<unsigned>(date->day()), static_cast<unsigned>(date->month()),
@@ -80,7 +80,12 @@ std::string receipt_month_label(std::string_view mois) {
   return fmt::format("{} {}", kMonthNames[static_cast<unsigned>(date->month()) - 1], static_cast<int>(date->year()));
 }
 
-std::string receipt_amount(double value) { return fmt::format("{:.2f} EUR", round_cents(value)); }
+std::string receipt_amount(Money value) { return value.to_string() + " EUR"; }
+
+std::string receipt_amount(double value) {
+  if (const auto money = Money::from_euros(value)) return receipt_amount(*money);
+  return fmt::format("{:.2f} EUR", value);
+}
 
 std::optional<SignatureJpeg> load_signature_jpeg(std::string_view signature_path) {
   std::string_view text = trim(signature_path);
@@ -183,16 +188,16 @@ Result<std::string> render_quittance_document(const ReceiptContent& content,
 
   // Financial detail.
   FW_TRY(pdf.text(bold, 11.2, 20, 166.2, "DETAIL FINANCIER"));
-  auto row = [&](std::string_view name, double amount, double y) {
+  auto row = [&](std::string_view name, Money amount, double y) {
     return pdf.text(regular, 10.8, 30, y, fmt::format("{} {}", name, receipt_amount(amount)));
   };
-  auto total_row = [&](std::string_view name, double amount, double y) {
+  auto total_row = [&](std::string_view name, Money amount, double y) {
     return pdf.text(bold, 10.8, 26, y, fmt::format("{} {}", name, receipt_amount(amount)));
   };
   FW_TRY(row("Loyer hors charges", tenant.loyer, 156.2));
   FW_TRY(row("Charges", tenant.charges, 149.0));
   double y = 141.8;
-  if (month.total_depenses > 0) {
+  if (month.total_depenses.is_positive()) {
     FW_TRY(row("Dépenses complémentaires", month.total_depenses, y));
     y = 134.6;
     for (const auto& expense : content.expenses) {
@@ -202,10 +207,10 @@ Result<std::string> render_quittance_document(const ReceiptContent& content,
   }
   FW_TRY(total_row("Total du", month.total_du, y));
   y -= 8.8;
-  if (std::abs(month.montant_locataire + month.montant_caf - month.total_percu) < 0.01) {
+  if (month.montant_locataire + month.montant_caf == month.total_percu) {
     FW_TRY(row("Paiement locataire", month.montant_locataire, y));
     y -= 7.2;
-    if (month.montant_caf > 0) {
+    if (month.montant_caf.is_positive()) {
       FW_TRY(row("Versement CAF", month.montant_caf, y));
       y -= 7.2;
     }
@@ -215,7 +220,7 @@ Result<std::string> render_quittance_document(const ReceiptContent& content,
   }
   FW_TRY(total_row("Total perçu", month.total_percu, y));
   FW_TRY(row("Reste à charge", month.reste_a_charge, y - 7.2));
-  if (month.encours_cumule > 0) FW_TRY(row("Encours global", month.encours_cumule, y - 14.4));
+  if (month.encours_cumule.is_positive()) FW_TRY(row("Encours global", month.encours_cumule, y - 14.4));
 
   // Footer.
   FW_TRY(pdf.text(regular, 11, 120, 75.0,

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/money.hpp"
+#include "util/record.hpp"
 #include "util/result.hpp"
 
 namespace fw {
@@ -22,6 +24,7 @@ struct ReceiptLandlord {
   std::string siret;
   std::string signature_path;
 };
+FW_RECORD(ReceiptLandlord, nom, societe, adresse, codepostal, ville, siret, signature_path)
 
 struct ReceiptTenant {
   std::string nom;
@@ -30,26 +33,30 @@ struct ReceiptTenant {
   std::string ville;
   std::string logement;
   std::string email;
-  double loyer = 0;
-  double charges = 0;
+  Money loyer;
+  Money charges;
 };
+FW_RECORD(ReceiptTenant, nom, adresse, codepostal, ville, logement, email, loyer, charges)
 
 struct ReceiptMonth {
   std::string mois;
   std::optional<std::string> paiement_date;
-  double montant_locataire = 0;
-  double montant_caf = 0;
-  double total_depenses = 0;
-  double total_du = 0;
-  double total_percu = 0;
-  double reste_a_charge = 0;
-  double encours_cumule = 0;
+  Money montant_locataire;
+  Money montant_caf;
+  Money total_depenses;
+  Money total_du;
+  Money total_percu;
+  Money reste_a_charge;
+  Money encours_cumule;
 };
+FW_RECORD(ReceiptMonth, mois, paiement_date, montant_locataire, montant_caf, total_depenses, total_du, total_percu,
+          reste_a_charge, encours_cumule)
 
 struct ReceiptExpense {
   std::string label;
-  double montant = 0;
+  Money montant;
 };
+FW_RECORD(ReceiptExpense, label, montant)
 
 struct ReceiptContent {
   ReceiptLandlord landlord;
@@ -63,6 +70,8 @@ struct ReceiptContent {
 std::string receipt_month_label(std::string_view mois);
 
 // An amount with two decimals and " EUR" ("1250.00 EUR", "-12.50 EUR").
+std::string receipt_amount(Money value);
+// The same for euros, rounded to the cent.
 std::string receipt_amount(double value);
 
 // The landlord's signature, cropped to its ink, flattened on white and
@@ -73,7 +82,7 @@ struct SignatureJpeg {
   int height = 0;
 };
 
-inline constexpr std::uintmax_t kMaxSignatureBytes = 10u * 1024 * 1024;  // files must be smaller
+inline constexpr std::uintmax_t kMaxSignatureBytes = std::uintmax_t{10} * 1024 * 1024;  // files must be smaller
 inline constexpr long long kMaxSignaturePixels = 40'000'000;
 
 // Nothing when the path is blank, the file is not a regular file under 10 MiB,

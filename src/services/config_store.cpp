@@ -7,6 +7,16 @@
 
 namespace fw {
 
+namespace {
+
+struct ConfigEntry {
+  std::string key;
+  std::string value;
+};
+FW_RECORD(ConfigEntry, key, value)
+
+}  // namespace
+
 Result<std::optional<std::string>> get_config_value(Database& db, std::string_view key) {
   return db.query_optional<std::string>("SELECT value FROM app_config WHERE key = ?1", key);
 }
@@ -15,11 +25,10 @@ Result<std::map<std::string, std::string, std::less<>>> get_config_values(Databa
                                                                           std::span<const std::string_view> keys) {
   Json list = Json::array();
   for (std::string_view key : keys) list.push_back(std::string(key));
-  using Entry = std::tuple<std::string, std::string>;
-  FW_TRY_ASSIGN(rows, db.query_all<Entry>(R"sql(
+  FW_TRY_ASSIGN(rows, db.query_all<ConfigEntry>(R"sql(
     SELECT key, value FROM app_config
      WHERE key IN (SELECT value FROM json_each(?1)) AND typeof(value) = 'text')sql",
-                                          dump_compact(list)));
+                                                dump_compact(list)));
   std::map<std::string, std::string, std::less<>> values;
   for (auto& [key, value] : rows) values.emplace(std::move(key), std::move(value));
   return values;

@@ -21,8 +21,9 @@ constexpr std::array<const char*, 10> kOwnedTables = {"locataire", "immeuble", "
                                                       "bailleur",  "audit_log"};
 
 void ensure_default_owner(Database& db) {
+  // A count that cannot be read creates nothing.
   auto count = db.query_one<std::int64_t>("SELECT COUNT(*) FROM owner");
-  if (count && *count > 0) return;
+  if (!count || *count > 0) return;
   (void)create_default_owner(db);
 }
 
@@ -38,9 +39,14 @@ std::optional<LotStatus> read_stored_lot_status(std::string text) {
   return parse_lot_status(text);
 }
 
+struct StoredLotStatus {
+  std::int64_t id = 0;
+  std::optional<std::string> statut;
+};
+FW_RECORD(StoredLotStatus, id, statut)
+
 void repair_lot_statuses(Database& db) {
-  using Stored = std::tuple<std::int64_t, std::optional<std::string>>;
-  auto stray = db.query_all<Stored>(
+  auto stray = db.query_all<StoredLotStatus>(
       "SELECT id, CAST(statut AS TEXT) FROM lot WHERE statut IS NULL OR statut NOT IN ('vacant', 'loue', 'travaux')");
   if (!stray || stray->empty()) return;
   auto tx = db.begin_immediate();
@@ -53,11 +59,13 @@ void repair_lot_statuses(Database& db) {
 
 void run_repairs(Database& db) {
   ensure_default_owner(db);
-  const std::int64_t owner =
-      db.query_one<std::int64_t>("SELECT CAST(value AS INTEGER) FROM app_config WHERE key='active_owner_id'")
-          .value_or(1);
+  // Rows without an owner go to the active one (owner 1 without a setting);
+  // none move when the setting cannot be read.
+  const auto setting = read_active_owner_setting(db);
+  const std::optional<std::int64_t> owner =
+      setting ? std::optional<std::int64_t>(*setting ? (*setting)->id.value_or(1) : 1) : std::nullopt;
   for (const char* table : kOwnedTables) {
-    (void)db.exec("UPDATE " + std::string(table) + " SET owner_id=?1 WHERE owner_id IS NULL", owner);
+    if (owner) (void)db.exec("UPDATE " + std::string(table) + " SET owner_id=?1 WHERE owner_id IS NULL", *owner);
   }
   repair_lot_statuses(db);
   (void)db.exec(R"sql(
@@ -70,10 +78,12 @@ void run_repairs(Database& db) {
     BEFORE UPDATE OF statut ON lot FOR EACH ROW
     WHEN LOWER(COALESCE(NEW.statut, 'vacant')) NOT IN ('vacant', 'loue', 'travaux')
     BEGIN SELECT RAISE(ABORT, 'Invalid lot status'); END)sql");
-  (void)db.exec(
-      "UPDATE contractor_documents SET owner_id = COALESCE(owner_id, "
-      "(SELECT a.owner_id FROM artisan a WHERE a.id = contractor_id), ?1) WHERE owner_id IS NULL",
-      owner);
+  if (owner) {
+    (void)db.exec(
+        "UPDATE contractor_documents SET owner_id = COALESCE(owner_id, "
+        "(SELECT a.owner_id FROM artisan a WHERE a.id = contractor_id), ?1) WHERE owner_id IS NULL",
+        *owner);
+  }
 }
 
 }  // namespace

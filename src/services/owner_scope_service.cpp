@@ -15,16 +15,22 @@ Result<bool> owner_exists(Database& db, std::int64_t id) {
   return count > 0;
 }
 
+Result<std::optional<ActiveOwnerSetting>> read_active_owner_setting(Database& db) {
+  return db.query_optional<ActiveOwnerSetting>(R"sql(
+    SELECT CASE WHEN typeof(value) = 'text' THEN value END, CAST(value AS INTEGER)
+      FROM app_config WHERE key = 'active_owner_id')sql");
+}
+
 Result<std::int64_t> resolve_active_owner(Database& db) {
-  auto stored = db.query_one<std::int64_t>("SELECT CAST(value AS INTEGER) FROM app_config WHERE key='active_owner_id'");
-  if (stored) {
-    FW_TRY_ASSIGN(exists, owner_exists(db, *stored));
-    if (exists) return *stored;
+  FW_TRY_ASSIGN(setting, read_active_owner_setting(db));
+  if (setting && setting->id) {
+    FW_TRY_ASSIGN(exists, owner_exists(db, *setting->id));
+    if (exists) return *setting->id;
   }
-  auto lowest = db.query_optional<std::int64_t>("SELECT id FROM owner ORDER BY id LIMIT 1");
-  if (lowest && *lowest) {
-    FW_TRY(store_active_owner(db, **lowest));
-    return **lowest;
+  FW_TRY_ASSIGN(lowest, db.query_optional<std::int64_t>("SELECT id FROM owner ORDER BY id LIMIT 1"));
+  if (lowest) {
+    FW_TRY(store_active_owner(db, *lowest));
+    return *lowest;
   }
   return create_default_owner(db);
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "util/result.hpp"
@@ -15,8 +16,19 @@ namespace fw {
 // Whether owner `id` exists.
 Result<bool> owner_exists(Database& db, std::int64_t id);
 
+// The active_owner_id setting as stored, read in this one place.
+struct ActiveOwnerSetting {
+  std::optional<std::string> text;  // none when the value is not text
+  std::optional<std::int64_t> id;   // its leading integer, as SQLite casts it; none for NULL
+};
+FW_RECORD(ActiveOwnerSetting, text, id)
+
+// None when the setting is absent; a failed read is an error.
+Result<std::optional<ActiveOwnerSetting>> read_active_owner_setting(Database& db);
+
 // The active owner's id; repairs a missing or stale setting and creates the
-// first owner when there is none. Runs inside the caller's hold of the connection.
+// first owner when there is none, never because a read failed. Runs inside the
+// caller's hold of the connection.
 Result<std::int64_t> resolve_active_owner(Database& db);
 
 // The one writer of the active_owner_id setting.

@@ -1,7 +1,7 @@
 #include "services/rent_ledger.hpp"
 
 #include <map>
-#include <tuple>
+#include <string>
 
 #include "util/money.hpp"
 #include "util/record.hpp"
@@ -10,42 +10,53 @@ namespace fw {
 
 namespace {
 
+struct TenantAmounts {
+  Money loyer;
+  Money charges;
+  Money encours_initial;
+};
+FW_RECORD(TenantAmounts, loyer, charges, encours_initial)
+
+struct ExpenseLine {
+  std::string mois;
+  Money montant;
+};
+FW_RECORD(ExpenseLine, mois, montant)
+
 struct MonthRow {
   std::int64_t id = 0;
   std::string mois;
-  double montant_locataire = 0;
-  double montant_caf = 0;
+  Money montant_locataire;
+  Money montant_caf;
 };
 FW_RECORD(MonthRow, id, mois, montant_locataire, montant_caf)
 
 }  // namespace
 
 // Reads are strict (a NULL or a text where an amount belongs is an error, not
-// a 0), every figure is rounded to the cent as it is computed, and the running
-// balance is carried forward in memory: a fixed number of queries whatever the
-// number of months, then one update per month.
+// a 0), amounts are whole cents, and the running balance is carried forward in
+// memory: a fixed number of queries whatever the number of months, then one
+// update per month.
 Status recompute_month_totals(Database& db, std::int64_t locataire_id, std::string_view mois) {
-  using Amounts = std::tuple<double, double, double>;
-  FW_TRY_ASSIGN(tenant, db.query_one<Amounts>("SELECT loyer, charges, encours_initial FROM locataire WHERE id = ?1",
-                                              locataire_id));
-  const auto [loyer, charges, encours_initial] = tenant;
-  const double base = loyer + charges;
+  FW_TRY_ASSIGN(tenant, db.query_one<TenantAmounts>(
+                            "SELECT loyer, charges, encours_initial FROM locataire WHERE id = ?1", locataire_id));
+  const Money base = tenant.loyer + tenant.charges;
 
   // Whole on its own, also when the caller has no transaction.
   Savepoint savepoint(db, "recompute_month_totals");
   FW_TRY(savepoint.begin());
 
   FW_TRY_ASSIGN(earlier,
-                db.query_all<double>("SELECT reste_a_charge FROM loyer_mensuel WHERE locataire_id = ?1 AND mois < ?2",
-                                     locataire_id, mois));
-  double balance = 0;
-  for (double reste : earlier) balance = round_cents(balance + reste);
+                db.query_all<Money>("SELECT reste_a_charge FROM loyer_mensuel WHERE locataire_id = ?1 AND mois < ?2",
+                                    locataire_id, mois));
+  Money balance;
+  for (Money reste : earlier) balance += reste;
 
-  using Line = std::tuple<std::string, double>;
-  FW_TRY_ASSIGN(lines, db.query_all<Line>("SELECT mois, montant FROM depense WHERE locataire_id = ?1 AND mois >= ?2",
+  FW_TRY_ASSIGN(lines,
+                db.query_all<ExpenseLine>("SELECT mois, montant FROM depense WHERE locataire_id = ?1 AND mois >= ?2",
                                           locataire_id, mois));
-  std::map<std::string, double, std::less<>> expenses;
-  for (const auto& [line_mois, montant] : lines) expenses[line_mois] = round_cents(expenses[line_mois] + montant);
+  std::map<std::string, Money, std::less<>> expenses;
+  for (const auto& line : lines) expenses[line.mois] += line.montant;
 
   FW_TRY_ASSIGN(months, db.query_all<MonthRow>(R"sql(
     SELECT id, mois, montant_locataire, montant_caf
@@ -60,15 +71,15 @@ Status recompute_month_totals(Database& db, std::int64_t locataire_id, std::stri
      WHERE id = ?6)sql"));
   for (const auto& month : months) {
     const auto found = expenses.find(month.mois);
-    const double total_depenses = found == expenses.end() ? 0.0 : found->second;
-    const double total_du = round_cents(total_depenses + base);
-    const double total_percu = round_cents(month.montant_locataire + month.montant_caf);
-    const double reste_a_charge = round_cents(total_du - total_percu);
-    const double encours_cumule = round_cents((balance + encours_initial) + reste_a_charge);
+    const Money total_depenses = found == expenses.end() ? Money() : found->second;
+    const Money total_du = total_depenses + base;
+    const Money total_percu = month.montant_locataire + month.montant_caf;
+    const Money reste_a_charge = total_du - total_percu;
+    const Money encours_cumule = balance + tenant.encours_initial + reste_a_charge;
     FW_TRY(update.bind_all(total_depenses, total_du, total_percu, reste_a_charge, encours_cumule, month.id));
     FW_TRY(update.step());
     FW_TRY(update.reset());
-    balance = round_cents(balance + reste_a_charge);
+    balance += reste_a_charge;
   }
   return savepoint.release();
 }

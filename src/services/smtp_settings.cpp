@@ -29,13 +29,12 @@ std::uint16_t parse_smtp_port(std::string_view text) {
   return static_cast<std::uint16_t>(value);
 }
 
-SmtpSettings read_stored_smtp_settings(Database& db) {
-  // One query for the seven keys; a failed read leaves every text empty.
-  const auto stored = get_config_values(db, kKeys);
+Result<SmtpSettings> read_stored_smtp_settings(Database& db) {
+  // One query for the seven keys.
+  FW_TRY_ASSIGN(stored, get_config_values(db, kKeys));
   auto read = [&](std::string_view key) -> std::string {
-    if (!stored) return {};
-    const auto found = stored->find(key);
-    return found == stored->end() ? std::string() : found->second;
+    const auto found = stored.find(key);
+    return found == stored.end() ? std::string() : found->second;
   };
   SmtpSettings settings{};
   settings.server = read("smtp_server");
@@ -49,7 +48,7 @@ SmtpSettings read_stored_smtp_settings(Database& db) {
 }
 
 Result<SmtpSettings> load_smtp_settings(Database& db, const std::filesystem::path& data_dir) {
-  SmtpSettings settings = read_stored_smtp_settings(db);
+  FW_TRY_ASSIGN(settings, read_stored_smtp_settings(db));
   // Only an enciphered password needs the key; one kept in clear is used as it is.
   if (is_encrypted_smtp_password(settings.password)) {
     FW_TRY_ASSIGN(key, load_smtp_key(data_dir));

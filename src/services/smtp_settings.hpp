@@ -23,13 +23,13 @@ struct SmtpSettings {
 };
 
 // The caller holds the connection. `data_dir` is the application data folder,
-// where the installation's key file lives; a key that cannot be read or made
-// is the only failure.
+// where the installation's key file lives; fails when the settings cannot be
+// read or the key cannot be read or made.
 Result<SmtpSettings> load_smtp_settings(Database& db, const std::filesystem::path& data_dir);
 
 // The seven keys with the reading fallbacks, the password in its stored form.
-// A key that cannot be read counts as the empty text.
-SmtpSettings read_stored_smtp_settings(Database& db);
+// A key that is absent or not text counts as the empty text; a failed read is an error.
+Result<SmtpSettings> read_stored_smtp_settings(Database& db);
 
 // A stored port: an optional "+" then decimal digits up to 65535; else 465.
 std::uint16_t parse_smtp_port(std::string_view text);

@@ -16,18 +16,18 @@ Status delete_to_trash(AppState& state, std::string_view table, std::string_view
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   FW_TRY_ASSIGN(known, require_trash_table(table));
-  // The label is only for the journal: an unreadable one is left empty.
-  const std::string label = db->query_one<std::string>("SELECT " + std::string(label_column) + " FROM " +
-                                                           std::string(known) + " WHERE id = ?1 AND owner_id = ?2",
-                                                       id, owner)
-                                .value_or("");
+  // The label is only for the journal: a missing row or label leaves it empty.
+  FW_TRY_ASSIGN(label, db->query_optional<std::string>("SELECT COALESCE(CAST(" + std::string(label_column) +
+                                                           " AS TEXT), '') FROM " + std::string(known) +
+                                                           " WHERE id = ?1 AND owner_id = ?2",
+                                                       id, owner));
   FW_TRY_ASSIGN(tx, db->begin_immediate());
   FW_TRY(db->exec("UPDATE " + std::string(known) +
                       " SET deleted_at = CURRENT_TIMESTAMP WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL",
                   id, owner));
   if (db->changes() == 0) return fail(std::string(refusal));
   FW_TRY(add_trash_entry(*db, known, id, owner, reason));
-  log_audit(*db, "SOFT_DELETE", known, id, label, "");
+  log_audit(*db, "SOFT_DELETE", known, id, label.value_or(""), "");
   return tx.commit();
 }
 

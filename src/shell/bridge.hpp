@@ -8,10 +8,9 @@
 
 #include "lib/command_table.hpp"
 #include "services/app_state.hpp"
+#include "util/version.hpp"
 
 namespace fw::shell {
-
-inline constexpr std::string_view kAppVersion = "1.0.0";
 
 // One call from the page, whichever transport brought it: the shell's own
 // "plugin:" commands (the version, the opener) or the dispatcher's, all behind

@@ -227,7 +227,7 @@ int run_serve(AppState& state, std::uint16_t port) {
     std::cerr << "Impossible de tirer le jeton de session : " << made.error() << std::endl;
     return 1;
   }
-  const std::string token = *made;
+  const std::string& token = *made;
   int bound_port = port;
   CommandWorker worker(&state, [&state](const std::string& name, const std::string& args) {
     return run_bridge_command(state, name, args);

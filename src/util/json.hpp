@@ -40,9 +40,7 @@ Json to_json_value(const T& value) {
   if constexpr (is_optional_v<T>) {
     if (!value) return nullptr;
     return to_json_value(*value);
-  } else if constexpr (std::is_same_v<T, Json>) {
-    return value;
-  } else if constexpr (std::is_same_v<T, bool>) {
+  } else if constexpr (std::is_same_v<T, Json> || std::is_same_v<T, bool>) {
     return value;
   } else if constexpr (std::is_integral_v<T>) {
     return static_cast<std::int64_t>(value);
@@ -83,9 +81,7 @@ std::string expected_kind() {
     return "u16";
   else if constexpr (std::is_same_v<T, std::uint32_t>)
     return "u32";
-  else if constexpr (std::is_same_v<T, double>)
-    return "f64";
-  else if constexpr (std::is_same_v<T, Money>)
+  else if constexpr (std::is_same_v<T, double> || std::is_same_v<T, Money>)
     return "f64";
   else if constexpr (std::is_same_v<T, std::string>)
     return "a string";

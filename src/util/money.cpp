@@ -48,13 +48,10 @@ double round_cents(double amount) {
   const double scaled = amount * 100.0;
   if (std::abs(scaled) >= kLargestCents) return amount;
   const double fraction = std::abs(scaled - std::trunc(scaled));
-  double rounded;
-  if (std::abs(fraction - 0.5) < 1e-6) {
-    rounded = round_cents_decimal(amount);  // near a half cent: decide on the decimal digits
-  } else {
-    // An integer count of cents divided by 100 is the double nearest that decimal.
-    rounded = std::round(scaled) / 100.0;
-  }
+  // Near a half cent, decide on the decimal digits; elsewhere an integer count
+  // of cents divided by 100 is the double nearest that decimal.
+  const double rounded =
+      std::abs(fraction - 0.5) < 1e-6 ? round_cents_decimal(amount) : std::round(scaled) / 100.0;
   return rounded == 0 ? 0.0 : rounded;
 }
 
@@ -101,5 +98,10 @@ std::string Money::to_string() const {
 }
 
 std::string invalid_amount_text(double euros) { return fmt::format("Montant invalide : {}.", euros); }
+
+Status check_amounts(std::initializer_list<double> amounts) {
+  for (double euros : amounts) FW_TRY(Money::from_input(euros));
+  return {};
+}
 
 }  // namespace fw

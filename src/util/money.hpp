@@ -6,6 +6,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,6 +74,10 @@ class Money {
 
 // The text of a refused amount: "Montant invalide : {valeur}.".
 std::string invalid_amount_text(double euros);
+
+// Refuses the first amount a command would store that is not finite or beyond
+// kMaxAmountEuros, with invalid_amount_text.
+Status check_amounts(std::initializer_list<double> amounts);
 
 // The amount rounded to the cent as a double, halves away from zero as the
 // amount reads in decimal (1.005 gives 1.01, -0.125 gives -0.13). Never
