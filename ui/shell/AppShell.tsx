@@ -72,6 +72,7 @@ export function AppShell() {
   const page = nav.page;
   // Each page opens at its top, not where the previous one was scrolled to.
   const content = useRef<HTMLElement>(null);
+  // biome-ignore lint/correctness/useExhaustiveDependencies: the page change is the trigger
   useEffect(() => {
     if (content.current) content.current.scrollTop = 0;
   }, [page]);
