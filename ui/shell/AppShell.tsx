@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useState } from 'preact/hooks';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { ComponentType } from 'preact';
 import { pages } from '../pages';
 import { CommandPalette } from './CommandPalette';
@@ -70,6 +70,12 @@ export function AppShell() {
   };
 
   const page = nav.page;
+  // Each page opens at its top, not where the previous one was scrolled to.
+  const content = useRef<HTMLElement>(null);
+  // biome-ignore lint/correctness/useExhaustiveDependencies: the page change is the trigger
+  useEffect(() => {
+    if (content.current) content.current.scrollTop = 0;
+  }, [page]);
   const Page = isPageId(page) ? (pages[page] as ComponentType<Record<string, unknown>> | undefined) : undefined;
 
   return (
@@ -78,7 +84,7 @@ export function AppShell() {
         <Sidebar current={page} onChange={setPage} />
         <div class="flex min-w-0 flex-1 flex-col">
           <PageHeader page={page} />
-          <main class="min-h-0 flex-1 overflow-y-auto" data-testid="page-content" data-page={page}>
+          <main ref={content} class="min-h-0 flex-1 overflow-y-auto" data-testid="page-content" data-page={page}>
             {Page && isPageId(page) ? <Page key={page} {...inputs(page)} /> : null}
           </main>
         </div>
