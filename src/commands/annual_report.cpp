@@ -91,13 +91,15 @@ Status fill_workbook(lxw_workbook* workbook, std::int32_t year, const std::vecto
   constexpr std::array<const char*, 6> kHeaders{
       "Mois",        "Loyers encaisses", "Charges recuperees estimees", "Depenses mensuelles",
       "Total percu", "Reste a charge"};
-  for (lxw_col_t col = 0; col < kHeaders.size(); ++col) {
-    FW_TRY(check_xlsx(worksheet_write_string(sheet, 3, col, kHeaders[col], header)));
+  for (std::size_t i = 0; i < kHeaders.size(); ++i) {
+    const auto col = static_cast<lxw_col_t>(i);
+    FW_TRY(check_xlsx(worksheet_write_string(sheet, 3, col, kHeaders[i], header)));
   }
 
   auto write_amounts = [&](lxw_row_t at, const std::array<Money, 5>& amounts, lxw_format* format) -> Status {
-    for (lxw_col_t col = 0; col < amounts.size(); ++col) {
-      FW_TRY(check_xlsx(worksheet_write_number(sheet, at, col + 1, amounts[col].euros(), format)));
+    for (std::size_t i = 0; i < amounts.size(); ++i) {
+      const auto col = static_cast<lxw_col_t>(i + 1);
+      FW_TRY(check_xlsx(worksheet_write_number(sheet, at, col, amounts[i].euros(), format)));
     }
     return {};
   };
@@ -114,8 +116,9 @@ Status fill_workbook(lxw_workbook* workbook, std::int32_t year, const std::vecto
   FW_TRY(write_amounts(at, amounts_of(totals), total_amount));
 
   constexpr std::array<double, 6> kWidths{14, 18, 27, 20, 14, 16};
-  for (lxw_col_t col = 0; col < kWidths.size(); ++col) {
-    FW_TRY(check_xlsx(worksheet_set_column(sheet, col, col, kWidths[col], nullptr)));
+  for (std::size_t i = 0; i < kWidths.size(); ++i) {
+    const auto col = static_cast<lxw_col_t>(i);
+    FW_TRY(check_xlsx(worksheet_set_column(sheet, col, col, kWidths[i], nullptr)));
   }
 
   return {};

@@ -45,7 +45,7 @@ constexpr std::string_view kEntityOwnerSql = R"sql(
   END)sql";
 
 // Far enough for any horizon a person means, near enough to stay a date.
-constexpr std::int64_t kLongestHorizonDays = 365 * 1000;
+constexpr std::int64_t kLongestHorizonDays = std::int64_t{365} * 1000;
 
 std::string day_text(std::chrono::year_month_day day) {
   return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
