@@ -66,7 +66,7 @@ std::string report_file_name(std::string_view stem, std::int32_t year, std::chro
 Result<ReportFile> ReportFile::create(const fs::path& folder, std::string name) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     FW_TRY_ASSIGN(suffix, random_hex(kReplacingTempDigits));
-    fs::path temp = folder / (name + ".tmp" + suffix);
+    fs::path temp = folder / fmt::format("{}.tmp{}", name, suffix);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
       lock_temp_file(fd);

@@ -35,9 +35,9 @@ constexpr auto kAnswerDeadline = 30s;
 // How long a kept-alive connection may wait for its next request.
 constexpr auto kKeepAliveIdle = 5s;
 constexpr std::size_t kMaxRequestsPerConnection = 100;
-constexpr std::size_t kMaxBodyBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMaxBodyBytes = std::size_t{16} * 1024 * 1024;
 // The request line and headers of one request, beside its body.
-constexpr std::size_t kMaxHeadBytes = 64 * 1024;
+constexpr std::size_t kMaxHeadBytes = std::size_t{64} * 1024;
 // How long a refused request's unread body is drained before the connection ends.
 constexpr auto kDiscardTime = 1s;
 constexpr int kListenQueue = 128;
@@ -129,7 +129,7 @@ class DeadlineStream final : public httplib::Stream {
   }
 
   int sock_;
-  std::array<char, 16 * 1024> buffer_{};
+  std::array<char, std::size_t{16} * 1024> buffer_{};
   std::size_t offset_ = 0;
   std::size_t size_ = 0;
   std::size_t budget_ = 0;
@@ -171,7 +171,7 @@ class BoundedServer final : public httplib::Server {
   static void discard_unread_body(int sock) {
     ::shutdown(sock, SHUT_WR);
     const auto until = Clock::now() + kDiscardTime;
-    std::array<char, 16 * 1024> scratch;
+    std::array<char, std::size_t{16} * 1024> scratch;
     for (;;) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
       if (left <= 0) return;

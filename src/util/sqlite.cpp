@@ -8,11 +8,16 @@ namespace {
 
 std::string_view storage_class_name(int type) {
   switch (type) {
-    case SQLITE_INTEGER: return "Integer";
-    case SQLITE_FLOAT: return "Real";
-    case SQLITE_TEXT: return "Text";
-    case SQLITE_BLOB: return "Blob";
-    default: return "Null";
+    case SQLITE_INTEGER:
+      return "Integer";
+    case SQLITE_FLOAT:
+      return "Real";
+    case SQLITE_TEXT:
+      return "Text";
+    case SQLITE_BLOB:
+      return "Blob";
+    default:
+      return "Null";
   }
 }
 
@@ -20,15 +25,24 @@ std::string_view storage_class_name(int type) {
 // file that a user can act on (a locked, full, read-only or damaged
 // database); any other text, a failed constraint for one, is passed on as is.
 std::string user_error_text(int code, const char* message) {
-  const std::string original = message ? message : sqlite3_errstr(code);
+  std::string original = message ? message : sqlite3_errstr(code);
   std::string_view french;
   switch (code & 0xff) {
-    case SQLITE_BUSY: french = "La base de données est utilisée par un autre programme."; break;
-    case SQLITE_FULL: french = "Le disque est plein."; break;
-    case SQLITE_READONLY: french = "La base de données est en lecture seule."; break;
+    case SQLITE_BUSY:
+      french = "La base de données est utilisée par un autre programme.";
+      break;
+    case SQLITE_FULL:
+      french = "Le disque est plein.";
+      break;
+    case SQLITE_READONLY:
+      french = "La base de données est en lecture seule.";
+      break;
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: french = "La base de données est endommagée."; break;
-    default: return original;
+    case SQLITE_NOTADB:
+      french = "La base de données est endommagée.";
+      break;
+    default:
+      return original;
   }
   return std::string(french) + " (" + original + ")";
 }

@@ -73,10 +73,6 @@ export async function setActiveOwnerId(ownerId: number): Promise<null> {
   return invoke('set_active_owner_id', { ownerId });
 }
 
-export async function softDeleteEntity(entityType: string, entityId: number, reason?: string | null): Promise<null> {
-  return invoke('soft_delete_entity', { entityType, entityId, reason: reason ?? null });
-}
-
 export async function listTrashEntries(): Promise<TrashEntry[]> {
   return invoke('list_trash_entries', {});
 }
@@ -87,9 +83,4 @@ export async function restoreEntity(trashId: number): Promise<null> {
 
 export async function purgeTrashEntry(trashId: number): Promise<null> {
   return invoke('purge_trash_entry', { trashId });
-}
-
-/** The program's version as the back end reports it (the shell also answers `plugin:app|version`). */
-export async function getAppVersion(): Promise<string> {
-  return invoke('get_app_version', {});
 }
