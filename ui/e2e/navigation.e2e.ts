@@ -145,7 +145,7 @@ describe('command palette', () => {
     await snapshot(page, 'palette');
     await page.keyboard.press('ArrowUp');
     await page.keyboard.press('Enter');
-    expect(await shownPage()).toBe('configuration');
+    await expect.poll(shownPage).toBe('configuration');
 
     await page.keyboard.press('Meta+k');
     await page.getByPlaceholder('Rechercher une page... (Esc pour fermer)').fill('audit');
