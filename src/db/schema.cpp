@@ -691,10 +691,22 @@ constexpr std::array<std::string_view, 92> kMigrations = {
     /* 92 */ "CREATE INDEX IF NOT EXISTS idx_contract_document_expiration ON contract_document(expiration_date, deleted_at)",
 };
 
+// ---- added by the program ----------------------------------------------------------
+
+// Append only: an old database gets each of these once; a column added here is
+// also declared nowhere else.
+constexpr std::array<std::string_view, 2> kAddedStatements = {
+    // Month filters of the dashboard and the annual statement.
+    "CREATE INDEX IF NOT EXISTS idx_loyer_mois ON loyer_mensuel(mois)",
+    "CREATE INDEX IF NOT EXISTS idx_quittance_mois ON quittance(mois)",
+};
+
 }  // namespace
 
 std::string_view schema_script() { return {kSchemaScript.data(), kSchemaScript.size()}; }
 
 std::span<const std::string_view> migration_statements() { return kMigrations; }
+
+std::span<const std::string_view> added_statements() { return kAddedStatements; }
 
 }  // namespace fw::db

@@ -1,6 +1,7 @@
 #pragma once
-// The database schema: the schema script run at every opening, and the
-// migration statements run after it, each alone, their outcomes ignored.
+// The database schema: the schema script run at every opening, the
+// migration statements run after it, each alone, their outcomes ignored,
+// then the program's added indexes and columns.
 
 #include <span>
 #include <string_view>
@@ -13,5 +14,9 @@ std::string_view schema_script();
 
 // The 92 migration statements, in the order they run.
 std::span<const std::string_view> migration_statements();
+
+// Indexes and columns the program's own queries need, run after the
+// migrations, each alone; every one can run again without effect.
+std::span<const std::string_view> added_statements();
 
 }  // namespace fw::db

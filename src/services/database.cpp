@@ -96,6 +96,9 @@ Result<Database> open_database(const std::filesystem::path& path) {
   for (std::string_view statement : migration_statements()) {
     (void)db.exec(statement);
   }
+  for (std::string_view statement : added_statements()) {
+    (void)db.exec(statement);
+  }
   run_repairs(db);
   return db;
 }

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "services/database.hpp"
 #include "services/lot_status.hpp"
 #include "support/test_support.hpp"
 #include "util/sqlite.hpp"
@@ -1575,3 +1576,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.table; });
 
 }  // namespace
+
+// Opening a database runs the program's additions after the migrations; a
+// second opening finds them and changes nothing.
+TEST(AddedStatements, OpeningAddsTheMonthIndexesOnce) {
+  fw::test::TempDir dir;
+  const auto path = dir.path() / "fenwara.db";
+  for (int opening = 0; opening < 2; ++opening) {
+    auto db = fw::db::open_database(path);
+    ASSERT_TRUE(db) << db.error();
+    for (const char* index : {"idx_loyer_mois", "idx_quittance_mois"}) {
+      EXPECT_EQ(integer(*db, std::string("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = '") +
+                                 index + "'"),
+                1)
+          << index;
+    }
+  }
+}
