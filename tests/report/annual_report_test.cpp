@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -97,6 +100,107 @@ TEST_F(AnnualReportTest, AggregatesEveryOwnerAndDeletedTenantsInCents) {
   EXPECT_EQ((*rows)[1].charges_recuperees_estimees.cents(), 2000);
   EXPECT_EQ((*rows)[2].mois, "2024-3");
   EXPECT_EQ((*rows)[2].charges_recuperees_estimees.cents(), 5010);
+}
+
+// The statements the connection runs while `run` runs, with their bound values.
+std::vector<std::string> statements_run(Database& db, const std::function<void()>& run) {
+  std::vector<std::string> seen;
+  auto trace = [](unsigned, void* context, void* statement, void*) -> int {
+    if (char* text = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
+      static_cast<std::vector<std::string>*>(context)->emplace_back(text);
+      sqlite3_free(text);
+    }
+    return 0;
+  };
+  sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, trace, &seen);
+  run();
+  sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+  return seen;
+}
+
+TEST_F(AnnualReportTest, TheYearIsReadThroughTheMonthIndex) {
+  const std::int64_t a = tenant("A", 10);
+  for (int month = 1; month <= 12; ++month) {
+    for (int year : {2023, 2024, 2025}) rent(a, fmt::format("{}-{:02}", year, month), 100, 0, 0, 100, 0);
+  }
+  for (std::int32_t year : {2024, 0, -5}) {
+    SCOPED_TRACE(year);
+    const auto statements = statements_run(db(), [&] { ASSERT_TRUE(load_annual_report_rows(db(), year)); });
+    ASSERT_EQ(statements.size(), 1u);
+    ASSERT_NE(statements[0].find("loyer_mensuel"), std::string::npos);
+    // The plan's rows: id, parent, unused, detail.
+    auto plan = db().query_all_with("EXPLAIN QUERY PLAN " + statements[0],
+                                    [](const Row& row) -> Result<std::string> { return row.get<std::string>(3); });
+    ASSERT_TRUE(plan) << plan.error();
+    std::string details;
+    for (const auto& step : *plan) details += step + "\n";
+    EXPECT_NE(details.find("idx_loyer_mois (mois>? AND mois<?)"), std::string::npos) << details;
+    EXPECT_EQ(details.find("TEMP B-TREE"), std::string::npos) << details;
+  }
+}
+
+// The months a year selects are those whose text begins with "<year>-", as the
+// pattern "<year>-%" selects them, whatever the year's sign or width.
+TEST_F(AnnualReportTest, TheYearSelectsThePlainPrefix) {
+  const std::int64_t a = tenant("A", 0);
+  const std::vector<std::string> months = {"",
+                                           "2024",
+                                           "2024-",
+                                           "2024-03",
+                                           "2024-3",
+                                           "2024.",
+                                           "2024,01",
+                                           "2024/01",
+                                           "2024-\x7f",
+                                           "2024-\xc3\xa9",
+                                           "20245-01",
+                                           "2024-03;x",
+                                           " 2024-01",
+                                           "02024-01",
+                                           "0",
+                                           "0-",
+                                           "0-01",
+                                           "00-01",
+                                           "-0-01",
+                                           "+0-01",
+                                           "0.5",
+                                           "-5",
+                                           "-5-",
+                                           "-5-03",
+                                           "-50-01",
+                                           "-5.",
+                                           "-5,",
+                                           "-",
+                                           "--5-01",
+                                           "1-01",
+                                           "10-01",
+                                           "-1-01",
+                                           "-10-01",
+                                           "-2147483648-01",
+                                           "2147483647-12",
+                                           "2147483647.",
+                                           "-2147483648"};
+  for (const auto& mois : months) rent(a, mois, 1, 0, 0, 1, 0);
+  for (std::int32_t year : {2024, 0, -5, 1, -1, 10, 5, std::numeric_limits<std::int32_t>::min(),
+                            std::numeric_limits<std::int32_t>::max()}) {
+    SCOPED_TRACE(year);
+    const std::string prefix = std::to_string(year) + "-";
+    std::vector<std::string> want;
+    for (const auto& mois : months) {
+      if (mois.starts_with(prefix)) want.push_back(mois);
+    }
+    std::sort(want.begin(), want.end());
+    auto like =
+        db().query_all<std::string>("SELECT mois FROM loyer_mensuel WHERE mois LIKE ?1 ORDER BY mois", prefix + "%");
+    ASSERT_TRUE(like) << like.error();
+    EXPECT_EQ(*like, want);
+
+    auto rows = load_annual_report_rows(db(), year);
+    ASSERT_TRUE(rows) << rows.error();
+    std::vector<std::string> got;
+    for (const auto& row : *rows) got.push_back(row.mois);
+    EXPECT_EQ(got, want);
+  }
 }
 
 TEST_F(AnnualReportTest, CsvOfAYearWithoutRows) {

@@ -1,4 +1,5 @@
 import type { ComponentType } from 'preact';
+import { AnnualReportSection } from './AnnualReportSection';
 import type { ConfigSectionProps } from './sectionProps';
 import { YamlImportSection } from './YamlImportSection';
 
@@ -11,5 +12,6 @@ export const configurationSections: {
   annualReport?: ComponentType<ConfigSectionProps>;
   yamlImport?: ComponentType<ConfigSectionProps>;
 } = {
+  annualReport: AnnualReportSection,
   yamlImport: YamlImportSection,
 };
