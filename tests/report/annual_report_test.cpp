@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -291,6 +292,32 @@ TEST_F(AnnualReportTest, ExportsInTheSameSecondNeverReplaceAFile) {
   }
   EXPECT_EQ(read_file(fixed / "r.csv"), "kept");
   EXPECT_EQ(files_in(fixed).size(), 3u);
+}
+
+TEST_F(AnnualReportTest, AnExportNeverReplacesAFileOfItsName) {
+  const fs::path folder = dir / "out";
+  fs::create_directories(folder);
+  struct Case {
+    const char* command;
+    const char* extension;
+  };
+  for (const auto& c : std::initializer_list<Case>{{"export_annual_report_csv", ".csv"},
+                                                   {"export_annual_report_pdf", ".pdf"},
+                                                   {"export_annual_report_excel", ".xlsx"}}) {
+    SCOPED_TRACE(c.command);
+    // The names of this second and the next ones are taken already.
+    const auto now = std::chrono::system_clock::now();
+    std::vector<fs::path> kept;
+    for (int s = 0; s < 3; ++s) {
+      kept.push_back(folder / report_file_name("releve_annuel", 2024, now + std::chrono::seconds(s), c.extension));
+      std::ofstream(kept.back()) << "kept";
+    }
+    const fs::path path(ok(c.command, {{"year", 2024}, {"targetDir", folder.string()}}).get<std::string>());
+    EXPECT_TRUE(path.filename().string().ends_with(std::string(" (2)") + c.extension)) << path;
+    EXPECT_NE(read_file(path), "kept");
+    for (const auto& file : kept) EXPECT_EQ(read_file(file), "kept") << file;
+  }
+  EXPECT_EQ(files_in(folder).size(), 12u);
 }
 
 TEST_F(AnnualReportTest, AFailedQueryLeavesNoFile) {

@@ -120,6 +120,13 @@ describe('annual statement on the configuration page', () => {
     await page.waitForFunction((path) => (document.querySelector('[name="reportFolder"]') as HTMLInputElement)?.value === path, chosen);
     await page.unroute('**/invoke/select_folder');
 
+    // A dialog that fails shows its text and leaves the field as it was.
+    await page.route('**/invoke/select_folder', (route) => route.fulfill({ status: 500, body: 'Dialogue indisponible' }));
+    await card().getByRole('button', { name: 'Choisir…' }).click();
+    await alertWith(page, 'Dialogue indisponible').waitFor();
+    expect(await input('reportFolder').inputValue()).toBe(chosen);
+    await page.unroute('**/invoke/select_folder');
+
     await card().getByRole('button', { name: 'Par défaut' }).click();
     expect(await input('reportFolder').inputValue()).toBe('');
     const excel = await exportAs('Excel');
@@ -142,6 +149,21 @@ describe('annual statement on the configuration page', () => {
         'Mois;Loyers encaisses;Charges recuperees estimees;Depenses mensuelles;Total percu;Reste a charge\n' +
         '\nTOTAL;0,00;0,00;0,00;0,00;0,00\n',
     );
+  });
+
+  it('keeps the buttons active while an export runs', async () => {
+    let release!: () => void;
+    const held = new Promise<void>((done) => (release = done));
+    await page.route('**/invoke/export_annual_report_excel', async (route) => {
+      await held;
+      await route.continue();
+    });
+    await dismissNotifications(page);
+    await exportButton('Excel').click();
+    for (const format of ['CSV', 'PDF', 'Excel']) expect(await exportButton(format).isEnabled()).toBe(true);
+    release();
+    await alertWith(page, 'Relevé annuel exporté (Excel)').waitFor();
+    await page.unroute('**/invoke/export_annual_report_excel');
   });
 
   it('shows the error of a relative folder and keeps the last export', async () => {
