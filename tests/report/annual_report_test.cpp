@@ -228,6 +228,15 @@ TEST_F(AnnualReportTest, CsvOfThreeMonthsByteForByte) {
                                              "TOTAL;1002034,80;136,60;12,25;2034,80;1000099,70\n");
 }
 
+TEST_F(AnnualReportTest, HalfCentsRoundAwayFromZero) {
+  const std::int64_t a = tenant("A", 0.005);
+  rent(a, "2024-05", 2.675, 0, 0.125, -0.125, -2.675);
+  EXPECT_EQ(read_file(export_csv(2024)), "Releve annuel Fenwara;2024\n\n" + kHeader +
+                                             "2024-05;2,68;0,01;0,13;-0,13;-2,68\n"
+                                             "\n"
+                                             "TOTAL;2,68;0,01;0,13;-0,13;-2,68\n");
+}
+
 TEST_F(AnnualReportTest, CsvMonthTextsAreQuotedOrPrefixed) {
   const std::int64_t a = tenant("A", 0);
   rent(a, "2024-03;x", 1, 0, 0, 1, 0);

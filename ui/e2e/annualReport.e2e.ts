@@ -151,6 +151,17 @@ describe('annual statement on the configuration page', () => {
     );
   });
 
+  it('sends a year outside the field bounds as typed, and a folder of blanks as none', async () => {
+    await input('annualReportYear').fill('1999');
+    await input('reportFolder').fill('   ');
+    const csv = await exportAs('CSV');
+    expect(dirname(csv)).toBe(await reportsFolder());
+    expect(basename(csv)).toMatch(/^releve_annuel_1999_\d{8}_\d{6}\.csv$/);
+    expect(readFileSync(csv, 'utf8').startsWith('Releve annuel Fenwara;1999\n')).toBe(true);
+    await input('reportFolder').fill('');
+    await input('annualReportYear').fill('');
+  });
+
   it('keeps the buttons active while an export runs', async () => {
     let release!: () => void;
     const held = new Promise<void>((done) => (release = done));
