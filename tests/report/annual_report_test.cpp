@@ -1,8 +1,11 @@
 #include "commands/annual_report.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -351,6 +354,32 @@ TEST_F(AnnualReportTest, AnUnfinishedReportFileIsDropped) {
     EXPECT_TRUE(is_report_temp_file(file->temp_path().filename().string()));
   }
   EXPECT_TRUE(files_in(folder).empty());
+}
+
+TEST_F(AnnualReportTest, AnExportClearsOnlyItsOwnAbandonedFiles) {
+  const fs::path folder = dir / "out";
+  fs::create_directories(folder);
+  const std::vector<std::string> abandoned = {"releve_annuel_2024_20250114_093005.csv.tmp0123abcd",
+                                              "releve_annuel_-5_20250114_093005.xlsx.tmpffffffff"};
+  const std::vector<std::string> others = {"releve_annuel_2024_20250114_093005.csv",
+                                           "releve_annuel_2024_20250114_093005.csv.tmp0123ABCD",
+                                           "releve_annuel_2024_20250114_093005.csv.tmp0123abc",
+                                           "quittance_2024_03.pdf.tmp0123abcd",
+                                           "notes.txt",
+                                           "releve_annuel_2024_20250114_093006.pdf.tmp00000000"};
+  for (const auto& name : abandoned) std::ofstream(folder / name) << "x";
+  for (const auto& name : others) std::ofstream(folder / name) << "x";
+  // The last one is held by a writer still at work.
+  const int held = ::open((folder / others.back()).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+  const fs::path path = export_csv(2024, folder.string());
+  ::close(held);
+  for (const auto& name : abandoned) EXPECT_FALSE(fs::exists(folder / name)) << name;
+  for (const auto& name : others) EXPECT_TRUE(fs::exists(folder / name)) << name;
+  EXPECT_EQ(files_in(folder).size(), others.size() + 1);
+  EXPECT_TRUE(fs::exists(path));
 }
 
 // ---- the workbook ---------------------------------------------------------------
