@@ -36,6 +36,7 @@ const CommandTable& command_table() {
     register_irl_commands(t);
     register_calendar_commands(t);
     register_reports_commands(t);
+    register_dashboard_commands(t);
     return t;
   }();
   return table;

@@ -35,5 +35,6 @@ void register_bank_commands(CommandTable& table);
 void register_irl_commands(CommandTable& table);
 void register_calendar_commands(CommandTable& table);
 void register_reports_commands(CommandTable& table);
+void register_dashboard_commands(CommandTable& table);
 
 }  // namespace fw
