@@ -4,6 +4,7 @@ import { AuditJournalPage } from './audit/AuditJournalPage';
 import { BankPage } from './banque/BankPage';
 import { OwnersPage } from './bailleurs/OwnersPage';
 import { CalendarPage } from './calendrier/CalendarPage';
+import { DashboardPage } from './dashboard/DashboardPage';
 import { ChargesPage } from './charges/ChargesPage';
 import { ConfigurationPage } from './configuration/ConfigurationPage';
 import { ContratsPage } from './contrats/ContratsPage';
@@ -19,6 +20,7 @@ import { TravauxPage } from './travaux/TravauxPage';
 
 /** One line per page: `pageId: Component`. A page id without a line shows an empty content area. */
 export const pages: PageRegistry = {
+  dashboard: DashboardPage,
   immeubles: BuildingsPage,
   lots: LotsPage,
   locataires: TenantsPage,
