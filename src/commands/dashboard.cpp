@@ -27,6 +27,21 @@ std::string previous_month_text(year_month_day day) {
   return month_text(previous / std::chrono::day(1));
 }
 
+struct MonthReceipts {
+  std::int64_t count = 0;
+  std::int64_t to_validate = 0;
+  std::int64_t to_send = 0;
+  std::int64_t sent = 0;
+  std::int64_t paid_tenants = 0;
+};
+FW_RECORD(MonthReceipts, count, to_validate, to_send, sent, paid_tenants)
+
+struct MonthDue {
+  Money due;
+  Money received;
+};
+FW_RECORD(MonthDue, due, received)
+
 }  // namespace
 
 Result<DashboardStats> compute_dashboard_stats(Database& db, std::int64_t owner, year_month_day today) {
@@ -42,45 +57,29 @@ Result<DashboardStats> compute_dashboard_stats(Database& db, std::int64_t owner,
   FW_TRY_ASSIGN(total_locataires, db.query_one<std::int64_t>(R"sql(
     SELECT COUNT(*) FROM locataire WHERE deleted_at IS NULL AND owner_id = ?1)sql",
                                                              owner));
-  FW_TRY_ASSIGN(receipts, db.query_one<std::int64_t>(R"sql(
-    SELECT COUNT(*) FROM quittance q JOIN locataire l ON l.id = q.locataire_id
+  // The receipts of the month in one pass: their count, their states and the
+  // tenants they pay for.
+  FW_TRY_ASSIGN(receipts, db.query_one<MonthReceipts>(R"sql(
+    SELECT COUNT(*),
+           COALESCE(SUM(e.code = 'GENEREE'), 0),
+           COALESCE(SUM(e.code = 'VALIDEE'), 0),
+           COALESCE(SUM(e.code IN ('ENVOYEE', 'ARCHIVEE')), 0),
+           COUNT(DISTINCT q.locataire_id)
+      FROM quittance q JOIN locataire l ON l.id = q.locataire_id
+      LEFT JOIN etat_quittance_ref e ON e.id = q.etat_id
      WHERE q.mois = ?1 AND l.owner_id = ?2)sql",
-                                                     m, owner));
-  FW_TRY_ASSIGN(to_validate, db.query_one<std::int64_t>(R"sql(
-    SELECT COUNT(*) FROM quittance q JOIN locataire l ON l.id = q.locataire_id
-      JOIN etat_quittance_ref e ON e.id = q.etat_id
-     WHERE q.mois = ?1 AND l.owner_id = ?2 AND e.code = 'GENEREE')sql",
-                                                        m, owner));
-  FW_TRY_ASSIGN(to_send, db.query_one<std::int64_t>(R"sql(
-    SELECT COUNT(*) FROM quittance q JOIN locataire l ON l.id = q.locataire_id
-      JOIN etat_quittance_ref e ON e.id = q.etat_id
-     WHERE q.mois = ?1 AND l.owner_id = ?2 AND e.code = 'VALIDEE')sql",
-                                                    m, owner));
-  FW_TRY_ASSIGN(sent, db.query_one<std::int64_t>(R"sql(
-    SELECT COUNT(*) FROM quittance q JOIN locataire l ON l.id = q.locataire_id
-      JOIN etat_quittance_ref e ON e.id = q.etat_id
-     WHERE q.mois = ?1 AND l.owner_id = ?2 AND e.code IN ('ENVOYEE', 'ARCHIVEE'))sql",
-                                                 m, owner));
-  FW_TRY_ASSIGN(due, db.query_one<Money>(R"sql(
-    SELECT COALESCE(SUM(l.loyer + l.charges
-                        + COALESCE((SELECT SUM(d.montant) FROM depense d
-                                     WHERE d.locataire_id = l.id AND d.mois = ?1), 0)), 0)
-      FROM locataire l
-     WHERE l.deleted_at IS NULL AND l.owner_id = ?2)sql",
-                                         m, owner));
-  // A receipt in any state makes its tenant count as paid.
-  FW_TRY_ASSIGN(received, db.query_one<Money>(R"sql(
-    SELECT COALESCE(SUM(l.loyer + l.charges
-                        + COALESCE((SELECT SUM(d.montant) FROM depense d
-                                     WHERE d.locataire_id = l.id AND d.mois = ?1), 0)), 0)
-      FROM locataire l
-     WHERE l.deleted_at IS NULL AND l.owner_id = ?2
-       AND EXISTS (SELECT 1 FROM quittance q WHERE q.locataire_id = l.id AND q.mois = ?1))sql",
+                                                      m, owner));
+  // What the active tenants owe for the month (rent, charges and the month's
+  // expense lines), and the part owed by those with a receipt in any state.
+  FW_TRY_ASSIGN(month, db.query_one<MonthDue>(R"sql(
+    SELECT COALESCE(SUM(due), 0), COALESCE(SUM(CASE WHEN paid THEN due END), 0)
+      FROM (SELECT l.loyer + l.charges
+                   + COALESCE((SELECT SUM(d.montant) FROM depense d
+                                WHERE d.locataire_id = l.id AND d.mois = ?1), 0) AS due,
+                   EXISTS (SELECT 1 FROM quittance q WHERE q.locataire_id = l.id AND q.mois = ?1) AS paid
+              FROM locataire l
+             WHERE l.deleted_at IS NULL AND l.owner_id = ?2))sql",
                                               m, owner));
-  FW_TRY_ASSIGN(paid_tenants, db.query_one<std::int64_t>(R"sql(
-    SELECT COUNT(DISTINCT q.locataire_id) FROM quittance q JOIN locataire l ON l.id = q.locataire_id
-     WHERE q.mois = ?1 AND l.owner_id = ?2)sql",
-                                                         m, owner));
 
   FW_TRY_ASSIGN(buildings, db.query_one<std::int64_t>(R"sql(
     SELECT COUNT(*) FROM immeuble WHERE deleted_at IS NULL AND owner_id = ?1)sql",
@@ -151,12 +150,15 @@ Result<DashboardStats> compute_dashboard_stats(Database& db, std::int64_t owner,
                                                  t, owner));
 
   s.total_locataires = total_locataires;
+  const Money due = month.due;
+  const Money received = month.received;
   s.encours_total = std::max(due - received, Money());
-  s.quittances_mois_courant = receipts;
-  s.quittances_a_valider = to_validate;
-  s.quittances_a_envoyer = to_send;
-  s.quittances_envoyees_mois = sent;
-  s.locataires_en_retard = std::max<std::int64_t>(total_locataires - paid_tenants, 0);
+  s.quittances_mois_courant = receipts.count;
+  s.quittances_a_valider = receipts.to_validate;
+  s.quittances_a_envoyer = receipts.to_send;
+  s.quittances_envoyees_mois = receipts.sent;
+  // A tenant counts as paid as soon as a receipt exists for it, whatever its state.
+  s.locataires_en_retard = std::max<std::int64_t>(total_locataires - receipts.paid_tenants, 0);
   s.total_du_mois = due;
   s.total_percu_mois = received;
   s.taux_encaissement_mois =
