@@ -36,6 +36,12 @@ const GREEN = 'rgb(22, 163, 74)'; // text-green-600
 const RED = 'rgb(220, 38, 38)'; // text-red-600
 const GREY = 'rgb(107, 114, 128)'; // text-gray-500
 
+async function reopenDashboardOnError() {
+  await openPage(page, 'Immeubles');
+  await openPage(page, 'Tableau de bord');
+  await page.getByTestId('dashboard-error').waitFor();
+}
+
 /** Leaves the dashboard and comes back, so that it opens afresh. */
 async function reopenDashboard() {
   await openPage(page, 'Immeubles');
@@ -218,5 +224,18 @@ describe('dashboard', () => {
     await search().fill('a-10');
     await page.getByTestId('dashboard-search-results').locator('[data-result^="lot-"]').first().waitFor();
     expect(await page.getByTestId('dashboard-search-results').locator('[data-result]').count()).toBe(3);
+  });
+
+  it('shows a failing figure as an error in place of the page, and comes back on a later refresh', async () => {
+    server.sql('ALTER TABLE travaux RENAME COLUMN cout_prevu TO cout_prevu_ailleurs');
+    await reopenDashboardOnError();
+    const error = page.getByTestId('dashboard-error');
+    expect(await error.textContent()).toMatch(/^Erreur : no such column: .*cout_prevu/);
+    expect(await colour(error)).toBe(RED);
+    expect(await search().count()).toBe(0);
+    server.sql('ALTER TABLE travaux RENAME COLUMN cout_prevu_ailleurs TO cout_prevu');
+    // The next tick, 10 s after the opening, brings the figures back.
+    await dashboard().waitFor({ timeout: 15_000 });
+    expect(await page.getByTestId('dashboard-error').count()).toBe(0);
   });
 });

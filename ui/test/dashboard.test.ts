@@ -17,6 +17,7 @@ import {
   refreshTime,
   searchView,
   startPolling,
+  submitSearch,
   toCollectTone,
   trendText,
   trendTone,
@@ -176,6 +177,9 @@ describe('search', () => {
     expect(view.state === 'results' && view.entries.map((e) => e.entityId)).toEqual([1, 2, 3, 4, 5, 6, 7, 8, 9, 10]);
     const first = firstResult(view) as SearchEntry;
     expect(openEntry(first)).toEqual({ page: 'locataires', focusLocataireId: 1 });
+    expect(submitSearch(view)).toEqual({ request: { page: 'locataires', focusLocataireId: 1 }, text: '' });
+    expect(submitSearch(searchView(many, 'zzz', false))).toBeNull();
+    expect(submitSearch(searchView(many, 'durand', true))).toBeNull();
   });
 
   it('sends each kind with its focus key', () => {

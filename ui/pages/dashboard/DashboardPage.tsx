@@ -20,7 +20,6 @@ import {
   collectionHighlight,
   countTone,
   errorText,
-  firstResult,
   lateWorksHighlight,
   loadSearchIndex,
   occupancyHighlight,
@@ -31,6 +30,7 @@ import {
   searchView,
   signTone,
   startPolling,
+  submitSearch,
   toCollectTone,
   trendText,
   trendTone,
@@ -135,8 +135,10 @@ export function DashboardPage({ onNavigate }: DashboardPageProps) {
           onKeyDown={(e) => {
             if (e.key !== 'Enter') return;
             e.preventDefault();
-            const first = firstResult(view);
-            if (first) open(first);
+            const chosen = submitSearch(view);
+            if (!chosen) return;
+            setQuery(chosen.text);
+            onNavigate(chosen.request);
           }}
         />
         {view.state === 'hidden' ? null : (

@@ -193,6 +193,12 @@ export function openEntry(e: SearchEntry): NavigationRequest {
   return { page: e.page, [FOCUS[e.kind]]: e.entityId };
 }
 
+/** Enter in the field: the first result's move and an emptied field; nothing without a result. */
+export function submitSearch(view: SearchView): { request: NavigationRequest; text: string } | null {
+  const first = firstResult(view);
+  return first ? { request: openEntry(first), text: '' } : null;
+}
+
 // ---- refresh -----------------------------------------------------------------
 
 export interface Poller {
