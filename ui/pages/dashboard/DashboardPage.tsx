@@ -60,11 +60,8 @@ export function DashboardPage({ onNavigate }: DashboardPageProps) {
 
   useEffect(() => {
     let left = false;
-    let indexAsked = false;
-    // The index waits for the first figures, so that they come first.
+    // Asked after the figures: commands run in order, so the figures still come first.
     const buildIndex = () => {
-      if (indexAsked) return;
-      indexAsked = true;
       void loadSearchIndex({
         locataires: listLocataires,
         immeubles: listImmeubles,
@@ -85,11 +82,9 @@ export function DashboardPage({ onNavigate }: DashboardPageProps) {
         setError(null);
       },
       onError: (e) => setError(errorText(e)),
-      onSettled: () => {
-        setFirstLoad(false);
-        buildIndex();
-      },
+      onSettled: () => setFirstLoad(false),
     });
+    buildIndex();
     return () => {
       left = true;
       poller.stop();
