@@ -36,6 +36,9 @@ const CommandTable& command_table() {
     register_irl_commands(t);
     register_calendar_commands(t);
     register_reports_commands(t);
+    register_onboarding_commands(t);
+    register_updates_commands(t);
+    register_demo_data_commands(t);
     return t;
   }();
   return table;
