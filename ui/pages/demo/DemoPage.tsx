@@ -24,7 +24,7 @@ export function DemoPage() {
   const buttonState = busy ? 'cursor-not-allowed opacity-50' : '';
 
   return (
-    <div class="max-w-3xl space-y-6">
+    <div class="max-w-3xl space-y-6 p-6">
       <section class="card" data-testid="demo-generate">
         <h2 class="mb-2 text-lg font-semibold text-gray-800">Générer des données de démo</h2>
         <p class="mb-4 text-sm text-gray-600">

@@ -62,7 +62,7 @@ export function UpdatesPage() {
   }, [version, notify]);
 
   return (
-    <div class="space-y-6">
+    <div class="space-y-6 p-6">
       <section class="card flex flex-wrap items-center justify-between gap-4">
         <div>
           <h2 class="text-xl font-semibold text-gray-800">Mises à jour</h2>
@@ -107,7 +107,7 @@ export function UpdatesPage() {
               events.map((event) => {
                 const look = statusLook(event.status);
                 return (
-                  <tr key={event.id} class="border-b last:border-0">
+                  <tr key={event.id} class="border-b border-gray-100 last:border-0">
                     <td class="py-2 pr-3 font-mono">{event.from_version}</td>
                     <td class="py-2 pr-3 font-mono">{event.to_version}</td>
                     <td class="py-2 pr-3">

@@ -81,7 +81,7 @@ export function OnboardingPage({ onNavigate }: OnboardingPageProps) {
   };
 
   return (
-    <div class="space-y-6">
+    <div class="space-y-6 p-6">
       <h2 class="text-xl font-semibold text-gray-800">Assistant de démarrage</h2>
       <section class="card space-y-4" data-testid="onboarding-card">
         <p class="text-gray-600">Cet assistant guide la configuration initiale pour rendre Fenwara opérationnel rapidement.</p>
