@@ -33,6 +33,13 @@ describe('onboarding page', () => {
     await dismissNotifications(page);
   });
 
+  it('"Synchroniser l\'état" records the progress even with a step pending', async () => {
+    await page.getByRole('button', { name: "Synchroniser l'état" }).click();
+    await alertWith(page, 'État onboarding mis à jour.').waitFor();
+    expect(stored()).toBe('in_progress|bailleur|1');
+    await dismissNotifications(page);
+  });
+
   it('with every step done records "bail", 7, "completed"', async () => {
     const { server } = app;
     await server.call('save_bailleur', {
@@ -75,7 +82,7 @@ describe('onboarding page', () => {
     await page.getByRole('button', { name: "Valider l'étape suivante" }).click();
     await alertWith(page, 'Progression onboarding synchronisée.').waitFor();
     expect(stored()).toBe('completed|bail|7');
-    expect(Number(server.sql("SELECT COUNT(*) FROM audit_log WHERE entity_type = 'onboarding'"))).toBe(1);
+    expect(Number(server.sql("SELECT COUNT(*) FROM audit_log WHERE entity_type = 'onboarding'"))).toBe(2);
     await page.getByTestId('onboarding-updated').waitFor();
     await snapshot(page, 'onboarding-complete');
   });
