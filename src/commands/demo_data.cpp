@@ -1,9 +1,10 @@
 #include "commands/demo_data.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fmt/format.h>
 #include <optional>
 #include <vector>
 
@@ -90,20 +91,17 @@ struct DemoTenant {
 constexpr std::array<DemoTenant, 4> kTenants = {{
     {"Camille", 0, 126000, 14000, 0, "12 avenue de la Paix", "69003", "Lyon", "camille.demo@exemple-demo.fr",
      "0601020301"},
-    {"Lucas", 1, 93000, 9500, 220, "12 avenue de la Paix", "69003", "Lyon", "lucas.demo@exemple-demo.fr",
-     "0601020302"},
-    {"Sarah", 3, 104000, 12000, 0, "8 quai du Canal", "31000", "Toulouse", "sarah.demo@exemple-demo.fr",
-     "0601020303"},
-    {"Hugo", 4, 134000, 14500, 510, "8 quai du Canal", "31000", "Toulouse", "hugo.demo@exemple-demo.fr",
-     "0601020304"},
+    {"Lucas", 1, 93000, 9500, 220, "12 avenue de la Paix", "69003", "Lyon", "lucas.demo@exemple-demo.fr", "0601020302"},
+    {"Sarah", 3, 104000, 12000, 0, "8 quai du Canal", "31000", "Toulouse", "sarah.demo@exemple-demo.fr", "0601020303"},
+    {"Hugo", 4, 134000, 14500, 510, "8 quai du Canal", "31000", "Toulouse", "hugo.demo@exemple-demo.fr", "0601020304"},
 }};
 
 struct DemoContractor {
   std::string_view nom, specialite, telephone, email, siret, assurance, rib, notes;
 };
 constexpr std::array<DemoContractor, 4> kContractors = {{
-    {"Elec Demo Services", "Electricite", "0472000001", "contact@elec-demo.fr", "41234567800011",
-     "Mutuelle Atlas Pro", "FR76DEMO000001", "Equipe reactive et certifiee"},
+    {"Elec Demo Services", "Electricite", "0472000001", "contact@elec-demo.fr", "41234567800011", "Mutuelle Atlas Pro",
+     "FR76DEMO000001", "Equipe reactive et certifiee"},
     {"Plomberie Demo Express", "Plomberie", "0472000002", "contact@plomberie-demo.fr", "41234567800022",
      "Assurances Horizon Pro", "FR76DEMO000002", "Intervention rapide fuite/chaudiere"},
     {"Atelier Peinture Demo", "Peinture", "0472000003", "contact@peinture-demo.fr", "41234567800033",
@@ -120,10 +118,10 @@ struct DemoWork {
 constexpr std::array<DemoWork, 4> kWorks = {{
     {0, 0, 0, "Remise aux normes electriques Demo", "Mise en securite tableau et circuits", "Renovation", "high",
      "en_cours", 4800, 5200},
-    {0, 2, 2, "Rafraichissement peinture Demo", "Peinture complete du studio", "Embellissement", "normal",
-     "planifie", 1800, 0},
-    {1, 5, 1, "Reprise plomberie lot B23 Demo", "Reprise evacuation et robinetterie", "Renovation", "high",
-     "en_cours", 3200, 2750},
+    {0, 2, 2, "Rafraichissement peinture Demo", "Peinture complete du studio", "Embellissement", "normal", "planifie",
+     1800, 0},
+    {1, 5, 1, "Reprise plomberie lot B23 Demo", "Reprise evacuation et robinetterie", "Renovation", "high", "en_cours",
+     3200, 2750},
     {1, 4, 3, "Securisation porte paliere Demo", "Changement serrure multipoints", "Maintenance", "normal", "termine",
      980, 980},
 }};
@@ -167,7 +165,7 @@ Result<std::string> complete_data_set(SeedWriter& w) {
        WHERE i.nom = ?1 AND i.owner_id = ?2
          AND i.id IN (SELECT row_id FROM demo_seed_row WHERE owner_id = ?2 AND table_name = 'immeuble')
        ORDER BY i.id LIMIT 1)sql",
-                                                                    kBuildings[b].nom, w.owner()));
+                                                             kBuildings[b].nom, w.owner()));
     if (found) {
       buildings[b] = *found;
     } else {
@@ -177,12 +175,12 @@ Result<std::string> complete_data_set(SeedWriter& w) {
   }
   for (const auto& lot : kLots) {
     const auto building = buildings[lot.building];
-    FW_TRY(w.insert_or_ignore("lot", kInsertMissingLot, building, lot.reference, lot.type_lot, lot.surface, lot.pieces, lot.dpe,
-                              lot.loyer_cible, lot.charges, lot.statut, w.owner()));
-    FW_TRY(w.db().exec(
-        "UPDATE lot SET owner_id = ?3 WHERE immeuble_id = ?1 AND reference_code = ?2 "
-        "AND (owner_id IS NULL OR owner_id <> ?3)",
-        building, lot.reference, w.owner()));
+    FW_TRY(w.insert_or_ignore("lot", kInsertMissingLot, building, lot.reference, lot.type_lot, lot.surface, lot.pieces,
+                              lot.dpe, lot.loyer_cible, lot.charges, lot.statut, w.owner()));
+    FW_TRY(
+        w.db().exec("UPDATE lot SET owner_id = ?3 WHERE immeuble_id = ?1 AND reference_code = ?2 "
+                    "AND (owner_id IS NULL OR owner_id <> ?3)",
+                    building, lot.reference, w.owner()));
   }
   return std::string(kDemoCompletedText);
 }
@@ -226,23 +224,23 @@ Result<std::string> write_full_data_set(SeedWriter& w, const DemoClock& clock) {
   for (std::int64_t k = 0; k < 4; ++k) {
     FW_TRY_ASSIGN(start, shifted_date(db, clock, months(-(20 + 5 * k))));
     FW_TRY_ASSIGN(end, shifted_date(db, clock, months(14 + 4 * k)));
-    FW_TRY_ASSIGN(id, w.insert("bail", R"sql(
+    FW_TRY_ASSIGN(id,
+                  w.insert("bail", R"sql(
       INSERT INTO bail (locataire_id, type_bail, date_debut, date_fin, date_revision_anniversaire,
                         indice_irl_reference, duree_mois, depot_garantie, caution, revision_annuelle, preavis_mois,
                         garant_nom, garant_email, garant_telephone, notes, owner_id)
       VALUES (?1, 'nu', ?2, ?3, ?4, '145.10', 36, ?5, ?6, 1, 3, ?7, ?8, ?9, 'Contrat demo pour documentation', ?10))sql",
-                               tenants[k], start, end, revision_date, static_cast<double>(1500 + 250 * k),
-                               kGuaranteeScheme, fmt::format("Garant Demo {}", k + 1),
-                               fmt::format("garant{}@exemple-demo.fr", k + 1), fmt::format("06112233{:02}", k + 1),
-                               owner));
+                           tenants[k], start, end, revision_date, static_cast<double>(1500 + 250 * k), kGuaranteeScheme,
+                           fmt::format("Garant Demo {}", k + 1), fmt::format("garant{}@exemple-demo.fr", k + 1),
+                           fmt::format("06112233{:02}", k + 1), owner));
     leases[k] = id;
   }
 
   // 5. Rents, expense lines and receipts: month i is i calendar months before the current one.
   std::array<std::string, 8> month_keys;
   for (std::int64_t i = 0; i < 8; ++i) {
-    FW_TRY_ASSIGN(key, db.query_one<std::string>("SELECT strftime('%Y-%m', ?1, 'start of month', ?2)", clock.today,
-                                                 months(-i)));
+    FW_TRY_ASSIGN(
+        key, db.query_one<std::string>("SELECT strftime('%Y-%m', ?1, 'start of month', ?2)", clock.today, months(-i)));
     month_keys[i] = key;
   }
   std::array<std::int64_t, 4> current_rent_rows{};
@@ -277,16 +275,14 @@ Result<std::string> write_full_data_set(SeedWriter& w, const DemoClock& clock) {
                                    total_depenses, total_du, total_percu, reste_a_charge, encours_cumule,
                                    commentaire, owner_id)
         VALUES (?1, ?2, ?3, 0, ?4, ?5, ?6, ?7, ?8, ?9, ?9, ?10, ?11))sql",
-                                      tenants[t], mois, loyer.euros(), paiement_date, paiement_moyen,
-                                      depenses.euros(), total_du.euros(), percu.euros(), reste.euros(), commentaire,
-                                      owner));
+                                      tenants[t], mois, loyer.euros(), paiement_date, paiement_moyen, depenses.euros(),
+                                      total_du.euros(), percu.euros(), reste.euros(), commentaire, owner));
       if (i == 0) current_rent_rows[t] = rent_id;
       if (depenses > Money{}) {
-        FW_TRY(w.insert_or_ignore(
-            "depense",
-            "INSERT OR IGNORE INTO depense (locataire_id, mois, label, montant) "
-            "VALUES (?1, ?2, 'Provision entretien demo', ?3)",
-            tenants[t], mois, depenses.euros()));
+        FW_TRY(w.insert_or_ignore("depense",
+                                  "INSERT OR IGNORE INTO depense (locataire_id, mois, label, montant) "
+                                  "VALUES (?1, ?2, 'Provision entretien demo', ?3)",
+                                  tenants[t], mois, depenses.euros()));
       }
       if (paid) {
         std::string compact = mois;
@@ -329,21 +325,22 @@ Result<std::string> write_full_data_set(SeedWriter& w, const DemoClock& clock) {
   for (std::size_t j = 0; j < kWorks.size(); ++j) {
     const auto& job = kWorks[j];
     const bool done = job.statut == "termine";
-    FW_TRY_ASSIGN(id, w.insert("travaux", R"sql(
+    FW_TRY_ASSIGN(
+        id, w.insert("travaux", R"sql(
       INSERT INTO travaux (immeuble_id, lot_id, artisan_id, titre, description, categorie, date_debut,
                            date_fin_prevue, date_fin_reelle, cout_prevu, cout_reel, priority, statut, notes, owner_id)
       VALUES (?1, ?2, ?3, ?4, ?5, ?6, date(?7, '-20 days'), date(?7, '+20 days'),
               CASE WHEN ?8 THEN date(?7, '-2 days') END, ?9, ?10, ?11, ?12, 'Travaux demo pour ecrans KPI', ?13))sql",
-                               buildings[job.building], lots[job.lot], contractors[job.contractor], job.titre,
-                               job.description, job.categorie, clock.today, done, job.cout_prevu, job.cout_reel,
-                               job.priority, job.statut, owner));
+                     buildings[job.building], lots[job.lot], contractors[job.contractor], job.titre, job.description,
+                     job.categorie, clock.today, done, job.cout_prevu, job.cout_reel, job.priority, job.statut, owner));
     works[j] = id;
   }
   for (std::size_t d = 0; d < works.size(); ++d) {
     FW_TRY(w.insert("work_documents", R"sql(
       INSERT INTO work_documents (work_id, document_type, file_path, original_filename, expiration_date, comment)
       VALUES (?1, ?2, ?3, ?4, date(?5, ?6), 'Document demo'))sql",
-                    works[d], d % 2 == 0 ? "facture" : "photo", fmt::format("/demo/travaux/work_doc_{}_{}.pdf", works[d], d),
+                    works[d], d % 2 == 0 ? "facture" : "photo",
+                    fmt::format("/demo/travaux/work_doc_{}_{}.pdf", works[d], d),
                     fmt::format("demo_work_document_{}.pdf", d + 1), clock.today, days(d == 0 ? 7 : 30)));
   }
 
@@ -373,14 +370,13 @@ Result<std::string> write_full_data_set(SeedWriter& w, const DemoClock& clock) {
   // 12. IRL values: a quarter already known keeps its value and source.
   FW_TRY_ASSIGN(year, db.query_one<std::int64_t>("SELECT CAST(strftime('%Y', ?1) AS INTEGER)", clock.today));
   for (const auto& [quarter, value] : {std::pair<std::int64_t, double>{1, 145.2}, {2, 146.1}}) {
-    FW_TRY_ASSIGN(inserted, w.insert_or_ignore(
-                                "irl_index",
-                                "INSERT OR IGNORE INTO irl_index (year, quarter, value, source) "
-                                "VALUES (?1, ?2, ?3, 'demo_seed')",
-                                year, quarter, value));
+    FW_TRY_ASSIGN(inserted, w.insert_or_ignore("irl_index",
+                                               "INSERT OR IGNORE INTO irl_index (year, quarter, value, source) "
+                                               "VALUES (?1, ?2, ?3, 'demo_seed')",
+                                               year, quarter, value));
     if (!inserted) {
-      FW_TRY_ASSIGN(existing, db.query_one<std::int64_t>(
-                                  "SELECT id FROM irl_index WHERE year = ?1 AND quarter = ?2", year, quarter));
+      FW_TRY_ASSIGN(existing, db.query_one<std::int64_t>("SELECT id FROM irl_index WHERE year = ?1 AND quarter = ?2",
+                                                         year, quarter));
       FW_TRY(w.record("irl_index", existing, false));
     }
   }
@@ -406,9 +402,10 @@ Result<std::string> write_full_data_set(SeedWriter& w, const DemoClock& clock) {
                   arrears, clock.now));
 
   // 15. Bank account, statement import and its transactions.
-  FW_TRY_ASSIGN(account, w.insert("bank_account",
-                                  "INSERT INTO bank_account (label, iban, active) VALUES ('Compte principal Demo', ?1, 1)",
-                                  kIban));
+  FW_TRY_ASSIGN(
+      account,
+      w.insert("bank_account", "INSERT INTO bank_account (label, iban, active) VALUES ('Compte principal Demo', ?1, 1)",
+               kIban));
   FW_TRY_ASSIGN(import, w.insert("bank_statement_import", R"sql(
     INSERT INTO bank_statement_import (bank_account_id, file_name, row_count, status)
     VALUES (?1, 'demo_releve_mai.csv', 5, 'imported'))sql",
@@ -424,29 +421,26 @@ Result<std::string> write_full_data_set(SeedWriter& w, const DemoClock& clock) {
     std::string_view status;
   };
   const std::array<Txn, 5> txns = {{
-      {"LOYER DEMO " + upper(kTenants[0].first_name), "DEMO-LOYER-" + upper(kTenants[0].first_name), 140000,
-       "matched"},
-      {"LOYER DEMO " + upper(kTenants[1].first_name), "DEMO-LOYER-" + upper(kTenants[1].first_name), 65000,
-       "partial"},
+      {"LOYER DEMO " + upper(kTenants[0].first_name), "DEMO-LOYER-" + upper(kTenants[0].first_name), 140000, "matched"},
+      {"LOYER DEMO " + upper(kTenants[1].first_name), "DEMO-LOYER-" + upper(kTenants[1].first_name), 65000, "partial"},
       {"ASSURANCE IMMEUBLE DEMO", "DEMO-ASSURANCE", -98000, "unmatched"},
       {"VIREMENT ARTISAN DEMO", "DEMO-TRAVAUX", -275000, "unmatched"},
-      {"LOYER DEMO " + upper(kTenants[3].first_name), "DEMO-LOYER-" + upper(kTenants[3].first_name), 95000,
-       "partial"},
+      {"LOYER DEMO " + upper(kTenants[3].first_name), "DEMO-LOYER-" + upper(kTenants[3].first_name), 95000, "partial"},
   }};
   std::array<std::int64_t, 5> txn_ids{};
   for (std::size_t j = 0; j < txns.size(); ++j) {
-    FW_TRY_ASSIGN(id, w.insert("bank_txn", R"sql(
+    FW_TRY_ASSIGN(
+        id, w.insert("bank_txn", R"sql(
       INSERT INTO bank_txn (import_id, txn_date, label, reference, amount_cents, txn_hash, matched_status)
       VALUES (?1, date(?2, ?3), ?4, ?5, ?6, ?7, ?8))sql",
-                               import, clock.today, days(-4 * static_cast<std::int64_t>(j)), txns[j].label,
-                               txns[j].reference, txns[j].cents, fmt::format("demo_txn_hash_{}_{}", import, j),
-                               txns[j].status));
+                     import, clock.today, days(-4 * static_cast<std::int64_t>(j)), txns[j].label, txns[j].reference,
+                     txns[j].cents, fmt::format("demo_txn_hash_{}_{}", import, j), txns[j].status));
     txn_ids[j] = id;
   }
 
   // 16. Matches of transactions 0, 1 and 4 with the current month's rents.
-  const std::array<std::tuple<std::size_t, std::size_t, std::int64_t, std::string_view>, 3> matches = {{
-      {0, 0, 96, "validated"}, {1, 1, 74, "suggested"}, {4, 3, 68, "suggested"}}};
+  const std::array<std::tuple<std::size_t, std::size_t, std::int64_t, std::string_view>, 3> matches = {
+      {{0, 0, 96, "validated"}, {1, 1, 74, "suggested"}, {4, 3, 68, "suggested"}}};
   for (const auto& [txn, tenant, score, status] : matches) {
     FW_TRY(w.insert("payment_match",
                     "INSERT INTO payment_match (bank_txn_id, loyer_id, score, status) VALUES (?1, ?2, ?3, ?4)",
@@ -460,16 +454,16 @@ Result<std::string> write_full_data_set(SeedWriter& w, const DemoClock& clock) {
                                    "VALUES ('DEMO_ENTRETIEN', 'Entretien demo', 1)"));
   FW_TRY_ASSIGN(category, db.query_one<std::int64_t>("SELECT id FROM charge_category WHERE code = 'DEMO_ENTRETIEN'"));
   if (!category_inserted) FW_TRY(w.record("charge_category", category, false));
-  const std::array<std::tuple<std::size_t, std::string_view, std::int64_t, double, double>, 2> expenses = {{
-      {0, "Fournisseur Demo Energies", -18, 680.0, 0.70}, {1, "Fournisseur Demo Maintenance", -9, 420.0, 0.80}}};
+  const std::array<std::tuple<std::size_t, std::string_view, std::int64_t, double, double>, 2> expenses = {
+      {{0, "Fournisseur Demo Energies", -18, 680.0, 0.70}, {1, "Fournisseur Demo Maintenance", -9, 420.0, 0.80}}};
   for (const auto& [building, supplier, offset, amount, ratio] : expenses) {
     FW_TRY(w.insert("charge_expense", R"sql(
       INSERT INTO charge_expense (building_id, category_id, supplier_name, invoice_date, amount, recoverable_ratio)
       VALUES (?1, ?2, ?3, date(?4, ?5), ?6, ?7))sql",
                     buildings[building], category, supplier, clock.today, days(offset), amount, ratio));
   }
-  const std::array<std::tuple<std::size_t, double, double, double, std::string_view>, 2> regularizations = {{
-      {0, 1320, 1180, -140, "sent"}, {1, 1100, 1325, 225, "draft"}}};
+  const std::array<std::tuple<std::size_t, double, double, double, std::string_view>, 2> regularizations = {
+      {{0, 1320, 1180, -140, "sent"}, {1, 1100, 1325, 225, "draft"}}};
   for (const auto& [lease, provision_total, expense_total, balance, status] : regularizations) {
     FW_TRY(w.insert("charge_regularization", R"sql(
       INSERT INTO charge_regularization (bail_id, period_start, period_end, total_provision, total_expense, balance,
@@ -494,11 +488,31 @@ Result<std::string> write_full_data_set(SeedWriter& w, const DemoClock& clock) {
 
 // The tables of the data set, children before their parents.
 constexpr std::array<std::string_view, 25> kRemovalOrder = {
-    "calendar_event",   "payment_match", "bank_txn",           "bank_statement_import", "bank_account",
-    "contract_document", "contractor_documents", "work_documents", "travaux",            "artisan",
-    "reminder_event",   "arrears_case",  "rent_revision_event", "quittance",            "loyer_mensuel",
-    "depense",          "charge_regularization", "bail",       "charge_expense",        "charge_category",
-    "irl_index",        "locataire",     "lot",                "immeuble",              "audit_log",
+    "calendar_event",
+    "payment_match",
+    "bank_txn",
+    "bank_statement_import",
+    "bank_account",
+    "contract_document",
+    "contractor_documents",
+    "work_documents",
+    "travaux",
+    "artisan",
+    "reminder_event",
+    "arrears_case",
+    "rent_revision_event",
+    "quittance",
+    "loyer_mensuel",
+    "depense",
+    "charge_regularization",
+    "bail",
+    "charge_expense",
+    "charge_category",
+    "irl_index",
+    "locataire",
+    "lot",
+    "immeuble",
+    "audit_log",
 };
 
 // A user row that a deletion of the data set would take with it or break.
@@ -523,8 +537,7 @@ constexpr auto kForeignDependents = R"sql(
 Result<std::string> seed_demo_data_at(Database& db, std::int64_t owner, const DemoClock& clock) {
   FW_TRY_ASSIGN(tx, db.begin_immediate());
   SeedWriter writer(db, owner);
-  FW_TRY_ASSIGN(present,
-                db.query_one<bool>("SELECT EXISTS (SELECT 1 FROM demo_seed_row WHERE owner_id = ?1)", owner));
+  FW_TRY_ASSIGN(present, db.query_one<bool>("SELECT EXISTS (SELECT 1 FROM demo_seed_row WHERE owner_id = ?1)", owner));
   FW_TRY_ASSIGN(message, present ? complete_data_set(writer) : write_full_data_set(writer, clock));
   FW_TRY(tx.commit());
   return message;

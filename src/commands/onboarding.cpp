@@ -18,9 +18,9 @@ Result<OnboardingState> get_onboarding_state(AppState& state) {
   FW_TRY_ASSIGN(found, db->query_optional<OnboardingState>(kSelectState));
   if (found) return *found;
   // Read back after the insert, so that updated_at is the database's own time on every call.
-  FW_TRY(db->exec(
-      "INSERT INTO onboarding_session (user_key, status, current_step, completed_steps, total_steps) "
-      "VALUES ('local_user', 'not_started', 'welcome', 0, 7)"));
+  FW_TRY(
+      db->exec("INSERT INTO onboarding_session (user_key, status, current_step, completed_steps, total_steps) "
+               "VALUES ('local_user', 'not_started', 'welcome', 0, 7)"));
   return db->query_one<OnboardingState>(kSelectState);
 }
 

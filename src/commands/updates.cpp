@@ -5,8 +5,8 @@ namespace fw {
 Result<void> record_update_check(AppState& state, std::string from_version, std::string to_version,
                                  std::string status) {
   FW_TRY_ASSIGN(db, lock_connection(state));
-  return db->exec("INSERT INTO app_update_event (from_version, to_version, status) VALUES (?1, ?2, ?3)",
-                  from_version, to_version, status);
+  return db->exec("INSERT INTO app_update_event (from_version, to_version, status) VALUES (?1, ?2, ?3)", from_version,
+                  to_version, status);
 }
 
 Result<std::vector<AppUpdateEvent>> list_update_events(AppState& state) {

@@ -23,8 +23,7 @@ struct AppUpdateEvent {
 FW_RECORD(AppUpdateEvent, id, from_version, to_version, checked_at, applied_at, status, error)
 
 // Records one check with the texts as given.
-Result<void> record_update_check(AppState& state, std::string from_version, std::string to_version,
-                                 std::string status);
+Result<void> record_update_check(AppState& state, std::string from_version, std::string to_version, std::string status);
 
 // The 50 newest checks, newest first.
 Result<std::vector<AppUpdateEvent>> list_update_events(AppState& state);

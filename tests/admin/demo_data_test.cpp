@@ -60,18 +60,30 @@ class DemoDataTest : public AppFixture {
 };
 
 const std::map<std::string, std::int64_t> kFullCounts = {
-    {"immeuble", 2},          {"lot", 6},
-    {"locataire", 4},         {"bail", 4},
-    {"loyer_mensuel", 32},    {"depense", 8},
-    {"quittance", 24},        {"artisan", 4},
-    {"contractor_documents", 4}, {"travaux", 4},
-    {"work_documents", 4},    {"contract_document", 4},
-    {"calendar_event", 3},    {"irl_index", 2},
-    {"rent_revision_event", 1}, {"arrears_case", 1},
-    {"reminder_event", 2},    {"bank_account", 1},
-    {"bank_statement_import", 1}, {"bank_txn", 5},
-    {"payment_match", 3},     {"charge_category", 1},
-    {"charge_expense", 2},    {"charge_regularization", 2},
+    {"immeuble", 2},
+    {"lot", 6},
+    {"locataire", 4},
+    {"bail", 4},
+    {"loyer_mensuel", 32},
+    {"depense", 8},
+    {"quittance", 24},
+    {"artisan", 4},
+    {"contractor_documents", 4},
+    {"travaux", 4},
+    {"work_documents", 4},
+    {"contract_document", 4},
+    {"calendar_event", 3},
+    {"irl_index", 2},
+    {"rent_revision_event", 1},
+    {"arrears_case", 1},
+    {"reminder_event", 2},
+    {"bank_account", 1},
+    {"bank_statement_import", 1},
+    {"bank_txn", 5},
+    {"payment_match", 3},
+    {"charge_category", 1},
+    {"charge_expense", 2},
+    {"charge_regularization", 2},
     {"audit_log", 5},
 };
 
@@ -241,13 +253,14 @@ TEST_F(DemoDataTest, UserTenantsNamedDemoNeitherBlockNorGo) {
   const auto me = owner();
   const auto building = add_building("Les Tilleuls", me);
   const auto lot = add_lot(building, "T1", me);
-  const auto jean = insert("INSERT INTO locataire (nom, lot_id, loyer, owner_id) VALUES ('Jean Demo', ?1, 700, ?2)",
-                           lot, me);
+  const auto jean =
+      insert("INSERT INTO locataire (nom, lot_id, loyer, owner_id) VALUES ('Jean Demo', ?1, 700, ?2)", lot, me);
   insert("INSERT INTO locataire (nom, loyer, owner_id) VALUES ('Desdemona', 500, ?1)", me);
   for (const auto* mois : {"2026-01", "2026-02"}) {
-    insert("INSERT INTO loyer_mensuel (locataire_id, mois, montant_locataire, total_du, owner_id) "
-           "VALUES (?1, ?2, 700, 700, ?3)",
-           jean, std::string(mois), me);
+    insert(
+        "INSERT INTO loyer_mensuel (locataire_id, mois, montant_locataire, total_du, owner_id) "
+        "VALUES (?1, ?2, 700, 700, ?3)",
+        jean, std::string(mois), me);
     insert("INSERT INTO quittance (locataire_id, mois, etat_id, owner_id) VALUES (?1, ?2, 1, ?3)", jean,
            std::string(mois), me);
   }
@@ -332,17 +345,21 @@ TEST_F(DemoDataTest, UserRowsOnDemoBuildingsOrLotsBlockTheRemoval) {
     std::string what, insert_sql, undo_sql;
   };
   const std::vector<Case> cases = {
-      {"lot", "INSERT INTO lot (immeuble_id, reference_code, owner_id) VALUES (" + std::to_string(paix) + ", 'X1', " +
-                  std::to_string(me) + ")",
+      {"lot",
+       "INSERT INTO lot (immeuble_id, reference_code, owner_id) VALUES (" + std::to_string(paix) + ", 'X1', " +
+           std::to_string(me) + ")",
        "DELETE FROM lot WHERE reference_code = 'X1'"},
-      {"locataire", "INSERT INTO locataire (nom, lot_id, owner_id) VALUES ('Martin', " + std::to_string(a13) + ", " +
-                        std::to_string(me) + ")",
+      {"locataire",
+       "INSERT INTO locataire (nom, lot_id, owner_id) VALUES ('Martin', " + std::to_string(a13) + ", " +
+           std::to_string(me) + ")",
        "DELETE FROM locataire WHERE nom = 'Martin'"},
-      {"travaux", "INSERT INTO travaux (immeuble_id, titre, owner_id) VALUES (" + std::to_string(paix) +
-                      ", 'Toiture', " + std::to_string(me) + ")",
+      {"travaux",
+       "INSERT INTO travaux (immeuble_id, titre, owner_id) VALUES (" + std::to_string(paix) + ", 'Toiture', " +
+           std::to_string(me) + ")",
        "DELETE FROM travaux WHERE titre = 'Toiture'"},
-      {"charge_expense", "INSERT INTO charge_expense (building_id, supplier_name, invoice_date, amount) VALUES (" +
-                             std::to_string(paix) + ", 'EDF', '2026-01-10', 120)",
+      {"charge_expense",
+       "INSERT INTO charge_expense (building_id, supplier_name, invoice_date, amount) VALUES (" + std::to_string(paix) +
+           ", 'EDF', '2026-01-10', 120)",
        "DELETE FROM charge_expense WHERE supplier_name = 'EDF'"},
   };
   for (const auto& c : cases) {

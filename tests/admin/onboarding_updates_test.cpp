@@ -20,7 +20,7 @@ TEST_F(OnboardingTest, FirstReadCreatesTheRowAndLaterReadsAnswerTheSameOne) {
   EXPECT_EQ(first["total_steps"], 7);
   // The database's own time, as stored, on the first call too.
   EXPECT_EQ(first["updated_at"], scalar<std::string>("SELECT updated_at FROM onboarding_session"));
-  const auto keys = std::vector<std::string>{"id", "user_key", "status", "current_step", "completed_steps",
+  const auto keys = std::vector<std::string>{"id",          "user_key",  "status", "current_step", "completed_steps",
                                              "total_steps", "updated_at"};
   std::vector<std::string> got;
   for (const auto& [key, value] : first.items()) got.push_back(key);
@@ -65,8 +65,9 @@ using UpdateLogTest = AppFixture;
 
 TEST_F(UpdateLogTest, ListsTheFiftyNewestChecksAndKeepsTheOlderOnes) {
   for (int n = 1; n <= 51; ++n) {
-    ok("record_update_check",
-       {{"fromVersion", "1.0.0"}, {"toVersion", "1.0." + std::to_string(n)}, {"status", n % 2 ? "available" : "up_to_date"}});
+    ok("record_update_check", {{"fromVersion", "1.0.0"},
+                               {"toVersion", "1.0." + std::to_string(n)},
+                               {"status", n % 2 ? "available" : "up_to_date"}});
   }
   const auto events = ok("list_update_events");
   ASSERT_EQ(events.size(), 50u);
