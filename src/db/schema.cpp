@@ -695,10 +695,65 @@ constexpr std::array<std::string_view, 92> kMigrations = {
 
 // Append only: an old database gets each of these once; a column added here is
 // also declared nowhere else.
-constexpr std::array<std::string_view, 2> kAddedStatements = {
+constexpr std::array<std::string_view, 30> kAddedStatements = {
     // Month filters of the dashboard and the annual statement.
     "CREATE INDEX IF NOT EXISTS idx_loyer_mois ON loyer_mensuel(mois)",
-    "CREATE INDEX IF NOT EXISTS idx_quittance_mois ON quittance(mois)",
+    "CREATE INDEX IF NOT EXISTS idx_quittance_mois ON quittance(mois)",    // The demo data set's rows, so that its removal takes exactly those; a row
+    // deleted otherwise leaves the registry with it, so a reused id is never taken.
+    "CREATE TABLE IF NOT EXISTS demo_seed_row (id INTEGER PRIMARY KEY, owner_id INTEGER NOT NULL, "
+    "table_name TEXT NOT NULL, row_id INTEGER NOT NULL, inserted INTEGER NOT NULL DEFAULT 1)",
+    "CREATE INDEX IF NOT EXISTS idx_demo_seed_row_owner ON demo_seed_row(owner_id, table_name)",
+    "CREATE INDEX IF NOT EXISTS idx_demo_seed_row_row ON demo_seed_row(table_name, row_id)",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_immeuble AFTER DELETE ON immeuble BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'immeuble' AND row_id = OLD.id; END",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_lot AFTER DELETE ON lot BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'lot' AND row_id = OLD.id; END",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_locataire AFTER DELETE ON locataire BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'locataire' AND row_id = OLD.id; END",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_bail AFTER DELETE ON bail BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'bail' AND row_id = OLD.id; END",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_loyer_mensuel AFTER DELETE ON loyer_mensuel BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'loyer_mensuel' AND row_id = OLD.id; END",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_depense AFTER DELETE ON depense BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'depense' AND row_id = OLD.id; END",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_quittance AFTER DELETE ON quittance BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'quittance' AND row_id = OLD.id; END",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_artisan AFTER DELETE ON artisan BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'artisan' AND row_id = OLD.id; END",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_contractor_documents AFTER DELETE ON contractor_documents BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'contractor_documents' AND row_id = OLD.id; END",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_travaux AFTER DELETE ON travaux BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'travaux' AND row_id = OLD.id; END",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_work_documents AFTER DELETE ON work_documents BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'work_documents' AND row_id = OLD.id; END",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_contract_document AFTER DELETE ON contract_document BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'contract_document' AND row_id = OLD.id; END",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_calendar_event AFTER DELETE ON calendar_event BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'calendar_event' AND row_id = OLD.id; END",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_irl_index AFTER DELETE ON irl_index BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'irl_index' AND row_id = OLD.id; END",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_rent_revision_event AFTER DELETE ON rent_revision_event BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'rent_revision_event' AND row_id = OLD.id; END",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_arrears_case AFTER DELETE ON arrears_case BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'arrears_case' AND row_id = OLD.id; END",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_reminder_event AFTER DELETE ON reminder_event BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'reminder_event' AND row_id = OLD.id; END",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_bank_account AFTER DELETE ON bank_account BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'bank_account' AND row_id = OLD.id; END",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_bank_statement_import AFTER DELETE ON bank_statement_import BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'bank_statement_import' AND row_id = OLD.id; END",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_bank_txn AFTER DELETE ON bank_txn BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'bank_txn' AND row_id = OLD.id; END",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_payment_match AFTER DELETE ON payment_match BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'payment_match' AND row_id = OLD.id; END",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_charge_category AFTER DELETE ON charge_category BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'charge_category' AND row_id = OLD.id; END",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_charge_expense AFTER DELETE ON charge_expense BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'charge_expense' AND row_id = OLD.id; END",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_charge_regularization AFTER DELETE ON charge_regularization BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'charge_regularization' AND row_id = OLD.id; END",
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_audit_log AFTER DELETE ON audit_log BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'audit_log' AND row_id = OLD.id; END",
 };
 
 }  // namespace

@@ -37,6 +37,9 @@ const CommandTable& command_table() {
     register_calendar_commands(t);
     register_reports_commands(t);
     register_dashboard_commands(t);
+    register_onboarding_commands(t);
+    register_updates_commands(t);
+    register_demo_data_commands(t);
     return t;
   }();
   return table;

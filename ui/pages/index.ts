@@ -8,12 +8,15 @@ import { DashboardPage } from './dashboard/DashboardPage';
 import { ChargesPage } from './charges/ChargesPage';
 import { ConfigurationPage } from './configuration/ConfigurationPage';
 import { ContratsPage } from './contrats/ContratsPage';
+import { DemoPage } from './demo/DemoPage';
 import { TrashPage } from './corbeille/TrashPage';
 import { GedPage } from './ged/GedPage';
 import { BuildingsPage } from './immeubles/BuildingsPage';
 import { LotsPage } from './lots/LotsPage';
 import { TenantsPage } from './locataires/TenantsPage';
 import { LoyersPage } from './loyers/LoyersPage';
+import { UpdatesPage } from './misesajour/UpdatesPage';
+import { OnboardingPage } from './onboarding/OnboardingPage';
 import { QuittancesPage } from './quittances/QuittancesPage';
 import { RentRevisionPage } from './revisionirl/RentRevisionPage';
 import { TravauxPage } from './travaux/TravauxPage';
@@ -37,5 +40,8 @@ export const pages: PageRegistry = {
   bailleurs: OwnersPage,
   corbeille: TrashPage,
   audit: AuditJournalPage,
+  onboarding: OnboardingPage,
+  misesajour: UpdatesPage,
+  demo: DemoPage,
   configuration: ConfigurationPage,
 };

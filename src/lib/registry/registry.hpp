@@ -36,5 +36,8 @@ void register_irl_commands(CommandTable& table);
 void register_calendar_commands(CommandTable& table);
 void register_reports_commands(CommandTable& table);
 void register_dashboard_commands(CommandTable& table);
+void register_onboarding_commands(CommandTable& table);
+void register_updates_commands(CommandTable& table);
+void register_demo_data_commands(CommandTable& table);
 
 }  // namespace fw

@@ -1,0 +1,39 @@
+#pragma once
+// The demo data set: a complete fictional portfolio for the active owner,
+// every row of it recorded in demo_seed_row so that its removal takes exactly
+// those rows and never the landlord's own.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "services/app_state.hpp"
+
+namespace fw {
+
+inline constexpr std::string_view kDemoSeededText =
+    "Dataset démo enrichi créé avec succès pour ce propriétaire. Données injectées: immeubles, lots, locataires, "
+    "baux, loyers, quittances, impayés, artisans, travaux, documents, banque, calendrier, charges et audit.";
+inline constexpr std::string_view kDemoCompletedText =
+    "Données démo déjà existantes : lots manquants complétés (incluant Résidence Paix).";
+inline constexpr std::string_view kDemoRemovedText = "Données démo enrichies supprimées avec succès.";
+inline constexpr std::string_view kDemoRemovalBlockedText =
+    "Suppression impossible : des données hors démo dépendent des données de démo.";
+
+// The moment the data set is written for: the local date ("YYYY-MM-DD") that
+// every date offset starts from, and the UTC time ("YYYY-MM-DD HH:MM:SS") of
+// the timestamps.
+struct DemoClock {
+  std::string today;
+  std::string now;
+};
+
+Result<std::string> seed_demo_data(AppState& state);
+Result<std::string> clean_demo_data(AppState& state);
+
+// The same work for `owner` at `clock`, inside the caller's hold of the
+// connection; each is one transaction.
+Result<std::string> seed_demo_data_at(Database& db, std::int64_t owner, const DemoClock& clock);
+Result<std::string> clean_demo_data_of(Database& db, std::int64_t owner);
+
+}  // namespace fw

@@ -1,0 +1,390 @@
+// The demo data set: its rows and figures, the completion of a present set,
+// all-or-nothing writing, and a removal that takes exactly what was written.
+
+#include "commands/demo_data.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "services/owner_scope_service.hpp"
+#include "support/test_support.hpp"
+
+namespace fw::test {
+namespace {
+
+struct RentRow {
+  double total_du = 0;
+  double total_percu = 0;
+  double reste_a_charge = 0;
+  double encours_cumule = 0;
+  std::optional<std::string> paiement_date;
+};
+FW_RECORD(RentRow, total_du, total_percu, reste_a_charge, encours_cumule, paiement_date)
+
+class DemoDataTest : public AppFixture {
+ protected:
+  std::int64_t owner() {
+    auto id = resolve_active_owner(db());
+    EXPECT_TRUE(id.has_value());
+    return id ? *id : 0;
+  }
+  std::string seed_at(const std::string& today, std::int64_t for_owner = 0) {
+    auto done = seed_demo_data_at(db(), for_owner ? for_owner : owner(), DemoClock{today, today + " 10:00:00"});
+    EXPECT_TRUE(done.has_value()) << (done ? "" : done.error());
+    return done.value_or("");
+  }
+  std::string clean(std::int64_t for_owner) {
+    auto done = clean_demo_data_of(db(), for_owner);
+    return done ? *done : done.error();
+  }
+  // One tenant's rent rows, newest month first.
+  std::vector<std::string> months_of(const std::string& tenant) {
+    return db()
+        .query_all<std::string>(
+            "SELECT l.mois FROM loyer_mensuel l JOIN locataire t ON t.id = l.locataire_id "
+            "WHERE t.nom = ?1 ORDER BY l.mois DESC",
+            tenant)
+        .value_or(std::vector<std::string>{});
+  }
+  RentRow rent(const std::string& tenant, const std::string& mois) {
+    auto row = db().query_one<RentRow>(
+        "SELECT l.total_du, l.total_percu, l.reste_a_charge, l.encours_cumule, l.paiement_date "
+        "FROM loyer_mensuel l JOIN locataire t ON t.id = l.locataire_id WHERE t.nom = ?1 AND l.mois = ?2",
+        tenant, mois);
+    EXPECT_TRUE(row.has_value()) << tenant << " " << mois;
+    return row.value_or(RentRow{});
+  }
+};
+
+const std::map<std::string, std::int64_t> kFullCounts = {
+    {"immeuble", 2},
+    {"lot", 6},
+    {"locataire", 4},
+    {"bail", 4},
+    {"loyer_mensuel", 32},
+    {"depense", 8},
+    {"quittance", 24},
+    {"artisan", 4},
+    {"contractor_documents", 4},
+    {"travaux", 4},
+    {"work_documents", 4},
+    {"contract_document", 4},
+    {"calendar_event", 3},
+    {"irl_index", 2},
+    {"rent_revision_event", 1},
+    {"arrears_case", 1},
+    {"reminder_event", 2},
+    {"bank_account", 1},
+    {"bank_statement_import", 1},
+    {"bank_txn", 5},
+    {"payment_match", 3},
+    {"charge_category", 1},
+    {"charge_expense", 2},
+    {"charge_regularization", 2},
+    {"audit_log", 5},
+};
+
+TEST_F(DemoDataTest, FullSeedWritesEveryRowOfTheDataSet) {
+  owner();
+  std::map<std::string, std::int64_t> before;
+  for (const auto& [table, n] : kFullCounts) before[table] = count(table);
+  EXPECT_EQ(ok("seed_demo_data").get<std::string>(), kDemoSeededText);
+  for (const auto& [table, n] : kFullCounts) {
+    SCOPED_TRACE(table);
+    EXPECT_EQ(count(table) - before[table], n);
+  }
+  EXPECT_EQ(count("demo_seed_row"), 129);
+  // The markers the data set promises.
+  EXPECT_EQ(count("locataire WHERE nom LIKE '% Demo'"), 4);
+  EXPECT_EQ(count("bank_txn WHERE reference LIKE 'DEMO-%' AND txn_hash LIKE 'demo_txn_hash_%'"), 5);
+  EXPECT_EQ(count("quittance WHERE pdf_path LIKE '/demo/quittances/quittance_%'"), 24);
+  EXPECT_EQ(count("calendar_event WHERE source = 'demo_seed'"), 3);
+  EXPECT_EQ(count("audit_log WHERE details LIKE 'demo_seed%' AND action = 'SEED'"), 5);
+  EXPECT_EQ(count("lot WHERE owner_id IS NOT NULL"), 6);
+}
+
+TEST_F(DemoDataTest, RentFiguresOfThePartPaidMonths) {
+  seed_at("2026-06-15");
+  struct Case {
+    std::string tenant, mois;
+    double du, percu, reste;
+  };
+  for (const auto& c : std::vector<Case>{{"Lucas Demo", "2026-04", 1025.00, 666.25, 358.75},
+                                         {"Hugo Demo", "2026-04", 1485.00, 965.25, 519.75},
+                                         {"Hugo Demo", "2026-03", 1530.00, 994.50, 535.50},
+                                         {"Camille Demo", "2026-03", 1445.00, 1445.00, 0},
+                                         {"Sarah Demo", "2026-06", 1160.00, 0, 1160.00},
+                                         {"Lucas Demo", "2026-05", 1025.00, 0, 1025.00}}) {
+    SCOPED_TRACE(c.tenant + " " + c.mois);
+    const auto row = rent(c.tenant, c.mois);
+    EXPECT_DOUBLE_EQ(row.total_du, c.du);
+    EXPECT_DOUBLE_EQ(row.total_percu, c.percu);
+    EXPECT_DOUBLE_EQ(row.reste_a_charge, c.reste);
+    EXPECT_DOUBLE_EQ(row.encours_cumule, c.reste);
+  }
+  EXPECT_DOUBLE_EQ(scalar<double>("SELECT amount_due FROM arrears_case"), 358.75);
+  EXPECT_EQ(scalar<std::string>("SELECT mois FROM arrears_case"), "2026-06");
+  // Month i paid on today - (2i + 5) days.
+  EXPECT_EQ(rent("Camille Demo", "2026-04").paiement_date, "2026-06-06");
+  EXPECT_EQ(rent("Camille Demo", "2025-11").paiement_date, "2026-05-27");
+}
+
+TEST_F(DemoDataTest, EightConsecutiveMonthsEndingWithTheCurrentOneOnMonthEnds) {
+  struct Case {
+    std::string today;
+    std::vector<std::string> months;
+  };
+  const std::vector<Case> cases = {
+      {"2026-01-31", {"2026-01", "2025-12", "2025-11", "2025-10", "2025-09", "2025-08", "2025-07", "2025-06"}},
+      {"2026-03-31", {"2026-03", "2026-02", "2026-01", "2025-12", "2025-11", "2025-10", "2025-09", "2025-08"}},
+      {"2026-12-31", {"2026-12", "2026-11", "2026-10", "2026-09", "2026-08", "2026-07", "2026-06", "2026-05"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.today);
+    const auto id = add_owner("Bailleur " + c.today);
+    EXPECT_EQ(seed_at(c.today, id), kDemoSeededText);
+    for (const auto& tenant : {"Camille Demo", "Lucas Demo", "Sarah Demo", "Hugo Demo"}) {
+      const auto rows = db().query_all<std::string>(
+          "SELECT l.mois FROM loyer_mensuel l JOIN locataire t ON t.id = l.locataire_id "
+          "WHERE t.nom = ?1 AND t.owner_id = ?2 ORDER BY l.mois DESC",
+          std::string(tenant), id);
+      ASSERT_TRUE(rows.has_value());
+      EXPECT_EQ(*rows, c.months) << tenant;
+    }
+  }
+}
+
+TEST_F(DemoDataTest, ReceiptsWorksAndDatesFollowTheirMonths) {
+  seed_at("2026-03-31");
+  // Months 0 and 1 unpaid without receipt; month 2 sent (3); months 3 to 7 archived (4).
+  EXPECT_EQ(count("quittance WHERE mois IN ('2026-03', '2026-02')"), 0);
+  EXPECT_EQ(count("loyer_mensuel WHERE mois IN ('2026-03', '2026-02') AND paiement_date IS NULL "
+                  "AND paiement_moyen IS NULL AND total_percu = 0"),
+            8);
+  EXPECT_EQ(count("quittance WHERE mois = '2026-01' AND etat_id = 3"), 4);
+  EXPECT_EQ(count("quittance WHERE etat_id = 4"), 20);
+  EXPECT_EQ(count("quittance WHERE date_archivage IS NOT NULL"), 24);
+  EXPECT_EQ(scalar<std::string>("SELECT date_gen FROM quittance q JOIN locataire t ON t.id = q.locataire_id "
+                                "WHERE t.nom = 'Camille Demo' AND q.mois = '2026-01'"),
+            "2026-03-26 10:00:00");
+  EXPECT_EQ(count("depense WHERE mois IN ('2025-12', '2025-09') AND montant = 45"), 8);
+
+  struct Work {
+    std::string titre, statut;
+    std::optional<std::string> fin_reelle;
+  };
+  for (const auto& w : std::vector<Work>{{"Remise aux normes electriques Demo", "en_cours", std::nullopt},
+                                         {"Rafraichissement peinture Demo", "planifie", std::nullopt},
+                                         {"Reprise plomberie lot B23 Demo", "en_cours", std::nullopt},
+                                         {"Securisation porte paliere Demo", "termine", "2026-03-29"}}) {
+    SCOPED_TRACE(w.titre);
+    EXPECT_EQ(scalar<std::string>("SELECT statut FROM travaux WHERE titre = '" + w.titre + "'"), w.statut);
+    EXPECT_EQ(scalar<std::optional<std::string>>("SELECT date_fin_reelle FROM travaux WHERE titre = '" + w.titre + "'"),
+              w.fin_reelle);
+  }
+  // A month added to the 31st runs over as SQLite's modifiers do.
+  EXPECT_EQ(scalar<std::string>("SELECT date_revision_anniversaire FROM bail LIMIT 1"), "2026-05-31");
+  EXPECT_EQ(scalar<std::string>("SELECT due_date FROM calendar_event WHERE event_type = 'relance'"), "2026-04-02");
+  EXPECT_EQ(scalar<std::string>("SELECT title FROM calendar_event WHERE event_type = 'relance'"),
+            "Relance impaye Lucas Demo");
+  EXPECT_EQ(count("payment_match WHERE loyer_id IN (SELECT id FROM loyer_mensuel WHERE mois = '2026-03')"), 3);
+}
+
+TEST_F(DemoDataTest, KnownIrlQuartersAndAnotherOwnersCategoryAreReused) {
+  sql("INSERT INTO irl_index (year, quarter, value, source) VALUES (2026, 1, 140.5, 'insee')");
+  const auto first = owner();
+  seed_at("2026-06-15");
+  EXPECT_EQ(count("irl_index"), 2);
+  EXPECT_DOUBLE_EQ(scalar<double>("SELECT value FROM irl_index WHERE year = 2026 AND quarter = 1"), 140.5);
+  EXPECT_EQ(scalar<std::string>("SELECT source FROM irl_index WHERE year = 2026 AND quarter = 1"), "insee");
+  EXPECT_EQ(scalar<std::string>("SELECT source FROM irl_index WHERE year = 2026 AND quarter = 2"), "demo_seed");
+
+  const auto second = add_owner("SCI Voisine");
+  seed_at("2026-06-15", second);
+  EXPECT_EQ(count("charge_category"), 1);
+  EXPECT_EQ(count("charge_expense WHERE category_id = (SELECT id FROM charge_category WHERE code = 'DEMO_ENTRETIEN')"),
+            4);
+  EXPECT_EQ(count("irl_index"), 2);
+  EXPECT_NE(first, second);
+}
+
+TEST_F(DemoDataTest, SecondRunOnlyCompletesTheBuildingsAndLots) {
+  owner();
+  ok("seed_demo_data");
+  // A user tenant whose name merely holds "demo" does not count.
+  const auto before = snapshot();
+  EXPECT_EQ(ok("seed_demo_data").get<std::string>(), kDemoCompletedText);
+  EXPECT_EQ(snapshot(), before);
+
+  // A missing lot comes back; a lot that exists keeps its values and takes the owner.
+  sql("DELETE FROM lot WHERE reference_code = 'A13'");
+  sql("UPDATE lot SET loyer_cible = 999, owner_id = NULL WHERE reference_code = 'B21'");
+  EXPECT_EQ(ok("seed_demo_data").get<std::string>(), kDemoCompletedText);
+  EXPECT_EQ(count("lot"), 6);
+  EXPECT_DOUBLE_EQ(scalar<double>("SELECT loyer_cible FROM lot WHERE reference_code = 'B21'"), 999);
+  EXPECT_EQ(scalar<std::int64_t>("SELECT owner_id FROM lot WHERE reference_code = 'B21'"), owner());
+  EXPECT_EQ(count("locataire"), 4);
+  EXPECT_EQ(count("loyer_mensuel"), 32);
+}
+
+TEST_F(DemoDataTest, RenamedBuildingAGetsANewOneWithItsThreeLots) {
+  const auto me = owner();
+  ok("seed_demo_data");
+  sql("UPDATE immeuble SET nom = 'Residence des Lilas' WHERE nom = 'Demo Residence Paix'");
+  EXPECT_EQ(ok("seed_demo_data").get<std::string>(), kDemoCompletedText);
+  EXPECT_EQ(count("immeuble"), 3);
+  const auto rows = db().query_all<std::string>(
+      "SELECT l.reference_code FROM lot l JOIN immeuble i ON i.id = l.immeuble_id "
+      "WHERE i.nom = 'Demo Residence Paix' AND l.owner_id = ?1 ORDER BY l.reference_code",
+      me);
+  ASSERT_TRUE(rows.has_value());
+  EXPECT_EQ(*rows, (std::vector<std::string>{"A11", "A12", "A13"}));
+  EXPECT_EQ(count("lot"), 9);
+  // The new rows belong to the data set: its removal takes them too.
+  EXPECT_EQ(ok("clean_demo_data").get<std::string>(), kDemoRemovedText);
+  EXPECT_EQ(count("immeuble"), 0);
+  EXPECT_EQ(count("lot"), 0);
+}
+
+TEST_F(DemoDataTest, UserTenantsNamedDemoNeitherBlockNorGo) {
+  const auto me = owner();
+  const auto building = add_building("Les Tilleuls", me);
+  const auto lot = add_lot(building, "T1", me);
+  const auto jean =
+      insert("INSERT INTO locataire (nom, lot_id, loyer, owner_id) VALUES ('Jean Demo', ?1, 700, ?2)", lot, me);
+  insert("INSERT INTO locataire (nom, loyer, owner_id) VALUES ('Desdemona', 500, ?1)", me);
+  for (const auto* mois : {"2026-01", "2026-02"}) {
+    insert(
+        "INSERT INTO loyer_mensuel (locataire_id, mois, montant_locataire, total_du, owner_id) "
+        "VALUES (?1, ?2, 700, 700, ?3)",
+        jean, std::string(mois), me);
+    insert("INSERT INTO quittance (locataire_id, mois, etat_id, owner_id) VALUES (?1, ?2, 1, ?3)", jean,
+           std::string(mois), me);
+  }
+  ok("save_onboarding_state", {{"currentStep", "lot"}, {"completedSteps", 3}, {"status", "in_progress"}});
+  const auto before = snapshot();
+
+  EXPECT_EQ(ok("seed_demo_data").get<std::string>(), kDemoSeededText);
+  EXPECT_EQ(count("locataire"), 6);
+  EXPECT_EQ(ok("clean_demo_data").get<std::string>(), kDemoRemovedText);
+  EXPECT_EQ(snapshot(), before);
+  // With nothing left to remove, a second removal succeeds and changes nothing.
+  EXPECT_EQ(ok("clean_demo_data").get<std::string>(), kDemoRemovedText);
+  EXPECT_EQ(snapshot(), before);
+  // And the data set can be written again in full.
+  EXPECT_EQ(ok("seed_demo_data").get<std::string>(), kDemoSeededText);
+}
+
+TEST_F(DemoDataTest, AFailingInsertHalfWayLeavesEveryTableUnchanged) {
+  owner();
+  const auto before = snapshot();
+  sql("CREATE TRIGGER fail_third_work BEFORE INSERT ON travaux WHEN (SELECT COUNT(*) FROM travaux) >= 2 "
+      "BEGIN SELECT RAISE(ABORT, 'panne simulee'); END");
+  const auto with_trigger = snapshot();
+  EXPECT_NE(err("seed_demo_data").find("panne simulee"), std::string::npos);
+  EXPECT_EQ(snapshot(), with_trigger);
+  sql("DROP TRIGGER fail_third_work");
+  EXPECT_EQ(snapshot(), before);
+  // Nothing was left behind, so the next run is a full one.
+  EXPECT_EQ(ok("seed_demo_data").get<std::string>(), kDemoSeededText);
+  EXPECT_EQ(count("travaux"), 4);
+}
+
+TEST_F(DemoDataTest, RemovalTakesSoftDeletedRowsAndNoOtherAuditEntry) {
+  owner();
+  ok("seed_demo_data");
+  const auto hugo = scalar<std::int64_t>("SELECT id FROM locataire WHERE nom = 'Hugo Demo'");
+  ok("delete_locataire", {{"id", hugo}});
+  ASSERT_EQ(count("trash_entry WHERE entity_type = 'locataire'"), 1);
+  const auto audit_before = count("audit_log WHERE details NOT LIKE 'demo_seed%'");
+  ASSERT_GT(audit_before, 0);
+
+  EXPECT_EQ(ok("clean_demo_data").get<std::string>(), kDemoRemovedText);
+  EXPECT_EQ(count("locataire"), 0);
+  EXPECT_EQ(count("trash_entry"), 0);
+  EXPECT_EQ(count("audit_log WHERE details LIKE 'demo_seed%'"), 0);
+  EXPECT_EQ(count("audit_log WHERE details NOT LIKE 'demo_seed%'"), audit_before);
+  EXPECT_EQ(count("demo_seed_row"), 0);
+}
+
+TEST_F(DemoDataTest, RemovalLeavesAnotherOwnersDataSetWhole) {
+  const auto first = owner();
+  const auto second = add_owner("SCI Voisine");
+  const auto empty = snapshot();
+  seed_at("2026-06-15", first);
+  const auto only_first = snapshot();
+  seed_at("2026-06-15", second);
+
+  // The second owner's removal brings back the first owner's data set exactly.
+  EXPECT_EQ(clean(second), kDemoRemovedText);
+  EXPECT_EQ(snapshot(), only_first);
+
+  // The other way round: the shared category and IRL values stay with the second owner's set.
+  seed_at("2026-06-15", second);
+  EXPECT_EQ(clean(first), kDemoRemovedText);
+  EXPECT_EQ(count("charge_category"), 1);
+  EXPECT_EQ(count("irl_index WHERE source = 'demo_seed'"), 2);
+  EXPECT_EQ(count("charge_expense WHERE category_id IS NOT NULL"), 2);
+  EXPECT_EQ(count("locataire WHERE owner_id = " + std::to_string(second)), 4);
+  EXPECT_EQ(count("bank_txn"), 5);
+  EXPECT_EQ(count("payment_match"), 3);
+  EXPECT_EQ(count("audit_log WHERE owner_id = " + std::to_string(second)), 5);
+  EXPECT_EQ(clean(second), kDemoRemovedText);
+  EXPECT_EQ(snapshot(), empty);
+}
+
+TEST_F(DemoDataTest, UserRowsOnDemoBuildingsOrLotsBlockTheRemoval) {
+  const auto me = owner();
+  ok("seed_demo_data");
+  const auto paix = scalar<std::int64_t>("SELECT id FROM immeuble WHERE nom = 'Demo Residence Paix'");
+  const auto a13 = scalar<std::int64_t>("SELECT id FROM lot WHERE reference_code = 'A13'");
+  struct Case {
+    std::string what, insert_sql, undo_sql;
+  };
+  const std::vector<Case> cases = {
+      {"lot",
+       "INSERT INTO lot (immeuble_id, reference_code, owner_id) VALUES (" + std::to_string(paix) + ", 'X1', " +
+           std::to_string(me) + ")",
+       "DELETE FROM lot WHERE reference_code = 'X1'"},
+      {"locataire",
+       "INSERT INTO locataire (nom, lot_id, owner_id) VALUES ('Martin', " + std::to_string(a13) + ", " +
+           std::to_string(me) + ")",
+       "DELETE FROM locataire WHERE nom = 'Martin'"},
+      {"travaux",
+       "INSERT INTO travaux (immeuble_id, titre, owner_id) VALUES (" + std::to_string(paix) + ", 'Toiture', " +
+           std::to_string(me) + ")",
+       "DELETE FROM travaux WHERE titre = 'Toiture'"},
+      {"charge_expense",
+       "INSERT INTO charge_expense (building_id, supplier_name, invoice_date, amount) VALUES (" + std::to_string(paix) +
+           ", 'EDF', '2026-01-10', 120)",
+       "DELETE FROM charge_expense WHERE supplier_name = 'EDF'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sql(c.insert_sql);
+    const auto before = snapshot();
+    EXPECT_EQ(err("clean_demo_data"), kDemoRemovalBlockedText);
+    EXPECT_EQ(snapshot(), before);
+    sql(c.undo_sql);
+  }
+  EXPECT_EQ(ok("clean_demo_data").get<std::string>(), kDemoRemovedText);
+  EXPECT_EQ(count("immeuble"), 0);
+}
+
+TEST_F(DemoDataTest, ARowDeletedByTheUserLeavesTheRegistrySoItsIdIsNeverTaken) {
+  const auto me = owner();
+  ok("seed_demo_data");
+  const auto last = scalar<std::int64_t>("SELECT MAX(id) FROM artisan");
+  sql("DELETE FROM artisan WHERE id = ?1", last);
+  // The next contractor of the user takes the same id.
+  EXPECT_EQ(insert("INSERT INTO artisan (nom, owner_id) VALUES ('Menuiserie Durand', ?1)", me), last);
+  EXPECT_EQ(ok("clean_demo_data").get<std::string>(), kDemoRemovedText);
+  EXPECT_EQ(count("artisan"), 1);
+  EXPECT_EQ(scalar<std::string>("SELECT nom FROM artisan"), "Menuiserie Durand");
+}
+
+}  // namespace
+}  // namespace fw::test
