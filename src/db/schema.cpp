@@ -695,10 +695,13 @@ constexpr std::array<std::string_view, 92> kMigrations = {
 
 // Append only: an old database gets each of these once; a column added here is
 // also declared nowhere else.
-constexpr std::array<std::string_view, 2> kAddedStatements = {
+constexpr std::array<std::string_view, 4> kAddedStatements = {
     // Month filters of the dashboard and the annual statement.
     "CREATE INDEX IF NOT EXISTS idx_loyer_mois ON loyer_mensuel(mois)",
     "CREATE INDEX IF NOT EXISTS idx_quittance_mois ON quittance(mois)",
+    // The arrears sync looks up a month's open case, the reminders a case's step.
+    "CREATE INDEX IF NOT EXISTS idx_arrears_case_loc_mois ON arrears_case(locataire_id, mois, status)",
+    "CREATE INDEX IF NOT EXISTS idx_reminder_event_case_step ON reminder_event(arrears_case_id, step_no)",
 };
 
 }  // namespace

@@ -37,6 +37,7 @@ const CommandTable& command_table() {
     register_calendar_commands(t);
     register_reports_commands(t);
     register_dashboard_commands(t);
+    register_arrears_commands(t);
     return t;
   }();
   return table;

@@ -36,5 +36,6 @@ void register_irl_commands(CommandTable& table);
 void register_calendar_commands(CommandTable& table);
 void register_reports_commands(CommandTable& table);
 void register_dashboard_commands(CommandTable& table);
+void register_arrears_commands(CommandTable& table);
 
 }  // namespace fw
