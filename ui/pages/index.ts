@@ -10,6 +10,7 @@ import { ConfigurationPage } from './configuration/ConfigurationPage';
 import { ContratsPage } from './contrats/ContratsPage';
 import { TrashPage } from './corbeille/TrashPage';
 import { GedPage } from './ged/GedPage';
+import { ArrearsPage } from './impayes/ArrearsPage';
 import { BuildingsPage } from './immeubles/BuildingsPage';
 import { LotsPage } from './lots/LotsPage';
 import { TenantsPage } from './locataires/TenantsPage';
@@ -33,6 +34,7 @@ export const pages: PageRegistry = {
   contrats: ContratsPage,
   banque: BankPage,
   revisionirl: RentRevisionPage,
+  impayes: ArrearsPage,
   calendrier: CalendarPage,
   bailleurs: OwnersPage,
   corbeille: TrashPage,
