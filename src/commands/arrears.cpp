@@ -42,6 +42,16 @@ struct UnpaidCandidate {
 };
 FW_RECORD(UnpaidCandidate, locataire_id, mois, reste_a_charge, encours_cumule)
 
+// Runs a statement prepared once for a whole batch with one row's values.
+template <class... Args>
+Status run_for_row(Statement& stmt, const Args&... args) {
+  FW_TRY(stmt.bind_all(args...));
+  auto done = stmt.step();
+  (void)stmt.reset();
+  if (!done) return fail(std::move(done).error());
+  return {};
+}
+
 Status close_case(Database& db, std::int64_t id) {
   return db.exec("UPDATE arrears_case SET status = 'closed', closed_date = CURRENT_TIMESTAMP WHERE id = ?1", id);
 }
@@ -127,15 +137,15 @@ Result<std::int64_t> sync_arrears_from_loyers(AppState& state) {
       FROM loyer_mensuel m JOIN locataire l ON l.id = m.locataire_id
      WHERE l.owner_id = ?1 AND m.reste_a_charge > 0)sql",
                                                            owner));
+  FW_TRY_ASSIGN(insert_case, db->prepare("INSERT INTO arrears_case (locataire_id, mois, amount_due, severity, status) "
+                                         "VALUES (?1, ?2, ?3, ?4, 'open')"));
   std::int64_t opened = 0;
   for (const auto& month : candidates) {
     if (!is_unpaid({true, month.reste_a_charge, month.encours_cumule})) continue;
     FW_TRY_ASSIGN(already_open, count_open_arrears_cases(*db, month.locataire_id, month.mois));
     if (already_open != 0) continue;
-    FW_TRY(
-        db->exec("INSERT INTO arrears_case (locataire_id, mois, amount_due, severity, status) "
-                 "VALUES (?1, ?2, ?3, ?4, 'open')",
-                 month.locataire_id, month.mois, month.reste_a_charge, arrears_severity(month.reste_a_charge)));
+    FW_TRY(run_for_row(insert_case, month.locataire_id, month.mois, month.reste_a_charge,
+                       arrears_severity(month.reste_a_charge)));
     ++opened;
   }
   FW_TRY(tx.commit());
@@ -159,6 +169,8 @@ Result<std::int64_t> generate_due_reminders(AppState& state) {
      WHERE a.status = 'open' AND l.owner_id = ?1 AND l.deleted_at IS NULL
      ORDER BY a.id)sql",
                                                owner));
+  FW_TRY_ASSIGN(insert_reminder, db->prepare("INSERT INTO reminder_event (arrears_case_id, step_no, status, channel) "
+                                             "VALUES (?1, ?2, 'pending', 'email')"));
   std::int64_t planned = 0;
   for (const auto& open : cases) {
     // A month paid since the case was opened closes it: nobody is chased for it.
@@ -170,10 +182,7 @@ Result<std::int64_t> generate_due_reminders(AppState& state) {
     if (!step) continue;
     FW_TRY_ASSIGN(already_planned, count_reminders_for_step(*db, open.id, *step));
     if (already_planned != 0) continue;
-    FW_TRY(
-        db->exec("INSERT INTO reminder_event (arrears_case_id, step_no, status, channel) "
-                 "VALUES (?1, ?2, 'pending', 'email')",
-                 open.id, *step));
+    FW_TRY(run_for_row(insert_reminder, open.id, *step));
     ++planned;
     if (!open.amount_due.is_positive()) FW_TRY(close_case(*db, open.id));
   }
