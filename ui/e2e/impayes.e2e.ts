@@ -96,9 +96,20 @@ describe.skipIf(!asRoot)('arrears page', () => {
     await dismissNotifications(page);
   });
 
-  it('e-mails the pending reminder to the SMTP server', async () => {
+  it('e-mails the pending reminder to the SMTP server, the button disabled meanwhile', async () => {
+    let release!: () => void;
+    const held = new Promise<void>((done) => (release = done));
+    await page.route('**/invoke/send_arrears_reminder_emails', async (route) => {
+      await held;
+      await route.continue();
+    });
     await button('Envoyer les relances par email').click();
+    const busy = button('Envoi en cours…');
+    await busy.waitFor();
+    expect(await busy.isDisabled()).toBe(true);
+    release();
     await alert('1 relance(s) envoyée(s) par email.').waitFor();
+    await page.unroute('**/invoke/send_arrears_reminder_emails');
     expect(await alert('1 relance(s) envoyée(s) par email.').textContent()).toContain('Emails envoyés');
     const mails = smtp.messages();
     expect(mails).toHaveLength(1);
