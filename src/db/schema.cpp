@@ -695,10 +695,11 @@ constexpr std::array<std::string_view, 92> kMigrations = {
 
 // Append only: an old database gets each of these once; a column added here is
 // also declared nowhere else.
-constexpr std::array<std::string_view, 30> kAddedStatements = {
+constexpr auto kAddedStatements = std::to_array<std::string_view>({
     // Month filters of the dashboard and the annual statement.
     "CREATE INDEX IF NOT EXISTS idx_loyer_mois ON loyer_mensuel(mois)",
-    "CREATE INDEX IF NOT EXISTS idx_quittance_mois ON quittance(mois)",    // The demo data set's rows, so that its removal takes exactly those; a row
+    "CREATE INDEX IF NOT EXISTS idx_quittance_mois ON quittance(mois)",
+    // The demo data set's rows, so that its removal takes exactly those; a row
     // deleted otherwise leaves the registry with it, so a reused id is never taken.
     "CREATE TABLE IF NOT EXISTS demo_seed_row (id INTEGER PRIMARY KEY, owner_id INTEGER NOT NULL, "
     "table_name TEXT NOT NULL, row_id INTEGER NOT NULL, inserted INTEGER NOT NULL DEFAULT 1)",
@@ -754,7 +755,10 @@ constexpr std::array<std::string_view, 30> kAddedStatements = {
     "DELETE FROM demo_seed_row WHERE table_name = 'charge_regularization' AND row_id = OLD.id; END",
     "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_audit_log AFTER DELETE ON audit_log BEGIN "
     "DELETE FROM demo_seed_row WHERE table_name = 'audit_log' AND row_id = OLD.id; END",
-};
+    // The arrears sync looks up a month's open case, the reminders a case's step.
+    "CREATE INDEX IF NOT EXISTS idx_arrears_case_loc_mois ON arrears_case(locataire_id, mois, status)",
+    "CREATE INDEX IF NOT EXISTS idx_reminder_event_case_step ON reminder_event(arrears_case_id, step_no)",
+});
 
 }  // namespace
 

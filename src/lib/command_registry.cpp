@@ -40,6 +40,7 @@ const CommandTable& command_table() {
     register_onboarding_commands(t);
     register_updates_commands(t);
     register_demo_data_commands(t);
+    register_arrears_commands(t);
     return t;
   }();
   return table;

@@ -263,6 +263,14 @@ std::string format_mailbox(const Mailbox& mailbox) {
 
 }  // namespace
 
+Status check_smtp_account(const SmtpAccount& account) {
+  if (has_newline(account.user) || has_newline(account.password)) {
+    return fail(fmt::format("Identifiants SMTP invalides : {}", kNewlineRefused));
+  }
+  if (!url_host(account.host)) return fail(fmt::format("Serveur SMTP invalide : {}", account.host));
+  return {};
+}
+
 std::expected<void, SmtpFailure> send_mail(const SmtpAccount& account, const MailMessage& message) {
   // Nothing that becomes a header may carry a line break of its own.
   const std::array<std::pair<const char*, const std::string*>, 5> header_values = {{
@@ -280,9 +288,7 @@ std::expected<void, SmtpFailure> send_mail(const SmtpAccount& account, const Mai
       return setup_failure(fmt::format("Pièce jointe invalide : {}", kNewlineRefused));
     }
   }
-  if (has_newline(account.user) || has_newline(account.password)) {
-    return setup_failure(fmt::format("Identifiants SMTP invalides : {}", kNewlineRefused));
-  }
+  if (auto usable = check_smtp_account(account); !usable) return setup_failure(std::move(usable).error());
   const auto host = url_host(account.host);
   if (!host) return setup_failure(fmt::format("Serveur SMTP invalide : {}", account.host));
 

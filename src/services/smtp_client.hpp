@@ -63,6 +63,10 @@ struct SmtpFailure {
 inline constexpr long kSmtpConnectTimeoutSeconds = 30;
 inline constexpr long kSmtpTotalTimeoutSeconds = 120;
 
+// Whether messages can be sent with this account at all: a server name that
+// can serve as a host and a TLS name, credentials without line breaks.
+Status check_smtp_account(const SmtpAccount& account);
+
 std::expected<void, SmtpFailure> send_mail(const SmtpAccount& account, const MailMessage& message);
 
 }  // namespace fw

@@ -2,10 +2,11 @@
 """A local SMTP server for the e-mail tests.
 
 serve OUTDIR CERT KEY WRONG_CERT WRONG_KEY HOST PLAIN_HOST USER PASSWORD
-    Listens on HOST:587 (STARTTLS required), HOST:465 (TLS from the start),
-    HOST:2465 (TLS from the start, certificate for another name) and
+    Listens on HOST:587 (STARTTLS required), HOST:465, HOST:25 and HOST:2525
+    (TLS from the start), HOST:2465 (TLS from the start, certificate for another name) and
     PLAIN_HOST:587 (no TLS at all), accepts AUTH with USER/PASSWORD only, and
-    stores every message as OUTDIR/NNNN.eml with its envelope in NNNN.json.
+    stores every message as OUTDIR/NNNN.eml with its envelope (and the port
+    it came in on) in NNNN.json.
     Prints "READY" once listening; stops on SIGTERM or when its parent exits.
 
 dump EML
@@ -37,7 +38,8 @@ class Store:
             base = os.path.join(self.outdir, f"{self.count:04d}")
         with open(base + ".json.tmp", "w") as f:
             json.dump({"mail_from": envelope.mail_from, "rcpt_tos": envelope.rcpt_tos,
-                       "tls": server.transport.get_extra_info("ssl_object") is not None}, f)
+                       "tls": server.transport.get_extra_info("ssl_object") is not None,
+                       "port": server.transport.get_extra_info("sockname")[1]}, f)
         with open(base + ".eml.tmp", "wb") as f:
             f.write(envelope.original_content)
         os.rename(base + ".json.tmp", base + ".json")
@@ -67,6 +69,10 @@ def serve(outdir, cert, key, wrong_cert, wrong_key, host, plain_host, user, pass
         Controller(store, hostname=host, port=587, tls_context=good, require_starttls=True,
                    authenticator=auth, auth_require_tls=True),
         Controller(store, hostname=host, port=465, ssl_context=good, authenticator=auth,
+                   auth_require_tls=False),
+        Controller(store, hostname=host, port=25, ssl_context=good, authenticator=auth,
+                   auth_require_tls=False),
+        Controller(store, hostname=host, port=2525, ssl_context=good, authenticator=auth,
                    auth_require_tls=False),
         Controller(store, hostname=host, port=2465, ssl_context=tls_context(wrong_cert, wrong_key),
                    authenticator=auth, auth_require_tls=False),

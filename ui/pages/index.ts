@@ -11,6 +11,7 @@ import { ContratsPage } from './contrats/ContratsPage';
 import { DemoPage } from './demo/DemoPage';
 import { TrashPage } from './corbeille/TrashPage';
 import { GedPage } from './ged/GedPage';
+import { ArrearsPage } from './impayes/ArrearsPage';
 import { BuildingsPage } from './immeubles/BuildingsPage';
 import { LotsPage } from './lots/LotsPage';
 import { TenantsPage } from './locataires/TenantsPage';
@@ -36,6 +37,7 @@ export const pages: PageRegistry = {
   contrats: ContratsPage,
   banque: BankPage,
   revisionirl: RentRevisionPage,
+  impayes: ArrearsPage,
   calendrier: CalendarPage,
   bailleurs: OwnersPage,
   corbeille: TrashPage,

@@ -39,5 +39,6 @@ void register_dashboard_commands(CommandTable& table);
 void register_onboarding_commands(CommandTable& table);
 void register_updates_commands(CommandTable& table);
 void register_demo_data_commands(CommandTable& table);
+void register_arrears_commands(CommandTable& table);
 
 }  // namespace fw

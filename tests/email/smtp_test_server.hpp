@@ -1,0 +1,46 @@
+#pragma once
+// The e-mail tests' SMTP server (smtp_server.py) on a loopback address of this
+// process's own, with certificates from a CA made here with openssl: STARTTLS
+// on 587; TLS from the start on 465, 25 and 2525; TLS with a certificate for
+// another name on 2465; no TLS at all on 587 of `plain_host`.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/process.hpp"
+#include "support/test_support.hpp"
+#include "util/json.hpp"
+
+namespace fw::test {
+
+inline constexpr const char* kUser = "bailleur@example.test";
+inline constexpr const char* kPassword = "s3cret pass";
+
+class SmtpServer {
+ public:
+  SmtpServer();
+  ~SmtpServer();
+  SmtpServer(const SmtpServer&) = delete;
+  SmtpServer& operator=(const SmtpServer&) = delete;
+
+  // The stored messages, oldest first.
+  std::vector<std::filesystem::path> messages() const;
+  // The message as Python's e-mail parser reads it, with its envelope
+  // (mail_from, rcpt_tos, tls, port).
+  Json decode(const std::filesystem::path& eml) const;
+  // Forgets the stored messages.
+  void clear() const;
+
+  TempDir dir;
+  std::string host;
+  std::string plain_host;
+  std::filesystem::path outdir;
+  std::filesystem::path ca_file;
+  std::unique_ptr<ChildProcess> process;
+  bool ready = false;
+  std::string failure;
+};
+
+}  // namespace fw::test
