@@ -695,7 +695,7 @@ constexpr std::array<std::string_view, 92> kMigrations = {
 
 // Append only: an old database gets each of these once; a column added here is
 // also declared nowhere else.
-constexpr std::array<std::string_view, 30> kAddedStatements = {
+constexpr std::array<std::string_view, 32> kAddedStatements = {
     // Month filters of the dashboard and the annual statement.
     "CREATE INDEX IF NOT EXISTS idx_loyer_mois ON loyer_mensuel(mois)",
     "CREATE INDEX IF NOT EXISTS idx_quittance_mois ON quittance(mois)",    // The demo data set's rows, so that its removal takes exactly those; a row
@@ -754,6 +754,9 @@ constexpr std::array<std::string_view, 30> kAddedStatements = {
     "DELETE FROM demo_seed_row WHERE table_name = 'charge_regularization' AND row_id = OLD.id; END",
     "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_audit_log AFTER DELETE ON audit_log BEGIN "
     "DELETE FROM demo_seed_row WHERE table_name = 'audit_log' AND row_id = OLD.id; END",
+    // The bank transaction a charge invoice was made from (its duplicate key): one invoice each.
+    "ALTER TABLE charge_expense ADD COLUMN bank_txn_hash TEXT",
+    "CREATE UNIQUE INDEX IF NOT EXISTS idx_charge_expense_bank_txn ON charge_expense(bank_txn_hash)",
 };
 
 }  // namespace
