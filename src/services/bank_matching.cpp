@@ -6,8 +6,8 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
-#include <map>
 #include <set>
+#include <unordered_map>
 
 #include "services/rent_ledger.hpp"
 #include "util/dates.hpp"
@@ -134,40 +134,43 @@ struct TenantRow {
 };
 FW_RECORD(TenantRow, id, nom)
 
-struct TenantKey {
-  std::string folded_name;
-  std::string key_word;
-};
-
 struct MonthRow {
   std::int64_t id = 0;
   std::string mois;
   std::int64_t locataire_id = 0;
   Money due;
   Money received;
+  Money paid_by_tenant;  // montant_locataire
 };
-FW_RECORD(MonthRow, id, mois, locataire_id, due, received)
+FW_RECORD(MonthRow, id, mois, locataire_id, due, received, paid_by_tenant)
+
+// A tenant as the matching compares it, with its months not yet paid.
+struct TenantMonths {
+  std::int64_t id = 0;
+  std::string folded_name;
+  std::string key_word;
+  std::vector<MonthRow> months;  // newest first
+};
 
 constexpr std::string_view kOwnerMonthsSql = R"sql(
-  SELECT m.id, m.mois, l.id, COALESCE(m.total_du, l.loyer + l.charges), COALESCE(m.total_percu, 0)
+  SELECT m.id, m.mois, l.id, COALESCE(m.total_du, l.loyer + l.charges), COALESCE(m.total_percu, 0),
+         m.montant_locataire
     FROM loyer_mensuel m JOIN locataire l ON l.id = m.locataire_id
    WHERE l.owner_id = ?1
    ORDER BY m.mois DESC, m.id)sql";
 
 constexpr std::string_view kTenantMonthsSql = R"sql(
-  SELECT m.id, m.mois, l.id, COALESCE(m.total_du, l.loyer + l.charges), COALESCE(m.total_percu, 0)
+  SELECT m.id, m.mois, l.id, COALESCE(m.total_du, l.loyer + l.charges), COALESCE(m.total_percu, 0),
+         m.montant_locataire
     FROM loyer_mensuel m JOIN locataire l ON l.id = m.locataire_id
    WHERE l.owner_id = ?1 AND m.locataire_id = ?2
    ORDER BY m.mois DESC, m.id)sql";
 
-// The months not yet paid, newest first (ties by row id): all of the owner's,
-// or one tenant's.
-Result<std::vector<MonthRow>> unpaid_months(Database& db, std::int64_t owner, std::optional<std::int64_t> tenant) {
-  auto rows = tenant ? db.query_all<MonthRow>(kTenantMonthsSql, owner, *tenant)
-                     : db.query_all<MonthRow>(kOwnerMonthsSql, owner);
-  if (!rows) return fail(rows.error());
-  std::erase_if(*rows, [](const MonthRow& row) { return !(row.received < row.due); });
-  return std::move(*rows);
+// The owner's months not yet paid, newest first (ties by row id).
+Result<std::vector<MonthRow>> unpaid_months(Database& db, std::int64_t owner) {
+  FW_TRY_ASSIGN(rows, db.query_all<MonthRow>(kOwnerMonthsSql, owner));
+  std::erase_if(rows, [](const MonthRow& row) { return !(row.received < row.due); });
+  return rows;
 }
 
 bool month_order(const MonthRow& a, const MonthRow& b) { return a.mois != b.mois ? a.mois > b.mois : a.id < b.id; }
@@ -357,17 +360,57 @@ Result<MatchRun> match_import(Database& db, std::int64_t owner, std::int64_t imp
   // tenant are read again after each payment to that tenant.
   FW_TRY_ASSIGN(rules, active_rules(db));
   FW_TRY_ASSIGN(tenant_rows, db.query_all<TenantRow>("SELECT id, nom FROM locataire WHERE owner_id = ?1", owner));
-  std::map<std::int64_t, TenantKey> tenants;
+  std::vector<TenantMonths> tenants;
+  std::unordered_map<std::int64_t, std::size_t> tenant_index;
   for (const auto& row : tenant_rows) {
     std::string folded = fold_accents(row.nom);
     std::string word = name_key_word(folded);
-    tenants.emplace(row.id, TenantKey{.folded_name = std::move(folded), .key_word = std::move(word)});
+    tenant_index.emplace(row.id, tenants.size());
+    tenants.push_back(
+        TenantMonths{.id = row.id, .folded_name = std::move(folded), .key_word = std::move(word), .months = {}});
   }
-  std::vector<MonthRow> months;
   bool months_read = false;
+  auto read_all_months = [&]() -> Status {
+    FW_TRY_ASSIGN(read, unpaid_months(db, owner));
+    for (auto& tenant : tenants) tenant.months.clear();
+    for (auto& month : read) {
+      if (const auto at = tenant_index.find(month.locataire_id); at != tenant_index.end())
+        tenants[at->second].months.push_back(std::move(month));
+    }
+    months_read = true;
+    return {};
+  };
   std::set<std::pair<std::int64_t, std::string>> settled_seen;
 
   FW_TRY_ASSIGN(set_status, db.prepare("UPDATE bank_txn SET matched_status = ?1 WHERE id = ?2"));
+  FW_TRY_ASSIGN(insert_match, db.prepare(R"sql(
+    INSERT INTO payment_match (bank_txn_id, loyer_id, score, status, validated_at)
+    VALUES (?1, ?2, ?3, 'validated', CURRENT_TIMESTAMP))sql"));
+  FW_TRY_ASSIGN(add_payment, db.prepare(R"sql(
+    UPDATE loyer_mensuel
+       SET montant_locataire = ?1,
+           paiement_date = CASE WHEN paiement_date IS NULL OR paiement_date = '' THEN ?2 ELSE paiement_date END,
+           paiement_moyen = CASE WHEN paiement_moyen IS NULL OR paiement_moyen = '' THEN 'virement'
+                                 ELSE paiement_moyen END
+     WHERE id = ?3)sql"));
+  FW_TRY_ASSIGN(tenant_months, db.prepare(kTenantMonthsSql));
+  auto unpaid_of_tenant = [&](std::int64_t tenant) -> Result<std::vector<MonthRow>> {
+    FW_TRY(tenant_months.bind_all(owner, tenant));
+    std::vector<MonthRow> rows;
+    while (true) {
+      FW_TRY_ASSIGN(more, tenant_months.step());
+      if (!more) break;
+      FW_TRY_ASSIGN(row, RowReader<MonthRow>::read(tenant_months.row()));
+      if (row.received < row.due) rows.push_back(std::move(row));
+    }
+    FW_TRY(tenant_months.reset());
+    return rows;
+  };
+  auto run_once = [](Statement& statement, const auto&... args) -> Status {
+    FW_TRY(statement.bind_all(args...));
+    FW_TRY(statement.step());
+    return statement.reset();
+  };
   auto mark = [&](std::int64_t id, std::string_view status) -> Status {
     FW_TRY(set_status.bind_all(status, id));
     FW_TRY(set_status.step());
@@ -405,62 +448,43 @@ Result<MatchRun> match_import(Database& db, std::int64_t owner, std::int64_t imp
     }
 
     if (txn.amount_cents > 0 && has_rent_trigger(folded)) {
-      if (!months_read || options.reread_each_transaction) {
-        FW_TRY_ASSIGN(read, unpaid_months(db, owner, std::nullopt));
-        months = std::move(read);
-        months_read = true;
-      }
+      if (!months_read || options.reread_each_transaction) FW_TRY(read_all_months());
       const auto key = matching_month_key(folded, txn.txn_date, current_year);
       const Money amount = Money::from_cents(txn.amount_cents);
+      // The best month: the highest score, then the newest (then the first row).
       const MonthRow* best = nullptr;
       int best_score = 0;
-      bool shared = false;  // the best score is also another tenant's
-      // The name points depend on the tenant alone: once per tenant, not per month.
-      std::map<std::int64_t, int> name_points;
-      for (const auto& [id, tenant] : tenants)
-        name_points.emplace(id, name_match_points(folded, tenant.folded_name, tenant.key_word));
-      for (const auto& month : months) {
-        const auto points = name_points.find(month.locataire_id);
-        if (points == name_points.end()) continue;
-        const int score = points->second + month_amount_points(key, month.mois, month.due, amount);
-        if (!best || score > best_score) {
-          best = &month;
-          best_score = score;
-          shared = false;
-        } else if (score == best_score && month.locataire_id != best->locataire_id) {
-          shared = true;
+      bool shared = false;  // another tenant has the best score too
+      for (const auto& tenant : tenants) {
+        if (tenant.months.empty()) continue;
+        // The name points depend on the tenant alone: once per tenant, not per month.
+        const int name_points = name_match_points(folded, tenant.folded_name, tenant.key_word);
+        for (const auto& month : tenant.months) {
+          const int score = name_points + month_amount_points(key, month.mois, month.due, amount);
+          if (!best || score > best_score) {
+            best = &month;
+            best_score = score;
+            shared = false;
+          } else if (score == best_score) {
+            if (month.locataire_id != best->locataire_id) shared = true;
+            if (month_order(month, *best)) best = &month;
+          }
         }
       }
       if (best && best_score >= kMinMatchScore && !shared) {
         const MonthRow month = *best;
         const std::string_view outcome = rent_outcome(month.received, amount, month.due);
         FW_TRY(mark(txn.id, outcome));
-        FW_TRY(db.exec(R"sql(
-          INSERT INTO payment_match (bank_txn_id, loyer_id, score, status, validated_at)
-          VALUES (?1, ?2, ?3, 'validated', CURRENT_TIMESTAMP))sql",
-                       txn.id, month.id, best_score));
-        FW_TRY_ASSIGN(paid_so_far,
-                      db.query_one<Money>("SELECT montant_locataire FROM loyer_mensuel WHERE id = ?1", month.id));
-        FW_TRY(db.exec(R"sql(
-          UPDATE loyer_mensuel
-             SET montant_locataire = ?1,
-                 paiement_date = CASE WHEN paiement_date IS NULL OR paiement_date = '' THEN ?2 ELSE paiement_date END,
-                 paiement_moyen = CASE WHEN paiement_moyen IS NULL OR paiement_moyen = '' THEN 'virement'
-                                       ELSE paiement_moyen END
-           WHERE id = ?3)sql",
-                       paid_so_far + amount, txn.txn_date, month.id));
+        FW_TRY(run_once(insert_match, txn.id, month.id, best_score));
+        FW_TRY(run_once(add_payment, month.paid_by_tenant + amount, txn.txn_date, month.id));
         FW_TRY(recompute_month_totals(db, month.locataire_id, month.mois));
         if (outcome == matched_status::kRentPaid && settled_seen.emplace(month.locataire_id, month.mois).second) {
           run.settled.emplace_back(month.locataire_id, month.mois);
         }
         if (!options.reread_each_transaction) {
           // The tenant's figures moved from that month on: read them again.
-          FW_TRY_ASSIGN(fresh, unpaid_months(db, owner, month.locataire_id));
-          std::erase_if(months, [&](const MonthRow& row) { return row.locataire_id == month.locataire_id; });
-          std::vector<MonthRow> merged;
-          merged.reserve(months.size() + fresh.size());
-          std::merge(months.begin(), months.end(), fresh.begin(), fresh.end(), std::back_inserter(merged), month_order);
-          months = std::move(merged);
+          FW_TRY_ASSIGN(fresh, unpaid_of_tenant(month.locataire_id));
+          tenants[tenant_index.at(month.locataire_id)].months = std::move(fresh);
         }
         ++run.result.matched_count;
         continue;
