@@ -243,6 +243,9 @@ describe('bank matching', () => {
     );
     expect(await page.locator('[data-testid=loyers-page] [name="paiementComplet"]').isChecked()).toBe(true);
     expect(await page.locator('[data-testid=loyers-page] [name="paiementMoyen"]').inputValue()).toBe('virement');
+    const figure = (label: string) => page.locator(`[data-figure="${label}"] [data-testid=figure-value]`).textContent();
+    expect(await figure('Total perçu')).toBe('700.00 €');
+    expect(await figure('Reste à charge')).toBe('0.00 €');
     await snapshot(page, 'banque-loyer');
   });
 });
