@@ -27,23 +27,6 @@ fs::path quittances_dir(const fs::path& documents) {
   return folder;
 }
 
-// The tenant's name as it goes into a file name: blanks, "&", ".", "/" and
-// control characters (NUL included) become "_"; cut to at most `max_bytes`
-// on a UTF-8 character boundary.
-std::string safe_file_name(std::string_view nom, std::size_t max_bytes) {
-  std::string out(nom);
-  for (char& c : out) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == ' ' || c == '&' || c == '.' || c == '/' || byte < 0x20 || byte == 0x7f) c = '_';
-  }
-  if (out.size() > max_bytes) {
-    std::size_t cut = max_bytes;
-    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xc0) == 0x80) --cut;
-    out.resize(cut);
-  }
-  return out;
-}
-
 // A path component that stays inside its parent folder.
 bool is_plain_component(std::string_view piece) {
   return !piece.empty() && piece != "." && piece != ".." && piece.find('/') == std::string_view::npos &&
@@ -61,55 +44,6 @@ std::optional<fs::path> archive_folder(const fs::path& documents, std::string_vi
   return documents / "archives" / std::string(year) / std::string(month);
 }
 
-Result<std::optional<ReceiptLandlord>> read_landlord(Database& db, std::int64_t owner) {
-  return db.query_optional<ReceiptLandlord>(R"sql(
-    SELECT COALESCE(nom, ''), COALESCE(societe, ''), COALESCE(adresse, ''), COALESCE(codepostal, ''),
-           COALESCE(ville, ''), COALESCE(siret, ''), COALESCE(signature_path, '')
-      FROM bailleur WHERE owner_id = ?1 ORDER BY id LIMIT 1)sql",
-                                            owner);
-}
-
-Result<ReceiptTenant> read_tenant(Database& db, std::int64_t locataire_id, std::int64_t owner) {
-  return db.query_one<ReceiptTenant>(R"sql(
-    SELECT nom, COALESCE(adresse, ''), COALESCE(codepostal, ''), COALESCE(ville, ''), COALESCE(logement, ''),
-           COALESCE(email, ''), loyer, charges
-      FROM locataire WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL)sql",
-                                     locataire_id, owner);
-}
-
-Result<std::optional<ReceiptMonth>> read_month(Database& db, std::int64_t locataire_id, const std::string& mois,
-                                               std::int64_t owner) {
-  return db.query_optional<ReceiptMonth>(R"sql(
-    SELECT mois, paiement_date, montant_locataire, montant_caf, total_depenses, total_du, total_percu,
-           reste_a_charge, encours_cumule
-      FROM loyer_mensuel WHERE locataire_id = ?1 AND mois = ?2 AND owner_id = ?3)sql",
-                                         locataire_id, mois, owner);
-}
-
-Result<std::vector<ReceiptExpense>> read_expenses(Database& db, std::int64_t locataire_id, const std::string& mois) {
-  return db.query_all<ReceiptExpense>(
-      "SELECT label, montant FROM depense WHERE locataire_id = ?1 AND mois = ?2 ORDER BY label", locataire_id, mois);
-}
-
-// The receipt's file in the receipts folder. Two tenants whose names give the
-// same file name never share it: the second one gets its id before ".pdf".
-// The name is cut so that the file's name with the id, and its temporary name
-// while it is written, stay within the file system's limit.
-Result<fs::path> receipt_path(Database& db, const fs::path& folder, std::int64_t locataire_id, std::string_view nom,
-                              const std::string& mois) {
-  // "quittance_" + name + "_" + month + "_" + id (at most 20 characters) + ".pdf"
-  const std::size_t fixed = 10 + 1 + mois.size() + 1 + 20 + 4;
-  const std::size_t limit = kMaxFileNameBytes - kReplacingTempBytes;
-  const std::size_t room = fixed < limit ? limit - fixed : 0;
-  const std::string stem = fmt::format("quittance_{}_{}", safe_file_name(nom, room), mois);
-  const fs::path plain = folder / (stem + ".pdf");
-  FW_TRY_ASSIGN(taken, db.query_optional<std::int64_t>(
-                           "SELECT 1 FROM quittance WHERE pdf_path = ?1 AND locataire_id <> ?2 LIMIT 1",
-                           path_text(plain), locataire_id));
-  if (!taken) return plain;
-  return folder / fmt::format("{}_{}.pdf", stem, locataire_id);
-}
-
 // The state, file and month of a receipt to archive.
 struct ArchiveSource {
   std::string code;
@@ -117,67 +51,6 @@ struct ArchiveSource {
   std::string mois;
 };
 FW_RECORD(ArchiveSource, code, pdf_path, mois)
-
-// What every receipt of the active owner shares; a batch reads it once.
-struct ReceiptSource {
-  std::int64_t owner = 0;
-  fs::path documents;
-  std::optional<ReceiptLandlord> landlord;  // none: no landlord identity to print
-  std::optional<SignatureJpeg> signature;   // filled by prepare_signature
-};
-
-// The caller holds the connection.
-Result<ReceiptSource> read_receipt_source(Database& db, std::int64_t owner, const fs::path& default_documents) {
-  FW_TRY_ASSIGN(documents, resolve_documents_base_dir(db, default_documents));
-  ReceiptSource source{.owner = owner, .documents = std::move(documents), .landlord = {}, .signature = {}};
-  FW_TRY_ASSIGN(landlord, read_landlord(db, owner));
-  source.landlord = std::move(landlord);
-  return source;
-}
-
-// Decodes the landlord's signature; done without the connection.
-void prepare_signature(ReceiptSource& source) {
-  if (source.landlord) source.signature = load_signature_jpeg(source.landlord->signature_path);
-}
-
-// Renders the receipt of one tenant and month and records it in state
-// VALIDEE; fails with kDonneesManquantes when there is no landlord identity
-// or no rent row for the month. Takes the connection itself and lets it go
-// while it renders: the caller must not hold it.
-Result<std::string> generate_receipt(AppState& state, const ReceiptSource& source, std::int64_t locataire_id,
-                                     const std::string& mois) {
-  if (!source.landlord) return fail(std::string(kDonneesManquantes));
-  FW_TRY_ASSIGN(db, lock_connection(state));
-  const std::int64_t owner = source.owner;
-  ReceiptContent content;
-  content.landlord = *source.landlord;
-  FW_TRY_ASSIGN(tenant, read_tenant(*db, locataire_id, owner));
-  content.tenant = std::move(tenant);
-  FW_TRY_ASSIGN(month, read_month(*db, locataire_id, mois, owner));
-  if (!month) return fail(std::string(kDonneesManquantes));
-  content.month = std::move(*month);
-  FW_TRY_ASSIGN(expenses, read_expenses(*db, locataire_id, mois));
-  content.expenses = std::move(expenses);
-  FW_TRY_ASSIGN(output, receipt_path(*db, receipts_folder(source.documents), locataire_id, content.tenant.nom, mois));
-
-  db.release();
-  // The writer makes the receipts folder when it is missing.
-  if (auto rendered = render_quittance_pdf(output, content, source.signature); !rendered) {
-    return fail(fmt::format("Erreur génération PDF : {}", rendered.error()));
-  }
-  std::string path = path_text(output);
-  FW_TRY(db.reacquire());
-
-  const std::string generated_at = format_local(std::chrono::system_clock::now(), "%Y-%m-%dT%H:%M:%S");
-  FW_TRY(db->exec(R"sql(
-    INSERT INTO quittance (locataire_id, mois, pdf_path, etat_id, date_gen, date_archivage, owner_id)
-    VALUES (?1, ?2, ?3, 2, ?4, NULL, ?5)
-    ON CONFLICT(locataire_id, mois) DO UPDATE
-       SET pdf_path = excluded.pdf_path, etat_id = 2, date_gen = excluded.date_gen,
-           date_archivage = NULL, owner_id = excluded.owner_id)sql",
-                  locataire_id, mois, path, generated_at, owner));
-  return path;
-}
 
 }  // namespace
 

@@ -10,18 +10,10 @@
 #include <vector>
 
 #include "services/app_state.hpp"
+#include "services/receipt_service.hpp"
 #include "util/record.hpp"
 
 namespace fw {
-
-// Receipt states, as stored in etat_quittance_ref.
-inline constexpr std::int64_t kEtatGeneree = 1;
-inline constexpr std::int64_t kEtatValidee = 2;
-inline constexpr std::int64_t kEtatEnvoyee = 3;
-inline constexpr std::int64_t kEtatArchivee = 4;
-
-inline constexpr std::string_view kDonneesManquantes =
-    "Impossible de générer la quittance : données manquantes (bailleur ou loyer).";
 
 struct Quittance {
   std::int64_t id = 0;

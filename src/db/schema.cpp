@@ -758,6 +758,9 @@ constexpr auto kAddedStatements = std::to_array<std::string_view>({
     // The arrears sync looks up a month's open case, the reminders a case's step.
     "CREATE INDEX IF NOT EXISTS idx_arrears_case_loc_mois ON arrears_case(locataire_id, mois, status)",
     "CREATE INDEX IF NOT EXISTS idx_reminder_event_case_step ON reminder_event(arrears_case_id, step_no)",
+    // The bank transaction a charge invoice was made from (its duplicate key): one invoice each.
+    "ALTER TABLE charge_expense ADD COLUMN bank_txn_hash TEXT",
+    "CREATE UNIQUE INDEX IF NOT EXISTS idx_charge_expense_bank_txn ON charge_expense(bank_txn_hash)",
 });
 
 }  // namespace

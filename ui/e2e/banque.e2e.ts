@@ -35,11 +35,15 @@ async function importStatement() {
   await alert('Import termine').first().waitFor();
 }
 
-/** The table's rows as "date|label|reference|amount|state". */
+/** The table's rows as "date|label|reference|amount|state" (the actions left out). */
 async function tableRows(): Promise<string[]> {
   const rows = operations().locator('tbody tr');
   const texts = await rows.evaluateAll((trs) =>
-    trs.map((tr) => Array.from(tr.querySelectorAll('td')).map((td) => td.textContent ?? '')),
+    trs.map((tr) =>
+      Array.from(tr.querySelectorAll('td'))
+        .slice(0, 5)
+        .map((td) => td.textContent ?? ''),
+    ),
   );
   return texts.map((cells) => spaces(cells.join('|')));
 }

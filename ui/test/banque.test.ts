@@ -1,6 +1,15 @@
 import { describe, expect, it } from 'vitest';
-import type { BankTransaction } from '../api';
-import { importChoiceLabel, importReport, statusBadge, transactionsSummary } from '../pages/banque/bankModel';
+import type { BankTransaction, BankTransactionDetail } from '../api';
+import {
+  canAssociate,
+  detailLinkLines,
+  importChoiceLabel,
+  importReport,
+  initialAssociationKind,
+  rulePromptDefaults,
+  statusBadge,
+  transactionsSummary,
+} from '../pages/banque/bankModel';
 
 const txn = (amount_cents: number): BankTransaction => ({
   id: 1,
@@ -53,5 +62,55 @@ describe('bank page model', () => {
     const many = importReport({ ...base, rejected_lines: Array.from({ length: 25 }, (_, i) => i + 1) });
     expect(many.message).toContain('25 ligne(s) rejetee(s) (lignes 1, 2,');
     expect(many.message).toContain('20, …).');
+  });
+});
+
+describe('bank review model', () => {
+  it.each([
+    ['unmatched', true],
+    ['unrecognized', true],
+    ['charge_detected', true],
+    ['partial_payment', true],
+    ['rent_gap', true],
+    ['matched_manual', false],
+    ['rent_paid', false],
+    ['ignored', false],
+    ['duplicate', false],
+  ])('association from %s: %s', (status, allowed) => {
+    expect(canAssociate(status)).toBe(allowed);
+  });
+
+  it('prefills the rule questions by the sign of the amount; zero counts as received', () => {
+    const long = { ...txn(-4250), label: 'É'.repeat(45) };
+    expect(rulePromptDefaults(long)).toEqual({
+      keyword: 'É'.repeat(40),
+      targetStatus: 'charge_detected',
+      assignmentType: 'charge',
+    });
+    expect(rulePromptDefaults(txn(0))).toMatchObject({ targetStatus: 'rent_paid', assignmentType: 'rent' });
+    expect(initialAssociationKind(txn(0))).toBe('charge');
+    expect(initialAssociationKind(txn(1))).toBe('rent');
+  });
+
+  it('shows only the links that are present and not empty', () => {
+    const detail: BankTransactionDetail = {
+      txn_id: 1,
+      txn_date: '2024-12-05',
+      label: 'VIR',
+      reference: '',
+      amount_cents: 70000,
+      matched_status: 'rent_paid',
+      reason: 'r',
+      locataire_nom: 'Jean Dupont',
+      mois: '2024-12',
+      lot_reference: null,
+      charge_category: null,
+      assignment_note: '',
+    };
+    expect(detailLinkLines(detail)).toEqual([
+      { label: 'Locataire:', value: 'Jean Dupont' },
+      { label: 'Mois loyer:', value: '2024-12' },
+    ]);
+    expect(detailLinkLines({ ...detail, locataire_nom: null, mois: null })).toEqual([]);
   });
 });

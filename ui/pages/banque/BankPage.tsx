@@ -1,10 +1,16 @@
 import { Upload } from 'lucide-preact';
+import { Fragment } from 'preact';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import {
+  assignBankTransactionManual,
+  autoMatchBankTransactions,
   type BankMatchingRule,
   type BankStatementImport,
   type BankTransaction,
+  type BankTransactionDetail,
   type ChargeCategory,
+  createBankMatchingRule,
+  getBankTransactionDetail,
   importBankCsv,
   type Locataire,
   type Lot,
@@ -15,10 +21,24 @@ import {
   listLocataires,
   listLots,
   resetBankData,
+  setBankTransactionStatus,
+  updateBankMatchingRule,
 } from '../../api';
+import { Dialog } from '../../shell/Dialog';
 import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
-import { formatCents, importChoiceLabel, importReport, statusBadge, transactionsSummary } from './bankModel';
+import {
+  canAssociate,
+  detailLinkLines,
+  formatCents,
+  importChoiceLabel,
+  importReport,
+  initialAssociationKind,
+  RULE_TARGETS,
+  rulePromptDefaults,
+  statusBadge,
+  transactionsSummary,
+} from './bankModel';
 import {
   amountChoices,
   buildNormalisedStatement,
@@ -36,7 +56,29 @@ interface BankReferences {
   tenants: Locataire[];
   lots: Lot[];
   categories: ChargeCategory[];
-  rules: BankMatchingRule[];
+}
+
+/** The manual association being filled in. */
+interface Association {
+  txn: BankTransaction;
+  kind: string;
+  tenantId: number | null;
+  lotId: number | null;
+  categoryId: number | null;
+  note: string;
+}
+
+const ASSOCIATION_KINDS: { value: string; label: string }[] = [
+  { value: 'rent', label: 'Loyer' },
+  { value: 'charge', label: 'Depense / charge' },
+  { value: 'other', label: 'Autre flux' },
+];
+
+const RULE_KINDS = ['charge', 'rent', 'other'];
+
+/** A select's value as an id, or null for the empty choice. */
+function idOf(value: string): number | null {
+  return value === '' ? null : Number(value);
 }
 
 const MAPPING_FIELDS: { key: keyof ColumnMapping; label: string }[] = [
@@ -59,7 +101,13 @@ export function BankPage() {
   const [selectedImportId, setSelectedImportId] = useState<number | null>(null);
   const [transactions, setTransactions] = useState<BankTransaction[]>([]);
   const [importing, setImporting] = useState(false);
-  const references = useRef<BankReferences>({ tenants: [], lots: [], categories: [], rules: [] });
+  const [matching, setMatching] = useState(false);
+  const [references, setReferences] = useState<BankReferences>({ tenants: [], lots: [], categories: [] });
+  const [rules, setRules] = useState<BankMatchingRule[]>([]);
+  const [detail, setDetail] = useState<BankTransactionDetail | null>(null);
+  const [detailLoading, setDetailLoading] = useState(false);
+  const [association, setAssociation] = useState<Association | null>(null);
+  const [editedRule, setEditedRule] = useState<BankMatchingRule | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
@@ -68,7 +116,8 @@ export function BankPage() {
     Promise.all([listLocataires(), listLots(null), listChargeCategories(), listBankMatchingRules(), listBankImports()])
       .then(async ([tenants, lots, categories, rules, importList]) => {
         if (!current) return;
-        references.current = { tenants, lots, categories, rules };
+        setReferences({ tenants, lots, categories });
+        setRules(rules);
         setImports(importList);
         if (importList.length > 0) {
           setSelectedImportId(importList[0].id);
@@ -172,6 +221,142 @@ export function BankPage() {
       fail(e);
     }
   };
+
+  const reloadTransactions = async () => {
+    if (selectedImportId !== null) setTransactions(await listBankTransactions(selectedImportId));
+  };
+
+  const runMatching = async () => {
+    if (selectedImportId === null) {
+      notify.error('Validation', 'Importez un releve avant rapprochement.');
+      return;
+    }
+    setMatching(true);
+    try {
+      const result = await autoMatchBankTransactions(selectedImportId);
+      setTransactions(await listBankTransactions(selectedImportId));
+      notify.success('Rapprochement termine', `${result.matched_count} transaction(s) traitee(s).`);
+    } catch (e) {
+      fail(e);
+    } finally {
+      setMatching(false);
+    }
+  };
+
+  const openDetail = async (t: BankTransaction) => {
+    setDetailLoading(true);
+    try {
+      setDetail(await getBankTransactionDetail(t.id));
+    } catch (e) {
+      fail(e);
+    } finally {
+      setDetailLoading(false);
+    }
+  };
+
+  /** Answers whether the transaction was ignored. */
+  const ignore = async (t: BankTransaction): Promise<boolean> => {
+    try {
+      await setBankTransactionStatus(t.id, 'ignored');
+      await reloadTransactions();
+      notify.success('Association', 'Transaction ignoree.');
+      return true;
+    } catch (e) {
+      fail(e);
+      return false;
+    }
+  };
+
+  const createRule = async (t: BankTransaction) => {
+    const defaults = rulePromptDefaults(t);
+    const keyword = window.prompt('Mot-cle partiel du libelle (ex: ASSURANCE PNO)', defaults.keyword);
+    if (!keyword) return;
+    const targetStatus = window.prompt(
+      'Statut cible (charge_detected, ignored, matched_manual, rent_paid)',
+      defaults.targetStatus,
+    );
+    if (!targetStatus) return;
+    const assignmentType = window.prompt("Type d'association (charge, rent, other)", defaults.assignmentType) ?? 'other';
+    try {
+      await createBankMatchingRule(keyword, targetStatus, assignmentType);
+      setRules(await listBankMatchingRules());
+      notify.success('Regle', 'Regle de matching enregistree.');
+    } catch (e) {
+      fail(e);
+    }
+  };
+
+  const openAssociation = (t: BankTransaction) =>
+    setAssociation({ txn: t, kind: initialAssociationKind(t), tenantId: null, lotId: null, categoryId: null, note: '' });
+
+  const associationTenant =
+    association?.tenantId != null ? references.tenants.find((t) => t.id === association.tenantId) : undefined;
+  const tenantLotId = associationTenant?.lot_id ?? null;
+
+  const saveAssociation = async () => {
+    if (!association) return;
+    if (association.kind === 'rent' && association.tenantId === null) {
+      notify.error('Validation', 'Selectionnez un locataire pour un loyer.');
+      return;
+    }
+    if (association.kind === 'charge' && association.categoryId === null) {
+      notify.error('Validation', 'Selectionnez une categorie de charge.');
+      return;
+    }
+    try {
+      await assignBankTransactionManual(
+        association.txn.id,
+        association.tenantId,
+        tenantLotId ?? association.lotId,
+        association.categoryId,
+        association.note === '' ? null : association.note,
+        association.kind,
+      );
+      await reloadTransactions();
+      setAssociation(null);
+      notify.success('Association', 'Association manuelle enregistree.');
+    } catch (e) {
+      fail(e);
+    }
+  };
+
+  const toggleRule = async (rule: BankMatchingRule) => {
+    try {
+      await updateBankMatchingRule(
+        rule.id,
+        rule.keyword,
+        rule.target_status,
+        rule.assignment_type,
+        rule.charge_category_id,
+        !rule.active,
+      );
+      setRules(await listBankMatchingRules());
+      notify.success('Regles', rule.active ? 'Regle desactivee.' : 'Regle activee.');
+    } catch (e) {
+      fail(e);
+    }
+  };
+
+  const saveRule = async () => {
+    if (!editedRule) return;
+    try {
+      await updateBankMatchingRule(
+        editedRule.id,
+        editedRule.keyword,
+        editedRule.target_status,
+        editedRule.assignment_type,
+        editedRule.charge_category_id,
+        editedRule.active,
+      );
+      setRules(await listBankMatchingRules());
+      setEditedRule(null);
+      notify.success('Regles', 'Regle mise a jour.');
+    } catch (e) {
+      fail(e);
+    }
+  };
+
+  const categoryLabel = (id: number | null) => references.categories.find((c) => c.id === id)?.label ?? '-';
 
   const header = rows[0] ?? [];
   const previewCount = previewRowCount(rows);
@@ -303,9 +488,19 @@ export function BankPage() {
               </select>
             ) : null}
           </div>
-          <button type="button" class="btn-danger" onClick={() => void clearAll()}>
-            Tout effacer
-          </button>
+          <div class="flex flex-wrap gap-2">
+            <button
+              type="button"
+              class="btn-primary"
+              disabled={selectedImportId === null || matching || transactions.length === 0}
+              onClick={() => void runMatching()}
+            >
+              {matching ? 'Rapprochement...' : 'Rapprocher automatiquement'}
+            </button>
+            <button type="button" class="btn-danger" onClick={() => void clearAll()}>
+              Tout effacer
+            </button>
+          </div>
         </div>
         {transactions.length === 0 ? (
           <EmptyState
@@ -323,6 +518,7 @@ export function BankPage() {
                   <th class="px-4 py-3">Reference</th>
                   <th class="px-4 py-3">Montant</th>
                   <th class="px-4 py-3">Statut</th>
+                  <th class="px-4 py-3">Actions</th>
                 </tr>
               </thead>
               <tbody>
@@ -334,8 +530,34 @@ export function BankPage() {
                       <td class="px-4 py-3">{t.label}</td>
                       <td class="px-4 py-3 text-gray-600">{t.reference}</td>
                       <td class="px-4 py-3 font-bold whitespace-nowrap">{formatCents(t.amount_cents)}</td>
-                      <td class="px-4 py-3">
+                      <td class="px-4 py-3 whitespace-nowrap">
                         <span class={badge.className}>{badge.label}</span>
+                      </td>
+                      <td class="px-4 py-3">
+                        <div class="flex flex-wrap gap-1">
+                          <button type="button" class="btn-secondary btn-sm" onClick={() => void openDetail(t)}>
+                            Voir le detail
+                          </button>
+                          <button
+                            type="button"
+                            class="btn-secondary btn-sm"
+                            disabled={!canAssociate(t.matched_status)}
+                            onClick={() => openAssociation(t)}
+                          >
+                            Associer manuellement
+                          </button>
+                          <button type="button" class="btn-secondary btn-sm" onClick={() => void createRule(t)}>
+                            Creer une regle
+                          </button>
+                          <button
+                            type="button"
+                            class="btn-secondary btn-sm"
+                            disabled={t.matched_status === 'ignored'}
+                            onClick={() => void ignore(t)}
+                          >
+                            Ignorer
+                          </button>
+                        </div>
                       </td>
                     </tr>
                   );
@@ -345,6 +567,289 @@ export function BankPage() {
           </div>
         )}
       </section>
+
+      <section class="card space-y-4" data-testid="bank-rules">
+        <div class="flex items-baseline gap-3">
+          <h2 class="text-lg font-semibold text-gray-800">Historique des regles</h2>
+          <span class="text-sm text-gray-500">{rules.length} regle(s)</span>
+        </div>
+        <div class="overflow-x-auto">
+          <table class="min-w-full text-sm">
+            <thead class="table-header">
+              <tr>
+                <th class="px-4 py-3">Mot-cle partiel</th>
+                <th class="px-4 py-3">Type</th>
+                <th class="px-4 py-3">Statut cible</th>
+                <th class="px-4 py-3">Categorie</th>
+                <th class="px-4 py-3">Etat</th>
+                <th class="px-4 py-3">Actions</th>
+              </tr>
+            </thead>
+            <tbody>
+              {rules.length === 0 ? (
+                <tr>
+                  <td colSpan={6} class="px-4 py-3 text-center text-gray-500">
+                    Aucune regle enregistree.
+                  </td>
+                </tr>
+              ) : (
+                rules.map((rule) => (
+                  <tr key={rule.id} class="table-row" data-rule-id={rule.id}>
+                    <td class="px-4 py-3">{rule.keyword}</td>
+                    <td class="px-4 py-3">{rule.assignment_type}</td>
+                    <td class="px-4 py-3">{statusBadge(rule.target_status).label}</td>
+                    <td class="px-4 py-3">{categoryLabel(rule.charge_category_id)}</td>
+                    <td class="px-4 py-3">
+                      {rule.active ? (
+                        <span class="badge bg-emerald-100 text-emerald-800">Active</span>
+                      ) : (
+                        <span class="badge bg-gray-100 text-gray-700">Desactivee</span>
+                      )}
+                    </td>
+                    <td class="px-4 py-3">
+                      <div class="flex flex-wrap gap-1">
+                        <button type="button" class="btn-secondary btn-sm" onClick={() => setEditedRule({ ...rule })}>
+                          Modifier
+                        </button>
+                        <button type="button" class="btn-secondary btn-sm" onClick={() => void toggleRule(rule)}>
+                          {rule.active ? 'Desactiver' : 'Activer'}
+                        </button>
+                      </div>
+                    </td>
+                  </tr>
+                ))
+              )}
+            </tbody>
+          </table>
+        </div>
+      </section>
+
+      {detailLoading ? (
+        <div class="fixed inset-0 z-50 flex items-center justify-center bg-black/30">
+          <div class="rounded-lg bg-white px-6 py-4 shadow">Chargement du detail...</div>
+        </div>
+      ) : null}
+
+      {detail ? (
+        <Dialog title="Detail de rapprochement" onClose={() => setDetail(null)} testId="bank-detail">
+          <dl class="grid grid-cols-[max-content_1fr] gap-x-4 gap-y-2 text-sm">
+            <dt class="font-medium text-gray-600">Transaction:</dt>
+            <dd>{detail.label}</dd>
+            <dt class="font-medium text-gray-600">Montant:</dt>
+            <dd>{formatCents(detail.amount_cents)}</dd>
+            <dt class="font-medium text-gray-600">Statut:</dt>
+            <dd>{statusBadge(detail.matched_status).label}</dd>
+            <dt class="font-medium text-gray-600">Explication:</dt>
+            <dd>{detail.reason}</dd>
+            {detailLinkLines(detail).map((line) => (
+              <Fragment key={line.label}>
+                <dt class="font-medium text-gray-600">{line.label}</dt>
+                <dd>{line.value}</dd>
+              </Fragment>
+            ))}
+          </dl>
+        </Dialog>
+      ) : null}
+
+      {association ? (
+        <Dialog title="Associer manuellement" onClose={() => setAssociation(null)} testId="bank-association">
+          <div class="space-y-4">
+            <p class="text-sm text-gray-700">
+              Transaction: <span class="font-medium">{association.txn.label}</span> (
+              {formatCents(association.txn.amount_cents)})
+            </p>
+            <div class="grid grid-cols-1 gap-4 md:grid-cols-2">
+              <div>
+                <label class="label" for="bank-assoc-kind">
+                  Type d'association
+                </label>
+                <select
+                  id="bank-assoc-kind"
+                  class="input"
+                  value={association.kind}
+                  onChange={(event) => setAssociation({ ...association, kind: event.currentTarget.value })}
+                >
+                  {ASSOCIATION_KINDS.map((kind) => (
+                    <option key={kind.value} value={kind.value}>
+                      {kind.label}
+                    </option>
+                  ))}
+                </select>
+              </div>
+              <div>
+                <label class="label" for="bank-assoc-tenant">
+                  Locataire
+                </label>
+                <select
+                  id="bank-assoc-tenant"
+                  class="input"
+                  value={association.tenantId === null ? '' : String(association.tenantId)}
+                  onChange={(event) => setAssociation({ ...association, tenantId: idOf(event.currentTarget.value) })}
+                >
+                  <option value="">Aucun</option>
+                  {references.tenants.map((t) => (
+                    <option key={t.id} value={String(t.id)}>
+                      {t.nom}
+                    </option>
+                  ))}
+                </select>
+              </div>
+              <div>
+                <label class="label" for="bank-assoc-lot">
+                  Lot
+                </label>
+                <select
+                  id="bank-assoc-lot"
+                  class="input"
+                  disabled={tenantLotId !== null}
+                  value={String(tenantLotId ?? association.lotId ?? '')}
+                  onChange={(event) => setAssociation({ ...association, lotId: idOf(event.currentTarget.value) })}
+                >
+                  <option value="">Aucun</option>
+                  {references.lots.map((lot) => (
+                    <option key={lot.id} value={String(lot.id)}>
+                      {lot.reference_code} - {lot.immeuble_nom}
+                    </option>
+                  ))}
+                </select>
+                {tenantLotId !== null ? (
+                  <p class="mt-1 text-xs text-gray-500">Lot pre-rempli automatiquement depuis le locataire selectionne.</p>
+                ) : null}
+              </div>
+              <div>
+                <label class="label" for="bank-assoc-category">
+                  Categorie de charge
+                </label>
+                <select
+                  id="bank-assoc-category"
+                  class="input"
+                  disabled={association.kind !== 'charge'}
+                  value={association.categoryId === null ? '' : String(association.categoryId)}
+                  onChange={(event) => setAssociation({ ...association, categoryId: idOf(event.currentTarget.value) })}
+                >
+                  <option value="">Aucune</option>
+                  {references.categories.map((c) => (
+                    <option key={c.id} value={String(c.id)}>
+                      {c.label}
+                    </option>
+                  ))}
+                </select>
+              </div>
+            </div>
+            <div>
+              <label class="label" for="bank-assoc-note">
+                Note
+              </label>
+              <input
+                id="bank-assoc-note"
+                class="input"
+                placeholder={association.kind === 'charge' ? 'Ex: Charge PNO immeuble A' : 'Ex: Loyer mars - M. Dupont'}
+                value={association.note}
+                onInput={(event) => setAssociation({ ...association, note: event.currentTarget.value })}
+              />
+            </div>
+            <div class="flex flex-wrap gap-3">
+              <button type="button" class="btn-primary" onClick={() => void saveAssociation()}>
+                Enregistrer l'association
+              </button>
+              <button
+                type="button"
+                class="btn-secondary"
+                onClick={() => {
+                  const txn = association.txn;
+                  void ignore(txn).then((done) => {
+                    if (done) setAssociation(null);
+                  });
+                }}
+              >
+                Ignorer cette transaction
+              </button>
+            </div>
+          </div>
+        </Dialog>
+      ) : null}
+
+      {editedRule ? (
+        <Dialog title="Modifier la regle" onClose={() => setEditedRule(null)} testId="bank-rule">
+          <div class="space-y-4">
+            <div>
+              <label class="label" for="bank-rule-keyword">
+                Mot-cle partiel
+              </label>
+              <input
+                id="bank-rule-keyword"
+                class="input"
+                value={editedRule.keyword}
+                onInput={(event) => setEditedRule({ ...editedRule, keyword: event.currentTarget.value })}
+              />
+            </div>
+            <div class="grid grid-cols-1 gap-4 md:grid-cols-3">
+              <div>
+                <label class="label" for="bank-rule-kind">
+                  Type
+                </label>
+                <select
+                  id="bank-rule-kind"
+                  class="input"
+                  value={editedRule.assignment_type}
+                  onChange={(event) => setEditedRule({ ...editedRule, assignment_type: event.currentTarget.value })}
+                >
+                  {RULE_KINDS.map((kind) => (
+                    <option key={kind} value={kind}>
+                      {kind}
+                    </option>
+                  ))}
+                </select>
+              </div>
+              <div>
+                <label class="label" for="bank-rule-target">
+                  Statut cible
+                </label>
+                <select
+                  id="bank-rule-target"
+                  class="input"
+                  value={editedRule.target_status}
+                  onChange={(event) => setEditedRule({ ...editedRule, target_status: event.currentTarget.value })}
+                >
+                  {RULE_TARGETS.map((target) => (
+                    <option key={target.value} value={target.value}>
+                      {target.label}
+                    </option>
+                  ))}
+                </select>
+              </div>
+              <div>
+                <label class="label" for="bank-rule-category">
+                  Categorie de charge (optionnel)
+                </label>
+                <select
+                  id="bank-rule-category"
+                  class="input"
+                  value={editedRule.charge_category_id === null ? '' : String(editedRule.charge_category_id)}
+                  onChange={(event) =>
+                    setEditedRule({ ...editedRule, charge_category_id: idOf(event.currentTarget.value) })
+                  }
+                >
+                  <option value="">Aucune</option>
+                  {references.categories.map((c) => (
+                    <option key={c.id} value={String(c.id)}>
+                      {c.label}
+                    </option>
+                  ))}
+                </select>
+              </div>
+            </div>
+            <div class="flex flex-wrap gap-3">
+              <button type="button" class="btn-primary" onClick={() => void saveRule()}>
+                Enregistrer
+              </button>
+              <button type="button" class="btn-secondary" onClick={() => setEditedRule(null)}>
+                Annuler
+              </button>
+            </div>
+          </div>
+        </Dialog>
+      ) : null}
     </div>
   );
 }

@@ -1,7 +1,7 @@
 // What the bank page shows of imports and transactions: state badges, import
 // choices, the import's report and the list's count and sum.
 
-import type { BankImportResult, BankStatementImport, BankTransaction } from '../../api';
+import type { BankImportResult, BankStatementImport, BankTransaction, BankTransactionDetail } from '../../api';
 import { formatEuro } from '../../shell/format';
 
 export interface StatusBadge {
@@ -57,3 +57,45 @@ export function importReport(result: BankImportResult): { warning: boolean; mess
   const named = rejected.slice(0, NAMED_LINES).join(', ') + (rejected.length > NAMED_LINES ? ', …' : '');
   return { warning: true, message: `${counts}, ${rejected.length} ligne(s) rejetee(s) (lignes ${named}).` };
 }
+
+/** States from which a transaction may be assigned by hand. */
+const ASSIGNABLE = new Set(['unmatched', 'unrecognized', 'charge_detected', 'partial_payment', 'rent_gap']);
+
+export function canAssociate(status: string): boolean {
+  return ASSIGNABLE.has(status);
+}
+
+/** What the three rule questions are prefilled with for a transaction. */
+export function rulePromptDefaults(t: BankTransaction): { keyword: string; targetStatus: string; assignmentType: string } {
+  const debit = t.amount_cents < 0;
+  return {
+    keyword: Array.from(t.label).slice(0, 40).join(''),
+    targetStatus: debit ? 'charge_detected' : 'rent_paid',
+    assignmentType: debit ? 'charge' : 'rent',
+  };
+}
+
+/** The kind a manual association starts with: rent for money received, else charge. */
+export function initialAssociationKind(t: BankTransaction): 'rent' | 'charge' {
+  return t.amount_cents > 0 ? 'rent' : 'charge';
+}
+
+/** The link lines of a detail, each only when present and not empty. */
+export function detailLinkLines(detail: BankTransactionDetail): { label: string; value: string }[] {
+  const lines: [string, string | null][] = [
+    ['Locataire:', detail.locataire_nom],
+    ['Mois loyer:', detail.mois],
+    ['Lot:', detail.lot_reference],
+    ['Categorie charge:', detail.charge_category],
+    ['Note:', detail.assignment_note],
+  ];
+  return lines.filter(([, value]) => value !== null && value !== '').map(([label, value]) => ({ label, value: value as string }));
+}
+
+/** The targets a rule may give, with their labels. */
+export const RULE_TARGETS: { value: string; label: string }[] = [
+  { value: 'charge_detected', label: 'Charge detectee' },
+  { value: 'rent_paid', label: 'Loyer paye' },
+  { value: 'matched_manual', label: 'Rapproche manuellement' },
+  { value: 'ignored', label: 'Ignore' },
+];

@@ -1,0 +1,156 @@
+// Importing and matching a statement of 10,000 lines (the rents of 300 tenants
+// over 24 months, charge debits, unknown lines) against plain inserts of the
+// same rows in one transaction. No landlord is set: no receipt is rendered.
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "bench_support.hpp"
+#include "commands/bank.hpp"
+#include "commands/bank_matching.hpp"
+#include "services/bank_statement.hpp"
+#include "services/owner_scope_service.hpp"
+
+namespace {
+
+constexpr int kTenants = 300;
+constexpr int kMonths = 24;
+constexpr int kCharges = 1'800;
+constexpr int kUnknown = 10'000 - kTenants * kMonths - kCharges;
+
+constexpr std::array<std::string_view, 12> kMonthNames = {"JANVIER",   "FEVRIER", "MARS",     "AVRIL",
+                                                          "MAI",       "JUIN",    "JUILLET",  "AOUT",
+                                                          "SEPTEMBRE", "OCTOBRE", "NOVEMBRE", "DECEMBRE"};
+
+// A first name no other tenant's label holds: "Xaab", "Xaac"...
+std::string tenant_word(int i) {
+  return fmt::format("X{}{}{}", static_cast<char>('a' + i / 676), static_cast<char>('a' + i / 26 % 26),
+                     static_cast<char>('a' + i % 26));
+}
+
+int rent_cents(int i) { return 45'000 + i * 137; }
+
+std::string statement() {
+  std::string text = "date;libellé;référence;montant\n";
+  for (int m = 0; m < kMonths; ++m) {
+    const int year = 2023 + m / 12;
+    const int month = m % 12 + 1;
+    for (int i = 0; i < kTenants; ++i) {
+      const int cents = rent_cents(i);
+      text +=
+          fmt::format("{:04}-{:02}-05;VIR RECU LOYER {} {} DURAND;R{}-{};{},{:02}\n", year, month,
+                      kMonthNames[static_cast<std::size_t>(month - 1)], tenant_word(i), m, i, cents / 100, cents % 100);
+    }
+  }
+  for (int i = 0; i < kCharges; ++i) {
+    static constexpr std::array<std::string_view, 3> kWords = {"PRLV ASSURANCE PNO", "ECHEANCE PRET", "PRLV EDF"};
+    text += fmt::format("{:02}/{:02}/2024;{} {};C{};-{},{:02}\n", 1 + i % 28, 1 + i % 12, kWords[i % 3], i, i,
+                        20 + i % 300, i % 100);
+  }
+  for (int i = 0; i < kUnknown; ++i)
+    text += fmt::format("2024-06-{:02};CB MAGASIN {};U{};-{},50\n", 1 + i % 28, i, i, 5 + i % 90);
+  return text;
+}
+
+std::unique_ptr<fw::AppState>& matching_state() {
+  static std::unique_ptr<fw::AppState> state = [] {
+    const auto folder = fw::bench::fresh_folder("fenwara-bench-bank-matching");
+    auto opened = fw::bench::open_bench_state(folder, folder);
+    auto& db = opened->connection;
+    auto owner = fw::resolve_active_owner(db);
+    auto tx = db.begin_immediate();
+    if (!owner || !tx) std::abort();
+    for (int i = 0; i < kTenants; ++i) {
+      const double loyer = (rent_cents(i) - 5'000) / 100.0;
+      if (!db.exec("INSERT INTO locataire (nom, loyer, charges, owner_id) VALUES (?1, ?2, 50, ?3)",
+                   tenant_word(i) + " Durand", loyer, *owner))
+        std::abort();
+      const auto tenant = db.last_insert_rowid();
+      for (int m = 0; m < kMonths; ++m) {
+        const std::string mois = fmt::format("{:04}-{:02}", 2023 + m / 12, m % 12 + 1);
+        if (!db.exec("INSERT INTO loyer_mensuel (locataire_id, mois, total_du, reste_a_charge, owner_id) "
+                     "VALUES (?1, ?2, ?3, ?3, ?4)",
+                     tenant, mois, rent_cents(i) / 100.0, *owner))
+          std::abort();
+      }
+    }
+    if (!tx->commit()) std::abort();
+    return opened;
+  }();
+  return state;
+}
+
+void clear(fw::AppState& state) {
+  if (!state.connection.exec_script(R"sql(
+        DELETE FROM payment_match; DELETE FROM bank_txn_assignment; DELETE FROM bank_txn;
+        DELETE FROM bank_statement_import; DELETE FROM charge_expense;
+        UPDATE loyer_mensuel SET montant_locataire = 0, paiement_date = NULL, paiement_moyen = NULL,
+               total_percu = 0, reste_a_charge = total_du, encours_cumule = 0;)sql"))
+    std::abort();
+}
+
+void BM_ImportAndMatchBank(benchmark::State& state) {
+  auto& app = *matching_state();
+  const std::string content = statement();
+  for (auto _ : state) {
+    state.PauseTiming();
+    clear(app);
+    state.ResumeTiming();
+    auto imported = fw::import_bank_csv(app, "Compte principal", content);
+    if (!imported || imported->imported_count != 10'000) {
+      state.SkipWithError("import failed");
+      break;
+    }
+    auto matched = fw::auto_match_bank_transactions(app, imported->import_id);
+    if (!matched || matched->matched_count != kTenants * kMonths + kCharges) {
+      state.SkipWithError(matched ? "unexpected matched count" : matched.error().c_str());
+      break;
+    }
+  }
+}
+
+// The same rows, already parsed, written with one prepared insert.
+void BM_PlainMatchingInserts(benchmark::State& state) {
+  auto& app = *matching_state();
+  const auto parsed = fw::parse_statement(statement());
+  auto& db = app.connection;
+  if (!db.exec("INSERT INTO bank_account (label) SELECT 'Compte principal' WHERE NOT EXISTS "
+               "(SELECT 1 FROM bank_account)"))
+    std::abort();
+  for (auto _ : state) {
+    state.PauseTiming();
+    clear(app);
+    state.ResumeTiming();
+    auto tx = db.begin_immediate();
+    if (!tx || !db.exec("INSERT INTO bank_statement_import (bank_account_id) SELECT MIN(id) FROM bank_account")) {
+      state.SkipWithError("import row failed");
+      break;
+    }
+    const auto import_id = db.last_insert_rowid();
+    auto insert = db.prepare(
+        "INSERT INTO bank_txn (import_id, txn_date, label, reference, amount_cents, txn_hash) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    for (const auto& line : parsed.lines) {
+      if (!insert->bind_all(import_id, line.date, line.label, line.reference, line.amount_cents, line.key) ||
+          !insert->step() || !insert->reset()) {
+        state.SkipWithError("insert failed");
+        break;
+      }
+    }
+    if (!tx->commit()) state.SkipWithError("commit failed");
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlainMatchingInserts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportAndMatchBank)->Unit(benchmark::kMillisecond);
+
+FW_BENCH_RATIO(bank_matching,
+               "import_bank_csv + auto_match_bank_transactions of 10,000 lines / plain inserts of the same rows",
+               "BM_ImportAndMatchBank", "BM_PlainMatchingInserts");

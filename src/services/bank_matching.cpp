@@ -1,0 +1,502 @@
+#include "services/bank_matching.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <unordered_map>
+
+#include "services/rent_ledger.hpp"
+#include "util/dates.hpp"
+#include "util/folding.hpp"
+#include "util/text.hpp"
+
+namespace fw {
+
+namespace {
+
+constexpr std::array<std::string_view, 12> kMonthNames = {"janvier",   "fevrier", "mars",     "avril",
+                                                          "mai",       "juin",    "juillet",  "aout",
+                                                          "septembre", "octobre", "novembre", "decembre"};
+
+constexpr std::array<std::string_view, 13> kChargeWords = {"assurance", "pno",       "echeance",    "pret",   "emprunt",
+                                                           "travaux",   "plomberie", "electricite", "syndic", "taxe",
+                                                           "edf",       "eau",       "gaz"};
+
+constexpr std::array<std::string_view, 3> kRentTriggers = {"loyer", "virement", "vir recu"};
+
+constexpr std::array<std::string_view, 11> kCivilTitles = {"m",    "m.",    "mr",       "mr.",    "mme",         "mme.",
+                                                           "mlle", "mlle.", "monsieur", "madame", "mademoiselle"};
+
+constexpr std::string_view kRuleNote = "Affecte par regle";
+
+// Letters make words; digits, blanks and punctuation separate them. Bytes of
+// a multi-byte character count as letters.
+bool is_word_byte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || byte >= 0x80;
+}
+
+bool starts_word_at(std::string_view text, std::size_t at) { return at == 0 || !is_word_byte(text[at - 1]); }
+
+bool ends_word_at(std::string_view text, std::size_t end) { return end >= text.size() || !is_word_byte(text[end]); }
+
+bool contains_word(std::string_view text, std::string_view word) {
+  for (auto at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+    if (starts_word_at(text, at) && ends_word_at(text, at + word.size())) return true;
+  }
+  return false;
+}
+
+bool contains_word_start(std::string_view text, std::string_view word) {
+  for (auto at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+    if (starts_word_at(text, at)) return true;
+  }
+  return false;
+}
+
+bool all_digits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<int> small_number(std::string_view text, std::size_t max_digits) {
+  if (!all_digits(text) || text.size() > max_digits) return std::nullopt;
+  int value = 0;
+  for (char c : text) value = value * 10 + (c - '0');
+  return value;
+}
+
+// "D/M/YYYY" split into its three numbers; none for any other text.
+struct SlashDate {
+  int day = 0;
+  int month = 0;
+  int year = 0;
+};
+std::optional<SlashDate> read_slash_date(std::string_view text) {
+  const auto first = text.find('/');
+  if (first == std::string_view::npos) return std::nullopt;
+  const auto second = text.find('/', first + 1);
+  if (second == std::string_view::npos || text.find('/', second + 1) != std::string_view::npos) return std::nullopt;
+  const auto day = small_number(text.substr(0, first), 2);
+  const auto month = small_number(text.substr(first + 1, second - first - 1), 2);
+  const std::string_view year_text = text.substr(second + 1);
+  const auto year = year_text.size() == 4 ? small_number(year_text, 4) : std::nullopt;
+  if (!day || !month || !year) return std::nullopt;
+  return SlashDate{.day = *day, .month = *month, .year = *year};
+}
+
+std::string key_of(int year, int month) { return fmt::format("{:04}-{:02}", year, month); }
+
+std::string_view first_word(std::string_view text, std::size_t& from) {
+  while (from < text.size() && (text[from] == ' ' || text[from] == '\t' || text[from] == '\n' || text[from] == '\r'))
+    ++from;
+  const std::size_t start = from;
+  while (from < text.size() && text[from] != ' ' && text[from] != '\t' && text[from] != '\n' && text[from] != '\r')
+    ++from;
+  return text.substr(start, from - start);
+}
+
+int local_year() {
+  const std::string today = local_today();
+  return small_number(std::string_view(today).substr(0, 4), 4).value_or(1970);
+}
+
+// ---- the run --------------------------------------------------------------------
+
+struct OpenTxn {
+  std::int64_t id = 0;
+  std::string txn_date;
+  std::string label;
+  std::int64_t amount_cents = 0;
+  std::string txn_hash;
+};
+FW_RECORD(OpenTxn, id, txn_date, label, amount_cents, txn_hash)
+
+struct RuleRow {
+  std::string keyword;
+  std::string target_status;
+  std::string assignment_type;
+  std::optional<std::int64_t> charge_category_id;
+};
+FW_RECORD(RuleRow, keyword, target_status, assignment_type, charge_category_id)
+
+struct Rule {
+  RuleRow row;
+  std::string folded_keyword;
+};
+
+struct TenantRow {
+  std::int64_t id = 0;
+  std::string nom;
+};
+FW_RECORD(TenantRow, id, nom)
+
+struct MonthRow {
+  std::int64_t id = 0;
+  std::string mois;
+  std::int64_t locataire_id = 0;
+  Money due;
+  Money received;
+  Money paid_by_tenant;  // montant_locataire
+};
+FW_RECORD(MonthRow, id, mois, locataire_id, due, received, paid_by_tenant)
+
+// A tenant as the matching compares it, with its months not yet paid.
+struct TenantMonths {
+  std::int64_t id = 0;
+  std::string folded_name;
+  std::string key_word;
+  std::vector<MonthRow> months;  // newest first
+};
+
+constexpr std::string_view kOwnerMonthsSql = R"sql(
+  SELECT m.id, m.mois, l.id, COALESCE(m.total_du, l.loyer + l.charges), COALESCE(m.total_percu, 0),
+         m.montant_locataire
+    FROM loyer_mensuel m JOIN locataire l ON l.id = m.locataire_id
+   WHERE l.owner_id = ?1
+   ORDER BY m.mois DESC, m.id)sql";
+
+constexpr std::string_view kTenantMonthsSql = R"sql(
+  SELECT m.id, m.mois, l.id, COALESCE(m.total_du, l.loyer + l.charges), COALESCE(m.total_percu, 0),
+         m.montant_locataire
+    FROM loyer_mensuel m JOIN locataire l ON l.id = m.locataire_id
+   WHERE l.owner_id = ?1 AND m.locataire_id = ?2
+   ORDER BY m.mois DESC, m.id)sql";
+
+// The owner's months not yet paid, newest first (ties by row id).
+Result<std::vector<MonthRow>> unpaid_months(Database& db, std::int64_t owner) {
+  FW_TRY_ASSIGN(rows, db.query_all<MonthRow>(kOwnerMonthsSql, owner));
+  std::erase_if(rows, [](const MonthRow& row) { return !(row.received < row.due); });
+  return rows;
+}
+
+bool month_order(const MonthRow& a, const MonthRow& b) { return a.mois != b.mois ? a.mois > b.mois : a.id < b.id; }
+
+Result<std::vector<Rule>> active_rules(Database& db) {
+  FW_TRY_ASSIGN(rows, db.query_all<RuleRow>(R"sql(
+    SELECT keyword, target_status, assignment_type, charge_category_id
+      FROM bank_matching_rule WHERE active = 1 ORDER BY id)sql"));
+  std::vector<Rule> rules;
+  for (auto& row : rows) {
+    std::string folded = fold_accents(row.keyword);
+    // A blank keyword would take every line.
+    if (is_blank(folded)) continue;
+    rules.push_back(Rule{.row = std::move(row), .folded_keyword = std::move(folded)});
+  }
+  return rules;
+}
+
+}  // namespace
+
+// ---- reading labels and dates ---------------------------------------------------
+
+std::optional<YearMonth> read_txn_month(std::string_view txn_date) {
+  if (txn_date.size() >= 7 && txn_date[4] == '-') {
+    const auto year = small_number(txn_date.substr(0, 4), 4);
+    const auto month = small_number(txn_date.substr(5, 2), 2);
+    if (year && month && *month >= 1 && *month <= 12) return YearMonth{.year = *year, .month = *month};
+    return std::nullopt;
+  }
+  const auto slash = read_slash_date(txn_date);
+  if (slash && slash->month >= 1 && slash->month <= 12) return YearMonth{.year = slash->year, .month = slash->month};
+  return std::nullopt;
+}
+
+std::optional<std::string> matching_month_key(std::string_view folded_label, std::string_view txn_date,
+                                              int current_year) {
+  const auto paid = read_txn_month(txn_date);
+  for (std::size_t i = 0; i < kMonthNames.size(); ++i) {
+    if (!contains_word(folded_label, kMonthNames[i])) continue;
+    const int month = static_cast<int>(i) + 1;
+    if (!paid) return key_of(current_year, month);
+    // The nearest of last year, this year and next year; the earlier on a tie.
+    const int paid_index = paid->year * 12 + paid->month;
+    int best_year = paid->year - 1;
+    for (int year = paid->year; year <= paid->year + 1; ++year) {
+      if (std::abs(year * 12 + month - paid_index) < std::abs(best_year * 12 + month - paid_index)) best_year = year;
+    }
+    return key_of(best_year, month);
+  }
+  if (paid) return key_of(paid->year, paid->month);
+  return std::nullopt;
+}
+
+std::optional<std::string> matching_month_key_now(std::string_view label, std::string_view txn_date) {
+  return matching_month_key(fold_accents(label), txn_date, local_year());
+}
+
+std::optional<std::string_view> charge_keyword_in(std::string_view folded_label) {
+  for (std::string_view word : kChargeWords) {
+    if (contains_word_start(folded_label, word)) return word;
+  }
+  return std::nullopt;
+}
+
+bool has_rent_trigger(std::string_view folded_label) {
+  return std::any_of(kRentTriggers.begin(), kRentTriggers.end(),
+                     [&](std::string_view word) { return folded_label.find(word) != std::string_view::npos; });
+}
+
+std::string name_key_word(std::string_view folded_name) {
+  std::size_t from = 0;
+  while (true) {
+    const std::string_view word = first_word(folded_name, from);
+    if (word.empty()) return {};
+    if (std::find(kCivilTitles.begin(), kCivilTitles.end(), word) == kCivilTitles.end()) return std::string(word);
+  }
+}
+
+int name_match_points(std::string_view folded_label, std::string_view folded_name, std::string_view key_word) {
+  int points = 0;
+  if (!key_word.empty() && folded_label.find(key_word) != std::string_view::npos) points += 40;
+  if (folded_name.size() > 3 && folded_label.find(folded_name) != std::string_view::npos) points += 20;
+  return points;
+}
+
+int month_amount_points(const std::optional<std::string>& month_key, std::string_view mois, Money due, Money amount) {
+  int points = month_key && *month_key == mois ? 40 : 0;
+  const std::int64_t gap = std::llabs((due - amount).cents());
+  if (gap <= 100) return points + 35;
+  if (gap <= 1000) return points + 25;
+  if (gap <= 5000) return points + 10;
+  return points - 10;
+}
+
+int rent_match_score(std::string_view folded_label, const std::optional<std::string>& month_key, std::string_view mois,
+                     std::string_view folded_name, std::string_view key_word, Money due, Money amount) {
+  return name_match_points(folded_label, folded_name, key_word) + month_amount_points(month_key, mois, due, amount);
+}
+
+std::string_view rent_outcome(Money received, Money amount, Money due) {
+  const Money gap = received + amount - due;
+  if (gap < Money::from_cents(-100)) return matched_status::kPartialPayment;
+  if (gap > Money::from_cents(100)) return matched_status::kRentGap;
+  return matched_status::kRentPaid;
+}
+
+std::optional<std::string> expense_invoice_date(std::string_view txn_date) {
+  const std::string_view text = trim(txn_date);
+  if (text.size() >= 10 && text[4] == '-' && text[7] == '-') {
+    const std::string_view day = text.substr(0, 10);
+    if (parse_day(day, 4, 4)) return std::string(day);
+    return std::nullopt;
+  }
+  const auto slash = read_slash_date(text);
+  if (!slash) return std::nullopt;
+  std::string day = fmt::format("{:04}-{:02}-{:02}", slash->year, slash->month, slash->day);
+  if (!parse_day(day, 4, 4)) return std::nullopt;
+  return day;
+}
+
+// ---- writes ---------------------------------------------------------------------
+
+Result<ExpenseOutcome> create_charge_expense_from_txn(Database& db, const BankTxnRef& txn,
+                                                      std::optional<std::int64_t> lot,
+                                                      std::optional<std::int64_t> category) {
+  if (txn.amount_cents >= 0) return ExpenseOutcome::kNotADebit;
+  const auto invoice_date = expense_invoice_date(txn.txn_date);
+  if (!invoice_date) return ExpenseOutcome::kUnreadableDate;
+  std::optional<std::int64_t> building;
+  if (lot) {
+    FW_TRY_ASSIGN(found,
+                  db.query_optional<std::optional<std::int64_t>>("SELECT immeuble_id FROM lot WHERE id = ?1", *lot));
+    if (found) building = *found;
+  }
+  double ratio = 1;
+  if (category) {
+    FW_TRY_ASSIGN(recoverable,
+                  db.query_optional<bool>("SELECT typeof(recoverable_default) = 'integer' AND recoverable_default = 1 "
+                                          "FROM charge_category WHERE id = ?1",
+                                          *category));
+    if (recoverable && !*recoverable) ratio = 0;
+  }
+  const Money amount = -Money::from_cents(txn.amount_cents);
+  FW_TRY(db.exec(R"sql(
+    INSERT INTO charge_expense (building_id, category_id, supplier_name, invoice_date, amount, recoverable_ratio,
+                                bank_txn_hash)
+    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)
+    ON CONFLICT (bank_txn_hash) DO UPDATE
+       SET building_id = excluded.building_id, category_id = excluded.category_id,
+           supplier_name = excluded.supplier_name, invoice_date = excluded.invoice_date, amount = excluded.amount,
+           recoverable_ratio = excluded.recoverable_ratio)sql",
+                 building, category, txn.label, *invoice_date, amount, ratio, txn.txn_hash));
+  return ExpenseOutcome::kWritten;
+}
+
+Status upsert_rule_assignment(Database& db, std::int64_t txn_id, std::optional<std::int64_t> category,
+                              std::string_view type) {
+  return db.exec(R"sql(
+    INSERT INTO bank_txn_assignment (bank_txn_id, charge_category_id, assignment_type, note)
+    VALUES (?1, ?2, ?3, ?4)
+    ON CONFLICT (bank_txn_id) DO UPDATE
+       SET charge_category_id = excluded.charge_category_id, assignment_type = excluded.assignment_type,
+           note = excluded.note, assigned_at = CURRENT_TIMESTAMP)sql",
+                 txn_id, category, type, kRuleNote);
+}
+
+Result<std::int64_t> count_import_transactions(Database& db, std::int64_t import_id) {
+  return db.query_one<std::int64_t>("SELECT COUNT(*) FROM bank_txn WHERE import_id = ?1", import_id);
+}
+
+Result<MatchRun> match_import(Database& db, std::int64_t owner, std::int64_t import_id, const MatchOptions& options) {
+  MatchRun run;
+  run.result.import_id = import_id;
+  const int current_year = options.current_year != 0 ? options.current_year : local_year();
+
+  // A transaction that already paid a month is not matched again.
+  FW_TRY_ASSIGN(open, db.query_all<OpenTxn>(R"sql(
+    SELECT t.id, t.txn_date, t.label, t.amount_cents, t.txn_hash
+      FROM bank_txn t
+     WHERE t.import_id = ?1
+       AND t.matched_status IN ('unmatched', 'unrecognized', 'partial_payment', 'rent_gap')
+       AND NOT EXISTS (SELECT 1 FROM payment_match p WHERE p.bank_txn_id = t.id AND p.status = 'validated')
+     ORDER BY t.id)sql",
+                                            import_id));
+
+  // Rules and tenants do not change during the run; the unpaid months of a
+  // tenant are read again after each payment to that tenant.
+  FW_TRY_ASSIGN(rules, active_rules(db));
+  FW_TRY_ASSIGN(tenant_rows, db.query_all<TenantRow>("SELECT id, nom FROM locataire WHERE owner_id = ?1", owner));
+  std::vector<TenantMonths> tenants;
+  std::unordered_map<std::int64_t, std::size_t> tenant_index;
+  for (const auto& row : tenant_rows) {
+    std::string folded = fold_accents(row.nom);
+    std::string word = name_key_word(folded);
+    tenant_index.emplace(row.id, tenants.size());
+    tenants.push_back(
+        TenantMonths{.id = row.id, .folded_name = std::move(folded), .key_word = std::move(word), .months = {}});
+  }
+  bool months_read = false;
+  auto read_all_months = [&]() -> Status {
+    FW_TRY_ASSIGN(read, unpaid_months(db, owner));
+    for (auto& tenant : tenants) tenant.months.clear();
+    for (auto& month : read) {
+      if (const auto at = tenant_index.find(month.locataire_id); at != tenant_index.end())
+        tenants[at->second].months.push_back(std::move(month));
+    }
+    months_read = true;
+    return {};
+  };
+  std::set<std::pair<std::int64_t, std::string>> settled_seen;
+
+  FW_TRY_ASSIGN(set_status, db.prepare("UPDATE bank_txn SET matched_status = ?1 WHERE id = ?2"));
+  FW_TRY_ASSIGN(insert_match, db.prepare(R"sql(
+    INSERT INTO payment_match (bank_txn_id, loyer_id, score, status, validated_at)
+    VALUES (?1, ?2, ?3, 'validated', CURRENT_TIMESTAMP))sql"));
+  FW_TRY_ASSIGN(add_payment, db.prepare(R"sql(
+    UPDATE loyer_mensuel
+       SET montant_locataire = ?1,
+           paiement_date = CASE WHEN paiement_date IS NULL OR paiement_date = '' THEN ?2 ELSE paiement_date END,
+           paiement_moyen = CASE WHEN paiement_moyen IS NULL OR paiement_moyen = '' THEN 'virement'
+                                 ELSE paiement_moyen END
+     WHERE id = ?3)sql"));
+  FW_TRY_ASSIGN(tenant_months, db.prepare(kTenantMonthsSql));
+  auto unpaid_of_tenant = [&](std::int64_t tenant) -> Result<std::vector<MonthRow>> {
+    FW_TRY(tenant_months.bind_all(owner, tenant));
+    std::vector<MonthRow> rows;
+    while (true) {
+      FW_TRY_ASSIGN(more, tenant_months.step());
+      if (!more) break;
+      FW_TRY_ASSIGN(row, RowReader<MonthRow>::read(tenant_months.row()));
+      if (row.received < row.due) rows.push_back(std::move(row));
+    }
+    FW_TRY(tenant_months.reset());
+    return rows;
+  };
+  auto run_once = [](Statement& statement, const auto&... args) -> Status {
+    FW_TRY(statement.bind_all(args...));
+    FW_TRY(statement.step());
+    return statement.reset();
+  };
+  auto mark = [&](std::int64_t id, std::string_view status) -> Status {
+    FW_TRY(set_status.bind_all(status, id));
+    FW_TRY(set_status.step());
+    return set_status.reset();
+  };
+
+  for (const auto& txn : open) {
+    if (options.reread_each_transaction) {
+      FW_TRY_ASSIGN(reread, active_rules(db));
+      rules = std::move(reread);
+    }
+    const std::string folded = fold_accents(txn.label);
+    const BankTxnRef ref{
+        .txn_date = txn.txn_date, .label = txn.label, .amount_cents = txn.amount_cents, .txn_hash = txn.txn_hash};
+
+    const auto rule = std::find_if(rules.begin(), rules.end(), [&](const Rule& candidate) {
+      return folded.find(candidate.folded_keyword) != std::string::npos;
+    });
+    if (rule != rules.end()) {
+      FW_TRY(mark(txn.id, rule->row.target_status));
+      if (rule->row.assignment_type == assignment_type::kCharge || rule->row.charge_category_id) {
+        FW_TRY(upsert_rule_assignment(db, txn.id, rule->row.charge_category_id, rule->row.assignment_type));
+        // An invoice that cannot be written leaves the status as the rule says.
+        (void)create_charge_expense_from_txn(db, ref, std::nullopt, rule->row.charge_category_id);
+      }
+      ++run.result.matched_count;
+      continue;
+    }
+
+    if (txn.amount_cents < 0 && charge_keyword_in(folded)) {
+      FW_TRY(mark(txn.id, matched_status::kChargeDetected));
+      (void)create_charge_expense_from_txn(db, ref, std::nullopt, std::nullopt);
+      ++run.result.matched_count;
+      continue;
+    }
+
+    if (txn.amount_cents > 0 && has_rent_trigger(folded)) {
+      if (!months_read || options.reread_each_transaction) FW_TRY(read_all_months());
+      const auto key = matching_month_key(folded, txn.txn_date, current_year);
+      const Money amount = Money::from_cents(txn.amount_cents);
+      // The best month: the highest score, then the newest (then the first row).
+      const MonthRow* best = nullptr;
+      int best_score = 0;
+      bool shared = false;  // another tenant has the best score too
+      for (const auto& tenant : tenants) {
+        if (tenant.months.empty()) continue;
+        // The name points depend on the tenant alone: once per tenant, not per month.
+        const int name_points = name_match_points(folded, tenant.folded_name, tenant.key_word);
+        for (const auto& month : tenant.months) {
+          const int score = name_points + month_amount_points(key, month.mois, month.due, amount);
+          if (!best || score > best_score) {
+            best = &month;
+            best_score = score;
+            shared = false;
+          } else if (score == best_score) {
+            if (month.locataire_id != best->locataire_id) shared = true;
+            if (month_order(month, *best)) best = &month;
+          }
+        }
+      }
+      if (best && best_score >= kMinMatchScore && !shared) {
+        const MonthRow month = *best;
+        const std::string_view outcome = rent_outcome(month.received, amount, month.due);
+        FW_TRY(mark(txn.id, outcome));
+        FW_TRY(run_once(insert_match, txn.id, month.id, best_score));
+        FW_TRY(run_once(add_payment, month.paid_by_tenant + amount, txn.txn_date, month.id));
+        FW_TRY(recompute_month_totals(db, month.locataire_id, month.mois));
+        if (outcome == matched_status::kRentPaid && settled_seen.emplace(month.locataire_id, month.mois).second) {
+          run.settled.emplace_back(month.locataire_id, month.mois);
+        }
+        if (!options.reread_each_transaction) {
+          // The tenant's figures moved from that month on: read them again.
+          FW_TRY_ASSIGN(fresh, unpaid_of_tenant(month.locataire_id));
+          tenants[tenant_index.at(month.locataire_id)].months = std::move(fresh);
+        }
+        ++run.result.matched_count;
+        continue;
+      }
+    }
+
+    FW_TRY(mark(txn.id, matched_status::kUnrecognized));
+  }
+
+  FW_TRY_ASSIGN(total, count_import_transactions(db, import_id));
+  run.result.imported_count = total;
+  return run;
+}
+
+}  // namespace fw
