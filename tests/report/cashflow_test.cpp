@@ -227,6 +227,10 @@ TEST(InvestmentMetrics, ThePartsExamples) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "Le prix d'acquisition doit etre positif.");
   }
+  // A figure beyond the largest amount is refused, as every amount in cents is.
+  auto too_large = investment_metrics({250000, 2e9, 0, 0, 0});
+  ASSERT_FALSE(too_large);
+  EXPECT_NE(too_large.error().find("Montant invalide"), std::string::npos) << too_large.error();
 }
 
 TEST_F(CashflowTest, InvestmentMetricsCommand) {

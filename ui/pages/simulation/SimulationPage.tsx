@@ -48,7 +48,8 @@ function pieChart(figures: ProjectFigures): ChartConfiguration {
     options: {
       responsive: true,
       maintainAspectRatio: false,
-      plugins: { legend: { display: true, position: 'right' }, tooltip: { callbacks: { label: euroTooltipLabel } } },
+      // Each slice's label already reads "{name}: {value}".
+      plugins: { legend: { display: true, position: 'right' }, tooltip: { callbacks: { label: (context) => context.label } } },
     },
   };
 }
