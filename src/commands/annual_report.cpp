@@ -242,9 +242,8 @@ Result<std::string> export_annual_report_excel(AppState& state, std::int32_t yea
   remove_abandoned_temp_files(folder, is_report_temp_file);
   const std::string name = report_file_name(kFileStem, year, std::chrono::system_clock::now(), ".xlsx");
   FW_TRY_ASSIGN(rows, load_annual_report_rows(*db, year));
-  FW_TRY_ASSIGN(path, write_report_workbook(folder, name, [&](lxw_workbook* workbook) {
-                  return fill_workbook(workbook, year, rows);
-                }));
+  FW_TRY_ASSIGN(path, write_report_workbook(
+                          folder, name, [&](lxw_workbook* workbook) { return fill_workbook(workbook, year, rows); }));
   return path_text(path);
 }
 

@@ -235,8 +235,8 @@ Result<std::string> export_cashflow_projection_excel(AppState& state, std::optio
   remove_abandoned_temp_files(folder, is_report_temp_file);
   const auto horizon = static_cast<std::int64_t>(rows.size());
   const std::string name = report_file_name(kFileStem, horizon, std::chrono::system_clock::now(), ".xlsx");
-  FW_TRY_ASSIGN(path,
-                write_report_workbook(folder, name, [&](lxw_workbook* workbook) { return fill_workbook(workbook, rows); }));
+  FW_TRY_ASSIGN(
+      path, write_report_workbook(folder, name, [&](lxw_workbook* workbook) { return fill_workbook(workbook, rows); }));
   return path_text(path);
 }
 

@@ -129,8 +129,8 @@ Result<InvestmentMetrics> compute_investment_metrics(AppState& /*state*/, double
 }
 
 Result<std::string> export_investment_simulation_pdf(AppState& state, double purchase_price, double annual_rent,
-                                                     double annual_charges, double annual_tax,
-                                                     double annual_loan_cost, std::optional<std::string> target_dir) {
+                                                     double annual_charges, double annual_tax, double annual_loan_cost,
+                                                     std::optional<std::string> target_dir) {
   const InvestmentProject project{purchase_price, annual_rent, annual_charges, annual_tax, annual_loan_cost};
   FW_TRY_ASSIGN(metrics, investment_metrics(project));
   FW_TRY_ASSIGN(db, lock_connection(state));

@@ -35,11 +35,10 @@ struct InvestmentProject {
 Result<InvestmentMetrics> investment_metrics(const InvestmentProject& project);
 
 Result<InvestmentMetrics> compute_investment_metrics(AppState& state, double purchase_price, double annual_rent,
-                                                     double annual_charges, double annual_tax,
-                                                     double annual_loan_cost);
+                                                     double annual_charges, double annual_tax, double annual_loan_cost);
 Result<std::string> export_investment_simulation_pdf(AppState& state, double purchase_price, double annual_rent,
-                                                     double annual_charges, double annual_tax,
-                                                     double annual_loan_cost, std::optional<std::string> target_dir);
+                                                     double annual_charges, double annual_tax, double annual_loan_cost,
+                                                     std::optional<std::string> target_dir);
 Result<std::string> export_investment_simulation_excel(AppState& state, double purchase_price, double annual_rent,
                                                        double annual_charges, double annual_tax,
                                                        double annual_loan_cost, std::optional<std::string> target_dir);

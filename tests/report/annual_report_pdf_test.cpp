@@ -17,7 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A table line: six cells at the columns, in the given size.
-void expect_table_line(const std::vector<PdfWord>& words, double y, const std::vector<std::string>& cells, double size) {
+void expect_table_line(const std::vector<PdfWord>& words, double y, const std::vector<std::string>& cells,
+                       double size) {
   SCOPED_TRACE(fmt::format("line at {}", y));
   const auto line = words_at(words, y);
   ASSERT_EQ(line.size(), cells.size());

@@ -32,8 +32,7 @@ std::string month_after(int offset) {
   return fmt::format("{:04}-{:02}", year + month / 12, month % 12 + 1);
 }
 
-void expect_words(const std::vector<PdfWord>& words, double y, const std::string& text, double size,
-                  double x = 20) {
+void expect_words(const std::vector<PdfWord>& words, double y, const std::string& text, double size, double x = 20) {
   SCOPED_TRACE(fmt::format("line at {}", y));
   const auto line = words_at(words, y);
   ASSERT_FALSE(line.empty());
@@ -69,8 +68,7 @@ class CashflowExportTest : public AppFixture {
   fs::path export_file(const std::string& command, const Json& months, const Json& target = nullptr) {
     return fs::path(ok(command, {{"months", months}, {"targetDir", target}}).get<std::string>());
   }
-  fs::path simulation(const std::string& command, double price, double rent, double charges, double tax,
-                      double loan) {
+  fs::path simulation(const std::string& command, double price, double rent, double charges, double tax, double loan) {
     return fs::path(ok(command, {{"purchasePrice", price},
                                  {"annualRent", rent},
                                  {"annualCharges", charges},
@@ -93,9 +91,8 @@ TEST_F(CashflowExportTest, NamesCarryTheClampedHorizon) {
       EXPECT_EQ(path.parent_path(), documents / "reports");
       const std::string name = path.filename().string();
       EXPECT_TRUE(name.starts_with("projection_tresorerie_" + c.horizon + "_")) << name;
-      EXPECT_EQ(name.size(), fmt::format("projection_tresorerie_{}_20260115_093005{}", c.horizon,
-                                         path.extension().string())
-                                 .size());
+      EXPECT_EQ(name.size(),
+                fmt::format("projection_tresorerie_{}_20260115_093005{}", c.horizon, path.extension().string()).size());
     }
   }
   // The exports do not write the stored scenario.
@@ -190,8 +187,8 @@ TEST_F(CashflowExportTest, WorkbookOfTwelveMonths) {
   expect_cell("D19", -1800, true, nullptr, "#,##0.00");
   EXPECT_EQ(cells.size(), 3u + 4 + 12 * 4 + 4);
   const Json& widths = book["widths"];
-  for (const auto& [column, width] : std::vector<std::pair<std::string, double>>{{"A", 16}, {"B", 15}, {"C", 15},
-                                                                                   {"D", 15}}) {
+  for (const auto& [column, width] :
+       std::vector<std::pair<std::string, double>>{{"A", 16}, {"B", 15}, {"C", 15}, {"D", 15}}) {
     SCOPED_TRACE(column);
     // openpyxl reads the width with the writer's padding of the character box.
     EXPECT_NEAR(widths[column].get<double>(), width + 0.7109375, 0.01);
@@ -205,8 +202,7 @@ TEST_F(CashflowExportTest, AFailedQueryLeavesNoFile) {
   const fs::path folder = dir / "out";
   for (const char* command : {"export_cashflow_projection_pdf", "export_cashflow_projection_excel"}) {
     SCOPED_TRACE(command);
-    EXPECT_NE(err(command, {{"months", 12}, {"targetDir", folder.string()}}).find("no such column"),
-              std::string::npos);
+    EXPECT_NE(err(command, {{"months", 12}, {"targetDir", folder.string()}}).find("no such column"), std::string::npos);
     EXPECT_TRUE(files_in(folder).empty());
   }
 }
@@ -264,7 +260,7 @@ TEST_F(CashflowExportTest, SimulationWorkbook) {
   EXPECT_EQ(cells["A1"]["value"], "Indicateur");
   EXPECT_EQ(cells["B1"]["value"], "Valeur");
   const std::vector<std::pair<std::string, double>> rows{
-      {"Prix d'achat", 250000}, {"Loyer annuel", 12000},      {"Charges annuelles", 2000},
+      {"Prix d'achat", 250000},     {"Loyer annuel", 12000},      {"Charges annuelles", 2000},
       {"Fiscalite annuelle", 1200}, {"Cout credit annuel", 7200}, {"Rendement brut (%)", 4.8},
       {"Rendement net (%)", 0.64},  {"Cashflow mensuel", 133.33}, {"Cashflow annuel", 1600}};
   for (std::size_t i = 0; i < rows.size(); ++i) {

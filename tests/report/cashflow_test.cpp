@@ -47,16 +47,16 @@ class CashflowTest : public AppFixture {
   }
   // The stored 'base' rows as "month inflow outflow net".
   std::vector<std::string> stored_rows() {
-    auto rows = db().query_all_with(
-        "SELECT month, inflow, outflow, net, scenario_name FROM cashflow_projection ORDER BY id",
-        [](const Row& row) -> Result<std::string> {
-          FW_TRY_ASSIGN(month, row.get<std::string>(0));
-          FW_TRY_ASSIGN(inflow, row.get<double>(1));
-          FW_TRY_ASSIGN(outflow, row.get<double>(2));
-          FW_TRY_ASSIGN(net, row.get<double>(3));
-          FW_TRY_ASSIGN(scenario, row.get<std::string>(4));
-          return fmt::format("{} {} {} {} {}", scenario, month, inflow, outflow, net);
-        });
+    auto rows =
+        db().query_all_with("SELECT month, inflow, outflow, net, scenario_name FROM cashflow_projection ORDER BY id",
+                            [](const Row& row) -> Result<std::string> {
+                              FW_TRY_ASSIGN(month, row.get<std::string>(0));
+                              FW_TRY_ASSIGN(inflow, row.get<double>(1));
+                              FW_TRY_ASSIGN(outflow, row.get<double>(2));
+                              FW_TRY_ASSIGN(net, row.get<double>(3));
+                              FW_TRY_ASSIGN(scenario, row.get<std::string>(4));
+                              return fmt::format("{} {} {} {} {}", scenario, month, inflow, outflow, net);
+                            });
     EXPECT_TRUE(rows) << rows.error();
     return rows ? *rows : std::vector<std::string>{};
   }
@@ -83,8 +83,7 @@ TEST_F(CashflowTest, HorizonIsClampedToOneToTwentyFourMonths) {
 TEST_F(CashflowTest, LabelsAreConsecutiveCalendarMonths) {
   EXPECT_EQ(labels_of(build(3, year{2026} / January / 31)),
             (std::vector<std::string>{"2026-01", "2026-02", "2026-03"}));
-  EXPECT_EQ(labels_of(build(3, year{2026} / January / 1)),
-            (std::vector<std::string>{"2026-01", "2026-02", "2026-03"}));
+  EXPECT_EQ(labels_of(build(3, year{2026} / January / 1)), (std::vector<std::string>{"2026-01", "2026-02", "2026-03"}));
   EXPECT_EQ(labels_of(build(2, year{2025} / December / 31)), (std::vector<std::string>{"2025-12", "2026-01"}));
   const auto two_years = build(24, year{2026} / August / 31);
   ASSERT_EQ(two_years.size(), 24u);
@@ -94,7 +93,8 @@ TEST_F(CashflowTest, LabelsAreConsecutiveCalendarMonths) {
   // From the command: the current local month first.
   const Json rows = ok("build_cashflow_projection", {{"months", 1}});
   EXPECT_EQ(rows[0]["month"], local_today().substr(0, 7));
-  EXPECT_EQ(rows[0].dump(), R"({"month":")" + local_today().substr(0, 7) + R"(","inflow":0.0,"outflow":0.0,"net":0.0})");
+  EXPECT_EQ(rows[0].dump(),
+            R"({"month":")" + local_today().substr(0, 7) + R"(","inflow":0.0,"outflow":0.0,"net":0.0})");
 }
 
 TEST_F(CashflowTest, OwnersRentsOfTheMonthAgainstATwelfthOfUnfinishedWorks) {
@@ -162,7 +162,7 @@ TEST_F(CashflowTest, TheTableHoldsTheLastCallsRowsOnly) {
   switch_to_other_owner();
   EXPECT_EQ(build(3)[0].inflow, 0);
   EXPECT_EQ(stored_rows(), (std::vector<std::string>{"autre x 1 1 0", "base 2026-03 0 0 0", "base 2026-04 0 0 0",
-                                                      "base 2026-05 0 0 0"}));
+                                                     "base 2026-05 0 0 0"}));
 }
 
 TEST_F(CashflowTest, AFailedWriteIsRolledBackAndTheRowsStillAnswered) {
@@ -234,10 +234,14 @@ TEST(InvestmentMetrics, ThePartsExamples) {
 }
 
 TEST_F(CashflowTest, InvestmentMetricsCommand) {
-  const Json args = {{"purchasePrice", 250000}, {"annualRent", 12000}, {"annualCharges", 2000},
-                     {"annualTax", 1200},       {"annualLoanCost", 7200}};
-  EXPECT_EQ(ok("compute_investment_metrics", args).dump(),
-            R"({"yield_gross_percent":4.8,"yield_net_percent":0.64,"monthly_cashflow":133.33,"annual_cashflow":1600.0})");
+  const Json args = {{"purchasePrice", 250000},
+                     {"annualRent", 12000},
+                     {"annualCharges", 2000},
+                     {"annualTax", 1200},
+                     {"annualLoanCost", 7200}};
+  EXPECT_EQ(
+      ok("compute_investment_metrics", args).dump(),
+      R"({"yield_gross_percent":4.8,"yield_net_percent":0.64,"monthly_cashflow":133.33,"annual_cashflow":1600.0})");
   Json zero = args;
   zero["purchasePrice"] = 0;
   const std::string before = snapshot();
