@@ -8,6 +8,7 @@
 
 #include "pdf/pdf_writer.hpp"
 #include "services/report_files.hpp"
+#include "services/report_workbook.hpp"
 #include "util/dates.hpp"
 #include "util/safe_files.hpp"
 
@@ -58,11 +59,6 @@ void append_amounts(std::string& line, const std::array<Money, 5>& amounts) {
     line += format_amount_fr(amount.euros());
   }
   line += '\n';
-}
-
-Status check_xlsx(lxw_error error) {
-  if (error != LXW_NO_ERROR) return fail(lxw_strerror(error));
-  return {};
 }
 
 // The sheet "Releve annuel": heading, header row, one row per month, the total row.
@@ -235,9 +231,7 @@ Result<std::string> export_annual_report_csv(AppState& state, std::int32_t year,
   text += "\nTOTAL";
   append_amounts(text, amounts_of(totals));
 
-  FW_TRY_ASSIGN(file, ReportFile::create(folder, name));
-  FW_TRY(file.write(text));
-  FW_TRY_ASSIGN(path, file.publish());
+  FW_TRY_ASSIGN(path, write_report_file(folder, name, text));
   return path_text(path);
 }
 
@@ -248,20 +242,8 @@ Result<std::string> export_annual_report_excel(AppState& state, std::int32_t yea
   remove_abandoned_temp_files(folder, is_report_temp_file);
   const std::string name = report_file_name(kFileStem, year, std::chrono::system_clock::now(), ".xlsx");
   FW_TRY_ASSIGN(rows, load_annual_report_rows(*db, year));
-  FW_TRY_ASSIGN(file, ReportFile::create(folder, name));
-
-  // The writer's working files stay in the report folder.
-  std::string work_dir = folder.string();
-  lxw_workbook_options options{};
-  options.tmpdir = work_dir.data();
-  lxw_workbook* workbook = workbook_new_opt(file.temp_path().c_str(), &options);
-  if (workbook == nullptr) return fail(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
-  // Closing saves; after a failed step the saved file is dropped with `file`.
-  const auto filled = fill_workbook(workbook, year, rows);
-  const lxw_error saved = workbook_close(workbook);
-  FW_TRY(filled);
-  FW_TRY(check_xlsx(saved));
-  FW_TRY_ASSIGN(path, file.publish());
+  FW_TRY_ASSIGN(path, write_report_workbook(
+                          folder, name, [&](lxw_workbook* workbook) { return fill_workbook(workbook, year, rows); }));
   return path_text(path);
 }
 
@@ -277,9 +259,7 @@ Result<std::string> export_annual_report_pdf(AppState& state, std::int32_t year,
   const std::string name = report_file_name(kFileStem, year, std::chrono::system_clock::now(), ".pdf");
   FW_TRY_ASSIGN(rows, load_annual_report_rows(*db, year));
   FW_TRY_ASSIGN(bytes, render_annual_report_pdf(year, rows));
-  FW_TRY_ASSIGN(file, ReportFile::create(folder, name));
-  FW_TRY(file.write(bytes));
-  FW_TRY_ASSIGN(path, file.publish());
+  FW_TRY_ASSIGN(path, write_report_file(folder, name, bytes));
   return path_text(path);
 }
 

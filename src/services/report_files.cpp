@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "services/document_storage_service.hpp"
@@ -58,9 +59,20 @@ Result<fs::path> resolve_report_dir(const std::optional<std::string>& target_dir
   return folder;
 }
 
-std::string report_file_name(std::string_view stem, std::int32_t year, std::chrono::system_clock::time_point when,
+std::string report_file_name(std::string_view stem, std::int64_t key, std::chrono::system_clock::time_point when,
                              std::string_view extension) {
-  return fmt::format("{}_{}_{}{}", stem, year, format_local(when, "%Y%m%d_%H%M%S"), extension);
+  return fmt::format("{}_{}_{}{}", stem, key, format_local(when, "%Y%m%d_%H%M%S"), extension);
+}
+
+std::string report_file_name(std::string_view stem, std::chrono::system_clock::time_point when,
+                             std::string_view extension) {
+  return fmt::format("{}_{}{}", stem, format_local(when, "%Y%m%d_%H%M%S"), extension);
+}
+
+Result<fs::path> write_report_file(const fs::path& folder, std::string name, std::string_view bytes) {
+  FW_TRY_ASSIGN(file, ReportFile::create(folder, std::move(name)));
+  FW_TRY(file.write(bytes));
+  return file.publish();
 }
 
 Result<ReportFile> ReportFile::create(const fs::path& folder, std::string name) {
@@ -123,7 +135,8 @@ Result<fs::path> ReportFile::publish() {
 }
 
 bool is_report_temp_file(std::string_view file_name) {
-  if (!file_name.starts_with("releve_annuel_")) return false;
+  constexpr std::string_view kStems[] = {"releve_annuel_", "projection_tresorerie_", "simulation_investissement_"};
+  if (std::ranges::none_of(kStems, [&](std::string_view stem) { return file_name.starts_with(stem); })) return false;
   for (std::string_view extension : {".csv", ".pdf", ".xlsx"}) {
     if (is_replacing_temp_name(file_name, extension)) return true;
   }

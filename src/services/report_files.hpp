@@ -27,8 +27,12 @@ std::string format_amount_fr(double value);
 Result<std::filesystem::path> resolve_report_dir(const std::optional<std::string>& target_dir, Database& db,
                                                  const std::filesystem::path& default_documents_dir);
 
-// "<stem>_<year>_<%Y%m%d_%H%M%S><extension>" at local time `when`.
-std::string report_file_name(std::string_view stem, std::int32_t year, std::chrono::system_clock::time_point when,
+// "<stem>_<key>_<%Y%m%d_%H%M%S><extension>" at local time `when`; the key is
+// what the report covers (a year, a number of months).
+std::string report_file_name(std::string_view stem, std::int64_t key, std::chrono::system_clock::time_point when,
+                             std::string_view extension);
+// "<stem>_<%Y%m%d_%H%M%S><extension>", for a report that covers no period.
+std::string report_file_name(std::string_view stem, std::chrono::system_clock::time_point when,
                              std::string_view extension);
 
 // A report file being written under a temporary name in its folder
@@ -60,8 +64,12 @@ class ReportFile {
   int fd_ = -1;
 };
 
+// Writes `bytes` as the new file `name` of `folder` (see ReportFile); answers its path.
+Result<std::filesystem::path> write_report_file(const std::filesystem::path& folder, std::string name,
+                                                std::string_view bytes);
+
 // Whether a file name is a report being written: a name from report_file_name
-// with "releve_annuel" as stem, then ".tmp" and hexadecimal digits.
+// with one of the reports' stems, then ".tmp" and hexadecimal digits.
 bool is_report_temp_file(std::string_view file_name);
 
 }  // namespace fw

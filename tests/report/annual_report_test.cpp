@@ -18,6 +18,7 @@
 
 #include "services/report_files.hpp"
 #include "support/process.hpp"
+#include "support/report_reading.hpp"
 #include "support/test_support.hpp"
 
 namespace fw::test {
@@ -383,12 +384,6 @@ TEST_F(AnnualReportTest, AnExportClearsOnlyItsOwnAbandonedFiles) {
 }
 
 // ---- the workbook ---------------------------------------------------------------
-
-Json read_workbook(const fs::path& path) {
-  const std::string out =
-      run_tool("/usr/bin/python3", {std::string(FW_TESTS_DIR) + "/report/read_xlsx.py", path.string()});
-  return Json::parse(out);
-}
 
 TEST_F(AnnualReportTest, WorkbookOfAYearWithoutRows) {
   const Json path = ok("export_annual_report_excel", {{"year", 2024}, {"targetDir", nullptr}});

@@ -20,6 +20,8 @@ import { UpdatesPage } from './misesajour/UpdatesPage';
 import { OnboardingPage } from './onboarding/OnboardingPage';
 import { QuittancesPage } from './quittances/QuittancesPage';
 import { RentRevisionPage } from './revisionirl/RentRevisionPage';
+import { SimulationPage } from './simulation/SimulationPage';
+import { CashflowPage } from './tresorerie/CashflowPage';
 import { TravauxPage } from './travaux/TravauxPage';
 
 /** One line per page: `pageId: Component`. A page id without a line shows an empty content area. */
@@ -46,4 +48,6 @@ export const pages: PageRegistry = {
   misesajour: UpdatesPage,
   demo: DemoPage,
   configuration: ConfigurationPage,
+  tresorerie: CashflowPage,
+  simulation: SimulationPage,
 };

@@ -1,0 +1,243 @@
+#include "commands/cashflow.hpp"
+
+#include <fmt/format.h>
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <array>
+#include <ctime>
+
+#include "pdf/pdf_writer.hpp"
+#include "services/owner_scope_service.hpp"
+#include "services/report_files.hpp"
+#include "services/report_workbook.hpp"
+#include "util/dates.hpp"
+#include "util/money.hpp"
+#include "util/safe_files.hpp"
+
+namespace fw {
+
+namespace {
+
+constexpr std::string_view kFileStem = "projection_tresorerie";
+constexpr std::int64_t kDefaultHorizon = 12;
+constexpr std::int64_t kMaxHorizon = 24;
+
+std::chrono::year_month_day local_today_date() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return std::chrono::year{local.tm_year + 1900} / std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)} /
+         std::chrono::day{static_cast<unsigned>(local.tm_mday)};
+}
+
+std::string month_label(std::chrono::year_month month) {
+  return fmt::format("{:04}-{:02}", static_cast<int>(month.year()), static_cast<unsigned>(month.month()));
+}
+
+// A sum of stored amounts to the nearest cent, halves away from zero.
+Result<Money> to_cents(double euros) { return Money::from_input(round_cents(euros)); }
+
+// The month's three figures and the horizon's totals, in cents.
+struct Figures {
+  Money inflow;
+  Money outflow;
+  Money net;
+};
+
+// The rows hold whole cents (compute_cashflow_projection), so each reads back exactly.
+Figures figures_of(const std::vector<CashflowMonth>& rows) {
+  Figures totals;
+  for (const auto& row : rows) {
+    totals.inflow += Money::from_euros(row.inflow).value_or(Money{});
+    totals.outflow += Money::from_euros(row.outflow).value_or(Money{});
+    totals.net += Money::from_euros(row.net).value_or(Money{});
+  }
+  return totals;
+}
+
+// Runs with the connection already held; the owner already resolved.
+Result<std::vector<CashflowMonth>> project(Database& db, std::int64_t owner, std::optional<std::int64_t> months) {
+  return compute_cashflow_projection(db, owner, clamp_cashflow_horizon(months), local_today_date());
+}
+
+// Replaces the 'base' rows in one transaction. Nothing reads them back, so a
+// failed write is dropped (rolled back) and the projection still answered.
+void store_base_scenario(Database& db, const std::vector<CashflowMonth>& rows) {
+  auto tx = db.begin_immediate();
+  if (!tx) return;
+  if (!db.exec("DELETE FROM cashflow_projection WHERE scenario_name = 'base'")) return;
+  for (const auto& row : rows) {
+    if (!db.exec("INSERT INTO cashflow_projection (scenario_name, month, inflow, outflow, net) "
+                 "VALUES ('base', ?1, ?2, ?3, ?4)",
+                 row.month, row.inflow, row.outflow, row.net)) {
+      return;
+    }
+  }
+  (void)tx->commit();
+}
+
+Result<std::string> render_pdf(const std::vector<CashflowMonth>& rows) {
+  const Figures totals = figures_of(rows);
+  PdfWriter pdf;
+  FW_TRY(pdf.open());
+  FW_TRY(pdf.set_title("Projection tresorerie"));
+  FW_TRY_ASSIGN(regular, pdf.font("Helvetica"));
+  FW_TRY_ASSIGN(bold, pdf.font("Helvetica-Bold"));
+  FW_TRY(pdf.open_layer("Projection"));
+
+  FW_TRY(pdf.text(bold, 16, 20, 280, "Fenwara - Projection de tresorerie"));
+  FW_TRY(pdf.text(regular, 10.5, 20, 272, fmt::format("Horizon: {} mois", rows.size())));
+  FW_TRY(
+      pdf.text(regular, 9, 20, 266, "Genere le " + format_local(std::chrono::system_clock::now(), "%d/%m/%Y %H:%M")));
+  FW_TRY(pdf.text(regular, 9.8, 20, 256, "Total entrant: " + format_amount_fr(totals.inflow.euros()) + " EUR"));
+  FW_TRY(pdf.text(regular, 9.8, 20, 251, "Total sortant: " + format_amount_fr(totals.outflow.euros()) + " EUR"));
+  FW_TRY(pdf.text(bold, 9.8, 20, 246, "Resultat net: " + format_amount_fr(totals.net.euros()) + " EUR"));
+
+  constexpr std::array<double, 4> kColumns{20, 55, 95, 135};
+  constexpr std::array<const char*, 4> kHeaders{"Mois", "Entrant", "Sortant", "Net"};
+  for (std::size_t col = 0; col < kColumns.size(); ++col) FW_TRY(pdf.text(bold, 9, kColumns[col], 236, kHeaders[col]));
+  FW_TRY(pdf.rule(20, 190, 234));
+
+  // At most 24 lines: the last stands at 90 mm, on the one page.
+  double y = 228;
+  for (const auto& row : rows) {
+    FW_TRY(pdf.text(regular, 8.8, kColumns[0], y, row.month));
+    FW_TRY(pdf.text(regular, 8.8, kColumns[1], y, format_amount_fr(row.inflow)));
+    FW_TRY(pdf.text(regular, 8.8, kColumns[2], y, format_amount_fr(row.outflow)));
+    FW_TRY(pdf.text(regular, 8.8, kColumns[3], y, format_amount_fr(row.net)));
+    y -= 6;
+  }
+  FW_TRY(pdf.close_layer());
+  return pdf.save();
+}
+
+// The sheet "Projection": heading, header row 5, one row per month, an empty
+// row, then the bold total row.
+Status fill_workbook(lxw_workbook* workbook, const std::vector<CashflowMonth>& rows) {
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Projection");
+  if (sheet == nullptr) return fail(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
+
+  lxw_format* title = workbook_add_format(workbook);
+  format_set_bold(title);
+  lxw_format* header = workbook_add_format(workbook);
+  format_set_bold(header);
+  format_set_align(header, LXW_ALIGN_CENTER);
+  lxw_format* amount = workbook_add_format(workbook);
+  format_set_num_format(amount, "#,##0.00");
+  lxw_format* total_amount = workbook_add_format(workbook);
+  format_set_bold(total_amount);
+  format_set_num_format(total_amount, "#,##0.00");
+
+  FW_TRY(check_xlsx(worksheet_write_string(sheet, 0, 0, "Projection de tresorerie", title)));
+  const std::string horizon = fmt::format("Horizon: {} mois", rows.size());
+  FW_TRY(check_xlsx(worksheet_write_string(sheet, 1, 0, horizon.c_str(), nullptr)));
+  const std::string generated = "Genere le " + format_local(std::chrono::system_clock::now(), "%d/%m/%Y %H:%M");
+  FW_TRY(check_xlsx(worksheet_write_string(sheet, 2, 0, generated.c_str(), nullptr)));
+  constexpr std::array<const char*, 4> kHeaders{"Mois", "Entrant", "Sortant", "Net"};
+  for (std::size_t i = 0; i < kHeaders.size(); ++i) {
+    FW_TRY(check_xlsx(worksheet_write_string(sheet, 4, static_cast<lxw_col_t>(i), kHeaders[i], header)));
+  }
+
+  auto write_amounts = [&](lxw_row_t at, const std::array<double, 3>& amounts, lxw_format* format) -> Status {
+    for (std::size_t i = 0; i < amounts.size(); ++i) {
+      FW_TRY(check_xlsx(worksheet_write_number(sheet, at, static_cast<lxw_col_t>(i + 1), amounts[i], format)));
+    }
+    return {};
+  };
+  lxw_row_t at = 5;
+  for (const auto& row : rows) {
+    FW_TRY(check_xlsx(worksheet_write_string(sheet, at, 0, row.month.c_str(), nullptr)));
+    FW_TRY(write_amounts(at, {row.inflow, row.outflow, row.net}, amount));
+    ++at;
+  }
+  ++at;
+  const Figures totals = figures_of(rows);
+  FW_TRY(check_xlsx(worksheet_write_string(sheet, at, 0, "TOTAL", title)));
+  FW_TRY(write_amounts(at, {totals.inflow.euros(), totals.outflow.euros(), totals.net.euros()}, total_amount));
+
+  constexpr std::array<double, 4> kWidths{16, 15, 15, 15};
+  for (std::size_t i = 0; i < kWidths.size(); ++i) {
+    const auto col = static_cast<lxw_col_t>(i);
+    FW_TRY(check_xlsx(worksheet_set_column(sheet, col, col, kWidths[i], nullptr)));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::int64_t clamp_cashflow_horizon(std::optional<std::int64_t> months) {
+  if (!months) return kDefaultHorizon;
+  return std::clamp<std::int64_t>(*months, 1, kMaxHorizon);
+}
+
+Result<std::vector<CashflowMonth>> compute_cashflow_projection(Database& db, std::int64_t owner, std::int64_t months,
+                                                               std::chrono::year_month_day today) {
+  const std::chrono::year_month current = today.year() / today.month();
+  const std::string current_label = month_label(current);
+  FW_TRY_ASSIGN(due, db.query_one<double>(R"sql(
+    SELECT COALESCE(SUM(lm.total_du), 0)
+      FROM loyer_mensuel lm
+      JOIN locataire l ON l.id = lm.locataire_id
+     WHERE l.owner_id = ?1 AND lm.mois = ?2)sql",
+                                          owner, current_label));
+  FW_TRY_ASSIGN(planned, db.query_one<double>(R"sql(
+    SELECT COALESCE(SUM(t.cout_prevu), 0)
+      FROM travaux t
+      JOIN immeuble i ON i.id = t.immeuble_id
+     WHERE i.owner_id = ?1 AND t.statut <> 'termine')sql",
+                                              owner));
+  FW_TRY_ASSIGN(inflow, to_cents(due));
+  FW_TRY_ASSIGN(outflow, to_cents(planned / 12.0));
+  const Money net = inflow - outflow;
+
+  std::vector<CashflowMonth> rows;
+  rows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(months, 0)));
+  for (std::int64_t i = 0; i < months; ++i) {
+    rows.push_back({month_label(current + std::chrono::months{i}), inflow.euros(), outflow.euros(), net.euros()});
+  }
+  return rows;
+}
+
+Result<std::vector<CashflowMonth>> build_cashflow_projection_at(Database& db, std::optional<std::int64_t> months,
+                                                                std::chrono::year_month_day today) {
+  FW_TRY_ASSIGN(owner, resolve_active_owner(db));
+  FW_TRY_ASSIGN(rows, compute_cashflow_projection(db, owner, clamp_cashflow_horizon(months), today));
+  store_base_scenario(db, rows);
+  return rows;
+}
+
+Result<std::vector<CashflowMonth>> build_cashflow_projection(AppState& state, std::optional<std::int64_t> months) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  return build_cashflow_projection_at(*db, months, local_today_date());
+}
+
+Result<std::string> export_cashflow_projection_pdf(AppState& state, std::optional<std::int64_t> months,
+                                                   std::optional<std::string> target_dir) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  FW_TRY_ASSIGN(rows, project(*db, owner, months));
+  FW_TRY_ASSIGN(folder, resolve_report_dir(target_dir, *db, state.default_documents_dir));
+  remove_abandoned_temp_files(folder, is_report_temp_file);
+  const auto horizon = static_cast<std::int64_t>(rows.size());
+  const std::string name = report_file_name(kFileStem, horizon, std::chrono::system_clock::now(), ".pdf");
+  FW_TRY_ASSIGN(bytes, render_pdf(rows));
+  FW_TRY_ASSIGN(path, write_report_file(folder, name, bytes));
+  return path_text(path);
+}
+
+Result<std::string> export_cashflow_projection_excel(AppState& state, std::optional<std::int64_t> months,
+                                                     std::optional<std::string> target_dir) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  FW_TRY_ASSIGN(rows, project(*db, owner, months));
+  FW_TRY_ASSIGN(folder, resolve_report_dir(target_dir, *db, state.default_documents_dir));
+  remove_abandoned_temp_files(folder, is_report_temp_file);
+  const auto horizon = static_cast<std::int64_t>(rows.size());
+  const std::string name = report_file_name(kFileStem, horizon, std::chrono::system_clock::now(), ".xlsx");
+  FW_TRY_ASSIGN(
+      path, write_report_workbook(folder, name, [&](lxw_workbook* workbook) { return fill_workbook(workbook, rows); }));
+  return path_text(path);
+}
+
+}  // namespace fw

@@ -1,0 +1,156 @@
+#include "commands/investment.hpp"
+
+#include <fmt/format.h>
+#include <xlsxwriter.h>
+
+#include <array>
+#include <chrono>
+#include <utility>
+
+#include "pdf/pdf_writer.hpp"
+#include "services/report_files.hpp"
+#include "services/report_workbook.hpp"
+#include "util/dates.hpp"
+#include "util/money.hpp"
+#include "util/safe_files.hpp"
+
+namespace fw {
+
+namespace {
+
+constexpr std::string_view kFileStem = "simulation_investissement";
+
+// 4.8 → "4.80 %".
+std::string percent_text(double value) { return fmt::format("{:.2f} %", value); }
+
+std::string euro_text(double value) { return format_amount_fr(value) + " EUR"; }
+
+Result<std::string> render_pdf(const InvestmentProject& project, const InvestmentMetrics& metrics) {
+  PdfWriter pdf;
+  FW_TRY(pdf.open());
+  FW_TRY(pdf.set_title("Simulation investissement"));
+  FW_TRY_ASSIGN(regular, pdf.font("Helvetica"));
+  FW_TRY_ASSIGN(bold, pdf.font("Helvetica-Bold"));
+  FW_TRY(pdf.open_layer("Simulation"));
+
+  FW_TRY(pdf.text(bold, 16, 20, 280, "Fenwara - Simulation d'investissement"));
+  FW_TRY(
+      pdf.text(regular, 9, 20, 272, "Genere le " + format_local(std::chrono::system_clock::now(), "%d/%m/%Y %H:%M")));
+  FW_TRY(pdf.text(bold, 11, 20, 260, "Hypotheses"));
+  const std::array<std::pair<double, std::string>, 5> hypotheses{{
+      {253, "Prix d'achat: " + euro_text(project.purchase_price)},
+      {247, "Loyer annuel: " + euro_text(project.annual_rent)},
+      {241, "Charges annuelles: " + euro_text(project.annual_charges)},
+      {235, "Fiscalite annuelle: " + euro_text(project.annual_tax)},
+      {229, "Cout credit annuel: " + euro_text(project.annual_loan_cost)},
+  }};
+  for (const auto& [y, line] : hypotheses) FW_TRY(pdf.text(regular, 9.5, 24, y, line));
+  FW_TRY(pdf.text(bold, 11, 20, 217, "Resultats"));
+  const std::array<std::pair<double, std::string>, 4> results{{
+      {210, "Rendement brut: " + percent_text(metrics.yield_gross_percent)},
+      {204, "Rendement net: " + percent_text(metrics.yield_net_percent)},
+      {198, "Cashflow mensuel: " + euro_text(metrics.monthly_cashflow)},
+      {192, "Cashflow annuel: " + euro_text(metrics.annual_cashflow)},
+  }};
+  for (const auto& [y, line] : results) FW_TRY(pdf.text(regular, 9.5, 24, y, line));
+  FW_TRY(pdf.close_layer());
+  return pdf.save();
+}
+
+// The sheet "Simulation": a header row, then the five figures and the four results.
+Status fill_workbook(lxw_workbook* workbook, const InvestmentProject& project, const InvestmentMetrics& metrics) {
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Simulation");
+  if (sheet == nullptr) return fail(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
+  lxw_format* header = workbook_add_format(workbook);
+  format_set_bold(header);
+  format_set_align(header, LXW_ALIGN_CENTER);
+  lxw_format* amount = workbook_add_format(workbook);
+  format_set_num_format(amount, "#,##0.00");
+
+  FW_TRY(check_xlsx(worksheet_write_string(sheet, 0, 0, "Indicateur", header)));
+  FW_TRY(check_xlsx(worksheet_write_string(sheet, 0, 1, "Valeur", header)));
+  const std::array<std::pair<const char*, double>, 9> lines{{
+      {"Prix d'achat", project.purchase_price},
+      {"Loyer annuel", project.annual_rent},
+      {"Charges annuelles", project.annual_charges},
+      {"Fiscalite annuelle", project.annual_tax},
+      {"Cout credit annuel", project.annual_loan_cost},
+      {"Rendement brut (%)", metrics.yield_gross_percent},
+      {"Rendement net (%)", metrics.yield_net_percent},
+      {"Cashflow mensuel", metrics.monthly_cashflow},
+      {"Cashflow annuel", metrics.annual_cashflow},
+  }};
+  lxw_row_t at = 1;
+  for (const auto& [label, value] : lines) {
+    FW_TRY(check_xlsx(worksheet_write_string(sheet, at, 0, label, nullptr)));
+    FW_TRY(check_xlsx(worksheet_write_number(sheet, at, 1, value, amount)));
+    ++at;
+  }
+  FW_TRY(check_xlsx(worksheet_set_column(sheet, 0, 0, 36, nullptr)));
+  FW_TRY(check_xlsx(worksheet_set_column(sheet, 1, 1, 18, nullptr)));
+  return {};
+}
+
+// The report folder and the file name, after the project's check.
+struct SimulationTarget {
+  std::filesystem::path folder;
+  std::string name;
+};
+
+Result<SimulationTarget> prepare_export(AppState& state, Database& db, const std::optional<std::string>& target_dir,
+                                        std::string_view extension) {
+  FW_TRY_ASSIGN(folder, resolve_report_dir(target_dir, db, state.default_documents_dir));
+  remove_abandoned_temp_files(folder, is_report_temp_file);
+  return SimulationTarget{folder, report_file_name(kFileStem, std::chrono::system_clock::now(), extension)};
+}
+
+}  // namespace
+
+Result<InvestmentMetrics> investment_metrics(const InvestmentProject& project) {
+  const double price = project.purchase_price;
+  if (!(price > 0)) return fail(std::string(kPrixNonPositif));
+  FW_TRY_ASSIGN(rent, Money::from_input(project.annual_rent));
+  FW_TRY_ASSIGN(charges, Money::from_input(project.annual_charges));
+  FW_TRY_ASSIGN(tax, Money::from_input(project.annual_tax));
+  FW_TRY_ASSIGN(loan, Money::from_input(project.annual_loan_cost));
+  const Money net_income = rent - charges - tax - loan;
+  return InvestmentMetrics{
+      round_cents(project.annual_rent / price * 100),
+      round_cents(net_income.euros() / price * 100),
+      net_income.scaled(1, 12).euros(),
+      net_income.euros(),
+  };
+}
+
+Result<InvestmentMetrics> compute_investment_metrics(AppState& /*state*/, double purchase_price, double annual_rent,
+                                                     double annual_charges, double annual_tax,
+                                                     double annual_loan_cost) {
+  return investment_metrics({purchase_price, annual_rent, annual_charges, annual_tax, annual_loan_cost});
+}
+
+Result<std::string> export_investment_simulation_pdf(AppState& state, double purchase_price, double annual_rent,
+                                                     double annual_charges, double annual_tax, double annual_loan_cost,
+                                                     std::optional<std::string> target_dir) {
+  const InvestmentProject project{purchase_price, annual_rent, annual_charges, annual_tax, annual_loan_cost};
+  FW_TRY_ASSIGN(metrics, investment_metrics(project));
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(target, prepare_export(state, *db, target_dir, ".pdf"));
+  FW_TRY_ASSIGN(bytes, render_pdf(project, metrics));
+  FW_TRY_ASSIGN(path, write_report_file(target.folder, target.name, bytes));
+  return path_text(path);
+}
+
+Result<std::string> export_investment_simulation_excel(AppState& state, double purchase_price, double annual_rent,
+                                                       double annual_charges, double annual_tax,
+                                                       double annual_loan_cost, std::optional<std::string> target_dir) {
+  const InvestmentProject project{purchase_price, annual_rent, annual_charges, annual_tax, annual_loan_cost};
+  FW_TRY_ASSIGN(metrics, investment_metrics(project));
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(target, prepare_export(state, *db, target_dir, ".xlsx"));
+  FW_TRY_ASSIGN(path, write_report_workbook(target.folder, target.name, [&](lxw_workbook* workbook) {
+                  return fill_workbook(workbook, project, metrics);
+                }));
+  return path_text(path);
+}
+
+}  // namespace fw

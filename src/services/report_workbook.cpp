@@ -1,0 +1,29 @@
+#include "services/report_workbook.hpp"
+
+#include "services/report_files.hpp"
+
+namespace fw {
+
+Status check_xlsx(lxw_error error) {
+  if (error != LXW_NO_ERROR) return fail(lxw_strerror(error));
+  return {};
+}
+
+Result<std::filesystem::path> write_report_workbook(const std::filesystem::path& folder, std::string name,
+                                                    const std::function<Status(lxw_workbook*)>& fill) {
+  FW_TRY_ASSIGN(file, ReportFile::create(folder, std::move(name)));
+  // The writer's working files stay in the report folder.
+  std::string work_dir = folder.string();
+  lxw_workbook_options options{};
+  options.tmpdir = work_dir.data();
+  lxw_workbook* workbook = workbook_new_opt(file.temp_path().c_str(), &options);
+  if (workbook == nullptr) return fail(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
+  // Closing saves; after a failed step the saved file is dropped with `file`.
+  const auto filled = fill(workbook);
+  const lxw_error saved = workbook_close(workbook);
+  FW_TRY(filled);
+  FW_TRY(check_xlsx(saved));
+  return file.publish();
+}
+
+}  // namespace fw

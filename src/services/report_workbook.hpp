@@ -1,0 +1,23 @@
+#pragma once
+// XLSX report files written with libxlsxwriter under a temporary name and
+// published as report_files does: never replacing a file, none left on failure.
+
+#include <xlsxwriter.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "util/result.hpp"
+
+namespace fw {
+
+// The writer's error text for a failed call.
+Status check_xlsx(lxw_error error);
+
+// Creates the workbook, lets `fill` add its sheets, saves it and publishes it
+// as the new file `name` of `folder`; answers its path.
+Result<std::filesystem::path> write_report_workbook(const std::filesystem::path& folder, std::string name,
+                                                    const std::function<Status(lxw_workbook*)>& fill);
+
+}  // namespace fw
