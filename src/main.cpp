@@ -1,4 +1,5 @@
-// Fenwara: the window by default, or the interface over HTTP with --serve.
+// Fenwara: the window by default, the window driven by a WebDriver server with
+// --automation, or the interface over HTTP with --serve.
 
 #include <charconv>
 #include <cstdlib>
@@ -14,7 +15,7 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: fenwara [--serve [--port N]]" << std::endl;
+  std::cerr << "usage: fenwara [--serve [--port N] | --automation]" << std::endl;
   return 2;
 }
 
@@ -22,11 +23,14 @@ int usage() {
 
 int main(int argc, char** argv) {
   bool serve = false;
+  bool automation = false;
   std::uint16_t port = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--serve") {
       serve = true;
+    } else if (arg == "--automation") {
+      automation = true;
     } else if (arg == "--port" && i + 1 < argc) {
       const std::string_view value = argv[++i];
       auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
@@ -35,7 +39,8 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  if (!serve) return fw::shell::run_window();
+  if (serve && automation) return usage();
+  if (!serve) return fw::shell::run_window(automation ? fw::shell::WindowMode::Automation : fw::shell::WindowMode::Desktop);
 
   auto state = fw::setup_app(fw::shell::platform_folders());
   if (!state) fw::fatal_stop("Failed to setup app: error encountered during setup hook: " + state.error());

@@ -8,7 +8,9 @@
 #include <pthread.h>
 #include <webkit2/webkit2.h>
 
+#include <array>
 #include <atomic>
+#include <charconv>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,7 @@
 #include "shell/opener.hpp"
 #include "shell/paths.hpp"
 #include "shell/pickers_gtk.hpp"
+#include "util/version.hpp"
 
 namespace fw::shell {
 
@@ -100,7 +103,9 @@ WindowContext build_context_on_helper_thread() {
 
 struct Shell {
   WindowContext context;
+  WindowMode mode = WindowMode::Desktop;
   GtkWidget* window = nullptr;
+  WebKitWebContext* web_context = nullptr;
   std::unique_ptr<AppState> state;
   std::unique_ptr<CommandWorker> worker;
   std::atomic<bool> closing{false};
@@ -298,7 +303,7 @@ GtkWidget* create_window(const WindowContext& context) {
   return window;
 }
 
-GtkWidget* create_web_view(Shell& shell) {
+WebKitWebContext* create_web_context(const Shell& shell) {
   // Page storage (the sidebar's keys among it) lives under the application data folder.
   const std::filesystem::path storage = shell.state->data_dir / "webview";
   WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
@@ -310,7 +315,10 @@ GtkWidget* create_web_view(Shell& shell) {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+  return web_context;
+}
 
+GtkWidget* create_web_view(Shell& shell, bool controlled_by_automation) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitUserScript* script =
       webkit_user_script_new(shell.context.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -323,18 +331,64 @@ GtkWidget* create_web_view(Shell& shell) {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // A driven window prints the page's console on standard output, where its tests read the errors.
+  if (controlled_by_automation) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
-                                            content, "settings", settings, nullptr));
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context,
+                                            "user-content-manager", content, "settings", settings,
+                                            "is-controlled-by-automation", controlled_by_automation, nullptr));
   g_object_unref(settings);
   g_object_unref(content);
-  g_object_unref(web_context);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   GdkRGBA splash;
   if (gdk_rgba_parse(&splash, kSplashColour)) webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &splash);
   if (std::getenv(kReportLocaleVariable))
     g_signal_connect(view, "load-changed", G_CALLBACK(report_page_locale), nullptr);
   return view;
+}
+
+// Puts the view in the window and loads the interface.
+void show_web_view(Shell& shell, GtkWidget* view) {
+  gtk_container_add(GTK_CONTAINER(shell.window), view);
+  gtk_widget_show(view);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), shell.context.start_uri.c_str());
+  gtk_widget_grab_focus(view);
+}
+
+// ---- automation (started with --automation only) ---------------------------
+
+// "1.0.0" as the three numbers the WebDriver server compares.
+std::array<guint64, 3> version_numbers(std::string_view version) {
+  std::array<guint64, 3> numbers{};
+  for (auto& number : numbers) {
+    const auto dot = version.find('.');
+    const std::string_view part = version.substr(0, dot);
+    std::from_chars(part.data(), part.data() + part.size(), number);
+    if (dot == std::string_view::npos) break;
+    version.remove_prefix(dot + 1);
+  }
+  return numbers;
+}
+
+// The session's one browsing context: the window's web view, marked as driven.
+WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (gtk_bin_get_child(GTK_BIN(shell->window))) return nullptr;  // one window, one view
+  GtkWidget* view = create_web_view(*shell, true);
+  // The driver's Close Window ends the program as closing the window would.
+  g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), shell->window);
+  show_web_view(*shell, view);
+  return WEBKIT_WEB_VIEW(view);
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "Fenwara");
+  const auto [major, minor, micro] = version_numbers(kAppVersion);
+  webkit_application_info_set_version(info, major, minor, micro);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), data);
 }
 
 // The ready hook: the window first, then the start-up hook, then the page.
@@ -353,17 +407,20 @@ gboolean on_ready(gpointer data) {
       });
   install_gtk_pickers();
 
-  GtkWidget* view = create_web_view(*shell);
-  gtk_container_add(GTK_CONTAINER(shell->window), view);
-  gtk_widget_show(view);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), shell->context.start_uri.c_str());
-  gtk_widget_grab_focus(view);
+  shell->web_context = create_web_context(*shell);
+  if (shell->mode == WindowMode::Automation) {
+    // The view comes when the WebDriver server opens its session.
+    webkit_web_context_set_automation_allowed(shell->web_context, TRUE);
+    g_signal_connect(shell->web_context, "automation-started", G_CALLBACK(on_automation_started), shell);
+  } else {
+    show_web_view(*shell, create_web_view(*shell, false));
+  }
   return G_SOURCE_REMOVE;
 }
 
 }  // namespace
 
-int run_window() {
+int run_window(WindowMode mode) {
   // Text in the desktop's language, numbers always in C form.
   gtk_disable_setlocale();
   std::setlocale(LC_ALL, "");
@@ -375,6 +432,7 @@ int run_window() {
   set_fatal_message_hook(show_fatal_dialog);
 
   Shell shell;
+  shell.mode = mode;
   shell.context = build_context_on_helper_thread();
   g_idle_add(on_ready, &shell);
   gtk_main();
@@ -384,6 +442,7 @@ int run_window() {
   close_gtk_pickers();
   set_picker_backend({});
   shell.worker.reset();
+  if (shell.web_context) g_object_unref(shell.web_context);
   return 0;
 }
 

@@ -2,7 +2,11 @@
 
 namespace fw::shell {
 
+// How the window is started: for a person, or for a WebDriver server that
+// drives it (`--automation` on the command line, nothing else turns it on).
+enum class WindowMode { Desktop, Automation };
+
 // Builds the window and runs the event loop; returns only on a fatal failure.
-int run_window();
+int run_window(WindowMode mode = WindowMode::Desktop);
 
 }  // namespace fw::shell

@@ -4,7 +4,7 @@
 
 namespace fw::shell {
 
-int run_window() {
+int run_window(WindowMode) {
   std::cerr << "Erreur au démarrage de l'application: this build has no window, use --serve" << std::endl;
   return 101;
 }
