@@ -107,6 +107,7 @@ export async function openWindow(): Promise<WindowApp> {
     driver = await new Builder().usingServer(url).withCapabilities(capabilities).build();
     await driver.manage().setTimeouts({ implicit: 0, script: 15_000 });
     await driver.wait(until.elementLocated(By.css('[data-testid=app-shell]')), 20_000);
+    await driver.wait(async () => (await driver.findElements(By.id('boot-splash'))).length === 0, 10_000, 'the boot splash stays');
   } catch (error) {
     await stopDriver();
     rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
@@ -151,7 +152,7 @@ export const find = (driver: WebDriver, css: string, timeout = 10_000): Promise<
 
 /** Waits for an element the selector finds whose text holds `text`, and returns it. */
 export const findWithText = (driver: WebDriver, css: string, text: string, timeout = 10_000): Promise<WebElement> =>
-  driver.wait(
+  driver.wait<WebElement>(
     () =>
       driver.executeScript<WebElement | null>(
         'return [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.includes(arguments[1])) ?? null',
@@ -169,6 +170,33 @@ export const alertWith = (driver: WebDriver, text: string) => findWithText(drive
 export const dismissNotifications = (driver: WebDriver) =>
   driver.executeScript('for (const b of document.querySelectorAll("[role=alert] button[aria-label=Dismiss]")) b.click()');
 
+const quoted = (text: string) => (text.includes('"') ? `'${text}'` : `"${text}"`);
+
+/** The box of the field captioned `caption` (a label around a caption and its control) within `scope`. */
+export const field = (scope: WebElement | WebDriver, caption: string): Promise<WebElement> =>
+  scope.findElement(By.xpath(`.//label[span[normalize-space(.)=${quoted(caption)}]]//*[self::input or self::select or self::textarea]`));
+
+/** Waits for the first element shown that the locator finds within `scope`. */
+export async function shown(scope: WebElement | WebDriver, locator: By, timeout = 10_000): Promise<WebElement> {
+  const driver = 'getDriver' in scope ? scope.getDriver() : scope;
+  return driver.wait<WebElement>(
+    async () => {
+      for (const element of await scope.findElements(locator)) if (await element.isDisplayed().catch(() => false)) return element;
+      return null;
+    },
+    timeout,
+    `nothing shown matches ${locator}`,
+  );
+}
+
+/** The button shown whose text is `text` within `scope`. */
+export const button = (scope: WebElement | WebDriver, text: string): Promise<WebElement> =>
+  shown(scope, By.xpath(`.//button[normalize-space(.)=${quoted(text)}]`));
+
+/** The first button shown whose text holds `text` within `scope`. */
+export const buttonWith = (scope: WebElement | WebDriver, text: string): Promise<WebElement> =>
+  shown(scope, By.xpath(`.//button[contains(normalize-space(.), ${quoted(text)})]`));
+
 /** Replaces the text of a box by typing, as a person would: select all, erase, type. */
 export async function type(box: WebElement, text: string): Promise<void> {
   await box.click();
@@ -184,4 +212,5 @@ export async function openPage(driver: WebDriver, label: string): Promise<void> 
   const search = await find(driver, 'input[placeholder="Rechercher une page... (Esc pour fermer)"]');
   await search.sendKeys(label, Key.ENTER);
   await find(driver, `[data-testid=page-content][data-page="${entry.page}"]`);
+  await driver.wait(async () => (await driver.findElements(By.css('[data-testid=command-palette]'))).length === 0, 5_000);
 }

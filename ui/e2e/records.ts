@@ -5,11 +5,14 @@ import { emptyForm } from '../pages/locataires/tenantModel';
 import { newLotForm } from '../pages/lots/lotModel';
 import type { Server } from './harness';
 
-export const addBuilding = (server: Server, fields: Partial<ImmeubleForm> = {}) =>
+/** What can call a command: the server of the browser tests, or the window's bridge. */
+type Caller = Pick<Server, 'call'>;
+
+export const addBuilding = (server: Caller, fields: Partial<ImmeubleForm> = {}) =>
   server.call<number>('create_immeuble', { form: { ...newBuildingForm(), ...fields } });
 
-export const addLot = (server: Server, fields: Partial<LotForm> = {}) =>
+export const addLot = (server: Caller, fields: Partial<LotForm> = {}) =>
   server.call<number>('create_lot', { form: { ...newLotForm(), ...fields } });
 
-export const addTenant = (server: Server, fields: Partial<LocataireForm> = {}) =>
+export const addTenant = (server: Caller, fields: Partial<LocataireForm> = {}) =>
   server.call<number>('create_locataire', { form: { ...emptyForm(), ...fields } });
