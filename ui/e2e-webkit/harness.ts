@@ -16,6 +16,8 @@ export interface WindowApp {
   call<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T>;
   /** Runs SQL on the window's database file, for data no command makes. */
   sql(statement: string): string;
+  /** The environment the driver started the program with. */
+  programEnvironment(): Record<string, string>;
   /** The page's console lines at the error level since the window started, uncaught errors among them. */
   consoleErrors(): string[];
   close(): Promise<void>;
@@ -131,6 +133,14 @@ export async function openWindow(): Promise<WindowApp> {
     sql(statement: string): string {
       const database = join(home, 'data', 'com.tolmerin.fenwara', 'fenwara.db');
       return execFileSync('sqlite3', ['-cmd', '.timeout 5000', database, statement], { encoding: 'utf8' }).trim();
+    },
+    programEnvironment() {
+      const program = descendantsOf(driverProcess.pid!).find((pid) =>
+        readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').includes('--automation'),
+      );
+      if (!program) throw new Error('the program is not running');
+      const pairs = readFileSync(`/proc/${program}/environ`, 'utf8').split('\0').filter(Boolean);
+      return Object.fromEntries(pairs.map((pair) => [pair.slice(0, pair.indexOf('=')), pair.slice(pair.indexOf('=') + 1)]));
     },
     consoleErrors: () => output.split('\n').filter((line) => CONSOLE_ERROR.test(line)),
     async close() {
