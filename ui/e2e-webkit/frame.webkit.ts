@@ -4,7 +4,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { By, Key } from 'selenium-webdriver';
 import { sidebarGroups } from '../shell/sidebarModel';
-import { find, openWindow, type, type WindowApp } from './harness';
+import { find, openWindow, splashGone, type, type WindowApp } from './harness';
 
 let app: WindowApp;
 
@@ -29,7 +29,7 @@ describe('the window', () => {
   it('boots on the dashboard and takes the splash away', async () => {
     expect(await title()).toBe('Tableau de bord');
     expect(await shownPage()).toBe('dashboard');
-    await app.driver.wait(async () => (await app.driver.findElements(By.id('boot-splash'))).length === 0, 10_000);
+    await splashGone(app.driver);
   });
 
   it('opens every sidebar page, with no error in the console', async () => {
@@ -61,6 +61,7 @@ describe('lock screen', () => {
     await app.call('save_app_password', { password: PASSWORD });
     await driver.navigate().refresh();
     await find(driver, '[data-testid=lock-screen]');
+    await splashGone(driver);
     expect(await driver.findElements(By.css('[data-testid=app-shell]'))).toHaveLength(0);
 
     await (await field()).sendKeys('mauvais', Key.ENTER);

@@ -68,6 +68,10 @@ function descendantsOf(pid: number): number[] {
 
 const running = (pid: number) => existsSync(`/proc/${pid}`);
 
+/** Waits until the boot splash has left the page (it covers everything until the page is up). */
+export const splashGone = (driver: WebDriver) =>
+  driver.wait(async () => (await driver.findElements(By.id('boot-splash'))).length === 0, 10_000, 'the boot splash stays');
+
 /** The window on a fresh data folder, booted to its frame. */
 export async function openWindow(): Promise<WindowApp> {
   const home = mkdtempSync(join(tmpdir(), 'fenwara-webkit-'));
@@ -109,7 +113,7 @@ export async function openWindow(): Promise<WindowApp> {
     driver = await new Builder().usingServer(url).withCapabilities(capabilities).build();
     await driver.manage().setTimeouts({ implicit: 0, script: 15_000 });
     await driver.wait(until.elementLocated(By.css('[data-testid=app-shell]')), 20_000);
-    await driver.wait(async () => (await driver.findElements(By.id('boot-splash'))).length === 0, 10_000, 'the boot splash stays');
+    await splashGone(driver);
   } catch (error) {
     await stopDriver();
     rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
