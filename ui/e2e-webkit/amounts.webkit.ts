@@ -3,7 +3,7 @@
 // by name before anything is written. A number box here would store "12,50" as 0 on a C desktop.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { By, type WebElement } from 'selenium-webdriver';
-import type { Bail, Depense, Immeuble, Locataire, LoyerMensuel, Lot } from '../api';
+import type { Bail, ChargeExpense, Depense, Immeuble, Locataire, LoyerMensuel, Lot, Travaux } from '../api';
 import { addBuilding } from '../e2e/records';
 import { alertWith, button, buttonWith, dismissNotifications, field, find, findWithText, openPage, openWindow, type, type WindowApp } from './harness';
 
@@ -27,12 +27,18 @@ const TYPED = [
 const list = <T>(cmd: string, args: Record<string, unknown> = {}) => app.call<T[]>(cmd, args);
 
 /** Types text that is no number, submits, and checks the refusal names the field and nothing changed. */
-async function refusesUnread(box: WebElement, submit: WebElement, caption: string, stored: () => Promise<unknown>) {
+async function refusesUnread(
+  box: WebElement,
+  submit: WebElement,
+  caption: string,
+  stored: () => Promise<unknown>,
+  refusal = `« ${caption} » n'est pas un nombre.`,
+) {
   const before = JSON.stringify(await stored());
   await type(box, 'abc');
   expect(await box.getAttribute('aria-invalid')).toBe('true');
   await submit.click();
-  await alertWith(app.driver, `« ${caption} » n'est pas un nombre.`);
+  await alertWith(app.driver, refusal);
   expect(JSON.stringify(await stored())).toBe(before);
   await dismissNotifications(app.driver);
 }
@@ -152,5 +158,37 @@ describe('amount fields in the window', () => {
     await alertWith(app.driver, 'Dépense ajoutée');
     expect((await lines()).map((l) => [l.label, l.montant])).toEqual([['Clé perdue', 12.5]]);
     await findWithText(app.driver, '[data-testid=depense-list]', '12.50 €');
+  });
+
+  it('works form: planned and actual costs', async () => {
+    await openPage(app.driver, 'Travaux');
+    await (await buttonWith(app.driver, 'Nouveau chantier')).click();
+    const editor = await find(app.driver, '[data-testid=travaux-editor]');
+    await type(await editor.findElement(By.css('input[name=titre]')), 'Fuite cuisine');
+    await (await editor.findElement(By.css(`select[name=immeuble_id] option[value="${tilleuls}"]`))).click();
+    const works = () => list<Travaux>('list_travaux', { immeubleId: null, lotId: null, statut: null });
+    const planned = await editor.findElement(By.css('input[name=cout_prevu]'));
+    await refusesUnread(planned, await button(editor, 'Créer'), 'Coût prévu (€)', works);
+    await type(planned, TYPED[0][0]);
+    await type(await editor.findElement(By.css('input[name=cout_reel]')), TYPED[1][0]);
+    await (await button(editor, 'Créer')).click();
+    await alertWith(app.driver, 'Chantier créé');
+    expect((await works()).map((w) => [w.titre, w.cout_prevu, w.cout_reel])).toEqual([['Fuite cuisine', 1234.56, 430.5]]);
+    await dismissNotifications(app.driver);
+  });
+
+  it('charges form: an invoice amount and its recoverable share', async () => {
+    await openPage(app.driver, 'Charges');
+    const form = await find(app.driver, '[data-testid=expense-form]');
+    await type(await form.findElement(By.css('input[name=expenseSupplier]')), 'Eaux de Lyon');
+    const expenses = () => list<ChargeExpense>('list_charge_expenses');
+    const amount = await field(form, 'Montant TTC (€)');
+    await refusesUnread(amount, await button(form, 'Ajouter la dépense'), 'Montant TTC (€)', expenses, "Montant TTC (€) : « abc » n'est pas un nombre.");
+    await type(amount, TYPED[2][0]);
+    await type(await field(form, 'Part récupérable (0 à 1)'), '0,5');
+    await (await button(form, 'Ajouter la dépense')).click();
+    await alertWith(app.driver, 'Dépense ajoutée');
+    expect((await expenses()).map((e) => [e.amount, e.recoverable_ratio])).toEqual([[12.5, 0.5]]);
+    expect(app.consoleErrors()).toEqual([]);
   });
 });
