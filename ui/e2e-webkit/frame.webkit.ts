@@ -51,6 +51,12 @@ describe('the window', () => {
   });
 });
 
+describe('automation', () => {
+  it('is refused to a window started without --automation', async () => {
+    await expect(openWindow([])).rejects.toThrow(/SessionNotCreatedError/);
+  });
+});
+
 describe('lock screen', () => {
   const PASSWORD = 'Clé secrète';
   const field = () => find(app.driver, '[data-testid=lock-screen] input[name=password]');

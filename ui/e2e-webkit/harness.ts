@@ -72,8 +72,8 @@ const running = (pid: number) => existsSync(`/proc/${pid}`);
 export const splashGone = (driver: WebDriver) =>
   driver.wait(async () => (await driver.findElements(By.id('boot-splash'))).length === 0, 10_000, 'the boot splash stays');
 
-/** The window on a fresh data folder, booted to its frame. */
-export async function openWindow(): Promise<WindowApp> {
+/** The window on a fresh data folder, booted to its frame; `args` are the program's arguments. */
+export async function openWindow(args = ['--automation']): Promise<WindowApp> {
   const home = mkdtempSync(join(tmpdir(), 'fenwara-webkit-'));
   const port = await freePort();
   // The driver starts the program with its own environment: a C-locale desktop, data under `home`.
@@ -95,12 +95,23 @@ export async function openWindow(): Promise<WindowApp> {
   driverProcess.stdout?.on('data', (chunk) => (output += String(chunk)));
   driverProcess.stderr?.on('data', (chunk) => (output += String(chunk)));
   const url = `http://127.0.0.1:${port}`;
-  const stopDriver = async () => {
+  // The program and WebKit's processes end when the session does; they write caches until then.
+  const stopAll = async (programs: number[], patience: number) => {
+    const deadline = Date.now() + patience;
+    while (programs.some(running) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+    for (const pid of programs.filter(running)) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // ended meanwhile
+      }
+    }
     if (driverProcess.exitCode === null) {
       const exited = new Promise((done) => driverProcess.once('exit', done));
       driverProcess.kill('SIGTERM');
       await exited;
     }
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   };
 
   let driver: WebDriver;
@@ -108,15 +119,14 @@ export async function openWindow(): Promise<WindowApp> {
     await waitForDriver(url, driverProcess, () => output);
     const capabilities = new Capabilities({
       browserName: 'Fenwara',
-      'webkitgtk:browserOptions': { binary: fenwaraBinary(), args: ['--automation'] },
+      'webkitgtk:browserOptions': { binary: fenwaraBinary(), args },
     });
     driver = await new Builder().usingServer(url).withCapabilities(capabilities).build();
     await driver.manage().setTimeouts({ implicit: 0, script: 15_000 });
     await driver.wait(until.elementLocated(By.css('[data-testid=app-shell]')), 20_000);
     await splashGone(driver);
   } catch (error) {
-    await stopDriver();
-    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    await stopAll(descendantsOf(driverProcess.pid!), 0);
     throw new Error(`${String(error)}\n${output}`);
   }
 
@@ -148,14 +158,9 @@ export async function openWindow(): Promise<WindowApp> {
     },
     consoleErrors: () => output.split('\n').filter((line) => CONSOLE_ERROR.test(line)),
     async close() {
-      // The program and WebKit's processes end when the session does; they write caches until then.
-      const programs = driverProcess.pid ? descendantsOf(driverProcess.pid) : [];
+      const programs = descendantsOf(driverProcess.pid!);
       await driver.quit().catch(() => undefined);
-      const deadline = Date.now() + 5_000;
-      while (programs.some(running) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
-      for (const pid of programs.filter(running)) process.kill(pid, 'SIGKILL');
-      await stopDriver();
-      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+      await stopAll(programs, 5_000);
     },
   };
 }
