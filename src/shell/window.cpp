@@ -37,7 +37,7 @@ namespace {
 
 constexpr const char* kScheme = "fenwara";
 constexpr std::string_view kAppOrigin = "fenwara://app/";
-constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
+constexpr std::size_t kContextStackBytes = std::size_t{8} * 1024 * 1024;
 // The boot splash's background: the window and the web view show it from the
 // first frame, before the page has painted anything.
 constexpr const char* kSplashColour = "#f8fafc";
@@ -81,7 +81,7 @@ WindowContext build_context_on_helper_thread() {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setstacksize(&attributes, kContextStackBytes);
-  pthread_t thread;
+  pthread_t thread{};
   const int rc = pthread_create(
       &thread, &attributes,
       [](void* data) -> void* {

@@ -102,6 +102,18 @@ TEST_F(StartupTest, AFailingAutomaticBackupIsReportedAndStartUpGoesOn) {
   EXPECT_NE(child.error_output().find("Auto-backup skipped: "), std::string::npos);
 }
 
+TEST_F(StartupTest, AutomationIsForTheWindowOnlyAndAnUnknownArgumentIsRefused) {
+  // --automation lets a WebDriver server drive the window; with --serve it means nothing.
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--serve", "--automation"}, {"--automation", "--serve", "--port", "0"}, {"--automation=1"}}) {
+    SCOPED_TRACE(args.front() + " " + args.back());
+    ChildProcess child(fenwara_binary(), args, env());
+    EXPECT_EQ(child.wait(20s), 2);
+    EXPECT_NE(child.error_output().find("usage: fenwara [--serve [--port N] | --automation]"), std::string::npos);
+    EXPECT_FALSE(fs::exists(data()));
+  }
+}
+
 TEST_F(StartupTest, StartRemovesTheCopiesAndReceiptsLeftHalfWritten) {
   const fs::path documents = home() / "Docs/Fenwara";
   fs::create_directories(documents / "backups");
