@@ -7,7 +7,7 @@ import {
   type BailOption,
   type RentRevisionPreview,
 } from '../../api';
-import { AmountField, Field, NumberField } from '../../shell/fields';
+import { AmountField, AmountForm, Field, NumberField } from '../../shell/fields';
 import { dayKey } from '../../shell/format';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
 import { QUARTERS, leaseOptionLabel, previewLines } from './revisionModel';
@@ -77,27 +77,29 @@ export function RentRevisionPage() {
     <div class="grid grid-cols-1 gap-6 xl:grid-cols-2">
       <section class="card" data-testid="irl-index">
         <CardTitle>Mise à jour indice IRL</CardTitle>
-        <div class="grid grid-cols-1 gap-3 md:grid-cols-3">
-          <NumberField label="Année" name="year" value={year} onChange={setYear} />
-          <Field label="Trimestre">
-            <select class="input" name="quarter" value={String(quarter)} onChange={(e) => setQuarter(Number(e.currentTarget.value))}>
-              {QUARTERS.map((q) => (
-                <option key={q} value={String(q)}>{`T${q}`}</option>
-              ))}
-            </select>
-          </Field>
-          <AmountField label="Valeur" name="value" value={value} onChange={setValue} />
-        </div>
-        <div class="mt-4">
-          <button type="button" class="btn-primary" onClick={() => void saveIndex()}>
-            Enregistrer indice
-          </button>
-        </div>
+        <AmountForm onSubmit={() => void saveIndex()}>
+          <div class="grid grid-cols-1 gap-3 md:grid-cols-3">
+            <NumberField label="Année" name="year" value={year} onChange={setYear} />
+            <Field label="Trimestre">
+              <select class="input" name="quarter" value={String(quarter)} onChange={(e) => setQuarter(Number(e.currentTarget.value))}>
+                {QUARTERS.map((q) => (
+                  <option key={q} value={String(q)}>{`T${q}`}</option>
+                ))}
+              </select>
+            </Field>
+            <AmountField label="Valeur" name="value" value={value} onChange={setValue} />
+          </div>
+          <div class="mt-4">
+            <button type="submit" class="btn-primary">
+              Enregistrer indice
+            </button>
+          </div>
+        </AmountForm>
       </section>
 
       <section class="card" data-testid="rent-revision">
         <CardTitle>Révision d'un bail</CardTitle>
-        <div class="space-y-3">
+        <AmountForm class="space-y-3" onSubmit={() => void simulate()}>
           <Field label="Bail">
             <select
               class="input"
@@ -121,7 +123,7 @@ export function RentRevisionPage() {
             <input class="input" type="date" name="effectiveDate" value={effectiveDate} onInput={(e) => setEffectiveDate(e.currentTarget.value)} />
           </Field>
           <div class="flex gap-2">
-            <button type="button" class="btn-secondary" onClick={() => void simulate()}>
+            <button type="submit" class="btn-secondary">
               Simuler
             </button>
             <button type="button" class="btn-primary" onClick={() => void apply()}>
@@ -135,7 +137,7 @@ export function RentRevisionPage() {
               ))}
             </div>
           ) : null}
-        </div>
+        </AmountForm>
       </section>
     </div>
   );
