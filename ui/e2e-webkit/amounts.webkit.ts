@@ -133,8 +133,8 @@ describe('amount fields in the window', () => {
     await month.sendKeys('mars', '\uE004', '2025');
     expect(await month.getAttribute('value')).toBe('2025-03');
     await (await saisie.findElement(By.xpath('.//label[contains(., "Paiement complet du loyer reçu")]//input'))).click();
-    const caf = await saisie.findElement(By.css('[name=montantCaf]'));
-    const partial = await saisie.findElement(By.css('[name=montantPartiel]'));
+    const caf = await find(app.driver, '[data-testid=saisie-mensuelle] [name=montantCaf]');
+    const partial = await find(app.driver, '[data-testid=saisie-mensuelle] [name=montantPartiel]');
     await type(caf, TYPED[0][0]);
     await type(partial, TYPED[1][0]);
     const rows = () => list<LoyerMensuel>('list_loyers', { locataireId: null, mois: null });
@@ -189,6 +189,20 @@ describe('amount fields in the window', () => {
     await (await button(form, 'Ajouter la dépense')).click();
     await alertWith(app.driver, 'Dépense ajoutée');
     expect((await expenses()).map((e) => [e.amount, e.recoverable_ratio])).toEqual([[12.5, 0.5]]);
+    await dismissNotifications(app.driver);
+  });
+
+  it('rent revision: an index value', async () => {
+    await openPage(app.driver, 'Révision des loyers');
+    const card = await find(app.driver, '[data-testid=irl-index]');
+    await type(await field(card, 'Année'), '2024');
+    const indexes = () => list<{ year: number; value: number }>('list_irl_indexes');
+    const value = await field(card, 'Valeur');
+    await refusesUnread(value, await button(card, 'Enregistrer indice'), 'Valeur', indexes);
+    await type(value, '143,46');
+    await (await button(card, 'Enregistrer indice')).click();
+    await alertWith(app.driver, 'Indice IRL enregistré.');
+    expect((await indexes()).map((i) => [i.year, i.value])).toEqual([[2024, 143.46]]);
     expect(app.consoleErrors()).toEqual([]);
   });
 });
