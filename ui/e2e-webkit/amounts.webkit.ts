@@ -162,7 +162,9 @@ describe('amount fields in the window', () => {
 
   it('works form: planned and actual costs', async () => {
     await openPage(app.driver, 'Travaux');
-    await (await buttonWith(app.driver, 'Nouveau chantier')).click();
+    // The list first, as a person sees it, then the button above it.
+    await findWithText(app.driver, '[data-testid=travaux-page]', 'Aucun travail');
+    await (await buttonWith(await find(app.driver, '[data-testid=travaux-page]'), 'Nouveau chantier')).click();
     const editor = await find(app.driver, '[data-testid=travaux-editor]');
     await type(await editor.findElement(By.css('input[name=titre]')), 'Fuite cuisine');
     await (await editor.findElement(By.css(`select[name=immeuble_id] option[value="${tilleuls}"]`))).click();
