@@ -1,6 +1,6 @@
 // Starts the real window (`fenwara --automation`) through WebKitGTK's WebDriver server, on a
 // fresh data folder and a C-locale desktop, and drives it with selenium-webdriver.
-import { type ChildProcess, execFileSync, spawn } from 'node:child_process';
+import { type ChildProcess, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -14,8 +14,6 @@ export interface WindowApp {
   home: string;
   /** Calls a command through the page's bridge, as the page would; rejects with the error text. */
   call<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T>;
-  /** Runs SQL on the window's database file, for data no command makes. */
-  sql(statement: string): string;
   /** The environment the driver started the program with. */
   programEnvironment(): Record<string, string>;
   /** The page's console lines at the error level since the window started, uncaught errors among them. */
@@ -143,10 +141,6 @@ export async function openWindow(args = ['--automation']): Promise<WindowApp> {
       )) as { value?: T; error?: string };
       if (answer.error !== undefined) throw answer.error;
       return answer.value as T;
-    },
-    sql(statement: string): string {
-      const database = join(home, 'data', 'com.tolmerin.fenwara', 'fenwara.db');
-      return execFileSync('sqlite3', ['-cmd', '.timeout 5000', database, statement], { encoding: 'utf8' }).trim();
     },
     programEnvironment() {
       const program = descendantsOf(driverProcess.pid!).find((pid) =>
