@@ -132,7 +132,13 @@ describe('amount fields in the window', () => {
     await app.driver.executeScript('arguments[0].focus()', month);
     await month.sendKeys('mars', '\uE004', '2025');
     expect(await month.getAttribute('value')).toBe('2025-03');
-    await (await saisie.findElement(By.xpath('.//label[contains(., "Paiement complet du loyer reçu")]//input'))).click();
+    // Unchecked until the partial payment box shows: the month's row, once loaded, sets the box anew.
+    const complete = await saisie.findElement(By.xpath('.//label[contains(., "Paiement complet du loyer reçu")]//input'));
+    await app.driver.wait(async () => {
+      if (await complete.isSelected()) await complete.click();
+      await app.driver.sleep(100);
+      return (await saisie.findElements(By.css('[name=montantPartiel]'))).length > 0;
+    }, 10_000);
     const caf = await find(app.driver, '[data-testid=saisie-mensuelle] [name=montantCaf]');
     const partial = await find(app.driver, '[data-testid=saisie-mensuelle] [name=montantPartiel]');
     await type(caf, TYPED[0][0]);
