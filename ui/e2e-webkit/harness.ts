@@ -89,6 +89,9 @@ export async function openWindow(args = ['--automation']): Promise<WindowApp> {
     },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
+  // A test run that ends early leaves no driver behind.
+  const stopAtExit = () => driverProcess.kill('SIGKILL');
+  process.once('exit', stopAtExit);
   let output = '';
   driverProcess.stdout?.on('data', (chunk) => (output += String(chunk)));
   driverProcess.stderr?.on('data', (chunk) => (output += String(chunk)));
@@ -109,6 +112,7 @@ export async function openWindow(args = ['--automation']): Promise<WindowApp> {
       driverProcess.kill('SIGTERM');
       await exited;
     }
+    process.off('exit', stopAtExit);
     rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   };
 
