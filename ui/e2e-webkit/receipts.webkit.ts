@@ -4,7 +4,7 @@ import { existsSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { By, Key } from 'selenium-webdriver';
 import type { Quittance } from '../api';
-import { addTenant } from '../e2e/records';
+import { addTenant, saveLandlord } from '../e2e/records';
 import { alertWith, button, find, findWithText, openPage, openWindow, type WindowApp } from './harness';
 
 let app: WindowApp;
@@ -12,20 +12,7 @@ let durand: number;
 
 beforeAll(async () => {
   app = await openWindow();
-  await app.call('save_bailleur', {
-    bailleur: {
-      id: 0,
-      nom: 'Claire Martin',
-      societe: '',
-      adresse: '8 place de la Mairie',
-      codepostal: '69003',
-      ville: 'Lyon',
-      siret: '',
-      email: '',
-      telephone: '',
-      signature_path: '',
-    },
-  });
+  await saveLandlord(app);
   durand = await addTenant(app, {
     nom: 'Élodie Durand',
     adresse: '12 rue des Écoles',

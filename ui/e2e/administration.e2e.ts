@@ -4,7 +4,7 @@ import type { Dialog, Page, Route } from 'playwright-core';
 import { UPDATE_MANIFEST_URL } from '../pages/misesajour/updateModel';
 import { alertWith, dismissNotifications, openApp, openPage, type App } from './app';
 import { snapshot } from './harness';
-import { addBuilding, addLot, addTenant } from './records';
+import { addBuilding, addLot, addTenant, saveLandlord } from './records';
 
 describe('onboarding page', () => {
   let app: App;
@@ -42,20 +42,7 @@ describe('onboarding page', () => {
 
   it('with every step done records "bail", 7, "completed"', async () => {
     const { server } = app;
-    await server.call('save_bailleur', {
-      bailleur: {
-        id: 0,
-        nom: 'Claire Martin',
-        societe: '',
-        adresse: '8 place de la Mairie',
-        codepostal: '69003',
-        ville: 'Lyon',
-        siret: '',
-        email: 'claire.martin@exemple.fr',
-        telephone: '',
-        signature_path: '',
-      },
-    });
+    await saveLandlord(server, { email: 'claire.martin@exemple.fr' });
     await server.call('save_smtp_config', {
       config: {
         server: 'smtp.exemple.fr',

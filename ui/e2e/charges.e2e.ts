@@ -4,7 +4,7 @@ import type { Dialog, Page } from 'playwright-core';
 import type { ChargeExpense, ChargeRegularization } from '../api';
 import { dismissNotifications, openApp, openPage, type App } from './app';
 import { snapshot, type Server } from './harness';
-import { addBuilding, addLot, addTenant } from './records';
+import { addBuilding, addLot, addTenant, saveLandlord } from './records';
 
 let server: Server;
 let page: Page;
@@ -20,20 +20,7 @@ beforeAll(async () => {
     },
   });
   ({ server, page } = app);
-  await server.call('save_bailleur', {
-    bailleur: {
-      id: 0,
-      nom: 'Claire Martin',
-      societe: '',
-      adresse: '8 place de la Mairie',
-      codepostal: '69003',
-      ville: 'Lyon',
-      siret: '',
-      email: '',
-      telephone: '',
-      signature_path: '',
-    },
-  });
+  await saveLandlord(server);
   const building = await addBuilding(server, { nom: 'Les Tilleuls' });
   await addLot(server, { immeuble_id: building, reference_code: 'A1', surface: 50 });
   const b2 = await addLot(server, { immeuble_id: building, reference_code: 'B2', surface: 30 });

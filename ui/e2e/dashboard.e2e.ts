@@ -3,7 +3,7 @@ import type { Page } from 'playwright-core';
 import { monthKey } from '../shell/format';
 import { openApp, openPage, type App } from './app';
 import { snapshot, type Server } from './harness';
-import { addBuilding, addLot, addTenant } from './records';
+import { addBuilding, addLot, addTenant, saveLandlord } from './records';
 
 let app: App;
 let page: Page;
@@ -101,20 +101,7 @@ describe('dashboard', () => {
           commentaire: null,
         },
       });
-    await server.call('save_bailleur', {
-      bailleur: {
-        id: 0,
-        nom: 'Claire Martin',
-        societe: '',
-        adresse: '8 place de la Mairie',
-        codepostal: '69003',
-        ville: 'Lyon',
-        siret: '',
-        email: '',
-        telephone: '',
-        signature_path: '',
-      },
-    });
+    await saveLandlord(server);
     await pay(dupont, previous, 750);
     await pay(bernard, previous, 480);
     await pay(dupont, mois, 750);

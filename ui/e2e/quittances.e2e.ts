@@ -5,7 +5,7 @@ import type { Dialog, Page } from 'playwright-core';
 import type { Quittance } from '../api';
 import { alertWith, dismissNotifications, openApp, openPage, type App } from './app';
 import { snapshot, type Server } from './harness';
-import { addTenant } from './records';
+import { addTenant, saveLandlord } from './records';
 import { SMTP_PASSWORD, SMTP_USER, startSmtpServer, trustingBundle, type SmtpServer } from './smtpServer';
 
 // The test SMTP server listens on port 587 and its CA is trusted through a private
@@ -37,20 +37,7 @@ beforeAll(async () => {
   });
   ({ server, page } = app);
 
-  await server.call('save_bailleur', {
-    bailleur: {
-      id: 0,
-      nom: 'Claire Martin',
-      societe: '',
-      adresse: '8 place de la Mairie',
-      codepostal: '69003',
-      ville: 'Lyon',
-      siret: '',
-      email: SMTP_USER,
-      telephone: '',
-      signature_path: '',
-    },
-  });
+  await saveLandlord(server, { email: SMTP_USER });
   const tenant = (nom: string, email: string) =>
     addTenant(server, {
       nom,

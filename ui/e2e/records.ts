@@ -1,5 +1,5 @@
 // Records made through the commands, as the pages would send them, for the pages to show.
-import type { ImmeubleForm, LocataireForm, LotForm } from '../api';
+import type { Bailleur, ImmeubleForm, LocataireForm, LotForm } from '../api';
 import { newBuildingForm } from '../pages/immeubles/buildingModel';
 import { emptyForm } from '../pages/locataires/tenantModel';
 import { newLotForm } from '../pages/lots/lotModel';
@@ -16,3 +16,21 @@ export const addLot = (server: Caller, fields: Partial<LotForm> = {}) =>
 
 export const addTenant = (server: Caller, fields: Partial<LocataireForm> = {}) =>
   server.call<number>('create_locataire', { form: { ...emptyForm(), ...fields } });
+
+/** The landlord Claire Martin of Lyon, with what a test needs changed. */
+export const saveLandlord = (server: Caller, fields: Partial<Bailleur> = {}) =>
+  server.call<null>('save_bailleur', {
+    bailleur: {
+      id: 0,
+      nom: 'Claire Martin',
+      societe: '',
+      adresse: '8 place de la Mairie',
+      codepostal: '69003',
+      ville: 'Lyon',
+      siret: '',
+      email: '',
+      telephone: '',
+      signature_path: '',
+      ...fields,
+    },
+  });

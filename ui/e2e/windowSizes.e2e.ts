@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { dismissNotifications, openApp, openPage, type App } from './app';
 import { snapshot, type Server } from './harness';
-import { addBuilding, addLot, addTenant } from './records';
+import { addBuilding, addLot, addTenant, saveLandlord } from './records';
 
 let app: App;
 let server: Server;
@@ -18,9 +18,7 @@ const NARROW = { width: 1024, height: 700 };
 beforeAll(async () => {
   app = await openApp();
   ({ server, page } = app);
-  await server.call('save_bailleur', {
-    bailleur: { id: 0, nom: 'Claire Martin', societe: '', adresse: '8 place de la Mairie', codepostal: '69003', ville: 'Lyon', siret: '', email: '', telephone: '', signature_path: '' },
-  });
+  await saveLandlord(server);
   // Enough rows that, in the narrow window, the detail under the list starts below the fold.
   const buildings: number[] = [];
   for (let i = 1; i <= 12; i++) buildings.push(await addBuilding(server, { nom: `Résidence ${String(i).padStart(2, '0')}` }));
