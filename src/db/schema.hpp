@@ -3,6 +3,7 @@
 // migration statements run after it, each alone, their outcomes ignored,
 // then the program's added indexes and columns.
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -18,5 +19,9 @@ std::span<const std::string_view> migration_statements();
 // Indexes and columns the program's own queries need, run after the
 // migrations, each alone; every one can run again without effect.
 std::span<const std::string_view> added_statements();
+
+// A sum of the texts of the script, the migrations and the added statements,
+// computed at compile time: it changes whenever any of them changes.
+std::uint64_t schema_fingerprint();
 
 }  // namespace fw::db
