@@ -1,7 +1,8 @@
 #pragma once
-// The database schema: the schema script run at every opening, the
-// migration statements run after it, each alone, their outcomes ignored,
-// then the program's added indexes and columns.
+// The database schema: the schema script, the migration statements run after
+// it, each alone, their outcomes ignored, then the program's added indexes and
+// columns; an opening runs them when the file's stored version is not the
+// program's (see schema_fingerprint).
 
 #include <cstdint>
 #include <span>

@@ -132,15 +132,23 @@ std::string dump_compact(const Json& value) {
 }
 
 void write_json_string(std::string& out, std::string_view text) {
-  if (!is_valid_utf8(text)) {
-    out += dump_compact(Json(std::string(text)));
-    return;
-  }
   static constexpr char kHex[] = "0123456789abcdef";
+  const std::size_t start = out.size();
   out += '"';
   std::size_t run = 0;  // start of the bytes copied as they are
+  bool checked = false;  // whether the text past its ASCII start is known valid UTF-8
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      // Only valid UTF-8 is written here; the library replaces what is not.
+      if (!checked && !is_valid_utf8(text.substr(i))) {
+        out.resize(start);
+        out += dump_compact(Json(std::string(text)));
+        return;
+      }
+      checked = true;
+      continue;
+    }
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     out.append(text.data() + run, i - run);
     run = i + 1;
