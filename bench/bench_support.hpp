@@ -19,10 +19,13 @@ Database open_bench_database(const std::filesystem::path& file);
 // The state on `folder`/fenwara.db, with `documents` as the documents folder.
 std::unique_ptr<AppState> open_bench_state(const std::filesystem::path& folder, const std::filesystem::path& documents);
 
-// Registers "label: numerator / denominator" to be printed at the end.
-bool register_ratio(const std::string& label, const std::string& numerator, const std::string& denominator);
+// Registers "label: numerator / denominator" (times `scale`) to be printed at the end.
+bool register_ratio(const std::string& label, const std::string& numerator, const std::string& denominator,
+                    double scale = 1);
 
 }  // namespace fw::bench
 
 #define FW_BENCH_RATIO(id, label, numerator, denominator) \
   static const bool fw_ratio_##id = ::fw::bench::register_ratio(label, numerator, denominator)
+#define FW_BENCH_SCALED_RATIO(id, label, numerator, denominator, scale) \
+  static const bool fw_ratio_##id = ::fw::bench::register_ratio(label, numerator, denominator, scale)

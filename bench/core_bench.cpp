@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench_support.hpp"
+#include "commands/locataire.hpp"
 #include "commands/owners.hpp"
 #include "lib/dispatcher.hpp"
 #include "services/database.hpp"
@@ -83,12 +84,32 @@ void BM_DirectListOwners(benchmark::State& state) {
   }
 }
 
+void BM_DispatchListLocataires(benchmark::State& state) {
+  auto& app = app_state();
+  for (auto _ : state) {
+    auto result = fw::invoke_command(&app, "list_locataires", "{}");
+    benchmark::DoNotOptimize(result);
+  }
+}
+
+void BM_DirectListLocataires(benchmark::State& state) {
+  auto& app = app_state();
+  for (auto _ : state) {
+    auto result = fw::list_locataires(app);
+    benchmark::DoNotOptimize(result);
+  }
+}
+
 BENCHMARK(BM_OpenDatabase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DispatchListOwners)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DirectListOwners)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DispatchListLocataires)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DirectListLocataires)->Unit(benchmark::kMicrosecond);
 
 FW_BENCH_RATIO(open, "open_database / bare open + WAL", "BM_OpenDatabase", "BM_BareOpen");
 FW_BENCH_RATIO(dispatch, "dispatch list_owners / direct call", "BM_DispatchListOwners", "BM_DirectListOwners");
+FW_BENCH_RATIO(dispatch_locataires, "dispatch list_locataires of 500 tenants / direct call",
+               "BM_DispatchListLocataires", "BM_DirectListLocataires");
 
 }  // namespace

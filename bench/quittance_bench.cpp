@@ -18,20 +18,22 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kTenants = 300;
+constexpr int kManyTenants = 5000;
 constexpr const char* kMonth = "2024-03";
 
 struct ReceiptDatabase {
   fs::path folder;
   std::unique_ptr<fw::AppState> state;
 
-  ReceiptDatabase() : folder(fw::bench::fresh_folder("fenwara-bench-quittance")) {
+  explicit ReceiptDatabase(int tenants = kTenants)
+      : folder(fw::bench::fresh_folder("fenwara-bench-quittance-" + std::to_string(tenants))) {
     state = fw::bench::open_bench_state(folder, folder / "Documents");
     auto& conn = state->connection;
     auto tx = conn.begin_immediate();
     (void)conn.exec(R"sql(
       INSERT INTO bailleur (owner_id, nom, societe, adresse, codepostal, ville, siret)
       VALUES (1, 'Jean Dupré', 'SCI Les Tilleuls', '3 rue des Écoles', '75005', 'Paris', '123 456 789 00012'))sql");
-    for (int i = 0; i < kTenants; ++i) {
+    for (int i = 0; i < tenants; ++i) {
       (void)conn.exec(R"sql(
         INSERT INTO locataire (nom, adresse, codepostal, ville, logement, email, loyer, charges, owner_id)
         VALUES (?1, '12 avenue Foch', '69006', 'Lyon', 'Appartement 3B', 'zoe@example.test', 650, 50, 1))sql",
@@ -53,6 +55,11 @@ struct ReceiptDatabase {
 
 ReceiptDatabase& receipt_database() {
   static ReceiptDatabase database;
+  return database;
+}
+
+ReceiptDatabase& large_receipt_database() {
+  static ReceiptDatabase database(kManyTenants);
   return database;
 }
 
@@ -86,6 +93,18 @@ void BM_GenerateAllForMonth(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * kTenants);
+}
+
+void BM_GenerateAllForMonth5000(benchmark::State& state) {
+  auto& database = large_receipt_database();
+  for (auto _ : state) {
+    auto generated = fw::generate_all_locataires_for_mois(*database.state, kMonth);
+    if (!generated || *generated != kManyTenants) {
+      state.SkipWithError(generated ? "wrong count" : generated.error().c_str());
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kManyTenants);
 }
 
 // The same page drawn by our renderer and written as the command writes it.
@@ -190,12 +209,16 @@ void BM_LibharuAlone(benchmark::State& state) {
 
 // Wall time: writing and syncing files is part of the work.
 BENCHMARK(BM_GenerateAllForMonth)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_GenerateAllForMonth5000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_RenderReceiptFiles)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_RenderReceiptInMemory)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_LibharuAlone)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 FW_BENCH_RATIO(quittance_all, "generate_all_locataires_for_mois, 300 tenants / libharu alone, 300 pages",
                "BM_GenerateAllForMonth/iterations:5/real_time", "BM_LibharuAlone/iterations:5/real_time");
+FW_BENCH_SCALED_RATIO(quittance_scale, "time per receipt, 5,000 tenants / 300 tenants",
+                      "BM_GenerateAllForMonth5000/iterations:1/real_time",
+                      "BM_GenerateAllForMonth/iterations:5/real_time", double(kTenants) / kManyTenants);
 FW_BENCH_RATIO(quittance_render, "receipt renderer writing 300 files / libharu alone, 300 pages",
                "BM_RenderReceiptFiles/iterations:5/real_time", "BM_LibharuAlone/iterations:5/real_time");
 FW_BENCH_RATIO(quittance_memory, "receipt renderer in memory / libharu alone writing files",

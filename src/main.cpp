@@ -44,5 +44,6 @@ int main(int argc, char** argv) {
 
   auto state = fw::setup_app(fw::shell::platform_folders());
   if (!state) fw::fatal_stop("Failed to setup app: error encountered during setup hook: " + state.error());
+  fw::run_daily_backup(**state);
   return fw::shell::run_serve(**state, port);
 }

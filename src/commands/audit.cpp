@@ -20,17 +20,25 @@ Result<AuditLogPage> get_audit_log(AppState& state, std::optional<std::int64_t> 
   std::optional<std::string> type_filter;
   if (entity_type && !entity_type->empty()) type_filter = *entity_type;
 
+  // Without a type, a constant test: the owner's (owner_id, timestamp, id)
+  // index then gives the order.
+  const std::string where =
+      std::string(" FROM audit_log WHERE owner_id = ?1") + (type_filter ? " AND entity_type = ?2" : " AND ?2 IS NULL");
   AuditLogPage page;
-  FW_TRY_ASSIGN(total, db->query_one<std::int64_t>(
-                           "SELECT COUNT(*) FROM audit_log WHERE owner_id = ?1 AND (?2 IS NULL OR entity_type = ?2)",
-                           owner, type_filter));
+  FW_TRY_ASSIGN(total, db->query_one<std::int64_t>("SELECT COUNT(*)" + where, owner, type_filter));
   page.total = total;
-  FW_TRY_ASSIGN(entries, db->query_all<AuditLogEntry>(R"sql(
-    SELECT id, timestamp, action, entity_type, entity_id, entity_label, details
-      FROM audit_log
-     WHERE owner_id = ?1 AND (?2 IS NULL OR entity_type = ?2)
-     ORDER BY timestamp DESC, id DESC
-     LIMIT ?3 OFFSET ?4)sql",
+  const std::string columns = "SELECT id, timestamp, action, entity_type, entity_id, entity_label, details";
+  if (start > total / 2 && start < total) {
+    // A page in the older half is read from the oldest end, then put newest first.
+    const std::int64_t end = std::min(total, start + page_size);
+    FW_TRY_ASSIGN(entries, db->query_all<AuditLogEntry>(
+                               columns + where + " ORDER BY timestamp ASC, id ASC LIMIT ?3 OFFSET ?4", owner,
+                               type_filter, end - start, total - end));
+    std::reverse(entries.begin(), entries.end());
+    page.entries = std::move(entries);
+    return page;
+  }
+  FW_TRY_ASSIGN(entries, db->query_all<AuditLogEntry>(columns + where + " ORDER BY timestamp DESC, id DESC LIMIT ?3 OFFSET ?4",
                                                       owner, type_filter, page_size, start));
   page.entries = std::move(entries);
   return page;

@@ -16,16 +16,18 @@ Result<std::vector<LoyerMensuel>> list_loyers(AppState& state, std::optional<std
   if (mois) FW_TRY(validate_mois(*mois));
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  return db->query_all<LoyerMensuel>(R"sql(
+  // A filter not given is a constant test, so that the planner can use the
+  // tenant and month indexes for the ones given.
+  std::string sql = R"sql(
     SELECT l.id, l.locataire_id, t.nom, l.mois, l.montant_locataire, l.montant_caf, l.paiement_date,
            l.paiement_moyen, l.total_depenses, l.total_du, l.total_percu, l.reste_a_charge, l.encours_cumule,
            l.commentaire
       FROM loyer_mensuel l JOIN locataire t ON t.id = l.locataire_id
-     WHERE t.owner_id = ?1 AND l.owner_id = ?1
-       AND (?2 IS NULL OR l.locataire_id = ?2)
-       AND (?3 IS NULL OR l.mois = ?3)
-     ORDER BY l.mois DESC, t.nom, l.id)sql",
-                                     owner, locataire_id, mois);
+     WHERE t.owner_id = ?1 AND l.owner_id = ?1)sql";
+  sql += locataire_id ? " AND l.locataire_id = ?2" : " AND ?2 IS NULL";
+  sql += mois ? " AND l.mois = ?3" : " AND ?3 IS NULL";
+  sql += " ORDER BY l.mois DESC, t.nom, l.id";
+  return db->query_all<LoyerMensuel>(sql, owner, locataire_id, mois);
 }
 
 Result<void> upsert_loyer(AppState& state, LoyerForm form) {

@@ -58,18 +58,20 @@ Result<std::vector<Quittance>> list_quittances(AppState& state, std::optional<st
                                                std::optional<std::string> annee) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  // A plain prefix: "%" or "_" in the year are characters, not LIKE wildcards.
-  return db->query_all<Quittance>(R"sql(
+  // A filter not given is a constant test, so that the planner can use the
+  // tenant's index when one is given. A plain prefix: "%" or "_" in the year
+  // are characters, not LIKE wildcards.
+  std::string sql = R"sql(
     SELECT q.id, q.locataire_id, l.nom, COALESCE(l.email, ''), q.mois, q.pdf_path, q.etat_id,
            COALESCE(e.label, '?'), q.date_gen, q.date_envoi, q.date_archivage
       FROM quittance q
       JOIN locataire l ON l.id = q.locataire_id
       LEFT JOIN etat_quittance_ref e ON e.id = q.etat_id
-     WHERE q.owner_id = ?1 AND l.owner_id = ?1
-       AND (?2 IS NULL OR q.locataire_id = ?2)
-       AND (?3 IS NULL OR substr(q.mois, 1, length(?3)) = ?3)
-     ORDER BY q.mois DESC, l.nom ASC)sql",
-                                  owner, locataire_id, annee);
+     WHERE q.owner_id = ?1 AND l.owner_id = ?1)sql";
+  sql += locataire_id ? " AND q.locataire_id = ?2" : " AND ?2 IS NULL";
+  sql += annee ? " AND substr(q.mois, 1, length(?3)) = ?3" : " AND ?3 IS NULL";
+  sql += " ORDER BY q.mois DESC, l.nom ASC";
+  return db->query_all<Quittance>(sql, owner, locataire_id, annee);
 }
 
 Result<void> set_quittance_state(AppState& state, std::int64_t id, std::string code) {
@@ -199,9 +201,12 @@ Result<std::int64_t> generate_all_locataires_for_mois(AppState& state, std::stri
     prepare_signature(*source);
     remove_abandoned_receipt_files(receipts_folder(source->documents));
   }
-  return run_batch(ids, "quittance(s) générée(s)", "locataire", [&](std::int64_t id) -> Status {
+  std::vector<Result<std::string>> results;
+  if (source) results = generate_receipts(state, *source, ids, mois);
+  std::size_t next = 0;
+  return run_batch(ids, "quittance(s) générée(s)", "locataire", [&](std::int64_t) -> Status {
     if (!source) return fail(source.error());
-    FW_TRY(generate_receipt(state, *source, id, mois));
+    FW_TRY(results[next++]);
     return {};
   });
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace fw::db {
 
@@ -761,6 +762,10 @@ constexpr auto kAddedStatements = std::to_array<std::string_view>({
     // The bank transaction a charge invoice was made from (its duplicate key): one invoice each.
     "ALTER TABLE charge_expense ADD COLUMN bank_txn_hash TEXT",
     "CREATE UNIQUE INDEX IF NOT EXISTS idx_charge_expense_bank_txn ON charge_expense(bank_txn_hash)",
+    // The receipt file-name look-up of each generated receipt.
+    "CREATE INDEX IF NOT EXISTS idx_quittance_pdf_path ON quittance(pdf_path)",
+    // The audit log's pages, newest first, of one owner.
+    "CREATE INDEX IF NOT EXISTS idx_audit_log_owner_time ON audit_log(owner_id, timestamp, id)",
 });
 
 }  // namespace
@@ -770,5 +775,27 @@ std::string_view schema_script() { return {kSchemaScript.data(), kSchemaScript.s
 std::span<const std::string_view> migration_statements() { return kMigrations; }
 
 std::span<const std::string_view> added_statements() { return kAddedStatements; }
+
+namespace {
+
+// FNV-1a over the script, every migration and every added statement, each
+// text followed by a zero byte so that moving text between two keeps no sum.
+constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
+
+constexpr std::uint64_t fold(std::uint64_t hash, std::string_view text) {
+  for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * kFnvPrime;
+  return hash * kFnvPrime;
+}
+
+constexpr std::uint64_t kSchemaFingerprint = [] {
+  std::uint64_t hash = fold(0xcbf29ce484222325ULL, {kSchemaScript.data(), kSchemaScript.size()});
+  for (std::string_view statement : kMigrations) hash = fold(hash, statement);
+  for (std::string_view statement : kAddedStatements) hash = fold(hash, statement);
+  return hash;
+}();
+
+}  // namespace
+
+std::uint64_t schema_fingerprint() { return kSchemaFingerprint; }
 
 }  // namespace fw::db

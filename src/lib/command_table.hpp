@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <map>
 #include <string>
@@ -68,7 +69,11 @@ CommandResult encode_value(Result<R>&& result) {
   if constexpr (std::is_void_v<R>) {
     return std::string("null");
   } else {
-    return encode_result(to_json_value(*result));
+    try {
+      return to_json_text(*result);
+    } catch (const std::exception& e) {
+      return fail("JSON error: " + std::string(e.what()));
+    }
   }
 }
 

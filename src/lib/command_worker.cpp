@@ -26,6 +26,14 @@ void CommandWorker::submit(std::string name, std::string args, Done done) {
   ready_.notify_one();
 }
 
+void CommandWorker::post(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(Job{{}, {}, {}, std::move(task)});
+  }
+  ready_.notify_one();
+}
+
 CommandResult CommandWorker::call(std::string name, std::string args) {
   std::promise<CommandResult> answer;
   auto future = answer.get_future();
@@ -42,6 +50,13 @@ void CommandWorker::loop() {
       if (jobs_.empty()) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
+    }
+    if (job.task) {
+      try {
+        job.task();
+      } catch (...) {  // NOLINT(bugprone-empty-catch): the program's own work ends there, the worker goes on
+      }
+      continue;
     }
     CommandResult answer;
     // The dispatcher catches what its handlers throw; a runner of the shell's

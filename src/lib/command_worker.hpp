@@ -30,11 +30,15 @@ class CommandWorker {
   // Queues a call and waits for its answer.
   CommandResult call(std::string name, std::string args);
 
+  // Queues work of the program's own, run in turn with the calls.
+  void post(std::function<void()> task);
+
  private:
   struct Job {
     std::string name;
     std::string args;
     Done done;
+    std::function<void()> task;  // set instead of a call
   };
   void loop();
 

@@ -1,6 +1,7 @@
 #include "lib/setup.hpp"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +44,12 @@ void remove_abandoned_files(Database& db, const std::filesystem::path& default_d
 
 }  // namespace
 
+void tune_allocator() {
+  // Freed memory stays with the process up to this much: without it glibc
+  // hands pages back (and flushes them) after nearly every receipt drawn.
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+}
+
 void set_fatal_message_hook(FatalMessageHook hook) { fatal_message_hook = hook; }
 
 void fatal_stop(const std::string& message) {
@@ -52,6 +59,7 @@ void fatal_stop(const std::string& message) {
 }
 
 Result<std::unique_ptr<AppState>> setup_app(PlatformFolders platform) {
+  tune_allocator();
   auto& data_dir = platform.data_dir;
   if (!data_dir) fatal_stop("Impossible d'obtenir le dossier de données: " + data_dir.error());
   FW_TRY(create_private_dir(*data_dir));
@@ -67,12 +75,16 @@ Result<std::unique_ptr<AppState>> setup_app(PlatformFolders platform) {
   ::chmod(db_path.c_str(), 0600);
 
   remove_abandoned_files(*db, documents_dir);
-  if (auto backup = run_startup_backup(*db, documents_dir); !backup) {
-    std::cerr << "Auto-backup skipped: " << backup.error() << std::endl;
-  }
   auto state = std::make_unique<AppState>(documents_dir, *data_dir, std::move(*db));
   state->launch = std::move(platform.launch);
   return state;
+}
+
+void run_daily_backup(AppState& state) {
+  auto db = lock_connection(state);
+  auto backup = db ? run_startup_backup(**db, state.default_documents_dir)
+                   : Result<std::optional<std::filesystem::path>>(fail(db.error()));
+  if (!backup) std::cerr << "Auto-backup skipped: " << backup.error() << std::endl;
 }
 
 }  // namespace fw

@@ -28,8 +28,16 @@ struct PlatformFolders {
   Launcher launch;
 };
 
+// Sets the allocator's thresholds once, before any thread is busy.
+void tune_allocator();
+
 // The start-up hook. Fatal conditions end the process; a folder that cannot be
 // created is returned as the hook's error.
 Result<std::unique_ptr<AppState>> setup_app(PlatformFolders platform);
+
+// The automatic backup of the day, once the program is up (the window runs it
+// on the command worker after its page has loaded): a failure is written to
+// the error stream as "Auto-backup skipped: {}".
+void run_daily_backup(AppState& state);
 
 }  // namespace fw

@@ -19,9 +19,15 @@ std::optional<std::string> refuse_while_locked(AppState& state, std::string_view
   }
   auto db = lock_connection(state);
   if (!db) return std::nullopt;  // the command itself answers the poisoned lock
-  auto hash = get_config_value(**db, "app_password_hash");
-  if (!hash) return hash.error();
-  if (!*hash) return std::nullopt;
+  // The setting changes only through a write on this connection.
+  const std::int64_t changes = sqlite3_total_changes64((*db)->handle());
+  if (state.password_read_at_changes != changes) {
+    auto hash = get_config_value(**db, "app_password_hash");
+    if (!hash) return hash.error();
+    state.password_stored = hash->has_value();
+    state.password_read_at_changes = changes;
+  }
+  if (!state.password_stored) return std::nullopt;
   return std::string(kLockedText);
 }
 

@@ -3,6 +3,7 @@
 // database connection behind the program's only lock.
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -37,6 +38,12 @@ struct AppState {
 
   // Whether the application password has been entered in this process.
   std::atomic<bool> unlocked{false};
+
+  // Whether a password is stored, as the lock check last read it, and the
+  // connection's count of changed rows then; read again once anything was
+  // written. Both under the connection's lock.
+  bool password_stored = false;
+  std::int64_t password_read_at_changes = -1;
 };
 
 // Exclusive use of the connection until the guard goes; a holder that leaves

@@ -1,6 +1,7 @@
 #include "services/database.hpp"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -57,6 +58,19 @@ void repair_lot_statuses(Database& db) {
   if (tx) (void)tx->commit();
 }
 
+constexpr std::array<std::string_view, 2> kLotStatusGuards = {
+    R"sql(
+    CREATE TRIGGER IF NOT EXISTS trg_lot_status_guard_insert
+    BEFORE INSERT ON lot FOR EACH ROW
+    WHEN LOWER(COALESCE(NEW.statut, 'vacant')) NOT IN ('vacant', 'loue', 'travaux')
+    BEGIN SELECT RAISE(ABORT, 'Invalid lot status'); END)sql",
+    R"sql(
+    CREATE TRIGGER IF NOT EXISTS trg_lot_status_guard_update
+    BEFORE UPDATE OF statut ON lot FOR EACH ROW
+    WHEN LOWER(COALESCE(NEW.statut, 'vacant')) NOT IN ('vacant', 'loue', 'travaux')
+    BEGIN SELECT RAISE(ABORT, 'Invalid lot status'); END)sql",
+};
+
 void run_repairs(Database& db) {
   ensure_default_owner(db);
   // Rows without an owner go to the active one (owner 1 without a setting);
@@ -68,16 +82,7 @@ void run_repairs(Database& db) {
     if (owner) (void)db.exec("UPDATE " + std::string(table) + " SET owner_id=?1 WHERE owner_id IS NULL", *owner);
   }
   repair_lot_statuses(db);
-  (void)db.exec(R"sql(
-    CREATE TRIGGER IF NOT EXISTS trg_lot_status_guard_insert
-    BEFORE INSERT ON lot FOR EACH ROW
-    WHEN LOWER(COALESCE(NEW.statut, 'vacant')) NOT IN ('vacant', 'loue', 'travaux')
-    BEGIN SELECT RAISE(ABORT, 'Invalid lot status'); END)sql");
-  (void)db.exec(R"sql(
-    CREATE TRIGGER IF NOT EXISTS trg_lot_status_guard_update
-    BEFORE UPDATE OF statut ON lot FOR EACH ROW
-    WHEN LOWER(COALESCE(NEW.statut, 'vacant')) NOT IN ('vacant', 'loue', 'travaux')
-    BEGIN SELECT RAISE(ABORT, 'Invalid lot status'); END)sql");
+  for (std::string_view guard : kLotStatusGuards) (void)db.exec(guard);
   if (owner) {
     (void)db.exec(
         "UPDATE contractor_documents SET owner_id = COALESCE(owner_id, "
@@ -86,12 +91,35 @@ void run_repairs(Database& db) {
   }
 }
 
+// The repairs' own texts, summed at compile time as the schema is.
+constexpr std::uint64_t kRepairsFingerprint = [] {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  auto fold = [&hash](std::string_view text) {
+    for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    hash *= 0x100000001b3ULL;
+  };
+  for (std::string_view guard : kLotStatusGuards) fold(guard);
+  for (std::string_view table : kOwnedTables) fold(table);
+  return hash;
+}();
+
+// The version stored in the file's header (user_version): both sums, kept to
+// 31 bits and never 0, which a new file or one of an older program holds.
+std::int64_t schema_version() {
+  const std::uint64_t both = schema_fingerprint() ^ (kRepairsFingerprint * 31);
+  return static_cast<std::int64_t>((both & 0x7fffffffULL) | 1U);
+}
+
 }  // namespace
 
 Result<Database> open_database(const std::filesystem::path& path) {
   FW_TRY_ASSIGN(db, Database::open(path.string(), kOpenFlags));
   sqlite3_busy_timeout(db.handle(), 5000);
   FW_TRY(db.exec_script("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;"));
+  // The schema script, the migrations, the added statements and the repairs
+  // run when the file was last brought up to another schema (or never).
+  FW_TRY_ASSIGN(stored_version, db.query_one<std::int64_t>("PRAGMA user_version"));
+  if (stored_version == schema_version()) return db;
   FW_TRY(db.exec_script(schema_script()));
   for (std::string_view statement : migration_statements()) {
     (void)db.exec(statement);
@@ -100,6 +128,7 @@ Result<Database> open_database(const std::filesystem::path& path) {
     (void)db.exec(statement);
   }
   run_repairs(db);
+  FW_TRY(db.exec("PRAGMA user_version = " + std::to_string(schema_version())));
   return db;
 }
 

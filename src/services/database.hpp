@@ -1,6 +1,7 @@
 #pragma once
-// Opening fenwara.db: pragmas, the schema script, every migration statement and
-// the data repairs, at each launch.
+// Opening fenwara.db: pragmas at each launch; the schema script, every migration
+// statement, the added statements and the data repairs when the file's stored
+// schema version is not the one of this program.
 
 #include <filesystem>
 

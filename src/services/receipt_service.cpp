@@ -2,7 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
+#include <span>
+#include <vector>
 #include <utility>
 
 #include "services/document_storage_service.hpp"
@@ -64,21 +68,57 @@ Result<std::vector<ReceiptExpense>> read_expenses(Database& db, std::int64_t loc
 
 // The receipt's file in the receipts folder. Two tenants whose names give the
 // same file name never share it: the second one gets its id before ".pdf".
-// The name is cut so that the file's name with the id, and its temporary name
-// while it is written, stay within the file system's limit.
+// `claimed` holds the files a batch has given so far (to be recorded), each
+// with its tenant. The name is cut so that the file's name with the id, and
+// its temporary name while it is written, stay within the file system's limit.
 Result<fs::path> receipt_path(Database& db, const fs::path& folder, std::int64_t locataire_id, std::string_view nom,
-                              const std::string& mois) {
+                              const std::string& mois, const std::map<std::string, std::int64_t>& claimed) {
   // "quittance_" + name + "_" + month + "_" + id (at most 20 characters) + ".pdf"
   const std::size_t fixed = 10 + 1 + mois.size() + 1 + 20 + 4;
   const std::size_t limit = kMaxFileNameBytes - kReplacingTempBytes;
   const std::size_t room = fixed < limit ? limit - fixed : 0;
   const std::string stem = fmt::format("quittance_{}_{}", safe_file_name(nom, room), mois);
   const fs::path plain = folder / (stem + ".pdf");
+  const std::string plain_text = path_text(plain);
+  if (auto given = claimed.find(plain_text); given != claimed.end() && given->second != locataire_id) {
+    return folder / fmt::format("{}_{}.pdf", stem, locataire_id);
+  }
   FW_TRY_ASSIGN(taken, db.query_optional<std::int64_t>(
-                           "SELECT 1 FROM quittance WHERE pdf_path = ?1 AND locataire_id <> ?2 LIMIT 1",
-                           path_text(plain), locataire_id));
+                           "SELECT 1 FROM quittance WHERE pdf_path = ?1 AND locataire_id <> ?2 LIMIT 1", plain_text,
+                           locataire_id));
   if (!taken) return plain;
   return folder / fmt::format("{}_{}.pdf", stem, locataire_id);
+}
+
+// A batch's receipts are read, written and recorded this many at a time.
+constexpr std::size_t kReceiptChunk = 256;
+
+// One receipt ready to be drawn.
+struct PendingReceipt {
+  std::size_t index = 0;  // in the batch
+  ReceiptContent content;
+  fs::path output;
+};
+
+// What a receipt prints, and its file; fails with kDonneesManquantes when
+// there is no landlord identity or no rent row for the month.
+Result<PendingReceipt> read_receipt(Database& db, const ReceiptSource& source, std::int64_t locataire_id,
+                                    const std::string& mois, const std::map<std::string, std::int64_t>& claimed) {
+  if (!source.landlord) return fail(std::string(kDonneesManquantes));
+  const std::int64_t owner = source.owner;
+  PendingReceipt receipt;
+  receipt.content.landlord = *source.landlord;
+  FW_TRY_ASSIGN(tenant, read_tenant(db, locataire_id, owner));
+  receipt.content.tenant = std::move(tenant);
+  FW_TRY_ASSIGN(month, read_month(db, locataire_id, mois, owner));
+  if (!month) return fail(std::string(kDonneesManquantes));
+  receipt.content.month = std::move(*month);
+  FW_TRY_ASSIGN(expenses, read_expenses(db, locataire_id, mois));
+  receipt.content.expenses = std::move(expenses);
+  FW_TRY_ASSIGN(output, receipt_path(db, receipts_folder(source.documents), locataire_id, receipt.content.tenant.nom,
+                                     mois, claimed));
+  receipt.output = std::move(output);
+  return receipt;
 }
 
 }  // namespace
@@ -97,43 +137,99 @@ void prepare_signature(ReceiptSource& source) {
   if (source.landlord) source.signature = load_signature_jpeg(source.landlord->signature_path);
 }
 
-// Renders the receipt of one tenant and month and records it in state
-// VALIDEE; fails with kDonneesManquantes when there is no landlord identity
-// or no rent row for the month. Takes the connection itself and lets it go
-// while it renders: the caller must not hold it.
+// Renders the receipts of the tenants `ids` for the month and records each in
+// state VALIDEE; answers, in the order of `ids`, each file's path or the
+// tenant's error. A chunk's rows are read under the connection, its files
+// drawn and written without it and made durable together (no file is ever
+// half-written under its name), then its receipts recorded in one transaction.
+// The caller must not hold the connection.
+std::vector<Result<std::string>> generate_receipts(AppState& state, const ReceiptSource& source,
+                                                   std::span<const std::int64_t> ids, const std::string& mois) {
+  std::vector<Result<std::string>> results(ids.size());
+  std::map<std::string, std::int64_t> claimed;
+  for (std::size_t first = 0; first < ids.size(); first += kReceiptChunk) {
+    const std::size_t last = std::min(ids.size(), first + kReceiptChunk);
+    auto fail_rest = [&](const std::string& error) {
+      for (std::size_t i = first; i < last; ++i) {
+        if (results[i]) results[i] = fail(error);
+      }
+    };
+
+    std::vector<PendingReceipt> pending;
+    {
+      auto db = lock_connection(state);
+      if (!db) {
+        fail_rest(db.error());
+        continue;
+      }
+      for (std::size_t i = first; i < last; ++i) {
+        auto receipt = read_receipt(**db, source, ids[i], mois, claimed);
+        if (!receipt) {
+          results[i] = fail(receipt.error());
+          continue;
+        }
+        receipt->index = i;
+        claimed.emplace(path_text(receipt->output), ids[i]);
+        pending.push_back(std::move(*receipt));
+      }
+    }
+
+    // The writer makes the receipts folder when it is missing.
+    ReplacingBatch files;
+    std::vector<std::size_t> written;  // indexes in `pending`, in the order added
+    for (std::size_t p = 0; p < pending.size(); ++p) {
+      auto bytes = render_quittance_document(pending[p].content, source.signature);
+      Status added = bytes ? files.add(pending[p].output, *bytes) : Status(fail(bytes.error()));
+      if (!added) {
+        results[pending[p].index] = fail(fmt::format("Erreur génération PDF : {}", added.error()));
+        continue;
+      }
+      written.push_back(p);
+    }
+    const auto outcomes = files.commit();
+    std::vector<std::size_t> recorded;
+    for (std::size_t w = 0; w < written.size(); ++w) {
+      const auto& receipt = pending[written[w]];
+      if (outcomes[w]) {
+        recorded.push_back(written[w]);
+      } else {
+        results[receipt.index] = fail(fmt::format("Erreur génération PDF : {}", outcomes[w].error()));
+      }
+    }
+    if (recorded.empty()) continue;
+
+    auto db = lock_connection(state);
+    auto tx = db ? (*db)->begin_immediate() : Result<Transaction>(fail(db.error()));
+    if (!tx) {
+      for (std::size_t p : recorded) results[pending[p].index] = fail(tx.error());
+      continue;
+    }
+    const std::string generated_at = format_local(std::chrono::system_clock::now(), "%Y-%m-%dT%H:%M:%S");
+    for (std::size_t p : recorded) {
+      const auto& receipt = pending[p];
+      std::string path = path_text(receipt.output);
+      auto inserted = (*db)->exec(R"sql(
+        INSERT INTO quittance (locataire_id, mois, pdf_path, etat_id, date_gen, date_archivage, owner_id)
+        VALUES (?1, ?2, ?3, 2, ?4, NULL, ?5)
+        ON CONFLICT(locataire_id, mois) DO UPDATE
+           SET pdf_path = excluded.pdf_path, etat_id = 2, date_gen = excluded.date_gen,
+               date_archivage = NULL, owner_id = excluded.owner_id)sql",
+                                  ids[receipt.index], mois, path, generated_at, source.owner);
+      results[receipt.index] = inserted ? Result<std::string>(std::move(path)) : Result<std::string>(fail(inserted.error()));
+    }
+    if (auto committed = tx->commit(); !committed) {
+      for (std::size_t p : recorded) {
+        if (results[pending[p].index]) results[pending[p].index] = fail(committed.error());
+      }
+    }
+  }
+  return results;
+}
+
 Result<std::string> generate_receipt(AppState& state, const ReceiptSource& source, std::int64_t locataire_id,
                                      const std::string& mois) {
-  if (!source.landlord) return fail(std::string(kDonneesManquantes));
-  FW_TRY_ASSIGN(db, lock_connection(state));
-  const std::int64_t owner = source.owner;
-  ReceiptContent content;
-  content.landlord = *source.landlord;
-  FW_TRY_ASSIGN(tenant, read_tenant(*db, locataire_id, owner));
-  content.tenant = std::move(tenant);
-  FW_TRY_ASSIGN(month, read_month(*db, locataire_id, mois, owner));
-  if (!month) return fail(std::string(kDonneesManquantes));
-  content.month = std::move(*month);
-  FW_TRY_ASSIGN(expenses, read_expenses(*db, locataire_id, mois));
-  content.expenses = std::move(expenses);
-  FW_TRY_ASSIGN(output, receipt_path(*db, receipts_folder(source.documents), locataire_id, content.tenant.nom, mois));
-
-  db.release();
-  // The writer makes the receipts folder when it is missing.
-  if (auto rendered = render_quittance_pdf(output, content, source.signature); !rendered) {
-    return fail(fmt::format("Erreur génération PDF : {}", rendered.error()));
-  }
-  std::string path = path_text(output);
-  FW_TRY(db.reacquire());
-
-  const std::string generated_at = format_local(std::chrono::system_clock::now(), "%Y-%m-%dT%H:%M:%S");
-  FW_TRY(db->exec(R"sql(
-    INSERT INTO quittance (locataire_id, mois, pdf_path, etat_id, date_gen, date_archivage, owner_id)
-    VALUES (?1, ?2, ?3, 2, ?4, NULL, ?5)
-    ON CONFLICT(locataire_id, mois) DO UPDATE
-       SET pdf_path = excluded.pdf_path, etat_id = 2, date_gen = excluded.date_gen,
-           date_archivage = NULL, owner_id = excluded.owner_id)sql",
-                  locataire_id, mois, path, generated_at, owner));
-  return path;
+  const std::int64_t ids[] = {locataire_id};
+  return std::move(generate_receipts(state, source, ids, mois).front());
 }
 
 }  // namespace fw

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pdf/quittance_pdf.hpp"
 #include "services/app_state.hpp"
@@ -43,5 +45,14 @@ void prepare_signature(ReceiptSource& source);
 // while it renders: the caller must not hold it.
 Result<std::string> generate_receipt(AppState& state, const ReceiptSource& source, std::int64_t locataire_id,
                                      const std::string& mois);
+
+// The receipts of the tenants `ids` for the month, as generate_receipt makes
+// one: answers, in the order of `ids`, each file's path or the tenant's error.
+// A chunk's rows are read under the connection, its files drawn and written
+// without it and made durable together (no file is ever half-written under
+// its name), then its receipts recorded in one transaction. The caller must
+// not hold the connection.
+std::vector<Result<std::string>> generate_receipts(AppState& state, const ReceiptSource& source,
+                                                   std::span<const std::int64_t> ids, const std::string& mois);
 
 }  // namespace fw

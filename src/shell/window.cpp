@@ -347,8 +347,18 @@ GtkWidget* create_web_view(Shell& shell, bool controlled_by_automation) {
   return view;
 }
 
+// Once the page has loaded, the day's backup runs on the worker, in turn with
+// the page's calls.
+void start_daily_backup(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  auto* shell = static_cast<Shell*>(data);
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(start_daily_backup), data);
+  shell->worker->post([shell] { run_daily_backup(*shell->state); });
+}
+
 // Puts the view in the window and loads the interface.
 void show_web_view(Shell& shell, GtkWidget* view) {
+  g_signal_connect(view, "load-changed", G_CALLBACK(start_daily_backup), &shell);
   gtk_container_add(GTK_CONTAINER(shell.window), view);
   gtk_widget_show(view);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), shell.context.start_uri.c_str());

@@ -1,5 +1,7 @@
 #include "util/json.hpp"
 
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <set>
@@ -127,6 +129,58 @@ Result<Json> parse_json_arguments(std::string_view text) {
 
 std::string dump_compact(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void write_json_string(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const std::size_t start = out.size();
+  out += '"';
+  std::size_t run = 0;  // start of the bytes copied as they are
+  bool checked = false;  // whether the text past its ASCII start is known valid UTF-8
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      // Only valid UTF-8 is written here; the library replaces what is not.
+      if (!checked && !is_valid_utf8(text.substr(i))) {
+        out.resize(start);
+        out += dump_compact(Json(std::string(text)));
+        return;
+      }
+      checked = true;
+      continue;
+    }
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.data() + run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+    }
+  }
+  out.append(text.data() + run, text.size() - run);
+  out += '"';
+}
+
+void write_json_number(std::string& out, std::int64_t value) {
+  char buffer[24];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, end);
+}
+
+void write_json_number(std::string& out, double value) {
+  // The library's own shortest form, as its writer uses it.
+  std::array<char, 64> buffer{};
+  char* end = nlohmann::detail::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  out.append(buffer.data(), end);
 }
 
 std::string describe_json_value(const Json& value) {

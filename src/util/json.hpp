@@ -64,6 +64,73 @@ Json to_json_value(const T& value) {
   }
 }
 
+// ---- writing text directly --------------------------------------------------
+
+// Appends the compact JSON text of a string, as dump_compact writes it.
+void write_json_string(std::string& out, std::string_view text);
+
+// Appends the JSON text of a number, as dump_compact writes it.
+void write_json_number(std::string& out, std::int64_t value);
+void write_json_number(std::string& out, double value);
+
+// Appends the same text as dump_compact(to_json_value(value)), without
+// building the tree.
+template <class T>
+void write_json(std::string& out, const T& value) {
+  if constexpr (is_optional_v<T>) {
+    if (!value) {
+      out += "null";
+    } else {
+      write_json(out, *value);
+    }
+  } else if constexpr (std::is_same_v<T, Json>) {
+    out += dump_compact(value);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    out += value ? "true" : "false";
+  } else if constexpr (std::is_integral_v<T>) {
+    write_json_number(out, static_cast<std::int64_t>(value));
+  } else if constexpr (std::is_floating_point_v<T>) {
+    if (!std::isfinite(value)) {
+      out += "null";
+    } else {
+      write_json_number(out, static_cast<double>(value));
+    }
+  } else if constexpr (std::is_same_v<T, Money>) {
+    write_json(out, value.euros());
+  } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+    write_json_string(out, std::string_view(value));
+  } else if constexpr (is_vector_v<T>) {
+    out += '[';
+    bool first = true;
+    for (const auto& item : value) {
+      if (!first) out += ',';
+      first = false;
+      write_json(out, item);
+    }
+    out += ']';
+  } else if constexpr (IsRecord<T>) {
+    out += '{';
+    bool first = true;
+    for_each_field<T>([&](const char* name, auto member) {
+      if (!first) out += ',';
+      first = false;
+      write_json_string(out, name);
+      out += ':';
+      write_json(out, value.*member);
+    });
+    out += '}';
+  } else {
+    static_assert(sizeof(T) == 0, "no JSON form for this type");
+  }
+}
+
+template <class T>
+std::string to_json_text(const T& value) {
+  std::string out;
+  write_json(out, value);
+  return out;
+}
+
 // ---- reading ---------------------------------------------------------------
 
 // "integer `5`", "string \"a\"", "floating point `1.0`": how a found value is named.

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cerrno>
 #include <system_error>
 
@@ -131,6 +134,87 @@ Status write_file_replacing(const std::filesystem::path& target, std::string_vie
   if (::rename(temp.c_str(), target.c_str()) != 0) return undo(os_error(errno, target));
   sync_folder(folder.empty() ? std::filesystem::path(".") : folder);
   return {};
+}
+
+namespace {
+
+// The threads that wait on a batch's syncs together.
+constexpr std::size_t kSyncThreads = 16;
+
+}  // namespace
+
+ReplacingBatch::~ReplacingBatch() {
+  for (const auto& file : pending_) {
+    ::unlink(file.temp.c_str());
+    ::close(file.fd);
+  }
+}
+
+Status ReplacingBatch::add(const std::filesystem::path& target, std::string_view bytes) {
+  const auto folder = target.parent_path();
+  std::error_code ec;
+  if (!folder.empty()) {
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return fail(ec.message() + " (" + path_text(folder) + ")");
+  }
+  std::filesystem::path temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    FW_TRY_ASSIGN(suffix, random_hex(kReplacingTempDigits));
+    temp = target;
+    temp += ".tmp" + suffix;
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) return fail(os_error(errno, target));
+  }
+  if (fd < 0) return fail(os_error(EEXIST, temp));
+  lock_temp_file(fd);
+  if (auto written = write_all_to(fd, bytes, target); !written) {
+    ::unlink(temp.c_str());
+    ::close(fd);
+    return written;
+  }
+  pending_.push_back(Pending{target, std::move(temp), fd});
+  return {};
+}
+
+std::vector<Status> ReplacingBatch::commit() {
+  std::vector<Status> outcomes(pending_.size());
+  // Every file's writing starts at once; then several threads wait on the
+  // files' syncs together, which the file system's journal commits as a group
+  // (one sync after the other costs a commit each).
+  for (const auto& file : pending_) ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  std::vector<int> sync_errors(pending_.size(), 0);
+  {
+    std::atomic<std::size_t> next{0};
+    auto sync_some = [&] {
+      for (std::size_t i = next++; i < pending_.size(); i = next++) {
+        if (::fdatasync(pending_[i].fd) != 0) sync_errors[i] = errno;
+      }
+    };
+    const std::size_t helpers = std::min<std::size_t>(kSyncThreads, pending_.size()) - (pending_.empty() ? 0 : 1);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(sync_some);
+    sync_some();
+    for (auto& thread : threads) thread.join();
+  }
+  std::vector<std::filesystem::path> folders;
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    auto& file = pending_[i];
+    const bool synced = sync_errors[i] == 0;
+    if (!synced || ::rename(file.temp.c_str(), file.target.c_str()) != 0) {
+      outcomes[i] = fail(os_error(synced ? errno : sync_errors[i], file.target));
+      ::unlink(file.temp.c_str());
+    } else {
+      auto folder = file.target.parent_path();
+      if (folder.empty()) folder = ".";
+      if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(std::move(folder));
+    }
+    // The lock holds until the temporary name is gone.
+    ::close(file.fd);
+  }
+  pending_.clear();
+  for (const auto& folder : folders) sync_folder(folder);
+  return outcomes;
 }
 
 Result<std::filesystem::path> move_file_into(const std::filesystem::path& source, const std::filesystem::path& folder) {

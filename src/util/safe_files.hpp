@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/result.hpp"
 
@@ -17,6 +18,35 @@ namespace fw {
 // it over `target`: a failure leaves any earlier file of that name intact.
 // The parent folder is created when missing.
 Status write_file_replacing(const std::filesystem::path& target, std::string_view bytes);
+
+// Several files written as write_file_replacing writes one, with the syncs
+// shared: each file goes to its temporary name first; commit() syncs them all
+// together, renames each over its target and syncs each folder once. A crash at any point leaves under a target's name
+// either its earlier file or the whole new one. Temporary files not committed
+// are removed when the batch goes.
+class ReplacingBatch {
+ public:
+  ReplacingBatch() = default;
+  ReplacingBatch(const ReplacingBatch&) = delete;
+  ReplacingBatch& operator=(const ReplacingBatch&) = delete;
+  ~ReplacingBatch();
+
+  // Writes the bytes to a new temporary file beside `target` (its folder made
+  // when missing); the target is untouched until commit().
+  Status add(const std::filesystem::path& target, std::string_view bytes);
+
+  // Syncs, renames and syncs the folders; answers one status per file added,
+  // in the order added, and empties the batch.
+  std::vector<Status> commit();
+
+ private:
+  struct Pending {
+    std::filesystem::path target;
+    std::filesystem::path temp;
+    int fd = -1;  // held open: it keeps the temporary file's lock
+  };
+  std::vector<Pending> pending_;
+};
 
 // write_file_replacing's temporary file is named after the target followed by
 // ".tmp" and this many random hexadecimal digits.

@@ -4,6 +4,7 @@
 //
 //   durability_child write <database> <documents> <run> [append]
 //   durability_child backup <database> <documents> <target folder>
+//   durability_child receipts <database> <documents> <tenants>
 //
 // Lines written (each only once its command has answered):
 //   owner <id> <name>
@@ -12,6 +13,9 @@
 //   trash <locataire id>
 //   quittance <locataire id> <mois>
 // "append" writes owners, tenants and months only: no row is changed once written.
+// "receipts" makes the tenants and their month, prints "ready", then generates
+// the month's receipts of all of them over and over, printing "batch <n>" after
+// each batch.
 
 #include <unistd.h>
 
@@ -148,6 +152,57 @@ int write_forever(fw::AppState& state, const std::string& run, bool append) {
   }
 }
 
+int receipts_forever(fw::AppState& state, int tenants) {
+  (void)call(state, "save_bailleur",
+             {{"bailleur",
+               {{"id", 0},
+                {"nom", "Claire Fontaine"},
+                {"societe", ""},
+                {"adresse", "12 rue Victor Hugo"},
+                {"codepostal", "69002"},
+                {"ville", "Lyon"},
+                {"siret", ""},
+                {"email", ""},
+                {"telephone", ""},
+                {"signature_path", ""}}}});
+  // A later run goes on with the tenants of the first.
+  auto existing = call(state, "list_locataires", Json::object());
+  if (!existing) return 1;
+  for (int i = static_cast<int>(existing->size()); i < tenants; ++i) {
+    auto id = call(state, "create_locataire",
+                   {{"form",
+                     {{"id", nullptr},
+                      {"nom", "Locataire " + std::to_string(i)},
+                      {"adresse", "3 rue des Lilas"},
+                      {"codepostal", "69003"},
+                      {"ville", "Lyon"},
+                      {"logement", ""},
+                      {"lot_id", nullptr},
+                      {"email", ""},
+                      {"telephone", ""},
+                      {"loyer", 600},
+                      {"charges", 40},
+                      {"caf_fixe", nullptr},
+                      {"encours_initial", 0}}}});
+    if (!id) return 1;
+    auto month = call(state, "upsert_loyer",
+                      {{"form",
+                        {{"locataire_id", *id},
+                         {"mois", "2024-03"},
+                         {"montant_locataire", 640},
+                         {"montant_caf", 0},
+                         {"paiement_date", "2024-03-05"},
+                         {"paiement_moyen", "virement"},
+                         {"commentaire", nullptr}}}});
+    if (!month) return 1;
+  }
+  say("ready");
+  for (int n = 1;; ++n) {
+    if (!call(state, "generate_all_locataires_for_mois", {{"mois", "2024-03"}})) return 1;
+    say("batch " + std::to_string(n));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,8 +218,13 @@ int main(int argc, char** argv) {
     say("backup " + copy->get<std::string>());
     return 0;
   }
+  if (argc == 5 && std::string(argv[1]) == "receipts") {
+    auto state = open_state(argv[2], argv[3]);
+    return receipts_forever(*state, std::atoi(argv[4]));
+  }
   std::fprintf(stderr,
                "usage: durability_child write <database> <documents> <run> [append]\n"
-               "       durability_child backup <database> <documents> <target folder>\n");
+               "       durability_child backup <database> <documents> <target folder>\n"
+               "       durability_child receipts <database> <documents> <tenants>\n");
   return 2;
 }

@@ -1,0 +1,113 @@
+// Lists at 100× the data against the same query at 1×: the audit log's first
+// and last pages among 100,000 entries against 1,000, and one tenant's
+// receipts among 5,000 tenants (120,000 receipts) against 42 tenants (1,008).
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "bench_support.hpp"
+#include "commands/audit.hpp"
+#include "commands/quittance.hpp"
+#include "util/dates.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kPage = 50;
+
+// An owner's audit log of `entries` entries, one second apart, on one of
+// eight entity types.
+fw::AppState& audit_state(int entries) {
+  static std::map<int, std::unique_ptr<fw::AppState>> states;
+  auto& state = states[entries];
+  if (!state) {
+    const fs::path folder = fw::bench::fresh_folder("fenwara-bench-audit-" + std::to_string(entries));
+    state = fw::bench::open_bench_state(folder, folder);
+    auto& conn = state->connection;
+    auto tx = conn.begin_immediate();
+    static const char* kTypes[] = {"locataire", "immeuble", "lot", "loyer", "quittance", "travaux", "bail", "artisan"};
+    for (int i = 0; i < entries; ++i) {
+      (void)conn.exec(
+          "INSERT INTO audit_log (timestamp, owner_id, action, entity_type, entity_id, entity_label, details) "
+          "VALUES (datetime('2020-01-01', '+' || ?1 || ' seconds'), 1, 'UPDATE', ?2, ?1, 'Entrée', '')",
+          i, kTypes[i % 8]);
+    }
+    if (!tx || !tx->commit()) std::abort();
+  }
+  return *state;
+}
+
+void AuditPage(benchmark::State& run, int entries, bool last) {
+  auto& state = audit_state(entries);
+  const std::int64_t offset = last ? entries - kPage : 0;
+  for (auto _ : run) {
+    auto page = fw::get_audit_log(state, kPage, offset, std::nullopt);
+    if (!page || page->entries.size() != kPage) {
+      run.SkipWithError(page ? "wrong page size" : page.error().c_str());
+      break;
+    }
+  }
+}
+
+void BM_AuditFirstPage100k(benchmark::State& run) { AuditPage(run, 100'000, false); }
+void BM_AuditFirstPage1k(benchmark::State& run) { AuditPage(run, 1'000, false); }
+void BM_AuditLastPage100k(benchmark::State& run) { AuditPage(run, 100'000, true); }
+void BM_AuditLastPage1k(benchmark::State& run) { AuditPage(run, 1'000, true); }
+
+// `tenants` tenants with 24 months of receipts each.
+fw::AppState& receipts_state(int tenants) {
+  static std::map<int, std::unique_ptr<fw::AppState>> states;
+  auto& state = states[tenants];
+  if (!state) {
+    const fs::path folder = fw::bench::fresh_folder("fenwara-bench-receipt-list-" + std::to_string(tenants));
+    state = fw::bench::open_bench_state(folder, folder);
+    auto& conn = state->connection;
+    auto tx = conn.begin_immediate();
+    for (int t = 1; t <= tenants; ++t) {
+      (void)conn.exec("INSERT INTO locataire (id, nom, loyer, charges, owner_id) VALUES (?1, ?2, 500, 50, 1)", t,
+                      "Locataire " + std::to_string(t));
+      for (int m = 0; m < 24; ++m) {
+        (void)conn.exec(
+            "INSERT INTO quittance (locataire_id, mois, pdf_path, etat_id, owner_id) VALUES (?1, ?2, ?3, 2, 1)", t,
+            fw::month_key(2022, m), "/q/" + std::to_string(t) + "-" + std::to_string(m) + ".pdf");
+      }
+    }
+    if (!tx || !tx->commit()) std::abort();
+  }
+  return *state;
+}
+
+void TenantReceipts(benchmark::State& run, int tenants) {
+  auto& state = receipts_state(tenants);
+  for (auto _ : run) {
+    auto list = fw::list_quittances(state, tenants / 2, std::nullopt);
+    if (!list || list->size() != 24) {
+      run.SkipWithError(list ? "wrong count" : list.error().c_str());
+      break;
+    }
+  }
+}
+
+void BM_TenantReceipts5000(benchmark::State& run) { TenantReceipts(run, 5'000); }
+void BM_TenantReceipts42(benchmark::State& run) { TenantReceipts(run, 42); }
+
+BENCHMARK(BM_AuditFirstPage100k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AuditFirstPage1k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AuditLastPage100k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AuditLastPage1k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TenantReceipts5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TenantReceipts42)->Unit(benchmark::kMicrosecond);
+
+FW_BENCH_RATIO(audit_first, "get_audit_log first page, 100,000 entries / 1,000 entries", "BM_AuditFirstPage100k",
+               "BM_AuditFirstPage1k");
+FW_BENCH_RATIO(audit_last, "get_audit_log last page, 100,000 entries / 1,000 entries", "BM_AuditLastPage100k",
+               "BM_AuditLastPage1k");
+FW_BENCH_RATIO(tenant_receipts, "list_quittances of one tenant, 120,000 receipts / 1,008 receipts",
+               "BM_TenantReceipts5000", "BM_TenantReceipts42");
+
+}  // namespace
