@@ -21,7 +21,7 @@ CommandWorker::~CommandWorker() {
 void CommandWorker::submit(std::string name, std::string args, Done done) {
   {
     std::lock_guard lock(mutex_);
-    jobs_.push_back(Job{std::move(name), std::move(args), std::move(done)});
+    jobs_.push_back(Job{std::move(name), std::move(args), std::move(done), {}});
   }
   ready_.notify_one();
 }
