@@ -107,7 +107,8 @@ describe('trash page', () => {
     expect(server().sql('SELECT deleted_at IS NULL FROM immeuble WHERE id = 41')).toBe('1');
     expect(await rows.count()).toBe(2);
 
-    const purged = page.locator('tr', { hasText: '42' }).filter({ hasText: 'immeuble' });
+    // The id cell itself: a deletion time can hold "42" as well.
+    const purged = rows.filter({ has: page.getByRole('cell', { name: '42', exact: true }) });
     await purged.getByRole('button', { name: 'Purger' }).click();
     await alert('Élément purgé.').waitFor();
     await page.waitForFunction(() => document.querySelectorAll('[data-testid=trash-table] tbody tr[data-trash-id]').length === 1);
