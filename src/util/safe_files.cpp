@@ -102,9 +102,14 @@ Status copy_new_file(const std::filesystem::path& source, const std::filesystem:
   return {};
 }
 
-}  // namespace
+struct ReplacingTemp {
+  std::filesystem::path path;
+  int fd;
+};
 
-Status write_file_replacing(const std::filesystem::path& target, std::string_view bytes) {
+// Creates the target's folder and a new temporary file beside the target,
+// locked as one being written.
+Result<ReplacingTemp> open_replacing_temp(const std::filesystem::path& target) {
   const auto folder = target.parent_path();
   std::error_code ec;
   if (!folder.empty()) {
@@ -121,10 +126,19 @@ Status write_file_replacing(const std::filesystem::path& target, std::string_vie
     if (fd < 0 && errno != EEXIST) return fail(os_error(errno, target));
   }
   if (fd < 0) return fail(os_error(EEXIST, temp));
-  Fd file(fd);
   lock_temp_file(fd);
+  return ReplacingTemp{std::move(temp), fd};
+}
+
+}  // namespace
+
+Status write_file_replacing(const std::filesystem::path& target, std::string_view bytes) {
+  const auto folder = target.parent_path();
+  FW_TRY_ASSIGN(opened, open_replacing_temp(target));
+  const auto& temp = opened.path;
+  Fd file(opened.fd);
   // The lock outlives the checked close, until the temporary name is gone.
-  const Fd lock_holder(::dup(fd));
+  const Fd lock_holder(::dup(opened.fd));
   auto undo = [&](std::string message) {
     ::unlink(temp.c_str());
     return fail(std::move(message));
@@ -151,23 +165,9 @@ ReplacingBatch::~ReplacingBatch() {
 }
 
 Status ReplacingBatch::add(const std::filesystem::path& target, std::string_view bytes) {
-  const auto folder = target.parent_path();
-  std::error_code ec;
-  if (!folder.empty()) {
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return fail(ec.message() + " (" + path_text(folder) + ")");
-  }
-  std::filesystem::path temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    FW_TRY_ASSIGN(suffix, random_hex(kReplacingTempDigits));
-    temp = target;
-    temp += ".tmp" + suffix;
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) return fail(os_error(errno, target));
-  }
-  if (fd < 0) return fail(os_error(EEXIST, temp));
-  lock_temp_file(fd);
+  FW_TRY_ASSIGN(opened, open_replacing_temp(target));
+  auto temp = std::move(opened.path);
+  const int fd = opened.fd;
   if (auto written = write_all_to(fd, bytes, target); !written) {
     ::unlink(temp.c_str());
     ::close(fd);
