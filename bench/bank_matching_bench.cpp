@@ -126,23 +126,10 @@ void BM_PlainMatchingInserts(benchmark::State& state) {
     state.PauseTiming();
     clear(app);
     state.ResumeTiming();
-    auto tx = db.begin_immediate();
-    if (!tx || !db.exec("INSERT INTO bank_statement_import (bank_account_id) SELECT MIN(id) FROM bank_account")) {
-      state.SkipWithError("import row failed");
+    if (auto done = fw::bench::insert_raw_statement(db, parsed); !done) {
+      state.SkipWithError(done.error().c_str());
       break;
     }
-    const auto import_id = db.last_insert_rowid();
-    auto insert = db.prepare(
-        "INSERT INTO bank_txn (import_id, txn_date, label, reference, amount_cents, txn_hash) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-    for (const auto& line : parsed.lines) {
-      if (!insert->bind_all(import_id, line.date, line.label, line.reference, line.amount_cents, line.key) ||
-          !insert->step() || !insert->reset()) {
-        state.SkipWithError("insert failed");
-        break;
-      }
-    }
-    if (!tx->commit()) state.SkipWithError("commit failed");
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "services/app_state.hpp"
+#include "services/bank_statement.hpp"
 
 namespace fw::bench {
 
@@ -18,6 +19,10 @@ Database open_bench_database(const std::filesystem::path& file);
 
 // The state on `folder`/fenwara.db, with `documents` as the documents folder.
 std::unique_ptr<AppState> open_bench_state(const std::filesystem::path& folder, const std::filesystem::path& documents);
+
+// The parsed lines written with one prepared insert under a new import row, in
+// one transaction: the anchor of the import benchmarks.
+Status insert_raw_statement(Database& db, const ParsedStatement& parsed);
 
 // Registers "label: numerator / denominator" (times `scale`) to be printed at the end.
 bool register_ratio(const std::string& label, const std::string& numerator, const std::string& denominator,
