@@ -1,8 +1,9 @@
-import { useCallback, useEffect, useState } from 'preact/hooks';
-import { listCalendarEvents, upsertCalendarEvent, type CalendarEvent } from '../../api';
+import { useState } from 'preact/hooks';
+import { listCalendarEvents, upsertCalendarEvent } from '../../api';
 import { Field } from '../../shell/fields';
 import { dayKey } from '../../shell/format';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
+import { useLoaded } from '../../shell/useLoaded';
 import {
   EVENT_TYPES,
   FILTERS,
@@ -18,6 +19,7 @@ import {
 } from './calendarModel';
 
 const PAGE_DAYS_AHEAD = 120;
+const readEvents = () => listCalendarEvents(PAGE_DAYS_AHEAD);
 
 const pillLook: Record<PillTone, string> = {
   grey: 'bg-gray-100 text-gray-700',
@@ -31,24 +33,13 @@ const pillLook: Record<PillTone, string> = {
 export function CalendarPage() {
   const notify = useNotification();
   const fail = useFailureNotice();
-  const [events, setEvents] = useState<CalendarEvent[]>([]);
   const [filter, setFilter] = useState<CalendarFilter>('all');
 
   const [eventType, setEventType] = useState('manual');
   const [title, setTitle] = useState('');
   const [dueDate, setDueDate] = useState(() => dayKey(new Date()));
 
-  const load = useCallback(async () => {
-    try {
-      setEvents(await listCalendarEvents(PAGE_DAYS_AHEAD));
-    } catch (e) {
-      fail(e);
-    }
-  }, [fail]);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
+  const [events, load] = useLoaded(readEvents, []);
 
   const add = async (event: Event) => {
     event.preventDefault();

@@ -1,24 +1,13 @@
-import { useCallback, useEffect, useState } from 'preact/hooks';
-import { listTrashEntries, purgeTrashEntry, restoreEntity, type TrashEntry } from '../../api';
+import { listTrashEntries, purgeTrashEntry, restoreEntity } from '../../api';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
+import { useLoaded } from '../../shell/useLoaded';
 
 /** The trash: soft-deleted records, to restore or purge. */
 export function TrashPage() {
   const notify = useNotification();
   const fail = useFailureNotice();
-  const [entries, setEntries] = useState<TrashEntry[]>([]);
 
-  const load = useCallback(async () => {
-    try {
-      setEntries(await listTrashEntries());
-    } catch (e) {
-      fail(e);
-    }
-  }, [fail]);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
+  const [entries, load] = useLoaded(listTrashEntries, []);
 
   const run = async (action: () => Promise<unknown>, done: string) => {
     try {

@@ -1,8 +1,9 @@
-import { useCallback, useEffect, useState } from 'preact/hooks';
-import { generateDueReminders, listArrearsCases, sendArrearsReminderEmails, syncArrearsFromLoyers, type ArrearsCase } from '../../api';
+import { useState } from 'preact/hooks';
+import { generateDueReminders, listArrearsCases, sendArrearsReminderEmails, syncArrearsFromLoyers } from '../../api';
 import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
 import { formatEuro } from '../../shell/format';
 import { errorText, useFailureNotice, useNotification } from '../../shell/notifications';
+import { useLoaded } from '../../shell/useLoaded';
 import { type BadgeTone, preparedText, sentText, severityBadge, syncedText } from './arrearsModel';
 
 const badgeLook: Record<BadgeTone, string> = {
@@ -16,20 +17,9 @@ const badgeLook: Record<BadgeTone, string> = {
 export function ArrearsPage() {
   const notify = useNotification();
   const fail = useFailureNotice();
-  const [cases, setCases] = useState<ArrearsCase[]>([]);
   const [sending, setSending] = useState(false);
 
-  const load = useCallback(async () => {
-    try {
-      setCases(await listArrearsCases());
-    } catch (e) {
-      fail(e);
-    }
-  }, [fail]);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
+  const [cases, load] = useLoaded(listArrearsCases, []);
 
   const synchronise = async () => {
     try {
