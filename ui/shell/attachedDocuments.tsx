@@ -1,9 +1,12 @@
 // What the pages that attach documents to a record share: the add form with its file
-// picker, and the chip that tells how near a document's expiry is.
+// picker, the chip that tells how near a document's expiry is, and the list of the documents.
 import { useState } from 'preact/hooks';
 import { selectFile } from '../api/pickers';
 import type { DocumentExpiry } from '../api/documents';
+import { EmptyState, emptyStatePresets } from './EmptyState';
+import { formatDate } from './format';
 import { useFailureNotice, useNotification } from './notifications';
+import { openPath } from './opener';
 
 /** The last segment of a chosen file's path, backslashes read as slashes. */
 export function fileNameOf(path: string): string {
@@ -52,7 +55,7 @@ export function emptyDocumentDraft(documentType: string): DocumentDraft {
 }
 
 /** An optional text as the document commands take it: empty is null. */
-export const orNull = (text: string): string | null => (text === '' ? null : text);
+const orNull = (text: string): string | null => (text === '' ? null : text);
 
 /**
  * The form that attaches a file: its type, the chosen file ("Parcourir..."), a name, an expiry
@@ -144,5 +147,122 @@ export function DocumentAddForm(props: {
         </button>
       </div>
     </form>
+  );
+}
+
+/** A document attached to a record, as its list shows it. */
+export interface AttachedDocument extends DocumentExpiry {
+  id: number;
+  document_type: string;
+  file_path: string;
+  original_filename: string;
+}
+
+/** What the add commands take after the record's id; an emptied optional text is null. */
+export type AttachedDocumentFields = [
+  documentType: string,
+  sourceFilePath: string,
+  originalFilename: string | null,
+  expirationDate: string | null,
+  comment: string | null,
+];
+
+export interface AttachedDocumentsProps<D extends AttachedDocument> {
+  documents: readonly D[];
+  /** While true, "Chargement..." shows in place of the list. */
+  loading?: boolean;
+  types: readonly string[];
+  submitLabel: string;
+  /** The add form's layout; the list stands a little closer under the row. */
+  layout?: 'row' | 'panel';
+  emptyDescription: string;
+  testId: string;
+  /** With it, an "Ajouté le" column says when each document was added. */
+  uploadTime?: (doc: D) => string;
+  /** A grey "—" chip for a document without expiry. */
+  showNoExpiry?: boolean;
+  addDocument: (...fields: AttachedDocumentFields) => Promise<unknown>;
+  deleteDocument: (id: number) => Promise<unknown>;
+  /** Reads the documents again, after one was added or deleted. */
+  reload: () => Promise<void>;
+}
+
+/** The add form, then the record's documents with "Ouvrir" and "Supprimer", or an empty state. */
+export function AttachedDocuments<D extends AttachedDocument>(props: AttachedDocumentsProps<D>) {
+  const notify = useNotification();
+  const fail = useFailureNotice();
+
+  const add = async (draft: DocumentDraft) => {
+    try {
+      await props.addDocument(draft.documentType, draft.sourceFilePath, orNull(draft.originalFilename), orNull(draft.expirationDate), orNull(draft.comment));
+    } catch (e) {
+      fail(e);
+      return false;
+    }
+    notify.success('Document ajouté');
+    await props.reload();
+    return true;
+  };
+
+  const open = (doc: D) => openPath(doc.file_path).catch(fail);
+  const remove = async (doc: D) => {
+    if (!window.confirm('Supprimer ce document ?')) return;
+    try {
+      await props.deleteDocument(doc.id);
+    } catch (e) {
+      fail(e);
+      return;
+    }
+    notify.success('Document supprimé');
+    await props.reload();
+  };
+
+  const { documents, uploadTime } = props;
+  return (
+    <>
+      <DocumentAddForm types={props.types} submitLabel={props.submitLabel} layout={props.layout} onAdd={add} />
+      <div class={props.layout === 'row' ? 'mt-4' : 'mt-5'}>
+        {props.loading ? (
+          <p class="text-sm text-gray-500">Chargement...</p>
+        ) : documents.length === 0 ? (
+          <EmptyState {...emptyStatePresets.documents} title="Aucun document rattaché" description={props.emptyDescription} />
+        ) : (
+          <table class="w-full text-sm" data-testid={props.testId}>
+            <thead>
+              <tr class="table-header">
+                <th class="px-3 py-2">Type</th>
+                <th class="px-3 py-2">Fichier</th>
+                {uploadTime ? <th class="px-3 py-2">Ajouté le</th> : null}
+                <th class="px-3 py-2">Expiration</th>
+                <th class="px-3 py-2">Commentaire</th>
+                <th class="px-3 py-2" />
+              </tr>
+            </thead>
+            <tbody>
+              {documents.map((doc) => (
+                <tr key={doc.id} class="table-row" data-document-id={doc.id}>
+                  <td class="px-3 py-2">{doc.document_type}</td>
+                  <td class="px-3 py-2 break-all">{doc.original_filename || doc.file_path}</td>
+                  {uploadTime ? <td class="px-3 py-2 whitespace-nowrap">{uploadTime(doc)}</td> : null}
+                  <td class="px-3 py-2 whitespace-nowrap">
+                    {formatDate(doc.expiration_date)}
+                    <ExpiryChip doc={doc} showNone={props.showNoExpiry} />
+                  </td>
+                  <td class="px-3 py-2">{doc.comment || '—'}</td>
+                  <td class="px-3 py-2 text-right whitespace-nowrap">
+                    <button type="button" class="btn-secondary btn-sm mr-1" onClick={() => void open(doc)}>
+                      Ouvrir
+                    </button>
+                    <button type="button" class="btn-danger btn-sm" onClick={() => void remove(doc)}>
+                      Supprimer
+                    </button>
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+      </div>
+    </>
   );
 }

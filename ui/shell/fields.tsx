@@ -59,6 +59,46 @@ export function TextAreaField(props: { label: string; value: string; onChange: (
   );
 }
 
+export interface SelectChoice {
+  value: string;
+  label: string;
+}
+
+export interface SelectFieldProps {
+  /** The select's id, which its caption points to. */
+  id: string;
+  label: string;
+  value: string;
+  onChange: (value: string) => void;
+  choices: readonly SelectChoice[];
+  /** The text of a first choice whose value is empty ("Aucun"); none without it. */
+  emptyLabel?: string;
+  disabled?: boolean;
+  /** What shows under the select, as a hint. */
+  children?: ComponentChildren;
+}
+
+/** A caption above a select it points to by id, then the choices. */
+export function SelectField({ id, label, value, onChange, choices, emptyLabel, disabled, children }: SelectFieldProps) {
+  return (
+    <div>
+      <label class="label" for={id}>
+        {label}
+      </label>
+      <select id={id} class="input" disabled={disabled} value={value} onChange={(event) => onChange(event.currentTarget.value)}>
+        {emptyLabel === undefined ? null : <option value="">{emptyLabel}</option>}
+        {/* The index keeps apart two choices of the same value, as two columns of one name. */}
+        {choices.map((choice, index) => (
+          <option key={`${index}-${choice.value}`} value={choice.value}>
+            {choice.label}
+          </option>
+        ))}
+      </select>
+      {children}
+    </div>
+  );
+}
+
 interface OptionalTextFieldProps {
   label: string;
   value: string | null;

@@ -1,11 +1,9 @@
 import type { ComponentChildren } from 'preact';
 import { useCallback, useEffect, useState } from 'preact/hooks';
-import { addContractorDocument, deleteContractorDocument, getContractorDetails, type ContractorDetails, type ContractorDocument } from '../../api';
-import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
-import { DocumentAddForm, ExpiryChip, orNull } from '../../shell/attachedDocuments';
+import { addContractorDocument, deleteContractorDocument, getContractorDetails, type ContractorDetails } from '../../api';
+import { AttachedDocuments } from '../../shell/attachedDocuments';
 import { formatEuroAmount } from '../../shell/format';
-import { useFailureNotice, useNotification } from '../../shell/notifications';
-import { openPath } from '../../shell/opener';
+import { useFailureNotice } from '../../shell/notifications';
 import { contractorDocumentTypes, formatDayDate } from './artisanModel';
 
 export type DetailTab = 'stats' | 'documents' | 'interventions';
@@ -30,7 +28,6 @@ function Figure({ label, children, tone = 'text-gray-900' }: { label: string; ch
 
 /** A contractor's figures, documents or interventions, from one load of its details. */
 export function ArtisanDetailSection({ contractorId, activeTab }: { contractorId: number; activeTab: DetailTab }) {
-  const notify = useNotification();
   const fail = useFailureNotice();
   const [details, setDetails] = useState<ContractorDetails | null>(null);
   const [loading, setLoading] = useState(true);
@@ -109,75 +106,19 @@ export function ArtisanDetailSection({ contractorId, activeTab }: { contractorId
     );
   }
 
-  const open = (doc: ContractorDocument) => openPath(doc.file_path).catch(fail);
-  const remove = async (doc: ContractorDocument) => {
-    if (!window.confirm('Supprimer ce document ?')) return;
-    try {
-      await deleteContractorDocument(doc.id);
-    } catch (e) {
-      fail(e);
-      return;
-    }
-    notify.success('Document supprimé');
-    await load();
-  };
-
   return (
     <Panel title="Documents">
-      <DocumentAddForm
+      <AttachedDocuments
+        documents={details.documents}
         types={contractorDocumentTypes}
         submitLabel="Ajouter"
         layout="row"
-        onAdd={async (draft) => {
-          try {
-            await addContractorDocument(details.id, draft.documentType, draft.sourceFilePath, orNull(draft.originalFilename), orNull(draft.expirationDate), orNull(draft.comment));
-          } catch (e) {
-            fail(e);
-            return false;
-          }
-          notify.success('Document ajouté');
-          await load();
-          return true;
-        }}
+        emptyDescription="Ajoutez les pièces administratives de cet artisan."
+        testId="artisan-documents"
+        addDocument={(...fields) => addContractorDocument(details.id, ...fields)}
+        deleteDocument={deleteContractorDocument}
+        reload={load}
       />
-      <div class="mt-4">
-        {details.documents.length === 0 ? (
-          <EmptyState {...emptyStatePresets.documents} title="Aucun document rattaché" description="Ajoutez les pièces administratives de cet artisan." />
-        ) : (
-          <table class="w-full text-sm" data-testid="artisan-documents">
-            <thead>
-              <tr class="table-header">
-                <th class="px-3 py-2">Type</th>
-                <th class="px-3 py-2">Fichier</th>
-                <th class="px-3 py-2">Expiration</th>
-                <th class="px-3 py-2">Commentaire</th>
-                <th class="px-3 py-2" />
-              </tr>
-            </thead>
-            <tbody>
-              {details.documents.map((doc) => (
-                <tr key={doc.id} class="table-row" data-document-id={doc.id}>
-                  <td class="px-3 py-2">{doc.document_type}</td>
-                  <td class="px-3 py-2 break-all">{doc.original_filename || doc.file_path}</td>
-                  <td class="px-3 py-2 whitespace-nowrap">
-                    {formatDayDate(doc.expiration_date)}
-                    <ExpiryChip doc={doc} />
-                  </td>
-                  <td class="px-3 py-2">{doc.comment || '—'}</td>
-                  <td class="px-3 py-2 text-right whitespace-nowrap">
-                    <button type="button" class="btn-secondary btn-sm mr-1" onClick={() => void open(doc)}>
-                      Ouvrir
-                    </button>
-                    <button type="button" class="btn-danger btn-sm" onClick={() => void remove(doc)}>
-                      Supprimer
-                    </button>
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
-        )}
-      </div>
     </Panel>
   );
 }

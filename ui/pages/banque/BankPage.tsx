@@ -26,6 +26,7 @@ import {
 } from '../../api';
 import { Dialog } from '../../shell/Dialog';
 import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
+import { SelectField, type SelectChoice } from '../../shell/fields';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
 import {
   canAssociate,
@@ -68,17 +69,27 @@ interface Association {
   note: string;
 }
 
-const ASSOCIATION_KINDS: { value: string; label: string }[] = [
+const ASSOCIATION_KINDS: SelectChoice[] = [
   { value: 'rent', label: 'Loyer' },
   { value: 'charge', label: 'Depense / charge' },
   { value: 'other', label: 'Autre flux' },
 ];
 
-const RULE_KINDS = ['charge', 'rent', 'other'];
+const RULE_KINDS: SelectChoice[] = ['charge', 'rent', 'other'].map(sameChoice);
+
+/** A choice shown as its value. */
+function sameChoice(value: string): SelectChoice {
+  return { value, label: value };
+}
 
 /** A select's value as an id, or null for the empty choice. */
 function idOf(value: string): number | null {
   return value === '' ? null : Number(value);
+}
+
+/** An id as a select's value, the empty choice for null. */
+function idValue(id: number | null): string {
+  return id === null ? '' : String(id);
 }
 
 const MAPPING_FIELDS: { key: keyof ColumnMapping; label: string }[] = [
@@ -357,6 +368,9 @@ export function BankPage() {
   };
 
   const categoryLabel = (id: number | null) => references.categories.find((c) => c.id === id)?.label ?? '-';
+  const tenantChoices = references.tenants.map((t) => ({ value: String(t.id), label: t.nom }));
+  const lotChoices = references.lots.map((lot) => ({ value: String(lot.id), label: `${lot.reference_code} - ${lot.immeuble_nom}` }));
+  const categoryChoices = references.categories.map((c) => ({ value: String(c.id), label: c.label }));
 
   const header = rows[0] ?? [];
   const previewCount = previewRowCount(rows);
@@ -404,23 +418,14 @@ export function BankPage() {
             </p>
             <div class="grid grid-cols-1 gap-4 md:grid-cols-4">
               {MAPPING_FIELDS.map(({ key, label }) => (
-                <div key={key}>
-                  <label class="label" for={`bank-map-${key}`}>
-                    {label}
-                  </label>
-                  <select
-                    id={`bank-map-${key}`}
-                    class="input"
-                    value={mapping[key]}
-                    onChange={(event) => setMapping({ ...mapping, [key]: event.currentTarget.value })}
-                  >
-                    {(key === 'amountCol' ? amountChoices(header) : header).map((cell, index) => (
-                      <option key={`${index}-${cell}`} value={cell}>
-                        {cell}
-                      </option>
-                    ))}
-                  </select>
-                </div>
+                <SelectField
+                  key={key}
+                  id={`bank-map-${key}`}
+                  label={label}
+                  value={mapping[key]}
+                  onChange={(cell) => setMapping({ ...mapping, [key]: cell })}
+                  choices={(key === 'amountCol' ? amountChoices(header) : header).map(sameChoice)}
+                />
               ))}
             </div>
             <div class="overflow-x-auto rounded-lg border border-gray-100">
@@ -659,82 +664,43 @@ export function BankPage() {
               {formatCents(association.txn.amount_cents)})
             </p>
             <div class="grid grid-cols-1 gap-4 md:grid-cols-2">
-              <div>
-                <label class="label" for="bank-assoc-kind">
-                  Type d'association
-                </label>
-                <select
-                  id="bank-assoc-kind"
-                  class="input"
-                  value={association.kind}
-                  onChange={(event) => setAssociation({ ...association, kind: event.currentTarget.value })}
-                >
-                  {ASSOCIATION_KINDS.map((kind) => (
-                    <option key={kind.value} value={kind.value}>
-                      {kind.label}
-                    </option>
-                  ))}
-                </select>
-              </div>
-              <div>
-                <label class="label" for="bank-assoc-tenant">
-                  Locataire
-                </label>
-                <select
-                  id="bank-assoc-tenant"
-                  class="input"
-                  value={association.tenantId === null ? '' : String(association.tenantId)}
-                  onChange={(event) => setAssociation({ ...association, tenantId: idOf(event.currentTarget.value) })}
-                >
-                  <option value="">Aucun</option>
-                  {references.tenants.map((t) => (
-                    <option key={t.id} value={String(t.id)}>
-                      {t.nom}
-                    </option>
-                  ))}
-                </select>
-              </div>
-              <div>
-                <label class="label" for="bank-assoc-lot">
-                  Lot
-                </label>
-                <select
-                  id="bank-assoc-lot"
-                  class="input"
-                  disabled={tenantLotId !== null}
-                  value={String(tenantLotId ?? association.lotId ?? '')}
-                  onChange={(event) => setAssociation({ ...association, lotId: idOf(event.currentTarget.value) })}
-                >
-                  <option value="">Aucun</option>
-                  {references.lots.map((lot) => (
-                    <option key={lot.id} value={String(lot.id)}>
-                      {lot.reference_code} - {lot.immeuble_nom}
-                    </option>
-                  ))}
-                </select>
+              <SelectField
+                id="bank-assoc-kind"
+                label="Type d'association"
+                value={association.kind}
+                onChange={(kind) => setAssociation({ ...association, kind })}
+                choices={ASSOCIATION_KINDS}
+              />
+              <SelectField
+                id="bank-assoc-tenant"
+                label="Locataire"
+                value={idValue(association.tenantId)}
+                onChange={(value) => setAssociation({ ...association, tenantId: idOf(value) })}
+                emptyLabel="Aucun"
+                choices={tenantChoices}
+              />
+              <SelectField
+                id="bank-assoc-lot"
+                label="Lot"
+                disabled={tenantLotId !== null}
+                value={idValue(tenantLotId ?? association.lotId)}
+                onChange={(value) => setAssociation({ ...association, lotId: idOf(value) })}
+                emptyLabel="Aucun"
+                choices={lotChoices}
+              >
                 {tenantLotId !== null ? (
                   <p class="mt-1 text-xs text-gray-500">Lot pre-rempli automatiquement depuis le locataire selectionne.</p>
                 ) : null}
-              </div>
-              <div>
-                <label class="label" for="bank-assoc-category">
-                  Categorie de charge
-                </label>
-                <select
-                  id="bank-assoc-category"
-                  class="input"
-                  disabled={association.kind !== 'charge'}
-                  value={association.categoryId === null ? '' : String(association.categoryId)}
-                  onChange={(event) => setAssociation({ ...association, categoryId: idOf(event.currentTarget.value) })}
-                >
-                  <option value="">Aucune</option>
-                  {references.categories.map((c) => (
-                    <option key={c.id} value={String(c.id)}>
-                      {c.label}
-                    </option>
-                  ))}
-                </select>
-              </div>
+              </SelectField>
+              <SelectField
+                id="bank-assoc-category"
+                label="Categorie de charge"
+                disabled={association.kind !== 'charge'}
+                value={idValue(association.categoryId)}
+                onChange={(value) => setAssociation({ ...association, categoryId: idOf(value) })}
+                emptyLabel="Aucune"
+                choices={categoryChoices}
+              />
             </div>
             <div>
               <label class="label" for="bank-assoc-note">
@@ -784,60 +750,28 @@ export function BankPage() {
               />
             </div>
             <div class="grid grid-cols-1 gap-4 md:grid-cols-3">
-              <div>
-                <label class="label" for="bank-rule-kind">
-                  Type
-                </label>
-                <select
-                  id="bank-rule-kind"
-                  class="input"
-                  value={editedRule.assignment_type}
-                  onChange={(event) => setEditedRule({ ...editedRule, assignment_type: event.currentTarget.value })}
-                >
-                  {RULE_KINDS.map((kind) => (
-                    <option key={kind} value={kind}>
-                      {kind}
-                    </option>
-                  ))}
-                </select>
-              </div>
-              <div>
-                <label class="label" for="bank-rule-target">
-                  Statut cible
-                </label>
-                <select
-                  id="bank-rule-target"
-                  class="input"
-                  value={editedRule.target_status}
-                  onChange={(event) => setEditedRule({ ...editedRule, target_status: event.currentTarget.value })}
-                >
-                  {RULE_TARGETS.map((target) => (
-                    <option key={target.value} value={target.value}>
-                      {target.label}
-                    </option>
-                  ))}
-                </select>
-              </div>
-              <div>
-                <label class="label" for="bank-rule-category">
-                  Categorie de charge (optionnel)
-                </label>
-                <select
-                  id="bank-rule-category"
-                  class="input"
-                  value={editedRule.charge_category_id === null ? '' : String(editedRule.charge_category_id)}
-                  onChange={(event) =>
-                    setEditedRule({ ...editedRule, charge_category_id: idOf(event.currentTarget.value) })
-                  }
-                >
-                  <option value="">Aucune</option>
-                  {references.categories.map((c) => (
-                    <option key={c.id} value={String(c.id)}>
-                      {c.label}
-                    </option>
-                  ))}
-                </select>
-              </div>
+              <SelectField
+                id="bank-rule-kind"
+                label="Type"
+                value={editedRule.assignment_type}
+                onChange={(kind) => setEditedRule({ ...editedRule, assignment_type: kind })}
+                choices={RULE_KINDS}
+              />
+              <SelectField
+                id="bank-rule-target"
+                label="Statut cible"
+                value={editedRule.target_status}
+                onChange={(target) => setEditedRule({ ...editedRule, target_status: target })}
+                choices={RULE_TARGETS}
+              />
+              <SelectField
+                id="bank-rule-category"
+                label="Categorie de charge (optionnel)"
+                value={idValue(editedRule.charge_category_id)}
+                onChange={(value) => setEditedRule({ ...editedRule, charge_category_id: idOf(value) })}
+                emptyLabel="Aucune"
+                choices={categoryChoices}
+              />
             </div>
             <div class="flex flex-wrap gap-3">
               <button type="button" class="btn-primary" onClick={() => void saveRule()}>
