@@ -16,31 +16,16 @@
 namespace fw::test {
 namespace {
 
-class ArrearsEmailTest : public ArrearsFixture {
+class ArrearsEmailTest : public WithSmtpServer<ArrearsFixture> {
  protected:
-  static void SetUpTestSuite() { server = new SmtpServer(); }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
-
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "the test SMTP server listens on port 587, which needs root";
-    ArrearsFixture::SetUp();
-    ASSERT_TRUE(server->ready) << "SMTP test server did not start: " << server->failure;
-    server->clear();
+    WithSmtpServer::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     configure(587, "Cabinet Dupré");
   }
 
   void configure(std::uint16_t port, const std::string& from_label) {
-    ok("save_smtp_config", {{"config",
-                             {{"server", server->host},
-                              {"port", port},
-                              {"user", kUser},
-                              {"password", kPassword},
-                              {"from_label", from_label},
-                              {"email_subject", "Sujet des quittances"},
-                              {"email_body", "Texte des quittances"}}}});
+    WithSmtpServer::configure(port, from_label, "Sujet des quittances", "Texte des quittances");
   }
 
   // A tenant whose month is unpaid, with its case `days` old and the reminder of that age planned.
@@ -68,10 +53,7 @@ class ArrearsEmailTest : public ArrearsFixture {
         std::to_string(locataire_id));
   }
 
-  static SmtpServer* server;
 };
-
-SmtpServer* ArrearsEmailTest::server = nullptr;
 
 TEST_F(ArrearsEmailTest, EachReminderIsMailedWithItsSubjectAndTwelveLines) {
   // Opened at 600, then 150 paid: the e-mail asks for what is due now.

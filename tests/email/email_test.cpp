@@ -18,32 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class EmailTest : public ReceiptFixture {
+class EmailTest : public WithSmtpServer<ReceiptFixture> {
  protected:
-  static void SetUpTestSuite() { server = new SmtpServer(); }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
-
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "the test SMTP server listens on port 587, which needs root";
-    ReceiptFixture::SetUp();
-    ASSERT_TRUE(server->ready) << "SMTP test server did not start: " << server->failure;
-    for (const auto& entry : fs::directory_iterator(server->outdir)) fs::remove(entry.path());
+    WithSmtpServer::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     add_bailleur();
-  }
-
-  void configure(std::uint16_t port, const std::string& from_label = "", const std::string& subject = "",
-                 const std::string& body = "") {
-    ok("save_smtp_config", {{"config",
-                             {{"server", server->host},
-                              {"port", port},
-                              {"user", kUser},
-                              {"password", kPassword},
-                              {"from_label", from_label},
-                              {"email_subject", subject},
-                              {"email_body", body}}}});
   }
 
   std::int64_t generated_receipt(const std::string& nom, const std::string& email,
@@ -55,11 +35,7 @@ class EmailTest : public ReceiptFixture {
   }
 
   Result<void> send(std::int64_t id) { return send_quittance_email_with_ca(*state, id, server->ca_file); }
-
-  static SmtpServer* server;
 };
-
-SmtpServer* EmailTest::server = nullptr;
 
 TEST_F(EmailTest, StartTlsDeliversTheReceiptWithItsPdfIntact) {
   configure(587, "Cabinet Dupré", "Quittance {mois} - {locataire}",

@@ -4,6 +4,10 @@
 // on 587; TLS from the start on 465, 25 and 2525; TLS with a certificate for
 // another name on 2465; no TLS at all on 587 of `plain_host`.
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -41,6 +45,40 @@ class SmtpServer {
   std::unique_ptr<ChildProcess> process;
   bool ready = false;
   std::string failure;
+};
+
+// A fixture whose suite shares one server. It listens on port 587, which
+// needs root: the tests skip otherwise.
+template <class Base>
+class WithSmtpServer : public Base {
+ protected:
+  static void SetUpTestSuite() { server = new SmtpServer(); }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "the test SMTP server listens on port 587, which needs root";
+    Base::SetUp();
+    ASSERT_TRUE(server->ready) << "SMTP test server did not start: " << server->failure;
+    server->clear();
+  }
+
+  // The active owner's SMTP settings, pointing at the server's `port`.
+  void configure(std::uint16_t port, const std::string& from_label = "", const std::string& subject = "",
+                 const std::string& body = "") {
+    this->ok("save_smtp_config", {{"config",
+                                   {{"server", server->host},
+                                    {"port", port},
+                                    {"user", kUser},
+                                    {"password", kPassword},
+                                    {"from_label", from_label},
+                                    {"email_subject", subject},
+                                    {"email_body", body}}}});
+  }
+
+  static inline SmtpServer* server = nullptr;
 };
 
 }  // namespace fw::test

@@ -67,20 +67,24 @@ std::unique_ptr<fw::AppState> open_state(const char* database, const char* docum
   return std::make_unique<fw::AppState>(documents, std::filesystem::path(database).parent_path(), std::move(*db));
 }
 
+void save_landlord(fw::AppState& state) {
+  (void)call(state, "save_bailleur",
+             {{"bailleur",
+               {{"id", 0},
+                {"nom", "Claire Fontaine"},
+                {"societe", ""},
+                {"adresse", "12 rue Victor Hugo"},
+                {"codepostal", "69002"},
+                {"ville", "Lyon"},
+                {"siret", ""},
+                {"email", ""},
+                {"telephone", ""},
+                {"signature_path", ""}}}});
+}
+
 int write_forever(fw::AppState& state, const std::string& run, bool append) {
   if (!append) {
-    (void)call(state, "save_bailleur",
-               {{"bailleur",
-                 {{"id", 0},
-                  {"nom", "Claire Fontaine"},
-                  {"societe", ""},
-                  {"adresse", "12 rue Victor Hugo"},
-                  {"codepostal", "69002"},
-                  {"ville", "Lyon"},
-                  {"siret", ""},
-                  {"email", ""},
-                  {"telephone", ""},
-                  {"signature_path", ""}}}});
+    save_landlord(state);
   }
   say("ready");
   std::mt19937 rng(static_cast<unsigned>(std::hash<std::string>{}(run)));
@@ -153,18 +157,7 @@ int write_forever(fw::AppState& state, const std::string& run, bool append) {
 }
 
 int receipts_forever(fw::AppState& state, int tenants) {
-  (void)call(state, "save_bailleur",
-             {{"bailleur",
-               {{"id", 0},
-                {"nom", "Claire Fontaine"},
-                {"societe", ""},
-                {"adresse", "12 rue Victor Hugo"},
-                {"codepostal", "69002"},
-                {"ville", "Lyon"},
-                {"siret", ""},
-                {"email", ""},
-                {"telephone", ""},
-                {"signature_path", ""}}}});
+  save_landlord(state);
   // A later run goes on with the tenants of the first.
   auto existing = call(state, "list_locataires", Json::object());
   if (!existing) return 1;
