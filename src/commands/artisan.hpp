@@ -18,18 +18,8 @@ namespace fw {
 inline constexpr std::string_view kArtisanIntrouvableText = "Artisan introuvable.";
 inline constexpr std::string_view kRatingRangeText = "La note doit être comprise entre 1 et 5.";
 
-struct ArtisanForm {
+struct ArtisanForm : ArtisanFields {
   std::optional<std::int64_t> id;
-  std::string nom;
-  std::string specialite;
-  std::string telephone;
-  std::string email;
-  std::string siret;
-  std::string assurance;
-  std::string rib;
-  std::optional<std::int64_t> rating;
-  std::string rating_comment;
-  std::string notes;
 };
 FW_RECORD(ArtisanForm, id, nom, specialite, telephone, email, siret, assurance, rib, rating, rating_comment, notes)
 

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "services/app_state.hpp"
+#include "services/document_expiry.hpp"
+#include "services/work_documents.hpp"
 #include "util/record.hpp"
 
 namespace fw {
 
-struct DocumentAlertItem {
+struct DocumentAlertItem : ExpiryFlags {
   std::string scope;  // "work" or "contractor"
   std::int64_t document_id = 0;
   std::int64_t owner_id = 0;  // the work's or the contractor's id
@@ -20,9 +22,6 @@ struct DocumentAlertItem {
   std::string document_type;
   std::string original_filename;
   std::optional<std::string> expiration_date;
-  bool is_expired = false;
-  bool expires_soon = false;
-  std::optional<std::int64_t> days_until_expiration;
 };
 FW_RECORD(DocumentAlertItem, scope, document_id, owner_id, owner_name, document_type, original_filename,
           expiration_date, is_expired, expires_soon, days_until_expiration)
@@ -34,20 +33,11 @@ struct DocumentAlerts {
 };
 FW_RECORD(DocumentAlerts, expired_count, expiring_soon_count, items)
 
-struct GedDocument {
-  std::int64_t id = 0;
+struct GedDocument : AttachedDocument {
   std::string scope;          // "travaux" or "artisan"
   std::int64_t owner_id = 0;  // the work's or the contractor's id
   std::string owner_label;
-  std::string document_type;
-  std::string original_filename;
-  std::string file_path;
   std::string uploaded_at;
-  std::optional<std::string> expiration_date;
-  std::string comment;
-  bool is_expired = false;
-  bool expires_soon = false;
-  std::optional<std::int64_t> days_until_expiration;
 };
 FW_RECORD(GedDocument, id, scope, owner_id, owner_label, document_type, original_filename, file_path, uploaded_at,
           expiration_date, comment, is_expired, expires_soon, days_until_expiration)

@@ -52,32 +52,6 @@ constexpr std::string_view kListSelect = R"sql(
 
 }  // namespace
 
-Travaux map_travaux_row(TravauxRow row, std::chrono::year_month_day today) {
-  const auto variance = budget_variance(row.cout_prevu, row.cout_reel);
-  const bool overdue = is_travaux_overdue(row.statut, row.date_fin_prevue, today);
-  return Travaux{.id = row.id,
-                 .immeuble_id = row.immeuble_id,
-                 .immeuble_nom = std::move(row.immeuble_nom),
-                 .lot_id = row.lot_id,
-                 .lot_ref = std::move(row.lot_ref),
-                 .artisan_id = row.artisan_id,
-                 .artisan_nom = std::move(row.artisan_nom),
-                 .titre = std::move(row.titre),
-                 .description = std::move(row.description),
-                 .categorie = std::move(row.categorie),
-                 .date_debut = std::move(row.date_debut),
-                 .date_fin_prevue = std::move(row.date_fin_prevue),
-                 .date_fin_reelle = std::move(row.date_fin_reelle),
-                 .cout_prevu = row.cout_prevu,
-                 .cout_reel = row.cout_reel,
-                 .priority = std::move(row.priority),
-                 .statut = std::move(row.statut),
-                 .budget_variance_amount = variance.amount,
-                 .budget_variance_percent = variance.percent,
-                 .is_overdue = overdue,
-                 .notes = std::move(row.notes)};
-}
-
 Result<std::vector<Travaux>> list_travaux(AppState& state, std::optional<std::int64_t> immeuble_id,
                                           std::optional<std::int64_t> lot_id, std::optional<std::string> statut) {
   FW_TRY_ASSIGN(db, lock_connection(state));

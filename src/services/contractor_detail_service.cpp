@@ -20,22 +20,7 @@ Result<ContractorDetails> compute_contractor_details(Database& db, std::int64_t 
      WHERE t.artisan_id = ?1
      ORDER BY COALESCE(t.date_fin_reelle, t.date_fin_prevue, t.date_debut) DESC, t.id DESC)sql",
                                                                     contractor_id));
-  ContractorDetails details{.id = artisan.id,
-                            .nom = std::move(artisan.nom),
-                            .specialite = std::move(artisan.specialite),
-                            .telephone = std::move(artisan.telephone),
-                            .email = std::move(artisan.email),
-                            .siret = std::move(artisan.siret),
-                            .assurance = std::move(artisan.assurance),
-                            .rib = std::move(artisan.rib),
-                            .rating = artisan.rating,
-                            .rating_comment = std::move(artisan.rating_comment),
-                            .notes = std::move(artisan.notes),
-                            .stats = std::move(stats.front()),
-                            .documents_expired = 0,
-                            .documents_to_renew = 0,
-                            .documents = {},
-                            .interventions = std::move(interventions)};
+  ContractorDetails details{std::move(artisan), std::move(stats.front()), 0, 0, {}, std::move(interventions)};
   details.documents_expired = std::ranges::count_if(documents, [](const auto& d) { return d.is_expired; });
   details.documents_to_renew = std::ranges::count_if(documents, [](const auto& d) { return d.expires_soon; });
   details.documents = std::move(documents);

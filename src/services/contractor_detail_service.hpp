@@ -15,8 +15,8 @@
 
 namespace fw {
 
-struct Artisan {
-  std::int64_t id = 0;
+// A contractor's own columns, as a form saves them and as a read gives them back.
+struct ArtisanFields {
   std::string nom;
   std::string specialite;
   std::string telephone;
@@ -27,6 +27,10 @@ struct Artisan {
   std::optional<std::int64_t> rating;
   std::string rating_comment;
   std::string notes;
+};
+
+struct Artisan : ArtisanFields {
+  std::int64_t id = 0;
 };
 FW_RECORD(Artisan, id, nom, specialite, telephone, email, siret, assurance, rib, rating, rating_comment, notes)
 
@@ -44,18 +48,7 @@ struct ContractorIntervention {
 };
 FW_RECORD(ContractorIntervention, work_id, titre, date, statut, cout_prevu, cout_reel)
 
-struct ContractorDetails {
-  std::int64_t id = 0;
-  std::string nom;
-  std::string specialite;
-  std::string telephone;
-  std::string email;
-  std::string siret;
-  std::string assurance;
-  std::string rib;
-  std::optional<std::int64_t> rating;
-  std::string rating_comment;
-  std::string notes;
+struct ContractorDetails : Artisan {
   ContractorStats stats;
   std::int64_t documents_expired = 0;
   std::int64_t documents_to_renew = 0;

@@ -12,6 +12,7 @@ namespace fw {
 // A document expiring within this many days (today included) expires soon.
 inline constexpr std::int64_t kExpiresSoonDays = 30;
 
+// The flag fields of every document record that has an expiry date.
 struct ExpiryFlags {
   bool is_expired = false;
   bool expires_soon = false;
@@ -27,13 +28,10 @@ std::optional<std::chrono::year_month_day> read_expiry_day(std::string_view text
 // The flags of an expiry text against `today`: no date, no flags and no days.
 ExpiryFlags expiry_flags(const std::optional<std::string>& expiration_date, std::chrono::year_month_day today);
 
-// Sets the three flag fields of a document record.
+// Sets the flags of a document record from its own expiry text.
 template <class Document>
 void set_expiry_flags(Document& document, std::chrono::year_month_day today) {
-  const auto flags = expiry_flags(document.expiration_date, today);
-  document.is_expired = flags.is_expired;
-  document.expires_soon = flags.expires_soon;
-  document.days_until_expiration = flags.days_until_expiration;
+  static_cast<ExpiryFlags&>(document) = expiry_flags(document.expiration_date, today);
 }
 
 }  // namespace fw

@@ -52,43 +52,31 @@ std::int64_t work_delay_days(std::string_view statut, std::optional<std::chrono:
   return 0;
 }
 
+Travaux map_travaux_row(TravauxRow&& row, std::chrono::year_month_day today) {
+  const auto variance = budget_variance(row.cout_prevu, row.cout_reel);
+  const bool overdue = is_travaux_overdue(row.statut, row.date_fin_prevue, today);
+  return Travaux{std::move(row), variance.amount, variance.percent, overdue};
+}
+
 namespace {
 
-// The work's row with its building, lot and contractor, in the columns' order.
-struct WorkDetailRow {
-  std::int64_t id = 0;
-  std::string titre;
-  std::string description;
-  std::string categorie;
-  std::string priority;
-  std::string statut;
-  double cout_prevu = 0;
-  double cout_reel = 0;
-  std::optional<std::string> date_debut;
-  std::optional<std::string> date_fin_prevue;
-  std::optional<std::string> date_fin_reelle;
-  std::optional<std::int64_t> immeuble_id;
-  std::optional<std::string> immeuble_nom;
-  std::optional<std::int64_t> lot_id;
-  std::optional<std::string> lot_ref;
-  std::optional<std::int64_t> artisan_id;
-  std::optional<std::string> artisan_nom;
+// A list row with the contractor's contact, in the columns' order.
+struct WorkDetailRow : TravauxRow {
   std::optional<std::int64_t> artisan_rating;
   std::optional<std::string> artisan_telephone;
   std::optional<std::string> artisan_email;
-  std::string notes;
 };
-FW_RECORD(WorkDetailRow, id, titre, description, categorie, priority, statut, cout_prevu, cout_reel, date_debut,
-          date_fin_prevue, date_fin_reelle, immeuble_id, immeuble_nom, lot_id, lot_ref, artisan_id, artisan_nom,
-          artisan_rating, artisan_telephone, artisan_email, notes)
+FW_RECORD(WorkDetailRow, id, immeuble_id, immeuble_nom, lot_id, lot_ref, artisan_id, artisan_nom, titre, description,
+          categorie, date_debut, date_fin_prevue, date_fin_reelle, cout_prevu, cout_reel, priority, statut, notes,
+          artisan_rating, artisan_telephone, artisan_email)
 
 }  // namespace
 
 Result<WorkDetails> compute_work_details(Database& db, std::int64_t work_id, std::chrono::year_month_day today) {
   FW_TRY_ASSIGN(row, db.query_one<WorkDetailRow>(R"sql(
-    SELECT t.id, t.titre, t.description, t.categorie, t.priority, t.statut, t.cout_prevu, t.cout_reel, t.date_debut,
-           t.date_fin_prevue, t.date_fin_reelle, t.immeuble_id, i.nom, t.lot_id, l.reference_code, t.artisan_id,
-           a.nom, a.rating, a.telephone, a.email, t.notes
+    SELECT t.id, t.immeuble_id, i.nom, t.lot_id, l.reference_code, t.artisan_id, a.nom, t.titre, t.description,
+           t.categorie, t.date_debut, t.date_fin_prevue, t.date_fin_reelle, t.cout_prevu, t.cout_reel, t.priority,
+           t.statut, t.notes, a.rating, a.telephone, a.email
       FROM travaux t
       LEFT JOIN immeuble i ON i.id = t.immeuble_id
       LEFT JOIN lot l ON l.id = t.lot_id
@@ -99,37 +87,16 @@ Result<WorkDetails> compute_work_details(Database& db, std::int64_t work_id, std
   const auto fin_prevue = read_work_date(row.date_fin_prevue);
   const auto fin_reelle = read_work_date(row.date_fin_reelle);
   FW_TRY_ASSIGN(documents, load_work_documents(db, work_id));
-  const auto variance = budget_variance(row.cout_prevu, row.cout_reel);
 
   WorkDetails details;
-  details.id = row.id;
-  details.is_overdue = is_travaux_overdue(row.statut, row.date_fin_prevue, today);
-  details.titre = std::move(row.titre);
-  details.description = std::move(row.description);
-  details.categorie = std::move(row.categorie);
-  details.priority = std::move(row.priority);
-  details.statut = std::move(row.statut);
-  details.cout_prevu = row.cout_prevu;
-  details.cout_reel = row.cout_reel;
-  details.budget_variance_amount = variance.amount;
-  details.budget_variance_percent = variance.percent;
   if (debut && fin_prevue) details.planned_duration_days = std::max<long>(0, days_between(*debut, *fin_prevue));
-  details.delay_days = work_delay_days(details.statut, fin_prevue, fin_reelle, today);
-  details.date_debut = std::move(row.date_debut);
-  details.date_fin_prevue = std::move(row.date_fin_prevue);
-  details.date_fin_reelle = std::move(row.date_fin_reelle);
-  details.immeuble_id = row.immeuble_id;
-  details.immeuble_nom = std::move(row.immeuble_nom);
-  details.lot_id = row.lot_id;
-  details.lot_ref = std::move(row.lot_ref);
-  details.artisan_id = row.artisan_id;
-  details.artisan_nom = std::move(row.artisan_nom);
+  details.delay_days = work_delay_days(row.statut, fin_prevue, fin_reelle, today);
   details.artisan_rating = row.artisan_rating;
   details.artisan_telephone = std::move(row.artisan_telephone);
   details.artisan_email = std::move(row.artisan_email);
-  details.notes = std::move(row.notes);
   details.documents_count = static_cast<std::int64_t>(documents.size());
   details.documents = std::move(documents);
+  static_cast<Travaux&>(details) = map_travaux_row(std::move(row), today);
   return details;
 }
 

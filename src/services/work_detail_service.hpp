@@ -37,33 +37,53 @@ struct BudgetVariance {
 
 BudgetVariance budget_variance(double cout_prevu, double cout_reel);
 
-struct WorkDetails {
-  std::int64_t id = 0;
+// A work's own columns, as a form saves them and as a read gives them back.
+struct WorkFields {
+  std::optional<std::int64_t> immeuble_id;
+  std::optional<std::int64_t> lot_id;
+  std::optional<std::int64_t> artisan_id;
   std::string titre;
   std::string description;
   std::string categorie;
-  std::string priority;
-  std::string statut;
-  bool is_overdue = false;
-  double cout_prevu = 0;
-  double cout_reel = 0;
-  double budget_variance_amount = 0;
-  std::optional<double> budget_variance_percent;
   std::optional<std::string> date_debut;
   std::optional<std::string> date_fin_prevue;
   std::optional<std::string> date_fin_reelle;
+  double cout_prevu = 0;
+  double cout_reel = 0;
+  std::string priority;
+  std::string statut;
+  std::string notes;
+};
+
+// The eighteen columns of the works list query, in order.
+struct TravauxRow : WorkFields {
+  std::int64_t id = 0;
+  std::optional<std::string> immeuble_nom;
+  std::optional<std::string> lot_ref;
+  std::optional<std::string> artisan_nom;
+};
+FW_RECORD(TravauxRow, id, immeuble_id, immeuble_nom, lot_id, lot_ref, artisan_id, artisan_nom, titre, description,
+          categorie, date_debut, date_fin_prevue, date_fin_reelle, cout_prevu, cout_reel, priority, statut, notes)
+
+// A work as the lists show it: its row with its variance and its overdue flag.
+struct Travaux : TravauxRow {
+  double budget_variance_amount = 0;
+  std::optional<double> budget_variance_percent;
+  bool is_overdue = false;
+};
+FW_RECORD(Travaux, id, immeuble_id, immeuble_nom, lot_id, lot_ref, artisan_id, artisan_nom, titre, description,
+          categorie, date_debut, date_fin_prevue, date_fin_reelle, cout_prevu, cout_reel, priority, statut,
+          budget_variance_amount, budget_variance_percent, is_overdue, notes)
+
+// One list row with its variance and its overdue flag against `today`.
+Travaux map_travaux_row(TravauxRow&& row, std::chrono::year_month_day today);
+
+struct WorkDetails : Travaux {
   std::optional<std::int64_t> planned_duration_days;
   std::int64_t delay_days = 0;
-  std::optional<std::int64_t> immeuble_id;
-  std::optional<std::string> immeuble_nom;
-  std::optional<std::int64_t> lot_id;
-  std::optional<std::string> lot_ref;
-  std::optional<std::int64_t> artisan_id;
-  std::optional<std::string> artisan_nom;
   std::optional<std::int64_t> artisan_rating;
   std::optional<std::string> artisan_telephone;
   std::optional<std::string> artisan_email;
-  std::string notes;
   std::int64_t documents_count = 0;
   std::vector<WorkDocument> documents;
 };

@@ -9,39 +9,32 @@
 #include <string>
 #include <vector>
 
+#include "services/document_expiry.hpp"
 #include "util/record.hpp"
 #include "util/result.hpp"
 #include "util/sqlite.hpp"
 
 namespace fw {
 
-struct WorkDocument {
+// What every attached document records, with its expiry flags.
+struct AttachedDocument : ExpiryFlags {
   std::int64_t id = 0;
-  std::int64_t work_id = 0;
   std::string document_type;
   std::string file_path;
   std::string original_filename;
-  std::string uploaded_at;
   std::optional<std::string> expiration_date;
   std::string comment;
-  bool is_expired = false;
-  bool expires_soon = false;
-  std::optional<std::int64_t> days_until_expiration;
+};
+
+struct WorkDocument : AttachedDocument {
+  std::int64_t work_id = 0;
+  std::string uploaded_at;
 };
 FW_RECORD(WorkDocument, id, work_id, document_type, file_path, original_filename, uploaded_at, expiration_date, comment,
           is_expired, expires_soon, days_until_expiration)
 
-struct ContractorDocument {
-  std::int64_t id = 0;
+struct ContractorDocument : AttachedDocument {
   std::int64_t contractor_id = 0;
-  std::string document_type;
-  std::string file_path;
-  std::string original_filename;
-  std::optional<std::string> expiration_date;
-  std::string comment;
-  bool is_expired = false;
-  bool expires_soon = false;
-  std::optional<std::int64_t> days_until_expiration;
 };
 FW_RECORD(ContractorDocument, id, contractor_id, document_type, file_path, original_filename, expiration_date, comment,
           is_expired, expires_soon, days_until_expiration)

@@ -1,7 +1,8 @@
 #pragma once
 // Records: plain structs whose fields are listed once, in JSON order, with
 // FW_RECORD(Type, field, ...). The list drives JSON writing, argument decoding
-// and reading a row into the struct.
+// and reading a row into the struct. Records that share fields derive from one
+// plain struct holding them; their own lists name the inherited fields too.
 
 #include <cstddef>
 #include <optional>
