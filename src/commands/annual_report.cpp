@@ -66,22 +66,11 @@ Status fill_workbook(lxw_workbook* workbook, std::int32_t year, const std::vecto
   lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Releve annuel");
   if (sheet == nullptr) return fail(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
 
-  lxw_format* title = workbook_add_format(workbook);
-  format_set_bold(title);
-  lxw_format* header = workbook_add_format(workbook);
-  format_set_bold(header);
-  format_set_align(header, LXW_ALIGN_CENTER);
-  lxw_format* amount = workbook_add_format(workbook);
-  format_set_num_format(amount, "#,##0.00");
-  lxw_format* total_label = workbook_add_format(workbook);
-  format_set_bold(total_label);
-  lxw_format* total_amount = workbook_add_format(workbook);
-  format_set_bold(total_amount);
-  format_set_num_format(total_amount, "#,##0.00");
+  const ReportFormats formats = add_report_formats(workbook);
 
   const std::string year_text = std::to_string(year);
-  FW_TRY(check_xlsx(worksheet_write_string(sheet, 0, 0, "Releve annuel Fenwara", title)));
-  FW_TRY(check_xlsx(worksheet_write_string(sheet, 0, 1, year_text.c_str(), title)));
+  FW_TRY(check_xlsx(worksheet_write_string(sheet, 0, 0, "Releve annuel Fenwara", formats.bold)));
+  FW_TRY(check_xlsx(worksheet_write_string(sheet, 0, 1, year_text.c_str(), formats.bold)));
   const std::string generated = "Genere le " + format_local(std::chrono::system_clock::now(), "%d/%m/%Y %H:%M");
   FW_TRY(check_xlsx(worksheet_write_string(sheet, 1, 0, generated.c_str(), nullptr)));
   constexpr std::array<const char*, 6> kHeaders{
@@ -89,7 +78,7 @@ Status fill_workbook(lxw_workbook* workbook, std::int32_t year, const std::vecto
       "Total percu", "Reste a charge"};
   for (std::size_t i = 0; i < kHeaders.size(); ++i) {
     const auto col = static_cast<lxw_col_t>(i);
-    FW_TRY(check_xlsx(worksheet_write_string(sheet, 3, col, kHeaders[i], header)));
+    FW_TRY(check_xlsx(worksheet_write_string(sheet, 3, col, kHeaders[i], formats.header)));
   }
 
   auto write_amounts = [&](lxw_row_t at, const std::array<Money, 5>& amounts, lxw_format* format) -> Status {
@@ -103,13 +92,13 @@ Status fill_workbook(lxw_workbook* workbook, std::int32_t year, const std::vecto
   AnnualReportRow totals;
   for (const auto& row : rows) {
     FW_TRY(check_xlsx(worksheet_write_string(sheet, at, 0, row.mois.c_str(), nullptr)));
-    FW_TRY(write_amounts(at, amounts_of(row), amount));
+    FW_TRY(write_amounts(at, amounts_of(row), formats.amount));
     add_amounts(totals, row);
     ++at;
   }
   ++at;
-  FW_TRY(check_xlsx(worksheet_write_string(sheet, at, 0, "TOTAL", total_label)));
-  FW_TRY(write_amounts(at, amounts_of(totals), total_amount));
+  FW_TRY(check_xlsx(worksheet_write_string(sheet, at, 0, "TOTAL", formats.bold)));
+  FW_TRY(write_amounts(at, amounts_of(totals), formats.total_amount));
 
   constexpr std::array<double, 6> kWidths{14, 18, 27, 20, 14, 16};
   for (std::size_t i = 0; i < kWidths.size(); ++i) {

@@ -118,25 +118,16 @@ Status fill_workbook(lxw_workbook* workbook, const std::vector<CashflowMonth>& r
   lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Projection");
   if (sheet == nullptr) return fail(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
 
-  lxw_format* title = workbook_add_format(workbook);
-  format_set_bold(title);
-  lxw_format* header = workbook_add_format(workbook);
-  format_set_bold(header);
-  format_set_align(header, LXW_ALIGN_CENTER);
-  lxw_format* amount = workbook_add_format(workbook);
-  format_set_num_format(amount, "#,##0.00");
-  lxw_format* total_amount = workbook_add_format(workbook);
-  format_set_bold(total_amount);
-  format_set_num_format(total_amount, "#,##0.00");
+  const ReportFormats formats = add_report_formats(workbook);
 
-  FW_TRY(check_xlsx(worksheet_write_string(sheet, 0, 0, "Projection de tresorerie", title)));
+  FW_TRY(check_xlsx(worksheet_write_string(sheet, 0, 0, "Projection de tresorerie", formats.bold)));
   const std::string horizon = fmt::format("Horizon: {} mois", rows.size());
   FW_TRY(check_xlsx(worksheet_write_string(sheet, 1, 0, horizon.c_str(), nullptr)));
   const std::string generated = "Genere le " + format_local(std::chrono::system_clock::now(), "%d/%m/%Y %H:%M");
   FW_TRY(check_xlsx(worksheet_write_string(sheet, 2, 0, generated.c_str(), nullptr)));
   constexpr std::array<const char*, 4> kHeaders{"Mois", "Entrant", "Sortant", "Net"};
   for (std::size_t i = 0; i < kHeaders.size(); ++i) {
-    FW_TRY(check_xlsx(worksheet_write_string(sheet, 4, static_cast<lxw_col_t>(i), kHeaders[i], header)));
+    FW_TRY(check_xlsx(worksheet_write_string(sheet, 4, static_cast<lxw_col_t>(i), kHeaders[i], formats.header)));
   }
 
   auto write_amounts = [&](lxw_row_t at, const std::array<double, 3>& amounts, lxw_format* format) -> Status {
@@ -148,13 +139,13 @@ Status fill_workbook(lxw_workbook* workbook, const std::vector<CashflowMonth>& r
   lxw_row_t at = 5;
   for (const auto& row : rows) {
     FW_TRY(check_xlsx(worksheet_write_string(sheet, at, 0, row.month.c_str(), nullptr)));
-    FW_TRY(write_amounts(at, {row.inflow, row.outflow, row.net}, amount));
+    FW_TRY(write_amounts(at, {row.inflow, row.outflow, row.net}, formats.amount));
     ++at;
   }
   ++at;
   const Figures totals = figures_of(rows);
-  FW_TRY(check_xlsx(worksheet_write_string(sheet, at, 0, "TOTAL", title)));
-  FW_TRY(write_amounts(at, {totals.inflow.euros(), totals.outflow.euros(), totals.net.euros()}, total_amount));
+  FW_TRY(check_xlsx(worksheet_write_string(sheet, at, 0, "TOTAL", formats.bold)));
+  FW_TRY(write_amounts(at, {totals.inflow.euros(), totals.outflow.euros(), totals.net.euros()}, formats.total_amount));
 
   constexpr std::array<double, 4> kWidths{16, 15, 15, 15};
   for (std::size_t i = 0; i < kWidths.size(); ++i) {

@@ -61,14 +61,10 @@ Result<std::string> render_pdf(const InvestmentProject& project, const Investmen
 Status fill_workbook(lxw_workbook* workbook, const InvestmentProject& project, const InvestmentMetrics& metrics) {
   lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Simulation");
   if (sheet == nullptr) return fail(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
-  lxw_format* header = workbook_add_format(workbook);
-  format_set_bold(header);
-  format_set_align(header, LXW_ALIGN_CENTER);
-  lxw_format* amount = workbook_add_format(workbook);
-  format_set_num_format(amount, "#,##0.00");
+  const ReportFormats formats = add_report_formats(workbook);
 
-  FW_TRY(check_xlsx(worksheet_write_string(sheet, 0, 0, "Indicateur", header)));
-  FW_TRY(check_xlsx(worksheet_write_string(sheet, 0, 1, "Valeur", header)));
+  FW_TRY(check_xlsx(worksheet_write_string(sheet, 0, 0, "Indicateur", formats.header)));
+  FW_TRY(check_xlsx(worksheet_write_string(sheet, 0, 1, "Valeur", formats.header)));
   const std::array<std::pair<const char*, double>, 9> lines{{
       {"Prix d'achat", project.purchase_price},
       {"Loyer annuel", project.annual_rent},
@@ -83,7 +79,7 @@ Status fill_workbook(lxw_workbook* workbook, const InvestmentProject& project, c
   lxw_row_t at = 1;
   for (const auto& [label, value] : lines) {
     FW_TRY(check_xlsx(worksheet_write_string(sheet, at, 0, label, nullptr)));
-    FW_TRY(check_xlsx(worksheet_write_number(sheet, at, 1, value, amount)));
+    FW_TRY(check_xlsx(worksheet_write_number(sheet, at, 1, value, formats.amount)));
     ++at;
   }
   FW_TRY(check_xlsx(worksheet_set_column(sheet, 0, 0, 36, nullptr)));

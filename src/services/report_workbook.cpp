@@ -9,6 +9,21 @@ Status check_xlsx(lxw_error error) {
   return {};
 }
 
+ReportFormats add_report_formats(lxw_workbook* workbook) {
+  ReportFormats formats{};
+  formats.bold = workbook_add_format(workbook);
+  format_set_bold(formats.bold);
+  formats.header = workbook_add_format(workbook);
+  format_set_bold(formats.header);
+  format_set_align(formats.header, LXW_ALIGN_CENTER);
+  formats.amount = workbook_add_format(workbook);
+  format_set_num_format(formats.amount, "#,##0.00");
+  formats.total_amount = workbook_add_format(workbook);
+  format_set_bold(formats.total_amount);
+  format_set_num_format(formats.total_amount, "#,##0.00");
+  return formats;
+}
+
 Result<std::filesystem::path> write_report_workbook(const std::filesystem::path& folder, std::string name,
                                                     const std::function<Status(lxw_workbook*)>& fill) {
   FW_TRY_ASSIGN(file, ReportFile::create(folder, std::move(name)));

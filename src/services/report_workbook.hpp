@@ -15,6 +15,17 @@ namespace fw {
 // The writer's error text for a failed call.
 Status check_xlsx(lxw_error error);
 
+// The cell formats of the report sheets.
+struct ReportFormats {
+  lxw_format* bold;          // titles and total labels
+  lxw_format* header;        // column headers: bold, centred
+  lxw_format* amount;        // "#,##0.00"
+  lxw_format* total_amount;  // a bold amount
+};
+
+// Adds the formats to the workbook; one that no cell uses leaves no trace in the file.
+ReportFormats add_report_formats(lxw_workbook* workbook);
+
 // Creates the workbook, lets `fill` add its sheets, saves it and publishes it
 // as the new file `name` of `folder`; answers its path.
 Result<std::filesystem::path> write_report_workbook(const std::filesystem::path& folder, std::string name,
