@@ -12,7 +12,7 @@
 
 #include "bench_support.hpp"
 #include "commands/dashboard.hpp"
-#include "services/document_expiry.hpp"
+#include "util/dates.hpp"
 
 namespace {
 

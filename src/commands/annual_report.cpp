@@ -9,7 +9,6 @@
 #include "pdf/pdf_writer.hpp"
 #include "services/report_files.hpp"
 #include "services/report_workbook.hpp"
-#include "util/dates.hpp"
 #include "util/safe_files.hpp"
 
 namespace fw {
@@ -71,7 +70,7 @@ Status fill_workbook(lxw_workbook* workbook, std::int32_t year, const std::vecto
   const std::string year_text = std::to_string(year);
   FW_TRY(check_xlsx(worksheet_write_string(sheet, 0, 0, "Releve annuel Fenwara", formats.bold)));
   FW_TRY(check_xlsx(worksheet_write_string(sheet, 0, 1, year_text.c_str(), formats.bold)));
-  const std::string generated = "Genere le " + format_local(std::chrono::system_clock::now(), "%d/%m/%Y %H:%M");
+  const std::string generated = report_generated_line();
   FW_TRY(check_xlsx(worksheet_write_string(sheet, 1, 0, generated.c_str(), nullptr)));
   constexpr std::array<const char*, 6> kHeaders{
       "Mois",        "Loyers encaisses", "Charges recuperees estimees", "Depenses mensuelles",
@@ -140,7 +139,7 @@ Result<std::string> render_annual_report_pdf(std::int32_t year, const std::vecto
   FW_TRY(pdf.text(bold, 17, 20, 280, "Fenwara - Releve annuel"));
   FW_TRY(pdf.text(regular, 11, 20, 271, fmt::format("Annee: {}", year)));
   FW_TRY(
-      pdf.text(regular, 9, 20, 267, "Genere le " + format_local(std::chrono::system_clock::now(), "%d/%m/%Y %H:%M")));
+      pdf.text(regular, 9, 20, 267, report_generated_line()));
   FW_TRY(headers(257));
   FW_TRY(pdf.rule(20, 190, 255));
 
@@ -204,8 +203,7 @@ Result<std::vector<AnnualReportRow>> load_annual_report_rows(Database& db, std::
 Result<std::string> export_annual_report_csv(AppState& state, std::int32_t year,
                                              std::optional<std::string> target_dir) {
   FW_TRY_ASSIGN(db, lock_connection(state));
-  FW_TRY_ASSIGN(folder, resolve_report_dir(target_dir, *db, state.default_documents_dir));
-  remove_abandoned_temp_files(folder, is_report_temp_file);
+  FW_TRY_ASSIGN(folder, prepare_report_dir(target_dir, *db, state.default_documents_dir));
   const std::string name = report_file_name(kFileStem, year, std::chrono::system_clock::now(), ".csv");
   FW_TRY_ASSIGN(rows, load_annual_report_rows(*db, year));
 
@@ -227,8 +225,7 @@ Result<std::string> export_annual_report_csv(AppState& state, std::int32_t year,
 Result<std::string> export_annual_report_excel(AppState& state, std::int32_t year,
                                                std::optional<std::string> target_dir) {
   FW_TRY_ASSIGN(db, lock_connection(state));
-  FW_TRY_ASSIGN(folder, resolve_report_dir(target_dir, *db, state.default_documents_dir));
-  remove_abandoned_temp_files(folder, is_report_temp_file);
+  FW_TRY_ASSIGN(folder, prepare_report_dir(target_dir, *db, state.default_documents_dir));
   const std::string name = report_file_name(kFileStem, year, std::chrono::system_clock::now(), ".xlsx");
   FW_TRY_ASSIGN(rows, load_annual_report_rows(*db, year));
   FW_TRY_ASSIGN(path, write_report_workbook(
@@ -243,8 +240,7 @@ namespace fw {
 Result<std::string> export_annual_report_pdf(AppState& state, std::int32_t year,
                                              std::optional<std::string> target_dir) {
   FW_TRY_ASSIGN(db, lock_connection(state));
-  FW_TRY_ASSIGN(folder, resolve_report_dir(target_dir, *db, state.default_documents_dir));
-  remove_abandoned_temp_files(folder, is_report_temp_file);
+  FW_TRY_ASSIGN(folder, prepare_report_dir(target_dir, *db, state.default_documents_dir));
   const std::string name = report_file_name(kFileStem, year, std::chrono::system_clock::now(), ".pdf");
   FW_TRY_ASSIGN(rows, load_annual_report_rows(*db, year));
   FW_TRY_ASSIGN(bytes, render_annual_report_pdf(year, rows));

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <ctime>
+#include <filesystem>
+#include <utility>
 
 #include "pdf/pdf_writer.hpp"
 #include "services/owner_scope_service.hpp"
@@ -22,14 +23,6 @@ namespace {
 constexpr std::string_view kFileStem = "projection_tresorerie";
 constexpr std::int64_t kDefaultHorizon = 12;
 constexpr std::int64_t kMaxHorizon = 24;
-
-std::chrono::year_month_day local_today_date() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return std::chrono::year{local.tm_year + 1900} / std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)} /
-         std::chrono::day{static_cast<unsigned>(local.tm_mday)};
-}
 
 std::string month_label(std::chrono::year_month month) {
   return fmt::format("{:04}-{:02}", static_cast<int>(month.year()), static_cast<unsigned>(month.month()));
@@ -58,7 +51,7 @@ Figures figures_of(const std::vector<CashflowMonth>& rows) {
 
 // Runs with the connection already held; the owner already resolved.
 Result<std::vector<CashflowMonth>> project(Database& db, std::int64_t owner, std::optional<std::int64_t> months) {
-  return compute_cashflow_projection(db, owner, clamp_cashflow_horizon(months), local_today_date());
+  return compute_cashflow_projection(db, owner, clamp_cashflow_horizon(months), local_calendar_today());
 }
 
 // Replaces the 'base' rows in one transaction. Nothing reads them back, so a
@@ -89,7 +82,7 @@ Result<std::string> render_pdf(const std::vector<CashflowMonth>& rows) {
   FW_TRY(pdf.text(bold, 16, 20, 280, "Fenwara - Projection de tresorerie"));
   FW_TRY(pdf.text(regular, 10.5, 20, 272, fmt::format("Horizon: {} mois", rows.size())));
   FW_TRY(
-      pdf.text(regular, 9, 20, 266, "Genere le " + format_local(std::chrono::system_clock::now(), "%d/%m/%Y %H:%M")));
+      pdf.text(regular, 9, 20, 266, report_generated_line()));
   FW_TRY(pdf.text(regular, 9.8, 20, 256, "Total entrant: " + format_amount_fr(totals.inflow.euros()) + " EUR"));
   FW_TRY(pdf.text(regular, 9.8, 20, 251, "Total sortant: " + format_amount_fr(totals.outflow.euros()) + " EUR"));
   FW_TRY(pdf.text(bold, 9.8, 20, 246, "Resultat net: " + format_amount_fr(totals.net.euros()) + " EUR"));
@@ -123,7 +116,7 @@ Status fill_workbook(lxw_workbook* workbook, const std::vector<CashflowMonth>& r
   FW_TRY(check_xlsx(worksheet_write_string(sheet, 0, 0, "Projection de tresorerie", formats.bold)));
   const std::string horizon = fmt::format("Horizon: {} mois", rows.size());
   FW_TRY(check_xlsx(worksheet_write_string(sheet, 1, 0, horizon.c_str(), nullptr)));
-  const std::string generated = "Genere le " + format_local(std::chrono::system_clock::now(), "%d/%m/%Y %H:%M");
+  const std::string generated = report_generated_line();
   FW_TRY(check_xlsx(worksheet_write_string(sheet, 2, 0, generated.c_str(), nullptr)));
   constexpr std::array<const char*, 4> kHeaders{"Mois", "Entrant", "Sortant", "Net"};
   for (std::size_t i = 0; i < kHeaders.size(); ++i) {
@@ -153,6 +146,23 @@ Status fill_workbook(lxw_workbook* workbook, const std::vector<CashflowMonth>& r
     FW_TRY(check_xlsx(worksheet_set_column(sheet, col, col, kWidths[i], nullptr)));
   }
   return {};
+}
+
+// The projection to export, its report folder and its file name.
+struct CashflowExport {
+  std::vector<CashflowMonth> rows;
+  std::filesystem::path folder;
+  std::string name;
+};
+
+Result<CashflowExport> prepare_export(AppState& state, Database& db, std::optional<std::int64_t> months,
+                                      const std::optional<std::string>& target_dir, std::string_view extension) {
+  FW_TRY_ASSIGN(owner, resolve_active_owner(db));
+  FW_TRY_ASSIGN(rows, project(db, owner, months));
+  FW_TRY_ASSIGN(folder, prepare_report_dir(target_dir, db, state.default_documents_dir));
+  const auto horizon = static_cast<std::int64_t>(rows.size());
+  std::string name = report_file_name(kFileStem, horizon, std::chrono::system_clock::now(), extension);
+  return CashflowExport{std::move(rows), std::move(folder), std::move(name)};
 }
 
 }  // namespace
@@ -200,34 +210,25 @@ Result<std::vector<CashflowMonth>> build_cashflow_projection_at(Database& db, st
 
 Result<std::vector<CashflowMonth>> build_cashflow_projection(AppState& state, std::optional<std::int64_t> months) {
   FW_TRY_ASSIGN(db, lock_connection(state));
-  return build_cashflow_projection_at(*db, months, local_today_date());
+  return build_cashflow_projection_at(*db, months, local_calendar_today());
 }
 
 Result<std::string> export_cashflow_projection_pdf(AppState& state, std::optional<std::int64_t> months,
                                                    std::optional<std::string> target_dir) {
   FW_TRY_ASSIGN(db, lock_connection(state));
-  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  FW_TRY_ASSIGN(rows, project(*db, owner, months));
-  FW_TRY_ASSIGN(folder, resolve_report_dir(target_dir, *db, state.default_documents_dir));
-  remove_abandoned_temp_files(folder, is_report_temp_file);
-  const auto horizon = static_cast<std::int64_t>(rows.size());
-  const std::string name = report_file_name(kFileStem, horizon, std::chrono::system_clock::now(), ".pdf");
-  FW_TRY_ASSIGN(bytes, render_pdf(rows));
-  FW_TRY_ASSIGN(path, write_report_file(folder, name, bytes));
+  FW_TRY_ASSIGN(target, prepare_export(state, *db, months, target_dir, ".pdf"));
+  FW_TRY_ASSIGN(bytes, render_pdf(target.rows));
+  FW_TRY_ASSIGN(path, write_report_file(target.folder, target.name, bytes));
   return path_text(path);
 }
 
 Result<std::string> export_cashflow_projection_excel(AppState& state, std::optional<std::int64_t> months,
                                                      std::optional<std::string> target_dir) {
   FW_TRY_ASSIGN(db, lock_connection(state));
-  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  FW_TRY_ASSIGN(rows, project(*db, owner, months));
-  FW_TRY_ASSIGN(folder, resolve_report_dir(target_dir, *db, state.default_documents_dir));
-  remove_abandoned_temp_files(folder, is_report_temp_file);
-  const auto horizon = static_cast<std::int64_t>(rows.size());
-  const std::string name = report_file_name(kFileStem, horizon, std::chrono::system_clock::now(), ".xlsx");
-  FW_TRY_ASSIGN(
-      path, write_report_workbook(folder, name, [&](lxw_workbook* workbook) { return fill_workbook(workbook, rows); }));
+  FW_TRY_ASSIGN(target, prepare_export(state, *db, months, target_dir, ".xlsx"));
+  FW_TRY_ASSIGN(path, write_report_workbook(target.folder, target.name, [&](lxw_workbook* workbook) {
+                  return fill_workbook(workbook, target.rows);
+                }));
   return path_text(path);
 }
 

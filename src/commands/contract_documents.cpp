@@ -10,6 +10,7 @@
 #include "services/document_storage_service.hpp"
 #include "services/document_store.hpp"
 #include "services/owner_scope_service.hpp"
+#include "util/dates.hpp"
 #include "util/safe_files.hpp"
 
 namespace fw {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "services/document_expiry.hpp"
 #include "services/owner_scope_service.hpp"
+#include "util/dates.hpp"
 
 namespace fw {
 

@@ -4,6 +4,7 @@
 
 #include "services/document_expiry.hpp"
 #include "services/owner_scope_service.hpp"
+#include "util/dates.hpp"
 
 namespace fw {
 

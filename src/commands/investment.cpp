@@ -10,7 +10,6 @@
 #include "pdf/pdf_writer.hpp"
 #include "services/report_files.hpp"
 #include "services/report_workbook.hpp"
-#include "util/dates.hpp"
 #include "util/money.hpp"
 #include "util/safe_files.hpp"
 
@@ -35,7 +34,7 @@ Result<std::string> render_pdf(const InvestmentProject& project, const Investmen
 
   FW_TRY(pdf.text(bold, 16, 20, 280, "Fenwara - Simulation d'investissement"));
   FW_TRY(
-      pdf.text(regular, 9, 20, 272, "Genere le " + format_local(std::chrono::system_clock::now(), "%d/%m/%Y %H:%M")));
+      pdf.text(regular, 9, 20, 272, report_generated_line()));
   FW_TRY(pdf.text(bold, 11, 20, 260, "Hypotheses"));
   const std::array<std::pair<double, std::string>, 5> hypotheses{{
       {253, "Prix d'achat: " + euro_text(project.purchase_price)},
@@ -95,8 +94,7 @@ struct SimulationTarget {
 
 Result<SimulationTarget> prepare_export(AppState& state, Database& db, const std::optional<std::string>& target_dir,
                                         std::string_view extension) {
-  FW_TRY_ASSIGN(folder, resolve_report_dir(target_dir, db, state.default_documents_dir));
-  remove_abandoned_temp_files(folder, is_report_temp_file);
+  FW_TRY_ASSIGN(folder, prepare_report_dir(target_dir, db, state.default_documents_dir));
   return SimulationTarget{folder, report_file_name(kFileStem, std::chrono::system_clock::now(), extension)};
 }
 

@@ -4,6 +4,7 @@
 
 #include "services/audit_service.hpp"
 #include "services/owner_scope_service.hpp"
+#include "util/dates.hpp"
 #include "util/money.hpp"
 
 namespace fw {
@@ -71,7 +72,7 @@ Result<std::vector<Travaux>> list_travaux(AppState& state, std::optional<std::in
   if (lot_id) FW_TRY(stmt.bind(++parameter, *lot_id));
   if (statut) FW_TRY(stmt.bind(++parameter, *statut));
 
-  const auto today = local_today_date();
+  const auto today = local_calendar_today();
   std::vector<Travaux> works;
   while (true) {
     FW_TRY_ASSIGN(has_row, stmt.step());
@@ -166,7 +167,7 @@ Result<TravauxStats> get_travaux_stats(AppState& state) {
 
 Result<WorkDetails> get_work_details(AppState& state, std::int64_t work_id) {
   FW_TRY_ASSIGN(db, lock_connection(state));
-  return compute_work_details(*db, work_id, local_today_date());
+  return compute_work_details(*db, work_id, local_calendar_today());
 }
 
 }  // namespace fw

@@ -4,11 +4,6 @@
 
 namespace fw {
 
-std::chrono::year_month_day local_calendar_today() {
-  // The local date text always reads back as a day.
-  return read_expiry_day(local_today()).value_or(std::chrono::year_month_day{});
-}
-
 std::optional<std::chrono::year_month_day> read_expiry_day(std::string_view text) {
   if (text.size() != 10) return std::nullopt;
   return parse_day(text, 4, 4);

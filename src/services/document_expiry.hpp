@@ -19,9 +19,6 @@ struct ExpiryFlags {
   std::optional<std::int64_t> days_until_expiration;
 };
 
-// Today's date on the local calendar.
-std::chrono::year_month_day local_calendar_today();
-
 // A "YYYY-MM-DD" text naming a real day; anything else gives nothing.
 std::optional<std::chrono::year_month_day> read_expiry_day(std::string_view text);
 

@@ -45,7 +45,7 @@ std::string format_amount_fr(double value) {
   return text;
 }
 
-Result<fs::path> resolve_report_dir(const std::optional<std::string>& target_dir, Database& db,
+Result<fs::path> prepare_report_dir(const std::optional<std::string>& target_dir, Database& db,
                                     const fs::path& default_documents_dir) {
   fs::path folder;
   if (target_dir && !is_blank(*target_dir)) {
@@ -56,7 +56,12 @@ Result<fs::path> resolve_report_dir(const std::optional<std::string>& target_dir
     folder = documents / "reports";
   }
   if (auto made = create_folder(folder); !made) return fail(made.error() + " (" + path_text(folder) + ")");
+  remove_abandoned_temp_files(folder, is_report_temp_file);
   return folder;
+}
+
+std::string report_generated_line(std::chrono::system_clock::time_point when) {
+  return "Genere le " + format_local(when, "%d/%m/%Y %H:%M");
 }
 
 std::string report_file_name(std::string_view stem, std::int64_t key, std::chrono::system_clock::time_point when,

@@ -23,9 +23,12 @@ std::string format_amount_fr(double value);
 
 // The trimmed `target_dir` when it is given and not blank (it must be absolute),
 // else the "reports" folder of the documents folder in effect; created with its
-// missing parents.
-Result<std::filesystem::path> resolve_report_dir(const std::optional<std::string>& target_dir, Database& db,
+// missing parents, and rid of the reports that an interrupted export left half-written.
+Result<std::filesystem::path> prepare_report_dir(const std::optional<std::string>& target_dir, Database& db,
                                                  const std::filesystem::path& default_documents_dir);
+
+// "Genere le dd/mm/YYYY HH:MM" at local time `when`, the line under a report's title.
+std::string report_generated_line(std::chrono::system_clock::time_point when = std::chrono::system_clock::now());
 
 // "<stem>_<key>_<%Y%m%d_%H%M%S><extension>" at local time `when`; the key is
 // what the report covers (a year, a number of months).

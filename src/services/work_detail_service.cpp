@@ -10,11 +10,6 @@
 
 namespace fw {
 
-std::chrono::year_month_day local_today_date() {
-  // local_today() always reads back as a date.
-  return *parse_day(local_today(), 4, 4);
-}
-
 std::optional<std::chrono::year_month_day> read_work_date(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   return parse_day(*text, 1, 6);

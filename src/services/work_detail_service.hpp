@@ -16,9 +16,6 @@
 
 namespace fw {
 
-// The local calendar date of the moment of the call.
-std::chrono::year_month_day local_today_date();
-
 // A "%Y-%m-%d" text as a date; none for an absent or unreadable one.
 std::optional<std::chrono::year_month_day> read_work_date(const std::optional<std::string>& text);
 

@@ -3,6 +3,7 @@
 #include "services/document_expiry.hpp"
 #include "services/document_storage_service.hpp"
 #include "services/document_store.hpp"
+#include "util/dates.hpp"
 #include "util/safe_files.hpp"
 
 namespace fw {

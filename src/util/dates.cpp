@@ -16,6 +16,11 @@ std::string format_local(std::chrono::system_clock::time_point when, const char*
   return std::string(buffer, length);
 }
 
+std::chrono::year_month_day local_calendar_today() {
+  // The local date text always reads back as a day.
+  return parse_day(local_today(), 4, 4).value_or(std::chrono::year_month_day{});
+}
+
 namespace {
 
 bool is_digits(std::string_view text) {

@@ -16,6 +16,9 @@ std::string format_local(std::chrono::system_clock::time_point when, const char*
 
 inline std::string local_today() { return format_local(std::chrono::system_clock::now(), "%Y-%m-%d"); }
 
+// Today's date on the local calendar.
+std::chrono::year_month_day local_calendar_today();
+
 // A whole year-month-day text with dashes naming a real day: a year of
 // `min_year_digits` to `max_year_digits` digits, a month and a day of one or
 // two digits, nothing else.

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "commands/contract_documents.hpp"
-#include "services/document_expiry.hpp"
 #include "services/document_store.hpp"
 #include "support/test_support.hpp"
+#include "util/dates.hpp"
 
 namespace fw::test {
 namespace {

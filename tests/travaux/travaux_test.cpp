@@ -26,7 +26,7 @@ std::string day_text(year_month_day day) {
 }
 
 std::string days_from_today(int offset) {
-  return day_text(year_month_day(sys_days(local_today_date()) + days(offset)));
+  return day_text(year_month_day(sys_days(local_calendar_today()) + days(offset)));
 }
 
 Json work_form(std::optional<std::int64_t> immeuble_id, const std::string& titre = "Toiture") {
