@@ -4,22 +4,17 @@
 #include <cstdint>
 #include <string>
 
+#include "pdf/quittance_pdf.hpp"
 #include "services/app_state.hpp"
 #include "util/record.hpp"
 
 namespace fw {
 
-struct Bailleur {
+// The identity a receipt prints, with the row's id and the contact fields.
+struct Bailleur : ReceiptLandlord {
   std::int64_t id = 0;
-  std::string nom;
-  std::string societe;
-  std::string adresse;
-  std::string codepostal;
-  std::string ville;
-  std::string siret;
   std::string email;
   std::string telephone;
-  std::string signature_path;
 };
 FW_RECORD(Bailleur, id, nom, societe, adresse, codepostal, ville, siret, email, telephone, signature_path)
 
