@@ -16,8 +16,8 @@ namespace fw {
 
 inline constexpr std::string_view kImmeubleNotFoundText = "Immeuble introuvable pour le bailleur actif.";
 
-struct Immeuble {
-  std::int64_t id = 0;
+// What a building's form edits; the record adds its id.
+struct ImmeubleFields {
   std::string nom;
   std::string adresse;
   std::string commentaire;
@@ -30,22 +30,15 @@ struct Immeuble {
   std::optional<std::string> date_fin_pret;
   double apport_initial = 0;
 };
+
+struct Immeuble : ImmeubleFields {
+  std::int64_t id = 0;
+};
 FW_RECORD(Immeuble, id, nom, adresse, commentaire, valeur_acquisition, date_achat, taxe_fonciere_annuelle,
           assurance_pno_annuelle, charges_non_recuperables_annuelles, mensualite_emprunt, date_fin_pret, apport_initial)
 
-struct ImmeubleForm {
+struct ImmeubleForm : ImmeubleFields {
   std::optional<std::int64_t> id;
-  std::string nom;
-  std::string adresse;
-  std::string commentaire;
-  double valeur_acquisition = 0;
-  std::optional<std::string> date_achat;
-  double taxe_fonciere_annuelle = 0;
-  double assurance_pno_annuelle = 0;
-  double charges_non_recuperables_annuelles = 0;
-  double mensualite_emprunt = 0;
-  std::optional<std::string> date_fin_pret;
-  double apport_initial = 0;
 };
 FW_RECORD(ImmeubleForm, id, nom, adresse, commentaire, valeur_acquisition, date_achat, taxe_fonciere_annuelle,
           assurance_pno_annuelle, charges_non_recuperables_annuelles, mensualite_emprunt, date_fin_pret, apport_initial)

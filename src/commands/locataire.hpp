@@ -11,8 +11,8 @@
 
 namespace fw {
 
-struct Locataire {
-  std::int64_t id = 0;
+// What a tenant's form edits; the record adds its id and owner.
+struct LocataireFields {
   std::string nom;
   std::string adresse;
   std::string codepostal;
@@ -25,25 +25,17 @@ struct Locataire {
   double charges = 0;
   std::optional<double> caf_fixe;
   double encours_initial = 0;
+};
+
+struct Locataire : LocataireFields {
+  std::int64_t id = 0;
   std::optional<std::int64_t> bailleur_id;
 };
 FW_RECORD(Locataire, id, nom, adresse, codepostal, ville, logement, lot_id, email, telephone, loyer, charges, caf_fixe,
           encours_initial, bailleur_id)
 
-struct LocataireForm {
+struct LocataireForm : LocataireFields {
   std::optional<std::int64_t> id;
-  std::string nom;
-  std::string adresse;
-  std::string codepostal;
-  std::string ville;
-  std::string logement;
-  std::optional<std::int64_t> lot_id;
-  std::string email;
-  std::string telephone;
-  double loyer = 0;
-  double charges = 0;
-  std::optional<double> caf_fixe;
-  double encours_initial = 0;
 };
 FW_RECORD(LocataireForm, id, nom, adresse, codepostal, ville, logement, lot_id, email, telephone, loyer, charges,
           caf_fixe, encours_initial)

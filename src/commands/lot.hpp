@@ -13,10 +13,9 @@
 namespace fw {
 
 inline constexpr std::string_view kLotNotFoundText = "Lot introuvable pour le bailleur actif.";
-struct Lot {
-  std::int64_t id = 0;
+// What a lot's form edits; the record adds its id and its building's name.
+struct LotFields {
   std::int64_t immeuble_id = 0;
-  std::string immeuble_nom;
   std::string reference_code;
   std::string type_lot;
   double surface = 0;
@@ -27,21 +26,16 @@ struct Lot {
   std::string statut;
   std::string commentaire;
 };
+
+struct Lot : LotFields {
+  std::int64_t id = 0;
+  std::string immeuble_nom;
+};
 FW_RECORD(Lot, id, immeuble_id, immeuble_nom, reference_code, type_lot, surface, pieces, dpe, loyer_cible, charges,
           statut, commentaire)
 
-struct LotForm {
+struct LotForm : LotFields {
   std::optional<std::int64_t> id;
-  std::int64_t immeuble_id = 0;
-  std::string reference_code;
-  std::string type_lot;
-  double surface = 0;
-  std::int64_t pieces = 0;
-  std::string dpe;
-  double loyer_cible = 0;
-  double charges = 0;
-  std::string statut;
-  std::string commentaire;
 };
 FW_RECORD(LotForm, id, immeuble_id, reference_code, type_lot, surface, pieces, dpe, loyer_cible, charges, statut,
           commentaire)

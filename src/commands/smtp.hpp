@@ -23,14 +23,7 @@ FW_RECORD(SmtpConfig, server, port, user, password, from_label, email_subject, e
 
 // The settings as the page reads them: the password never leaves the back
 // end (always ""); `password_set` tells whether one is stored.
-struct SmtpConfigView {
-  std::string server;
-  std::uint16_t port = 465;
-  std::string user;
-  std::string password;
-  std::string from_label;
-  std::string email_subject;
-  std::string email_body;
+struct SmtpConfigView : SmtpConfig {
   bool password_set = false;
 };
 FW_RECORD(SmtpConfigView, server, port, user, password, from_label, email_subject, email_body, password_set)
