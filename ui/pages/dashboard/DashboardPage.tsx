@@ -9,6 +9,7 @@ import {
   listTravaux,
   type DashboardStats,
 } from '../../api';
+import { firstAnswer } from '../../shell/boot';
 import { formatEuroAmount } from '../../shell/format';
 import type { DashboardPageProps } from '../../shell/pageProps';
 import { DashboardSection, InfoPanel, ProgressCard, StatCard } from './cards';
@@ -75,7 +76,8 @@ export function DashboardPage({ onNavigate }: DashboardPageProps) {
         setIndexing(false);
       });
     };
-    const poller = startPolling(getDashboardStats, {
+    // The first figures were asked at start-up, right behind the lock check.
+    const poller = startPolling(() => firstAnswer('dashboard', getDashboardStats), {
       onSuccess: (value) => {
         setStats(value);
         setRefreshedAt(new Date());
