@@ -366,6 +366,10 @@ GtkWidget* create_web_view(Shell& shell, bool controlled_by_automation) {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // Forms, lists and 2D charts need no GPU compositing; entering it costs the
+  // first frame 1.3-2 s on a software GL (a virtual display, a machine without
+  // a GPU driver) and nothing paints until it is done.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   // A driven window prints the page's console on standard output, where its tests read the errors.
   if (controlled_by_automation) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
