@@ -12,12 +12,14 @@
 #include <atomic>
 #include <charconv>
 #include <clocale>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -106,6 +108,8 @@ struct Shell {
   WindowMode mode = WindowMode::Desktop;
   GtkWidget* window = nullptr;
   WebKitWebContext* web_context = nullptr;
+  std::filesystem::path data_dir;
+  // Made and used on the worker thread only.
   std::unique_ptr<AppState> state;
   std::unique_ptr<CommandWorker> worker;
   std::atomic<bool> closing{false};
@@ -265,10 +269,11 @@ void set_icon(GtkWindow* window, const std::string& png) {
 GtkWindow* main_window = nullptr;
 std::thread::id gtk_thread;
 
-// The fatal start-up message in a dialog, before the process ends; GTK is
-// only touched from the thread that initialised it.
-void show_fatal_dialog(const std::string& message) {
-  if (std::this_thread::get_id() != gtk_thread) return;
+// Set once the main loop runs: a start-up failure on another thread then has
+// its message shown by the main loop.
+std::atomic<bool> main_loop_running{false};
+
+void run_fatal_dialog(const std::string& message) {
   GtkWidget* dialog = gtk_message_dialog_new(main_window, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE,
                                              "Fenwara ne peut pas démarrer.");
   gtk_dialog_add_button(GTK_DIALOG(dialog), "Fermer", GTK_RESPONSE_CLOSE);
@@ -276,6 +281,36 @@ void show_fatal_dialog(const std::string& message) {
   gtk_window_set_title(GTK_WINDOW(dialog), kFatalTitle);
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
+}
+
+// The fatal start-up message in a dialog, before the process ends; GTK is
+// only touched from the thread that initialised it, so another thread hands
+// the message to the main loop and waits until the dialog is closed.
+void show_fatal_dialog(const std::string& message) {
+  if (std::this_thread::get_id() == gtk_thread) {
+    run_fatal_dialog(message);
+    return;
+  }
+  if (!main_loop_running) return;
+  struct Shown {
+    const std::string& message;
+    std::mutex mutex;
+    std::condition_variable closed;
+    bool done = false;
+  } shown{message, {}, {}, false};
+  g_main_context_invoke(
+      nullptr,
+      [](gpointer data) -> gboolean {
+        auto* shown = static_cast<Shown*>(data);
+        run_fatal_dialog(shown->message);
+        const std::lock_guard lock(shown->mutex);
+        shown->done = true;
+        shown->closed.notify_one();
+        return G_SOURCE_REMOVE;
+      },
+      &shown);
+  std::unique_lock lock(shown.mutex);
+  shown.closed.wait(lock, [&] { return shown.done; });
 }
 
 void paint_splash_background(GtkWidget* window) {
@@ -305,7 +340,7 @@ GtkWidget* create_window(const WindowContext& context) {
 
 WebKitWebContext* create_web_context(const Shell& shell) {
   // Page storage (the sidebar's keys among it) lives under the application data folder.
-  const std::filesystem::path storage = shell.state->data_dir / "webview";
+  const std::filesystem::path storage = shell.data_dir / "webview";
   WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
       "base-data-directory", (storage / "data").c_str(), "base-cache-directory", (storage / "cache").c_str(), nullptr);
   WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data_manager);
@@ -331,6 +366,10 @@ GtkWidget* create_web_view(Shell& shell, bool controlled_by_automation) {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // Forms, lists and 2D charts need no GPU compositing; entering it costs the
+  // first frame 1.3-2 s on a software GL (a virtual display, a machine without
+  // a GPU driver) and nothing paints until it is done.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   // A driven window prints the page's console on standard output, where its tests read the errors.
   if (controlled_by_automation) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
@@ -401,20 +440,31 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), data);
 }
 
-// The ready hook: the window first, then the start-up hook, then the page.
-gboolean on_ready(gpointer data) {
-  auto* shell = static_cast<Shell*>(data);
-  shell->window = create_window(shell->context);
-
+// The start-up hook, the first job of the worker: the page's calls queue
+// behind it while WebKit starts its processes and loads the page.
+void set_up_state(Shell& shell) {
   auto state = setup_app(platform_folders());
   if (!state) fatal_stop("Failed to setup app: error encountered during setup hook: " + state.error());
-  shell->state = std::move(*state);
+  shell.state = std::move(*state);
+}
+
+// The ready hook: the window first, then the start-up hook on the worker and,
+// beside it, the page.
+gboolean on_ready(gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  main_loop_running = true;
+  shell->window = create_window(shell->context);
+  auto data_dir = app_data_dir();
+  if (!data_dir) fatal_stop("Impossible d'obtenir le dossier de données: " + data_dir.error());
+  shell->data_dir = *data_dir;
+
   shell->worker = std::make_unique<CommandWorker>(
-      shell->state.get(), [shell](const std::string& name, const std::string& args) -> CommandResult {
+      nullptr, [shell](const std::string& name, const std::string& args) -> CommandResult {
         // Calls still queued when the window closes are dropped.
         if (shell->closing) return fail("Fenêtre fermée");
         return run_bridge_command(*shell->state, name, args);
       });
+  shell->worker->post([shell] { set_up_state(*shell); });
   install_gtk_pickers();
 
   shell->web_context = create_web_context(*shell);

@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { Eye, EyeOff } from 'lucide-preact';
 import { getAppPasswordGuardStatus, isAppPasswordEnabled, verifyAppPassword } from '../api';
 import { AppShell } from './AppShell';
+import { firstAnswer, firstScreenReady } from './boot';
 import { Logo } from './Logo';
 
 const blockedMessage = (seconds: number) => `Blocage temporaire actif. Réessayez dans ${seconds}s.`;
@@ -22,7 +23,10 @@ export function LockScreen() {
     let alive = true;
     (async () => {
       try {
-        const enabled = await isAppPasswordEnabled();
+        const enabled = await firstAnswer('lock', isAppPasswordEnabled);
+        if (!alive) return;
+        // An open application shows its frame with the first page's figures in one go.
+        if (!enabled) await firstScreenReady();
         if (!alive) return;
         setLocked(enabled);
         if (enabled) {
