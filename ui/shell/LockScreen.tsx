@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { Eye, EyeOff } from 'lucide-preact';
 import { getAppPasswordGuardStatus, isAppPasswordEnabled, verifyAppPassword } from '../api';
 import { AppShell } from './AppShell';
-import { firstAnswer, firstScreenReady } from './boot';
+import { firstAnswer } from './boot';
 import { Logo } from './Logo';
 
 const blockedMessage = (seconds: number) => `Blocage temporaire actif. Réessayez dans ${seconds}s.`;
@@ -24,9 +24,6 @@ export function LockScreen() {
     (async () => {
       try {
         const enabled = await firstAnswer('lock', isAppPasswordEnabled);
-        if (!alive) return;
-        // An open application shows its frame with the first page's figures in one go.
-        if (!enabled) await firstScreenReady();
         if (!alive) return;
         setLocked(enabled);
         if (enabled) {

@@ -13,10 +13,6 @@ export function hideBootSplash(doc: Document = document): void {
 // dashboard's figures right behind it (commands run in order, so nothing is
 // asked of a locked back end).
 const firstAnswers = new Map<string, Promise<unknown>>();
-const settledAnswers = new Map<string, unknown>();
-let firstScreenAnswered: Promise<void> = Promise.resolve();
-// The frame waits this long at most for the figures before it shows without them.
-const FIRST_SCREEN_WAIT_MS = 250;
 
 /** Asks the lock check and, for an open application, the dashboard's figures. */
 export function askFirstAnswers(): void {
@@ -26,14 +22,8 @@ export function askFirstAnswers(): void {
     (enabled) => {
       if (enabled) return;
       const stats = getDashboardStats();
+      stats.catch(() => {});
       firstAnswers.set('dashboard', stats);
-      const answered = stats.then(
-        (value) => {
-          settledAnswers.set('dashboard', value);
-        },
-        () => {},
-      );
-      firstScreenAnswered = Promise.race([answered, new Promise<void>((done) => window.setTimeout(done, FIRST_SCREEN_WAIT_MS))]);
     },
     () => {},
   );
@@ -45,16 +35,4 @@ export function firstAnswer<T>(key: 'lock' | 'dashboard', ask: () => Promise<T>)
   if (!early) return ask();
   firstAnswers.delete(key);
   return early;
-}
-
-/** Resolves once the figures asked at start-up are in (or have been waited for long enough). */
-export function firstScreenReady(): Promise<void> {
-  return firstScreenAnswered;
-}
-
-/** The value asked at start-up under `key` when it has come back, once, so that the first render can show it. */
-export function settledFirstAnswer<T>(key: 'dashboard'): T | undefined {
-  const value = settledAnswers.get(key) as T | undefined;
-  settledAnswers.delete(key);
-  return value;
 }

@@ -9,7 +9,7 @@ import {
   listTravaux,
   type DashboardStats,
 } from '../../api';
-import { firstAnswer, settledFirstAnswer } from '../../shell/boot';
+import { firstAnswer } from '../../shell/boot';
 import { formatEuroAmount } from '../../shell/format';
 import type { DashboardPageProps } from '../../shell/pageProps';
 import { DashboardSection, InfoPanel, ProgressCard, StatCard } from './cards';
@@ -51,12 +51,10 @@ const euro = formatEuroAmount;
 
 /** The month's figures of the active owner, refreshed every 10 seconds, and one search over the records. */
 export function DashboardPage({ onNavigate }: DashboardPageProps) {
-  // The figures asked at start-up, when already in, show in the first render.
-  const [early] = useState(() => settledFirstAnswer<DashboardStats>('dashboard'));
-  const [stats, setStats] = useState<DashboardStats | null>(early ?? null);
-  const [firstLoad, setFirstLoad] = useState(early === undefined);
+  const [stats, setStats] = useState<DashboardStats | null>(null);
+  const [firstLoad, setFirstLoad] = useState(true);
   const [error, setError] = useState<string | null>(null);
-  const [refreshedAt, setRefreshedAt] = useState<Date | null>(early === undefined ? null : new Date());
+  const [refreshedAt, setRefreshedAt] = useState<Date | null>(null);
   const [query, setQuery] = useState('');
   const [indexing, setIndexing] = useState(true);
   const [index, setIndex] = useState<SearchEntry[]>([]);
