@@ -5,11 +5,13 @@
 // machine slows both alike; the medians and their ratio are printed.
 //
 //   window_bench [--runs N] [--program PATH] [--program-env K=V] [--anchor-env K=V]
-//                [--dump DIR] [--log DIR]
+//                [--dump DIR] [--log DIR] [--existing]
 //
 // --program measures another build of the program in place of this one's;
 // --program-env and --anchor-env add a variable to one side's environment
 // (e.g. WEBKIT_DISABLE_COMPOSITING_MODE=1).
+// --existing keeps each side's home from its first (unmeasured) launch, so
+// that the measured launches open an existing installation.
 // --dump writes the screen of the last run's detection as PNG into DIR.
 // --log keeps each program's output in DIR/<side>.log (first line: its start,
 // in milliseconds of the wall clock) and traces each screen poll on stderr.
@@ -226,11 +228,11 @@ struct Run {
   std::optional<double> milestone_ms;
 };
 
-// Starts the program on a fresh home in a process group of its own, polls
-// the screen until it is painted, then ends the group.
+// Starts the program on `home` (emptied first when `fresh`) in a process group
+// of its own, polls the screen until it is painted, then ends the group.
 Run run_once(VirtualDisplay& display, const Target& target, const fs::path& home,
-             const std::optional<fs::path>& dump) {
-  fs::remove_all(home);
+             const std::optional<fs::path>& dump, bool fresh) {
+  if (fresh) fs::remove_all(home);
   fs::create_directories(home);
   std::vector<std::string> env_text = {
       "HOME=" + home.string(),
@@ -307,7 +309,7 @@ Run run_once(VirtualDisplay& display, const Target& target, const fs::path& home
     if (screen && std::all_of(screen->pixels.begin(), screen->pixels.end(), [](auto p) { return p == 0; })) break;
     std::this_thread::sleep_for(10ms);
   }
-  fs::remove_all(home);
+  if (fresh) fs::remove_all(home);
   return run;
 }
 
@@ -326,6 +328,7 @@ int main(int argc, char** argv) {
   std::string program_path = FW_FENWARA_BINARY;
   std::vector<std::string> program_env;
   std::vector<std::string> anchor_env;
+  bool existing = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--runs" && i + 1 < argc) {
@@ -339,11 +342,13 @@ int main(int argc, char** argv) {
     } else if (arg == "--log" && i + 1 < argc) {
       log_folder = argv[++i];
       fs::create_directories(*log_folder);
+    } else if (arg == "--existing") {
+      existing = true;
     } else if (arg == "--dump" && i + 1 < argc) {
       dump = argv[++i];
       fs::create_directories(*dump);
     } else {
-      std::fprintf(stderr, "usage: %s [--runs N] [--program PATH] [--program-env K=V] [--anchor-env K=V] [--dump DIR] [--log DIR]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--runs N] [--program PATH] [--program-env K=V] [--anchor-env K=V] [--dump DIR] [--log DIR] [--existing]\n", argv[0]);
       return 2;
     }
   }
@@ -354,11 +359,12 @@ int main(int argc, char** argv) {
       {"fenwara", program_path, {}, program_env, dashboard_painted, [](const Frame& s) { return sidebar_border(s) >= 0; }, {},
        {}},
   };
-  const fs::path home = fs::temp_directory_path() / ("fenwara-window-bench-" + std::to_string(::getpid()));
+  const fs::path homes = fs::temp_directory_path() / ("fenwara-window-bench-" + std::to_string(::getpid()));
   // One unmeasured pair first: the files the programs read come into the page cache.
   for (int round = -1; round < runs; ++round) {
     for (auto& target : targets) {
-      const Run run = run_once(display, target, home, round == runs - 1 ? dump : std::nullopt);
+      const Run run =
+          run_once(display, target, homes / target.name, round == runs - 1 ? dump : std::nullopt, !existing);
       if (!run.painted_ms) {
         std::fprintf(stderr, "%s: not painted within %lld s\n", target.name.c_str(),
                      static_cast<long long>(kTimeout.count()));
@@ -372,8 +378,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "\n");
     }
   }
+  fs::remove_all(homes);
   const double anchor = median(targets[0].times);
   const double program = median(targets[1].times);
+  if (existing) std::printf("launches on an existing installation (home kept from a first launch)\n");
   std::printf("minimal WebKitGTK window, page answered and painted: median %.0f ms over %d runs\n", anchor, runs);
   if (!targets[1].milestones.empty())
     std::printf("fenwara, frame (sidebar) painted: median %.0f ms\n", median(targets[1].milestones));
