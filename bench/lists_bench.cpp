@@ -1,5 +1,6 @@
 // Lists at 100× the data against the same query at 1×: the audit log's first
-// and last pages among 100,000 entries against 1,000, and one tenant's
+// and last pages among 100,000 entries against 1,000 (called again, and first
+// after a write), and one tenant's
 // receipts among 5,000 tenants (120,000 receipts) against 42 tenants (1,008).
 
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include "bench_support.hpp"
 #include "commands/audit.hpp"
 #include "commands/quittance.hpp"
+#include "services/audit_service.hpp"
 #include "util/dates.hpp"
 
 namespace {
@@ -54,10 +56,42 @@ void AuditPage(benchmark::State& run, int entries, bool last) {
   }
 }
 
+// The first call after a write: an entry appended, then the first page; or
+// the newest entry deleted and one appended, which counts the log anew. The
+// appended entries are deleted at the end, so the log keeps its size.
+void AuditPageAfterWrite(benchmark::State& run, int entries, bool deletes) {
+  auto& state = audit_state(entries);
+  auto& conn = state.connection;
+  auto before = conn.query_one<std::int64_t>("SELECT MAX(id) FROM audit_log");
+  std::int64_t expected = entries;
+  // Whatever ran before on this log is not this benchmark's first call.
+  if (!fw::get_audit_log(state, kPage, 0, std::nullopt)) run.SkipWithError("cannot read the log");
+  for (auto _ : run) {
+    run.PauseTiming();
+    if (deletes) {
+      (void)conn.exec("DELETE FROM audit_log WHERE id = (SELECT MAX(id) FROM audit_log)");
+      --expected;
+    }
+    fw::log_audit(conn, "UPDATE", "locataire", 1, "Entrée", "");
+    ++expected;
+    run.ResumeTiming();
+    auto page = fw::get_audit_log(state, kPage, 0, std::nullopt);
+    if (!page || page->entries.size() != kPage || page->total != expected) {
+      run.SkipWithError(page ? "wrong total" : page.error().c_str());
+      break;
+    }
+  }
+  if (!deletes && before) (void)conn.exec("DELETE FROM audit_log WHERE id > ?1", *before);
+}
+
 void BM_AuditFirstPage100k(benchmark::State& run) { AuditPage(run, 100'000, false); }
 void BM_AuditFirstPage1k(benchmark::State& run) { AuditPage(run, 1'000, false); }
 void BM_AuditLastPage100k(benchmark::State& run) { AuditPage(run, 100'000, true); }
 void BM_AuditLastPage1k(benchmark::State& run) { AuditPage(run, 1'000, true); }
+void BM_AuditFirstPageAfterAppend100k(benchmark::State& run) { AuditPageAfterWrite(run, 100'000, false); }
+void BM_AuditFirstPageAfterAppend1k(benchmark::State& run) { AuditPageAfterWrite(run, 1'000, false); }
+void BM_AuditFirstPageAfterDelete100k(benchmark::State& run) { AuditPageAfterWrite(run, 100'000, true); }
+void BM_AuditFirstPageAfterDelete1k(benchmark::State& run) { AuditPageAfterWrite(run, 1'000, true); }
 
 // `tenants` tenants with 24 months of receipts each.
 fw::AppState& receipts_state(int tenants) {
@@ -100,6 +134,10 @@ BENCHMARK(BM_AuditFirstPage100k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AuditFirstPage1k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AuditLastPage100k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AuditLastPage1k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AuditFirstPageAfterAppend100k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AuditFirstPageAfterAppend1k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AuditFirstPageAfterDelete100k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AuditFirstPageAfterDelete1k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TenantReceipts5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TenantReceipts42)->Unit(benchmark::kMicrosecond);
 
@@ -107,6 +145,10 @@ FW_BENCH_RATIO(audit_first, "get_audit_log first page, 100,000 entries / 1,000 e
                "BM_AuditFirstPage1k");
 FW_BENCH_RATIO(audit_last, "get_audit_log last page, 100,000 entries / 1,000 entries", "BM_AuditLastPage100k",
                "BM_AuditLastPage1k");
+FW_BENCH_RATIO(audit_after_append, "get_audit_log first page after an append, 100,000 entries / 1,000 entries",
+               "BM_AuditFirstPageAfterAppend100k", "BM_AuditFirstPageAfterAppend1k");
+FW_BENCH_RATIO(audit_after_delete, "get_audit_log first page after a delete, 100,000 entries / 1,000 entries",
+               "BM_AuditFirstPageAfterDelete100k", "BM_AuditFirstPageAfterDelete1k");
 FW_BENCH_RATIO(tenant_receipts, "list_quittances of one tenant, 120,000 receipts / 1,008 receipts",
                "BM_TenantReceipts5000", "BM_TenantReceipts42");
 

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <map>
 #include <span>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "services/document_storage_service.hpp"
 #include "util/dates.hpp"
@@ -44,35 +44,96 @@ Result<std::optional<ReceiptLandlord>> read_landlord(Database& db, std::int64_t 
                                             owner);
 }
 
-Result<ReceiptTenant> read_tenant(Database& db, std::int64_t locataire_id, std::int64_t owner) {
-  return db.query_one<ReceiptTenant>(R"sql(
-    SELECT nom, COALESCE(adresse, ''), COALESCE(codepostal, ''), COALESCE(ville, ''), COALESCE(logement, ''),
-           COALESCE(email, ''), loyer, charges
-      FROM locataire WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL)sql",
-                                     locataire_id, owner);
-}
+// A statement prepared once and run again for each receipt of a chunk.
+class Reused {
+ public:
+  static Result<Reused> prepare(Database& db, std::string_view sql) {
+    FW_TRY_ASSIGN(stmt, db.prepare(sql));
+    return Reused(std::move(stmt));
+  }
 
-Result<std::optional<ReceiptMonth>> read_month(Database& db, std::int64_t locataire_id, const std::string& mois,
-                                               std::int64_t owner) {
-  return db.query_optional<ReceiptMonth>(R"sql(
-    SELECT mois, paiement_date, montant_locataire, montant_caf, total_depenses, total_du, total_percu,
-           reste_a_charge, encours_cumule
-      FROM loyer_mensuel WHERE locataire_id = ?1 AND mois = ?2 AND owner_id = ?3)sql",
-                                         locataire_id, mois, owner);
-}
+  template <class T, class... Args>
+  Result<std::optional<T>> first(const Args&... args) {
+    FW_TRY(start(args...));
+    FW_TRY_ASSIGN(has_row, stmt_.step());
+    std::optional<T> found;
+    if (has_row) {
+      FW_TRY_ASSIGN(value, RowReader<T>::read(stmt_.row()));
+      found = std::move(value);
+    }
+    FW_TRY(stmt_.reset());
+    return found;
+  }
 
-Result<std::vector<ReceiptExpense>> read_expenses(Database& db, std::int64_t locataire_id, const std::string& mois) {
-  return db.query_all<ReceiptExpense>(
-      "SELECT label, montant FROM depense WHERE locataire_id = ?1 AND mois = ?2 ORDER BY label", locataire_id, mois);
-}
+  template <class T, class... Args>
+  Result<std::vector<T>> all(const Args&... args) {
+    FW_TRY(start(args...));
+    std::vector<T> rows;
+    while (true) {
+      FW_TRY_ASSIGN(has_row, stmt_.step());
+      if (!has_row) break;
+      FW_TRY_ASSIGN(value, RowReader<T>::read(stmt_.row()));
+      rows.push_back(std::move(value));
+    }
+    FW_TRY(stmt_.reset());
+    return rows;
+  }
+
+  template <class... Args>
+  Status run(const Args&... args) {
+    FW_TRY(start(args...));
+    while (true) {
+      FW_TRY_ASSIGN(more, stmt_.step());
+      if (!more) break;
+    }
+    return stmt_.reset();
+  }
+
+ private:
+  explicit Reused(Statement stmt) : stmt_(std::move(stmt)) {}
+
+  template <class... Args>
+  Status start(const Args&... args) {
+    FW_TRY(stmt_.reset());
+    return stmt_.bind_all(args...);
+  }
+
+  Statement stmt_;
+};
+
+// The statements that read a receipt's rows.
+struct ReceiptReads {
+  Reused tenant;
+  Reused month;
+  Reused expenses;
+  Reused path_taken;
+
+  static Result<ReceiptReads> prepare(Database& db) {
+    FW_TRY_ASSIGN(tenant, Reused::prepare(db, R"sql(
+      SELECT nom, COALESCE(adresse, ''), COALESCE(codepostal, ''), COALESCE(ville, ''), COALESCE(logement, ''),
+             COALESCE(email, ''), loyer, charges
+        FROM locataire WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL)sql"));
+    FW_TRY_ASSIGN(month, Reused::prepare(db, R"sql(
+      SELECT mois, paiement_date, montant_locataire, montant_caf, total_depenses, total_du, total_percu,
+             reste_a_charge, encours_cumule
+        FROM loyer_mensuel WHERE locataire_id = ?1 AND mois = ?2 AND owner_id = ?3)sql"));
+    FW_TRY_ASSIGN(
+        expenses,
+        Reused::prepare(db, "SELECT label, montant FROM depense WHERE locataire_id = ?1 AND mois = ?2 ORDER BY label"));
+    FW_TRY_ASSIGN(path_taken,
+                  Reused::prepare(db, "SELECT 1 FROM quittance WHERE pdf_path = ?1 AND locataire_id <> ?2 LIMIT 1"));
+    return ReceiptReads{std::move(tenant), std::move(month), std::move(expenses), std::move(path_taken)};
+  }
+};
 
 // The receipt's file in the receipts folder. Two tenants whose names give the
 // same file name never share it: the second one gets its id before ".pdf".
 // `claimed` holds the files a batch has given so far (to be recorded), each
 // with its tenant. The name is cut so that the file's name with the id, and
 // its temporary name while it is written, stay within the file system's limit.
-Result<fs::path> receipt_path(Database& db, const fs::path& folder, std::int64_t locataire_id, std::string_view nom,
-                              const std::string& mois, const std::map<std::string, std::int64_t>& claimed) {
+Result<fs::path> receipt_path(ReceiptReads& reads, const fs::path& folder, std::int64_t locataire_id,
+                              std::string_view nom, const std::string& mois,
+                              const std::map<std::string, std::int64_t>& claimed) {
   // "quittance_" + name + "_" + month + "_" + id (at most 20 characters) + ".pdf"
   const std::size_t fixed = 10 + 1 + mois.size() + 1 + 20 + 4;
   const std::size_t limit = kMaxFileNameBytes - kReplacingTempBytes;
@@ -83,9 +144,7 @@ Result<fs::path> receipt_path(Database& db, const fs::path& folder, std::int64_t
   if (auto given = claimed.find(plain_text); given != claimed.end() && given->second != locataire_id) {
     return folder / fmt::format("{}_{}.pdf", stem, locataire_id);
   }
-  FW_TRY_ASSIGN(taken, db.query_optional<std::int64_t>(
-                           "SELECT 1 FROM quittance WHERE pdf_path = ?1 AND locataire_id <> ?2 LIMIT 1", plain_text,
-                           locataire_id));
+  FW_TRY_ASSIGN(taken, reads.path_taken.first<std::int64_t>(plain_text, locataire_id));
   if (!taken) return plain;
   return folder / fmt::format("{}_{}.pdf", stem, locataire_id);
 }
@@ -102,20 +161,21 @@ struct PendingReceipt {
 
 // What a receipt prints, and its file; fails with kDonneesManquantes when
 // there is no landlord identity or no rent row for the month.
-Result<PendingReceipt> read_receipt(Database& db, const ReceiptSource& source, std::int64_t locataire_id,
+Result<PendingReceipt> read_receipt(ReceiptReads& reads, const ReceiptSource& source, std::int64_t locataire_id,
                                     const std::string& mois, const std::map<std::string, std::int64_t>& claimed) {
   if (!source.landlord) return fail(std::string(kDonneesManquantes));
   const std::int64_t owner = source.owner;
   PendingReceipt receipt;
   receipt.content.landlord = *source.landlord;
-  FW_TRY_ASSIGN(tenant, read_tenant(db, locataire_id, owner));
-  receipt.content.tenant = std::move(tenant);
-  FW_TRY_ASSIGN(month, read_month(db, locataire_id, mois, owner));
+  FW_TRY_ASSIGN(tenant, reads.tenant.first<ReceiptTenant>(locataire_id, owner));
+  if (!tenant) return fail(std::string(kNoRowsText));
+  receipt.content.tenant = std::move(*tenant);
+  FW_TRY_ASSIGN(month, reads.month.first<ReceiptMonth>(locataire_id, mois, owner));
   if (!month) return fail(std::string(kDonneesManquantes));
   receipt.content.month = std::move(*month);
-  FW_TRY_ASSIGN(expenses, read_expenses(db, locataire_id, mois));
+  FW_TRY_ASSIGN(expenses, reads.expenses.all<ReceiptExpense>(locataire_id, mois));
   receipt.content.expenses = std::move(expenses);
-  FW_TRY_ASSIGN(output, receipt_path(db, receipts_folder(source.documents), locataire_id, receipt.content.tenant.nom,
+  FW_TRY_ASSIGN(output, receipt_path(reads, receipts_folder(source.documents), locataire_id, receipt.content.tenant.nom,
                                      mois, claimed));
   receipt.output = std::move(output);
   return receipt;
@@ -162,8 +222,13 @@ std::vector<Result<std::string>> generate_receipts(AppState& state, const Receip
         fail_rest(db.error());
         continue;
       }
+      auto reads = ReceiptReads::prepare(**db);
+      if (!reads) {
+        fail_rest(reads.error());
+        continue;
+      }
       for (std::size_t i = first; i < last; ++i) {
-        auto receipt = read_receipt(**db, source, ids[i], mois, claimed);
+        auto receipt = read_receipt(*reads, source, ids[i], mois, claimed);
         if (!receipt) {
           results[i] = fail(receipt.error());
           continue;
@@ -204,18 +269,23 @@ std::vector<Result<std::string>> generate_receipts(AppState& state, const Receip
       for (std::size_t p : recorded) results[pending[p].index] = fail(tx.error());
       continue;
     }
+    auto record = Reused::prepare(**db, R"sql(
+      INSERT INTO quittance (locataire_id, mois, pdf_path, etat_id, date_gen, date_archivage, owner_id)
+      VALUES (?1, ?2, ?3, 2, ?4, NULL, ?5)
+      ON CONFLICT(locataire_id, mois) DO UPDATE
+         SET pdf_path = excluded.pdf_path, etat_id = 2, date_gen = excluded.date_gen,
+             date_archivage = NULL, owner_id = excluded.owner_id)sql");
+    if (!record) {
+      for (std::size_t p : recorded) results[pending[p].index] = fail(record.error());
+      continue;
+    }
     const std::string generated_at = format_local(std::chrono::system_clock::now(), "%Y-%m-%dT%H:%M:%S");
     for (std::size_t p : recorded) {
       const auto& receipt = pending[p];
       std::string path = path_text(receipt.output);
-      auto inserted = (*db)->exec(R"sql(
-        INSERT INTO quittance (locataire_id, mois, pdf_path, etat_id, date_gen, date_archivage, owner_id)
-        VALUES (?1, ?2, ?3, 2, ?4, NULL, ?5)
-        ON CONFLICT(locataire_id, mois) DO UPDATE
-           SET pdf_path = excluded.pdf_path, etat_id = 2, date_gen = excluded.date_gen,
-               date_archivage = NULL, owner_id = excluded.owner_id)sql",
-                                  ids[receipt.index], mois, path, generated_at, source.owner);
-      results[receipt.index] = inserted ? Result<std::string>(std::move(path)) : Result<std::string>(fail(inserted.error()));
+      auto inserted = record->run(ids[receipt.index], mois, path, generated_at, source.owner);
+      results[receipt.index] =
+          inserted ? Result<std::string>(std::move(path)) : Result<std::string>(fail(inserted.error()));
     }
     if (auto committed = tx->commit(); !committed) {
       for (std::size_t p : recorded) {

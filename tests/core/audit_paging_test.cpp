@@ -1,13 +1,18 @@
 // The audit log's pages: a page of the older half, read from the oldest end,
 // holds the same entries in the same order as the plain query, ties of
 // timestamps included, and the total follows deletes and changes of owner or
-// type.
+// type, also when it was kept from an earlier call: after every kind of write
+// to the log, on this connection or another, committed or rolled back.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "commands/audit.hpp"
+#include "services/audit_service.hpp"
+#include "services/database.hpp"
 #include "support/test_support.hpp"
 
 namespace fw::test {
@@ -23,8 +28,8 @@ class AuditPagingTest : public AppFixture {
     // (the id breaks the tie), and 40 of owner 2.
     for (int i = 0; i < 270; ++i) {
       sql("INSERT INTO audit_log (timestamp, owner_id, action, entity_type, entity_label) "
-           "VALUES (datetime('2024-01-01', '+' || ?1 || ' minutes'), ?2, 'UPDATE', ?3, ?4)",
-           i / 3, std::int64_t{i < 230 ? 1 : 2}, i % 4 == 0 ? "lot" : "locataire", "E" + std::to_string(i));
+          "VALUES (datetime('2024-01-01', '+' || ?1 || ' minutes'), ?2, 'UPDATE', ?3, ?4)",
+          i / 3, std::int64_t{i < 230 ? 1 : 2}, i % 4 == 0 ? "lot" : "locataire", "E" + std::to_string(i));
     }
   }
 
@@ -41,6 +46,31 @@ class AuditPagingTest : public AppFixture {
   std::int64_t plain_total(const std::string& type) {
     const std::string filter = type.empty() ? "" : " AND entity_type = '" + type + "'";
     return scalar<std::int64_t>("SELECT COUNT(*) FROM audit_log WHERE owner_id = 1" + filter);
+  }
+
+  std::int64_t plain_total(std::int64_t owner, const std::string& type) {
+    return scalar<std::int64_t>("SELECT COUNT(*) FROM audit_log WHERE owner_id = " + std::to_string(owner) +
+                                (type.empty() ? "" : " AND entity_type = '" + type + "'"));
+  }
+
+  // Each owner's totals, per type, against a count of the rows; each asked
+  // twice, the second answer coming from the kept total.
+  void expect_exact_totals(const std::string& step) {
+    for (std::int64_t owner : {2, 1}) {
+      ok("set_active_owner_id", {{"ownerId", owner}});
+      for (std::string type : {"", "lot", "locataire", "dataset_demo"}) {
+        SCOPED_TRACE(step + ", owner " + std::to_string(owner) + ", type '" + type + "'");
+        Json args = {{"limit", 5}};
+        if (!type.empty()) args["entityType"] = type;
+        for (int call = 0; call < 2; ++call) EXPECT_EQ(ok("get_audit_log", args)["total"], plain_total(owner, type));
+      }
+    }
+  }
+
+  std::int64_t direct_total() {
+    auto page = get_audit_log(*state, 5, 0, std::nullopt);
+    EXPECT_TRUE(page.has_value()) << (page ? "" : page.error());
+    return page ? page->total : -1;
   }
 
   void check_pages(const std::string& type) {
@@ -68,12 +98,106 @@ TEST_F(AuditPagingTest, TotalsFollowDeletesAndChangesOfOwnerOrType) {
   sql("DELETE FROM audit_log WHERE id IN (SELECT id FROM audit_log WHERE owner_id = 1 LIMIT 17)");
   sql("UPDATE audit_log SET owner_id = 1 WHERE id IN (SELECT id FROM audit_log WHERE owner_id = 2 LIMIT 5)");
   sql("UPDATE audit_log SET entity_type = 'lot' WHERE id IN "
-       "(SELECT id FROM audit_log WHERE entity_type = 'locataire' LIMIT 9)");
+      "(SELECT id FROM audit_log WHERE entity_type = 'locataire' LIMIT 9)");
   sql("UPDATE audit_log SET owner_id = NULL WHERE id IN (SELECT id FROM audit_log WHERE owner_id = 1 LIMIT 3)");
   check_pages("");
   check_pages("lot");
   sql("UPDATE audit_log SET owner_id = 1 WHERE owner_id IS NULL");
   check_pages("locataire");
+}
+
+TEST_F(AuditPagingTest, KeptTotalsStayExactAfterEveryWriteToTheLog) {
+  struct Step {
+    std::string name;
+    std::function<void()> write;
+  };
+  const std::vector<Step> steps = {
+      {"appended entry", [&] { log_audit(db(), "UPDATE", "lot", 1, "Ajout", ""); }},
+      {"entry of the other owner",
+       [&] { sql("INSERT INTO audit_log (owner_id, action, entity_type) VALUES (2, 'UPDATE', 'locataire')"); }},
+      {"oldest deleted", [&] { sql("DELETE FROM audit_log WHERE id = (SELECT MIN(id) FROM audit_log)"); }},
+      {"newest deleted", [&] { sql("DELETE FROM audit_log WHERE id = (SELECT MAX(id) FROM audit_log)"); }},
+      {"id of the deleted newest taken again", [&] { log_audit(db(), "UPDATE", "lot", 1, "Reprise", ""); }},
+      {"gap filled below the newest",
+       [&] {
+         sql("DELETE FROM audit_log WHERE id = 100");
+         expect_exact_totals("gap made");
+         sql("INSERT INTO audit_log (id, owner_id, action, entity_type) VALUES (100, 1, 'UPDATE', 'lot')");
+       }},
+      {"entry replaced",
+       [&] { sql("INSERT OR REPLACE INTO audit_log (id, owner_id, action, entity_type) VALUES (50, 2, 'X', 'lot')"); }},
+      {"owner and type changed",
+       [&] {
+         sql("UPDATE audit_log SET owner_id = 2 WHERE id IN (SELECT id FROM audit_log WHERE owner_id = 1 LIMIT 7)");
+         sql("UPDATE audit_log SET entity_type = 'locataire' WHERE id IN "
+             "(SELECT id FROM audit_log WHERE entity_type = 'lot' LIMIT 4)");
+       }},
+      {"demo data set written", [&] { ok("seed_demo_data"); }},
+      {"demo data set removed", [&] { ok("clean_demo_data"); }},
+      {"log emptied", [&] { sql("DELETE FROM audit_log"); }},
+      {"log filled again",
+       [&] {
+         for (int i = 0; i < 30; ++i) log_audit(db(), "UPDATE", i % 2 ? "lot" : "locataire", i, "Nouvelle", "");
+       }},
+  };
+  expect_exact_totals("start");
+  for (const auto& step : steps) {
+    step.write();
+    expect_exact_totals(step.name);
+  }
+}
+
+TEST_F(AuditPagingTest, AnOwnersKeptTotalDoesNotOutliveTheOwner) {
+  ok("set_active_owner_id", {{"ownerId", 2}});
+  ASSERT_EQ(ok("get_audit_log", {{"limit", 5}})["total"], plain_total(2, ""));
+  ok("set_active_owner_id", {{"ownerId", 1}});
+  // The deletion empties the entries' owner through the foreign key.
+  sql("DELETE FROM owner WHERE id = 2");
+  ASSERT_EQ(count("audit_log WHERE owner_id = 2"), 0);
+  sql("INSERT INTO owner (id, name) VALUES (2, 'Seconde')");
+  ok("set_active_owner_id", {{"ownerId", 2}});
+  EXPECT_EQ(ok("get_audit_log", {{"limit", 5}})["total"], plain_total(2, ""));
+}
+
+TEST_F(AuditPagingTest, ATotalCountedInsideARolledBackTransactionIsNotKept) {
+  const std::int64_t before = direct_total();
+  for (const char* write : {"INSERT INTO audit_log (owner_id, action, entity_type) VALUES (1, 'UPDATE', 'lot')",
+                            "DELETE FROM audit_log WHERE owner_id = 1 AND id > 200"}) {
+    SCOPED_TRACE(write);
+    {
+      auto tx = db().begin_immediate();
+      ASSERT_TRUE(tx.has_value());
+      sql(write);
+      EXPECT_EQ(direct_total(), plain_total(1, ""));
+      EXPECT_NE(direct_total(), before);
+    }  // rolled back
+    EXPECT_EQ(direct_total(), before);
+    EXPECT_EQ(direct_total(), plain_total(1, ""));
+  }
+}
+
+TEST_F(AuditPagingTest, WritesOfAnotherConnectionAreSeen) {
+  expect_exact_totals("start");
+  auto other = db::open_database(dir / "fenwara.db");
+  ASSERT_TRUE(other.has_value()) << other.error();
+  for (const char* write : {"INSERT INTO audit_log (owner_id, action, entity_type) VALUES (1, 'UPDATE', 'lot')",
+                            "DELETE FROM audit_log WHERE id = 3", "UPDATE audit_log SET owner_id = 2 WHERE id = 4"}) {
+    ASSERT_TRUE(other->exec(write).has_value()) << write;
+    expect_exact_totals(std::string("other connection: ") + write);
+  }
+}
+
+// The program's connection replaced by a new one, after the old one's totals
+// were kept and the new one wrote.
+TEST_F(AuditPagingTest, ANewConnectionCountsAnew) {
+  EXPECT_EQ(direct_total(), plain_total(1, ""));
+  auto fresh = db::open_database(dir / "fenwara.db");
+  ASSERT_TRUE(fresh.has_value()) << fresh.error();
+  ASSERT_TRUE(fresh->exec("DELETE FROM audit_log WHERE id = 5").has_value());
+  state->connection = std::move(*fresh);
+  EXPECT_EQ(direct_total(), plain_total(1, ""));
+  sql("DELETE FROM audit_log WHERE id = 6");
+  expect_exact_totals("new connection");
 }
 
 }  // namespace
