@@ -1,17 +1,12 @@
 import type { ComponentType, FunctionComponent } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
 
-export type LazyPage<P> = FunctionComponent<P> & {
-  /** Fetches the page's code ahead of its first showing. */
-  preload(): Promise<unknown>;
-};
-
 /**
- * A page whose code is fetched and run the first time it is shown (or
- * preloaded), so that the start-up runs only what the first screen needs.
+ * A page whose code is fetched and run the first time it is shown, so that
+ * the start-up runs only what the first screen needs.
  * The content area stays empty for the moment the code takes to come.
  */
-export function lazyPage<P extends object>(load: () => Promise<ComponentType<P>>): LazyPage<P> {
+export function lazyPage<P extends object>(load: () => Promise<ComponentType<P>>): FunctionComponent<P> {
   let loaded: ComponentType<P> | null = null;
   let loading: Promise<ComponentType<P>> | null = null;
   const fetchPage = () => {
@@ -47,6 +42,5 @@ export function lazyPage<P extends object>(load: () => Promise<ComponentType<P>>
     const Page = page;
     return Page ? <Page {...props} /> : null;
   }
-  Lazy.preload = () => fetchPage().catch(() => {});
   return Lazy;
 }
