@@ -42,16 +42,6 @@ struct UnpaidCandidate {
 };
 FW_RECORD(UnpaidCandidate, locataire_id, mois, reste_a_charge, encours_cumule)
 
-// Runs a statement prepared once for a whole batch with one row's values.
-template <class... Args>
-Status run_for_row(Statement& stmt, const Args&... args) {
-  FW_TRY(stmt.bind_all(args...));
-  auto done = stmt.step();
-  (void)stmt.reset();
-  if (!done) return fail(std::move(done).error());
-  return {};
-}
-
 Status close_case(Database& db, std::int64_t id) {
   return db.exec("UPDATE arrears_case SET status = 'closed', closed_date = CURRENT_TIMESTAMP WHERE id = ?1", id);
 }
@@ -144,8 +134,8 @@ Result<std::int64_t> sync_arrears_from_loyers(AppState& state) {
     if (!is_unpaid({true, month.reste_a_charge, month.encours_cumule})) continue;
     FW_TRY_ASSIGN(already_open, count_open_arrears_cases(*db, month.locataire_id, month.mois));
     if (already_open != 0) continue;
-    FW_TRY(run_for_row(insert_case, month.locataire_id, month.mois, month.reste_a_charge,
-                       arrears_severity(month.reste_a_charge)));
+    FW_TRY(insert_case.run(month.locataire_id, month.mois, month.reste_a_charge,
+                           arrears_severity(month.reste_a_charge)));
     ++opened;
   }
   FW_TRY(tx.commit());
@@ -182,7 +172,7 @@ Result<std::int64_t> generate_due_reminders(AppState& state) {
     if (!step) continue;
     FW_TRY_ASSIGN(already_planned, count_reminders_for_step(*db, open.id, *step));
     if (already_planned != 0) continue;
-    FW_TRY(run_for_row(insert_reminder, open.id, *step));
+    FW_TRY(insert_reminder.run(open.id, *step));
     ++planned;
     if (!open.amount_due.is_positive()) FW_TRY(close_case(*db, open.id));
   }

@@ -30,13 +30,11 @@ Result<BankImportResult> import_bank_csv(AppState& state, std::string account_la
     VALUES (?1, ?2, ?3, ?4, ?5, ?6)
     ON CONFLICT (txn_hash) DO NOTHING)sql"));
   for (const auto& line : statement.lines) {
-    FW_TRY(insert.bind_all(result.import_id, line.date, line.label, line.reference, line.amount_cents, line.key));
-    FW_TRY(insert.step());
+    FW_TRY(insert.run(result.import_id, line.date, line.label, line.reference, line.amount_cents, line.key));
     if (db->changes() == 1)
       ++result.imported_count;
     else
       ++result.duplicate_count;
-    FW_TRY(insert.reset());
   }
   FW_TRY(db->exec("UPDATE bank_statement_import SET row_count = ?1 WHERE id = ?2", result.imported_count,
                   result.import_id));

@@ -395,27 +395,11 @@ Result<MatchRun> match_import(Database& db, std::int64_t owner, std::int64_t imp
      WHERE id = ?3)sql"));
   FW_TRY_ASSIGN(tenant_months, db.prepare(kTenantMonthsSql));
   auto unpaid_of_tenant = [&](std::int64_t tenant) -> Result<std::vector<MonthRow>> {
-    FW_TRY(tenant_months.bind_all(owner, tenant));
-    std::vector<MonthRow> rows;
-    while (true) {
-      FW_TRY_ASSIGN(more, tenant_months.step());
-      if (!more) break;
-      FW_TRY_ASSIGN(row, RowReader<MonthRow>::read(tenant_months.row()));
-      if (row.received < row.due) rows.push_back(std::move(row));
-    }
-    FW_TRY(tenant_months.reset());
+    FW_TRY_ASSIGN(rows, tenant_months.all<MonthRow>(owner, tenant));
+    std::erase_if(rows, [](const MonthRow& row) { return !(row.received < row.due); });
     return rows;
   };
-  auto run_once = [](Statement& statement, const auto&... args) -> Status {
-    FW_TRY(statement.bind_all(args...));
-    FW_TRY(statement.step());
-    return statement.reset();
-  };
-  auto mark = [&](std::int64_t id, std::string_view status) -> Status {
-    FW_TRY(set_status.bind_all(status, id));
-    FW_TRY(set_status.step());
-    return set_status.reset();
-  };
+  auto mark = [&](std::int64_t id, std::string_view status) -> Status { return set_status.run(status, id); };
 
   for (const auto& txn : open) {
     if (options.reread_each_transaction) {
@@ -475,8 +459,8 @@ Result<MatchRun> match_import(Database& db, std::int64_t owner, std::int64_t imp
         const MonthRow month = *best;
         const std::string_view outcome = rent_outcome(month.received, amount, month.due);
         FW_TRY(mark(txn.id, outcome));
-        FW_TRY(run_once(insert_match, txn.id, month.id, best_score));
-        FW_TRY(run_once(add_payment, month.paid_by_tenant + amount, txn.txn_date, month.id));
+        FW_TRY(insert_match.run(txn.id, month.id, best_score));
+        FW_TRY(add_payment.run(month.paid_by_tenant + amount, txn.txn_date, month.id));
         FW_TRY(recompute_month_totals(db, month.locataire_id, month.mois));
         if (outcome == matched_status::kRentPaid && settled_seen.emplace(month.locataire_id, month.mois).second) {
           run.settled.emplace_back(month.locataire_id, month.mois);

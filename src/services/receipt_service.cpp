@@ -44,84 +44,27 @@ Result<std::optional<ReceiptLandlord>> read_landlord(Database& db, std::int64_t 
                                             owner);
 }
 
-// A statement prepared once and run again for each receipt of a chunk.
-class Reused {
- public:
-  static Result<Reused> prepare(Database& db, std::string_view sql) {
-    FW_TRY_ASSIGN(stmt, db.prepare(sql));
-    return Reused(std::move(stmt));
-  }
-
-  template <class T, class... Args>
-  Result<std::optional<T>> first(const Args&... args) {
-    FW_TRY(start(args...));
-    FW_TRY_ASSIGN(has_row, stmt_.step());
-    std::optional<T> found;
-    if (has_row) {
-      FW_TRY_ASSIGN(value, RowReader<T>::read(stmt_.row()));
-      found = std::move(value);
-    }
-    FW_TRY(stmt_.reset());
-    return found;
-  }
-
-  template <class T, class... Args>
-  Result<std::vector<T>> all(const Args&... args) {
-    FW_TRY(start(args...));
-    std::vector<T> rows;
-    while (true) {
-      FW_TRY_ASSIGN(has_row, stmt_.step());
-      if (!has_row) break;
-      FW_TRY_ASSIGN(value, RowReader<T>::read(stmt_.row()));
-      rows.push_back(std::move(value));
-    }
-    FW_TRY(stmt_.reset());
-    return rows;
-  }
-
-  template <class... Args>
-  Status run(const Args&... args) {
-    FW_TRY(start(args...));
-    while (true) {
-      FW_TRY_ASSIGN(more, stmt_.step());
-      if (!more) break;
-    }
-    return stmt_.reset();
-  }
-
- private:
-  explicit Reused(Statement stmt) : stmt_(std::move(stmt)) {}
-
-  template <class... Args>
-  Status start(const Args&... args) {
-    FW_TRY(stmt_.reset());
-    return stmt_.bind_all(args...);
-  }
-
-  Statement stmt_;
-};
-
 // The statements that read a receipt's rows.
 struct ReceiptReads {
-  Reused tenant;
-  Reused month;
-  Reused expenses;
-  Reused path_taken;
+  Statement tenant;
+  Statement month;
+  Statement expenses;
+  Statement path_taken;
 
   static Result<ReceiptReads> prepare(Database& db) {
-    FW_TRY_ASSIGN(tenant, Reused::prepare(db, R"sql(
+    FW_TRY_ASSIGN(tenant, db.prepare(R"sql(
       SELECT nom, COALESCE(adresse, ''), COALESCE(codepostal, ''), COALESCE(ville, ''), COALESCE(logement, ''),
              COALESCE(email, ''), loyer, charges
         FROM locataire WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL)sql"));
-    FW_TRY_ASSIGN(month, Reused::prepare(db, R"sql(
+    FW_TRY_ASSIGN(month, db.prepare(R"sql(
       SELECT mois, paiement_date, montant_locataire, montant_caf, total_depenses, total_du, total_percu,
              reste_a_charge, encours_cumule
         FROM loyer_mensuel WHERE locataire_id = ?1 AND mois = ?2 AND owner_id = ?3)sql"));
     FW_TRY_ASSIGN(
         expenses,
-        Reused::prepare(db, "SELECT label, montant FROM depense WHERE locataire_id = ?1 AND mois = ?2 ORDER BY label"));
+        db.prepare("SELECT label, montant FROM depense WHERE locataire_id = ?1 AND mois = ?2 ORDER BY label"));
     FW_TRY_ASSIGN(path_taken,
-                  Reused::prepare(db, "SELECT 1 FROM quittance WHERE pdf_path = ?1 AND locataire_id <> ?2 LIMIT 1"));
+                  db.prepare("SELECT 1 FROM quittance WHERE pdf_path = ?1 AND locataire_id <> ?2 LIMIT 1"));
     return ReceiptReads{std::move(tenant), std::move(month), std::move(expenses), std::move(path_taken)};
   }
 };
@@ -269,7 +212,7 @@ std::vector<Result<std::string>> generate_receipts(AppState& state, const Receip
       for (std::size_t p : recorded) results[pending[p].index] = fail(tx.error());
       continue;
     }
-    auto record = Reused::prepare(**db, R"sql(
+    auto record = (**db).prepare(R"sql(
       INSERT INTO quittance (locataire_id, mois, pdf_path, etat_id, date_gen, date_archivage, owner_id)
       VALUES (?1, ?2, ?3, 2, ?4, NULL, ?5)
       ON CONFLICT(locataire_id, mois) DO UPDATE

@@ -76,9 +76,7 @@ Status recompute_month_totals(Database& db, std::int64_t locataire_id, std::stri
     const Money total_percu = month.montant_locataire + month.montant_caf;
     const Money reste_a_charge = total_du - total_percu;
     const Money encours_cumule = balance + tenant.encours_initial + reste_a_charge;
-    FW_TRY(update.bind_all(total_depenses, total_du, total_percu, reste_a_charge, encours_cumule, month.id));
-    FW_TRY(update.step());
-    FW_TRY(update.reset());
+    FW_TRY(update.run(total_depenses, total_du, total_percu, reste_a_charge, encours_cumule, month.id));
     balance += reste_a_charge;
   }
   return savepoint.release();

@@ -23,6 +23,9 @@ inline constexpr std::string_view kNoRowsText = "Query returned no rows";
 
 class Database;
 
+template <class T>
+struct RowReader;  // RowReader<T>::read(const Row&) -> Result<T>
+
 // One row of a stepping statement. Reads are strict: an integer column must
 // hold an INTEGER, a text column TEXT; a real accepts INTEGER or REAL.
 class Row {
@@ -91,6 +94,56 @@ class Statement {
   Row row() const { return Row(stmt_); }
   Status reset();
 
+  // A statement prepared once runs again with new values through these: each
+  // binds them, reads what it reads and leaves the statement reset.
+
+  // Runs to the end.
+  template <class... Args>
+  Status run(const Args&... args) {
+    FW_TRY(bind_all(args...));
+    while (true) {
+      FW_TRY_ASSIGN(more, step());
+      if (!more) return reset();
+    }
+  }
+
+  // The first row, if any.
+  template <class T, class... Args>
+  Result<std::optional<T>> first(const Args&... args) {
+    FW_TRY(bind_all(args...));
+    FW_TRY_ASSIGN(has_row, step());
+    std::optional<T> found;
+    if (has_row) {
+      auto value = RowReader<T>::read(row());
+      if (!value) {
+        (void)reset();
+        return fail(std::move(value).error());
+      }
+      found = std::move(*value);
+    }
+    FW_TRY(reset());
+    return found;
+  }
+
+  // Every row.
+  template <class T, class... Args>
+  Result<std::vector<T>> all(const Args&... args) {
+    FW_TRY(bind_all(args...));
+    std::vector<T> rows;
+    while (true) {
+      FW_TRY_ASSIGN(has_row, step());
+      if (!has_row) break;
+      auto value = RowReader<T>::read(row());
+      if (!value) {
+        (void)reset();
+        return fail(std::move(value).error());
+      }
+      rows.push_back(std::move(*value));
+    }
+    FW_TRY(reset());
+    return rows;
+  }
+
  private:
   std::string error_text() const;
   sqlite3* db_ = nullptr;
@@ -128,9 +181,6 @@ class Savepoint {
   bool open_ = false;
 };
 
-template <class T>
-struct RowReader;  // RowReader<T>::read(const Row&) -> Result<T>
-
 class Database {
  public:
   Database() = default;
@@ -163,11 +213,7 @@ class Database {
   template <class... Args>
   Status exec(std::string_view sql, const Args&... args) {
     FW_TRY_ASSIGN(stmt, prepare(sql));
-    FW_TRY(stmt.bind_all(args...));
-    while (true) {
-      FW_TRY_ASSIGN(more, stmt.step());
-      if (!more) return {};
-    }
+    return stmt.run(args...);
   }
 
   // The first row, or "Query returned no rows".
@@ -181,11 +227,7 @@ class Database {
   template <class T, class... Args>
   Result<std::optional<T>> query_optional(std::string_view sql, const Args&... args) {
     FW_TRY_ASSIGN(stmt, prepare(sql));
-    FW_TRY(stmt.bind_all(args...));
-    FW_TRY_ASSIGN(has_row, stmt.step());
-    if (!has_row) return std::optional<T>{};
-    FW_TRY_ASSIGN(value, RowReader<T>::read(stmt.row()));
-    return std::optional<T>(std::move(value));
+    return stmt.first<T>(args...);
   }
 
   template <class T, class... Args>
