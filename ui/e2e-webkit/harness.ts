@@ -67,8 +67,13 @@ function descendantsOf(pid: number): number[] {
 const running = (pid: number) => existsSync(`/proc/${pid}`);
 
 /** Waits until the boot splash has left the page (it covers everything until the page is up). */
+// Asked in the page: a found element handle can go stale as the splash is removed.
 export const splashGone = (driver: WebDriver) =>
-  driver.wait(async () => (await driver.findElements(By.id('boot-splash'))).length === 0, 10_000, 'the boot splash stays');
+  driver.wait(
+    async () => (await driver.executeScript("return document.getElementById('boot-splash') === null")) === true,
+    10_000,
+    'the boot splash stays',
+  );
 
 /** The window on a fresh data folder, booted to its frame; `args` are the program's arguments. */
 export async function openWindow(args = ['--automation']): Promise<WindowApp> {
