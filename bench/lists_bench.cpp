@@ -1,6 +1,6 @@
 // Lists at 100× the data against the same query at 1×: the audit log's first
-// and last pages among 100,000 entries against 1,000 (called again, and first
-// after a write), and one tenant's
+// and last pages among 100,000 entries against 1,000 (called again, first
+// after a write, and first on a newly opened connection), and one tenant's
 // receipts among 5,000 tenants (120,000 receipts) against 42 tenants (1,008).
 
 #include <benchmark/benchmark.h>
@@ -57,8 +57,8 @@ void AuditPage(benchmark::State& run, int entries, bool last) {
 }
 
 // The first call after a write: an entry appended, then the first page; or
-// the newest entry deleted and one appended, which counts the log anew. The
-// appended entries are deleted at the end, so the log keeps its size.
+// the newest entry deleted and one appended. The appended entries are deleted
+// at the end, so the log keeps its size.
 void AuditPageAfterWrite(benchmark::State& run, int entries, bool deletes) {
   auto& state = audit_state(entries);
   auto& conn = state.connection;
@@ -84,6 +84,22 @@ void AuditPageAfterWrite(benchmark::State& run, int entries, bool deletes) {
   if (!deletes && before) (void)conn.exec("DELETE FROM audit_log WHERE id > ?1", *before);
 }
 
+// The first call on a connection opened just before, as after the program's start.
+void AuditPageOnNewConnection(benchmark::State& run, int entries) {
+  auto& state = audit_state(entries);
+  const fs::path file = state.data_dir / "fenwara.db";
+  for (auto _ : run) {
+    run.PauseTiming();
+    state.connection = fw::bench::open_bench_database(file);
+    run.ResumeTiming();
+    auto page = fw::get_audit_log(state, kPage, 0, std::nullopt);
+    if (!page || page->entries.size() != kPage || page->total != entries) {
+      run.SkipWithError(page ? "wrong total" : page.error().c_str());
+      break;
+    }
+  }
+}
+
 void BM_AuditFirstPage100k(benchmark::State& run) { AuditPage(run, 100'000, false); }
 void BM_AuditFirstPage1k(benchmark::State& run) { AuditPage(run, 1'000, false); }
 void BM_AuditLastPage100k(benchmark::State& run) { AuditPage(run, 100'000, true); }
@@ -92,6 +108,8 @@ void BM_AuditFirstPageAfterAppend100k(benchmark::State& run) { AuditPageAfterWri
 void BM_AuditFirstPageAfterAppend1k(benchmark::State& run) { AuditPageAfterWrite(run, 1'000, false); }
 void BM_AuditFirstPageAfterDelete100k(benchmark::State& run) { AuditPageAfterWrite(run, 100'000, true); }
 void BM_AuditFirstPageAfterDelete1k(benchmark::State& run) { AuditPageAfterWrite(run, 1'000, true); }
+void BM_AuditFirstPageOnNewConnection100k(benchmark::State& run) { AuditPageOnNewConnection(run, 100'000); }
+void BM_AuditFirstPageOnNewConnection1k(benchmark::State& run) { AuditPageOnNewConnection(run, 1'000); }
 
 // `tenants` tenants with 24 months of receipts each.
 fw::AppState& receipts_state(int tenants) {
@@ -138,6 +156,8 @@ BENCHMARK(BM_AuditFirstPageAfterAppend100k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AuditFirstPageAfterAppend1k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AuditFirstPageAfterDelete100k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AuditFirstPageAfterDelete1k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AuditFirstPageOnNewConnection100k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AuditFirstPageOnNewConnection1k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TenantReceipts5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TenantReceipts42)->Unit(benchmark::kMicrosecond);
 
@@ -149,6 +169,8 @@ FW_BENCH_RATIO(audit_after_append, "get_audit_log first page after an append, 10
                "BM_AuditFirstPageAfterAppend100k", "BM_AuditFirstPageAfterAppend1k");
 FW_BENCH_RATIO(audit_after_delete, "get_audit_log first page after a delete, 100,000 entries / 1,000 entries",
                "BM_AuditFirstPageAfterDelete100k", "BM_AuditFirstPageAfterDelete1k");
+FW_BENCH_RATIO(audit_new_connection, "get_audit_log first page on a new connection, 100,000 entries / 1,000 entries",
+               "BM_AuditFirstPageOnNewConnection100k", "BM_AuditFirstPageOnNewConnection1k");
 FW_BENCH_RATIO(tenant_receipts, "list_quittances of one tenant, 120,000 receipts / 1,008 receipts",
                "BM_TenantReceipts5000", "BM_TenantReceipts42");
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "services/audit_service.hpp"
 #include "services/owner_scope_service.hpp"
 
 namespace fw {
@@ -25,7 +26,7 @@ Result<AuditLogPage> get_audit_log(AppState& state, std::optional<std::int64_t> 
   const std::string where =
       std::string(" FROM audit_log WHERE owner_id = ?1") + (type_filter ? " AND entity_type = ?2" : " AND ?2 IS NULL");
   AuditLogPage page;
-  FW_TRY_ASSIGN(total, audit_entry_total(*db, state.audit_totals, owner, type_filter));
+  FW_TRY_ASSIGN(total, audit_entry_total(*db, owner, type_filter));
   page.total = total;
   const std::string columns = "SELECT id, timestamp, action, entity_type, entity_id, entity_label, details";
   if (start > total / 2 && start < total) {

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <utility>
 
-#include "services/audit_totals.hpp"
 #include "util/result.hpp"
 #include "util/sqlite.hpp"
 
@@ -31,9 +30,6 @@ struct AppState {
   std::filesystem::path data_dir;
 
   std::mutex mutex;
-  // The audit log's totals as last counted; declared before the connection,
-  // whose row-change hook points at it, so that it outlives it.
-  AuditTotals audit_totals;
   Database connection;
   bool poisoned = false;  // set when a holder left by an exception
 

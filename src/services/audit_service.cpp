@@ -21,4 +21,12 @@ void log_audit(Database& db, std::string_view action, std::string_view entity_ty
   }
 }
 
+Result<std::int64_t> audit_entry_total(Database& db, std::int64_t owner,
+                                       const std::optional<std::string>& entity_type) {
+  return db.query_one<std::int64_t>(
+      entity_type ? "SELECT IFNULL(SUM(n), 0) FROM audit_log_count WHERE owner_id = ?1 AND entity_type = ?2"
+                  : "SELECT IFNULL(SUM(n), 0) FROM audit_log_count WHERE owner_id = ?1 AND ?2 IS NULL",
+      owner, entity_type);
+}
+
 }  // namespace fw

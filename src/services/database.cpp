@@ -115,7 +115,9 @@ std::int64_t schema_version() {
 Result<Database> open_database(const std::filesystem::path& path) {
   FW_TRY_ASSIGN(db, Database::open(path.string(), kOpenFlags));
   sqlite3_busy_timeout(db.handle(), 5000);
-  FW_TRY(db.exec_script("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;"));
+  // Recursive triggers make a row that INSERT OR REPLACE deletes fire its
+  // delete triggers: the audit log's counts and the demo registry see it.
+  FW_TRY(db.exec_script("PRAGMA foreign_keys = ON; PRAGMA recursive_triggers = ON; PRAGMA journal_mode = WAL;"));
   // The schema script, the migrations, the added statements and the repairs
   // run when the file was last brought up to another schema (or never).
   FW_TRY_ASSIGN(stored_version, db.query_one<std::int64_t>("PRAGMA user_version"));

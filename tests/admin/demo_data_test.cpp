@@ -24,6 +24,14 @@ struct RentRow {
 };
 FW_RECORD(RentRow, total_du, total_percu, reste_a_charge, encours_cumule, paiement_date)
 
+struct DepenseLine {
+  std::int64_t id = 0;
+  std::int64_t locataire_id = 0;
+  std::string mois;
+  std::string label;
+};
+FW_RECORD(DepenseLine, id, locataire_id, mois, label)
+
 class DemoDataTest : public AppFixture {
  protected:
   std::int64_t owner() {
@@ -384,6 +392,27 @@ TEST_F(DemoDataTest, ARowDeletedByTheUserLeavesTheRegistrySoItsIdIsNeverTaken) {
   EXPECT_EQ(ok("clean_demo_data").get<std::string>(), kDemoRemovedText);
   EXPECT_EQ(count("artisan"), 1);
   EXPECT_EQ(scalar<std::string>("SELECT nom FROM artisan"), "Menuiserie Durand");
+}
+
+// A line replaced through INSERT OR REPLACE is deleted: its id leaves the
+// registry, and a user's line given that id later stays.
+TEST_F(DemoDataTest, ADemoLineReplacedLeavesTheRegistrySoItsIdIsNeverTaken) {
+  const auto me = owner();
+  ok("seed_demo_data");
+  auto line = db().query_one<DepenseLine>("SELECT id, locataire_id, mois, label FROM depense ORDER BY id LIMIT 1");
+  ASSERT_TRUE(line.has_value()) << line.error();
+  ASSERT_EQ(count("demo_seed_row WHERE table_name = 'depense' AND row_id = " + std::to_string(line->id)), 1);
+  ok("upsert_depense",
+     {{"form", {{"locataire_id", line->locataire_id}, {"mois", line->mois}, {"label", line->label}, {"montant", 60}}}});
+  EXPECT_EQ(count("depense WHERE id = " + std::to_string(line->id)), 0);
+  EXPECT_EQ(count("demo_seed_row WHERE table_name = 'depense' AND row_id = " + std::to_string(line->id)), 0);
+
+  const auto mine = insert("INSERT INTO locataire (nom, loyer, owner_id) VALUES ('Durand', 500, ?1)", me);
+  sql("INSERT INTO depense (id, locataire_id, mois, label, montant) VALUES (?1, ?2, '2025-01', 'Serrure', 30)",
+      line->id, mine);
+  EXPECT_EQ(ok("clean_demo_data").get<std::string>(), kDemoRemovedText);
+  EXPECT_EQ(count("depense"), 1);
+  EXPECT_EQ(scalar<std::int64_t>("SELECT locataire_id FROM depense WHERE id = " + std::to_string(line->id)), mine);
 }
 
 }  // namespace

@@ -200,5 +200,39 @@ TEST_F(AuditPagingTest, ANewConnectionCountsAnew) {
   expect_exact_totals("new connection");
 }
 
+// A log written while the counts were not kept, or with a count table gone
+// stale, is counted exactly when the file is next opened on a new schema.
+TEST_F(AuditPagingTest, ALogWrittenWithoutTheCountsIsCountedWhenOpened) {
+  struct Case {
+    bool keep_stale_table;
+    std::string emptied_type;  // all of owner 2's entries of this type go
+  };
+  for (const auto& c : {Case{true, "lot"}, Case{false, "locataire"}}) {
+    SCOPED_TRACE(c.keep_stale_table ? "stale count table" : "no count table");
+    for (const char* trigger : {"insert", "delete", "update"}) {
+      sql(std::string("DROP TRIGGER audit_log_count_") + trigger);
+    }
+    if (!c.keep_stale_table) sql("DROP TABLE audit_log_count");
+    ASSERT_GT(count("audit_log WHERE owner_id = 2 AND entity_type = '" + c.emptied_type + "'"), 0);
+    sql("DELETE FROM audit_log WHERE owner_id = 2 AND entity_type = ?1", c.emptied_type);
+    sql("UPDATE audit_log SET entity_type = 'bail' WHERE id IN (SELECT id FROM audit_log WHERE owner_id = 1 LIMIT 11)");
+    sql("INSERT INTO audit_log (owner_id, action, entity_type) VALUES (1, 'UPDATE', 'lot'), (2, 'UPDATE', 'travaux')");
+    sql("PRAGMA user_version = 0");
+    auto reopened = db::open_database(dir / "fenwara.db");
+    ASSERT_TRUE(reopened.has_value()) << reopened.error();
+    state->connection = std::move(*reopened);
+    expect_exact_totals("reopened");
+    for (const char* type : {"bail", "travaux"}) {
+      for (std::int64_t owner : {1, 2}) {
+        ok("set_active_owner_id", {{"ownerId", owner}});
+        EXPECT_EQ(ok("get_audit_log", {{"entityType", type}})["total"], plain_total(owner, type)) << type;
+      }
+    }
+    // The triggers are back.
+    log_audit(db(), "UPDATE", "travaux", 1, "Après", "");
+    expect_exact_totals("written after reopening");
+  }
+}
+
 }  // namespace
 }  // namespace fw::test
