@@ -767,29 +767,36 @@ constexpr auto kAddedStatements = std::to_array<std::string_view>({
     // The audit log's pages, newest first, of one owner.
     "CREATE INDEX IF NOT EXISTS idx_audit_log_owner_time ON audit_log(owner_id, timestamp, id)",
     // The number of each owner's audit entries of each type (a missing type
-    // counts as ''), kept by the triggers below: the log's page total without
-    // counting the log. A row replaced by INSERT OR REPLACE is counted out as
-    // deleted because every connection turns recursive triggers on.
+    // counts as ''), kept by the triggers below, a pair without entries
+    // having no row: the log's page total without counting the log. A row
+    // replaced by INSERT OR REPLACE is counted out as deleted because every
+    // connection turns recursive triggers on.
     "CREATE TABLE IF NOT EXISTS audit_log_count (owner_id INTEGER NOT NULL, entity_type TEXT NOT NULL, "
-    "n INTEGER NOT NULL, PRIMARY KEY (owner_id, entity_type)) WITHOUT ROWID",
+    "n INTEGER NOT NULL, PRIMARY KEY (owner_id, entity_type))",
     "CREATE TRIGGER IF NOT EXISTS audit_log_count_insert AFTER INSERT ON audit_log WHEN NEW.owner_id IS NOT NULL "
     "BEGIN INSERT INTO audit_log_count (owner_id, entity_type, n) VALUES (NEW.owner_id, IFNULL(NEW.entity_type, ''), 1) "
     "ON CONFLICT DO UPDATE SET n = n + 1; END",
     "CREATE TRIGGER IF NOT EXISTS audit_log_count_delete AFTER DELETE ON audit_log WHEN OLD.owner_id IS NOT NULL "
     "BEGIN UPDATE audit_log_count SET n = n - 1 WHERE owner_id = OLD.owner_id "
-    "AND entity_type = IFNULL(OLD.entity_type, ''); END",
+    "AND entity_type = IFNULL(OLD.entity_type, ''); "
+    "DELETE FROM audit_log_count WHERE owner_id = OLD.owner_id AND entity_type = IFNULL(OLD.entity_type, '') "
+    "AND n <= 0; END",
     // Also fired by the owner's deletion, which empties its entries' owner.
     "CREATE TRIGGER IF NOT EXISTS audit_log_count_update AFTER UPDATE OF owner_id, entity_type ON audit_log BEGIN "
     "UPDATE audit_log_count SET n = n - 1 WHERE owner_id = OLD.owner_id AND entity_type = IFNULL(OLD.entity_type, ''); "
+    "DELETE FROM audit_log_count WHERE owner_id = OLD.owner_id AND entity_type = IFNULL(OLD.entity_type, '') "
+    "AND n <= 0; "
     "INSERT INTO audit_log_count (owner_id, entity_type, n) SELECT NEW.owner_id, IFNULL(NEW.entity_type, ''), 1 "
     "WHERE NEW.owner_id IS NOT NULL ON CONFLICT DO UPDATE SET n = n + 1; END",
-    // Counted anew whenever the schema changes, after the triggers: a log
-    // written before them, or while they were missing, gets exact counts, a
-    // pair left with no entry 0. One statement, so it holds one snapshot.
+    // Counted anew whenever the schema changes, after the triggers, so that a
+    // log written before them, or while they were missing, gets exact counts:
+    // in one statement, which holds one snapshot, every pair gets its count of
+    // entries, 0 for a pair left without any; then those go.
     "INSERT OR REPLACE INTO audit_log_count (owner_id, entity_type, n) "
     "SELECT owner_id, entity_type, SUM(n) FROM ("
     "SELECT owner_id, IFNULL(entity_type, '') AS entity_type, 1 AS n FROM audit_log WHERE owner_id IS NOT NULL "
     "UNION ALL SELECT owner_id, entity_type, 0 FROM audit_log_count) GROUP BY 1, 2",
+    "DELETE FROM audit_log_count WHERE n <= 0",
 });
 
 }  // namespace

@@ -221,6 +221,7 @@ TEST_F(AuditPagingTest, ALogWrittenWithoutTheCountsIsCountedWhenOpened) {
     auto reopened = db::open_database(dir / "fenwara.db");
     ASSERT_TRUE(reopened.has_value()) << reopened.error();
     state->connection = std::move(*reopened);
+    EXPECT_EQ(count("audit_log_count WHERE n <= 0"), 0);
     expect_exact_totals("reopened");
     for (const char* type : {"bail", "travaux"}) {
       for (std::int64_t owner : {1, 2}) {

@@ -91,13 +91,22 @@ TEST(BackupDurabilityTest, CopyTakenWhileAnotherProcessWritesIsASnapshotTheProgr
   EXPECT_GE(held, reported_before);
   EXPECT_LE(held, reported_after);
 
-  // The writer only adds rows: the copy's rows are the source's, unchanged.
+  // The writer only adds rows: the copy's rows are the source's, unchanged;
+  // but for the audit log's counts, which are those of the copy's log.
   auto source = Database::open(database.string(), SQLITE_OPEN_READONLY);
   ASSERT_TRUE(source.has_value());
   const auto source_rows = row_sets(*source);
+  auto recounted = snapshot->query_all<std::string>(
+      "SELECT '|' || quote(owner_id) || '|' || quote(IFNULL(entity_type, '')) || '|' || COUNT(*) FROM audit_log "
+      "WHERE owner_id IS NOT NULL GROUP BY owner_id, IFNULL(entity_type, '')");
+  ASSERT_TRUE(recounted.has_value()) << recounted.error();
   for (const auto& [table, rows] : row_sets(*snapshot)) {
     SCOPED_TRACE(table);
     ASSERT_TRUE(source_rows.contains(table));
+    if (table == "audit_log_count") {
+      EXPECT_EQ(rows, std::multiset<std::string>(recounted->begin(), recounted->end()));
+      continue;
+    }
     EXPECT_TRUE(std::includes(source_rows.at(table).begin(), source_rows.at(table).end(), rows.begin(), rows.end()));
   }
 
