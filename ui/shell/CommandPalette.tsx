@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { filterPalette, paletteEntries, paletteKeyAction } from './paletteModel';
 
 export interface CommandPaletteProps {
@@ -24,7 +24,9 @@ export function CommandPalette({ open, onClose, onSelect }: CommandPaletteProps)
     close();
   };
 
-  useEffect(() => {
+  // Focus and keys are taken as the palette is committed, not after the next
+  // paint: a key pressed right after opening is not lost.
+  useLayoutEffect(() => {
     if (!open) {
       setQuery('');
       setSelected(0);
@@ -37,7 +39,7 @@ export function CommandPalette({ open, onClose, onSelect }: CommandPaletteProps)
   const current = useRef({ selected, listed, close, choose });
   current.current = { selected, listed, close, choose };
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (!open) return;
     const onKeyDown = (event: KeyboardEvent) => {
       const { selected, listed, close, choose } = current.current;
