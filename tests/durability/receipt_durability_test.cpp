@@ -67,17 +67,12 @@ TEST(ReceiptDurabilityTest, BatchKilledMidwayLeavesNoHalfWrittenReceipt) {
     } else {
       // Later batches can run faster than the first (warm caches): a batch
       // seen ending sooner shortens the span the kill times are drawn from.
-      const auto kill_at = ready + std::chrono::milliseconds(rng() % (2 * batch_time.count() + 1));
       std::vector<std::string> lines;
-      while (Clock::now() < kill_at) {
-        auto line = child.read_line(std::chrono::duration_cast<std::chrono::milliseconds>(kill_at - Clock::now()));
-        if (!line) continue;
-        if (lines.empty()) {
-          batch_time = std::min(batch_time, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - ready));
-        }
-        lines.push_back(*line);
+      const auto batch_end =
+          read_lines_until(child, ready + std::chrono::milliseconds(rng() % (2 * batch_time.count() + 1)), lines);
+      if (batch_end) {
+        batch_time = std::min(batch_time, std::chrono::duration_cast<std::chrono::milliseconds>(*batch_end - ready));
       }
-      read_printed_so_far(child, lines);
       // A kill before the first batch's end lands inside a batch.
       if (lines.empty()) ++killed_in_batch;
     }

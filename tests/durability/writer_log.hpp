@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,15 +31,21 @@ inline void read_printed_so_far(ChildProcess& child, std::vector<std::string>& l
   while (auto line = child.read_line(std::chrono::milliseconds(0))) lines.push_back(*line);
 }
 
-// Reads what the child prints until `until`, and what it had printed by then.
-inline void read_lines_until(ChildProcess& child, std::chrono::steady_clock::time_point until,
-                             std::vector<std::string>& lines) {
+// Reads what the child prints until `until`, and what it had printed by then;
+// returns when the first line read before `until` came.
+inline std::optional<std::chrono::steady_clock::time_point> read_lines_until(
+    ChildProcess& child, std::chrono::steady_clock::time_point until, std::vector<std::string>& lines) {
+  std::optional<std::chrono::steady_clock::time_point> first_line_at;
   while (true) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
-    if (auto line = child.read_line(left)) lines.push_back(*line);
+    if (auto line = child.read_line(left)) {
+      if (!first_line_at) first_line_at = std::chrono::steady_clock::now();
+      lines.push_back(*line);
+    }
   }
   read_printed_so_far(child, lines);
+  return first_line_at;
 }
 
 // Everything left in the pipe of a child that has ended.
