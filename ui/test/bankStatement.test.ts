@@ -124,6 +124,8 @@ describe('lines above the header', () => {
   it.each([
     // One cell naming a date and a credit is a title, not a header.
     ['Opérations créditées\nDate;Libellé;Montant\n1;2;3', 1],
+    // Two cells can make no header: the real one is further down.
+    ["Date d'arrêté;Solde créditeur\nDate;Libellé;Montant\n1;2;3", 1],
     ['Date ;16/03/2026\nSolde ;12,00\nJour;Libellé;Somme\n1;2;3', 2],
     ['Date;Libellé;Référence;Montant\nJour;Opération;Débit;1', 0],
   ])('%j: the header comes after %i line(s)', (text, skipped) => {

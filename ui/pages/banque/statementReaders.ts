@@ -115,40 +115,47 @@ export interface CsvStatement {
 
 /** Lines searched for the header: a title block is a few lines about the account. */
 const HEADER_SEARCH_LINES = 30;
+/** No header is longer: a longer line is data, not worth cutting three ways. */
+const HEADER_MAX_LENGTH = 4096;
 
-/** One line's cells with the separator that cuts it the most, as the header would be read. */
-function lineCells(line: string): { separator: string; cells: string[] } {
-  const separator = detectCsvSeparator(line);
-  const cells = (dsvFormat(separator).parseRows(line)[0] ?? []).map((cell) => cell.trim());
-  return { separator, cells };
+/** The first lines of a text, each with where it starts. */
+function firstLines(text: string, count: number): { line: string; start: number }[] {
+  const lines: { line: string; start: number }[] = [];
+  for (let start = 0; lines.length < count && start <= text.length; ) {
+    const end = text.indexOf('\n', start);
+    const stop = end < 0 ? text.length : end;
+    lines.push({ line: text.slice(start, stop), start });
+    if (end < 0) break;
+    start = end + 1;
+  }
+  return lines;
 }
 
 /**
  * The rows of a CSV text from its header on. The header is the first line,
  * among the first 30, that names a date column and an amount, debit or credit
- * column; the lines above it are skipped and its separator is the file's.
- * Without such a line, the first line is the header, as it always was.
+ * column (`isHeaderLine`); the lines above it are skipped and its separator is
+ * the file's. Without such a line, the first line is the header, as it always was.
  */
 export function readCsvStatement(text: string): CsvStatement {
   const body = normaliseLineEnds(text).trim();
   if (body === '') return { rows: [], skippedLines: 0 };
-  const lines = body.split('\n');
-  let headerAt = 0;
-  let separator = detectCsvSeparator(lines[0]);
-  for (let at = 0; at < Math.min(HEADER_SEARCH_LINES, lines.length); at++) {
-    const line = lineCells(lines[at]);
-    if (namesDateAndAmount(line.cells)) {
-      headerAt = at;
-      separator = line.separator;
-      break;
-    }
+  const lines = firstLines(body, HEADER_SEARCH_LINES);
+  let header: { at: number; separator: string } | null = null;
+  for (let at = 0; at < lines.length && header === null; at++) {
+    if (lines[at].line.length > HEADER_MAX_LENGTH) continue;
+    const separator = detectCsvSeparator(lines[at].line);
+    const cells = (dsvFormat(separator).parseRows(lines[at].line)[0] ?? []).map((cell) => cell.trim());
+    if (isHeaderLine(cells)) header = { at, separator };
   }
+  const headerAt = header?.at ?? 0;
+  const separator = header?.separator ?? detectCsvSeparator(lines[0].line);
   // A title line of separators alone (";;") is as blank as an empty one.
   const skippedLines = lines
     .slice(0, headerAt)
-    .filter((line) => line.split(separator).some((cell) => cell.replace(/"/g, '').trim() !== '')).length;
+    .filter(({ line }) => line.split(separator).some((cell) => cell.replace(/"/g, '').trim() !== '')).length;
   const rows = dsvFormat(separator)
-    .parseRows(headerAt === 0 ? body : lines.slice(headerAt).join('\n'))
+    .parseRows(body.slice(lines[headerAt].start))
     .map((row) => row.map((cell) => cell.trim()))
     .filter((row) => row.some((cell) => cell !== ''));
   return { rows, skippedLines };
@@ -264,10 +271,12 @@ function findColumn(folded: string[], keywords: string[]): number {
 
 /**
  * Whether the cells name a date column and, in another cell, an amount, debit
- * or credit column: what makes a line the header. One cell naming both (a
- * title "Opérations créditées") does not.
+ * or credit column, with at least three cells holding a value: what makes a
+ * line the header. One cell naming both (a title "Opérations créditées"), or a
+ * pair "Date d'arrêté;Solde créditeur", does not.
  */
-export function namesDateAndAmount(cells: string[]): boolean {
+export function isHeaderLine(cells: string[]): boolean {
+  if (cells.filter((cell) => cell !== '').length < 3) return false;
   const folded = cells.map(foldHeaderText);
   const amountKeywords = [...AMOUNT_KEYWORDS, 'debit', 'credit'];
   return folded.some(
@@ -443,8 +452,7 @@ export type StatementReading =
  * name a date and an amount (date, label, amount: a statement without reference).
  */
 function enoughColumns(header: string[]): boolean {
-  if (header.length >= 4) return true;
-  return header.filter((cell) => cell !== '').length >= 3 && namesDateAndAmount(header);
+  return header.length >= 4 || isHeaderLine(header);
 }
 
 /** Reads a chosen file, with the checks the page makes before it keeps the reading. */
