@@ -95,7 +95,7 @@ describe('statement files as banks export them', () => {
   it('reads a windows-1252 file below lines about the account, then imports and matches it', async () => {
     await choose('titre-debit-credit-cp1252.csv');
     expect(await importCard().getByTestId('bank-skipped-lines').textContent()).toBe(
-      "5 ligne(s) ignoree(s) avant l'en-tete des colonnes.",
+      "5 ligne(s) ignorée(s) avant l'en-tête des colonnes.",
     );
     const preview = importCard().getByTestId('bank-preview-table');
     expect(await preview.locator('th').allTextContents()).toEqual(['Date', 'Libellé', 'Débit Euros', 'Crédit Euros', '']);

@@ -142,7 +142,7 @@ describe('lines above the header', () => {
 
   it('says how many lines were skipped', () => {
     expect(skippedLinesText(0)).toBeNull();
-    expect(skippedLinesText(5)).toBe("5 ligne(s) ignoree(s) avant l'en-tete des colonnes.");
+    expect(skippedLinesText(5)).toBe("5 ligne(s) ignorée(s) avant l'en-tête des colonnes.");
   });
 });
 

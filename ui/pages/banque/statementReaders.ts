@@ -473,7 +473,7 @@ export function readStatementFile(bytes: Uint8Array, fileName: string): Statemen
 
 /** The preview's sentence on the title lines left out, when there were any. */
 export function skippedLinesText(count: number): string | null {
-  return count > 0 ? `${count} ligne(s) ignoree(s) avant l'en-tete des colonnes.` : null;
+  return count > 0 ? `${count} ligne(s) ignorée(s) avant l'en-tête des colonnes.` : null;
 }
 
 /** The preview's rows after the header: at most ten. */
