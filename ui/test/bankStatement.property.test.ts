@@ -10,6 +10,7 @@ import {
   detectStatementFormat,
   guessColumnMapping,
   readCsvRows,
+  readCsvStatement,
   readOfxStatement,
   readQifStatement,
   readStatementFile,
@@ -124,6 +125,37 @@ describe('operations written by a bank read back the same', () => {
           ? rows.map((row) => row.map((cell) => `"${cell.replace(/"/g, '""')}"`).join(separator)).join('\r\n')
           : format.formatRows(rows);
         expect(readBack(readCsvRows(csv))).toEqual(expected(ops, frenchDate));
+      }),
+    );
+  }, timeout);
+
+  // Lines banks write about the account above the header; blank ones count for nothing.
+  const titleLine = fc.constantFrom(
+    'Téléchargement du 16/03/2026',
+    'Compte Courant n° 12345678901;',
+    'Solde au 16/03/2026 3 456,78 €',
+    'Liste des opérations du compte entre le 01/03/2026 et le 16/03/2026',
+    'Date   ;16/03/2026',
+    'Numéro Compte   ;0123456A020',
+    '="0123456789012";Compte courant;Solde au 16/03/2026;3 456,78 EUR',
+    'Opérations créditées',
+    '',
+  );
+
+  const separators = fc.constantFrom(';', ',', '\t');
+
+  it('as CSV below lines about the account', () => {
+    fc.assert(
+      fc.property(operations, separators, fc.array(titleLine, { maxLength: 12 }), (ops, separator, title) => {
+        const rows = [
+          ['Date', 'Libellé', 'Référence', 'Montant'],
+          ...ops.map((op) => [frenchDate(op), op.label, op.reference, decimal(op.cents, separator === ',' ? '.' : ',')]),
+        ];
+        const csv = [...title, dsvFormat(separator).formatRows(rows)].join('\r\n');
+        const read = readCsvStatement(csv);
+        // Blank title lines hold no value: they are not counted.
+        expect(read.skippedLines).toBe(title.filter((line) => line !== '').length);
+        expect(readBack(read.rows)).toEqual(expected(ops, frenchDate));
       }),
     );
   }, timeout);

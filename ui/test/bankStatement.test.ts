@@ -9,11 +9,15 @@ import {
   detectStatementFormat,
   foldHeaderText,
   guessColumnMapping,
+  NO_REFERENCE,
   readCsvRows,
+  readCsvStatement,
   readOfxStatement,
   readOfxTag,
   readQifStatement,
   readStatementFile,
+  referenceChoices,
+  skippedLinesText,
   summariseStatement,
 } from '../pages/banque/statementReaders';
 
@@ -59,9 +63,23 @@ describe('CSV rows', () => {
     ]);
   });
 
-  it('a file of three columns is refused', () => {
-    const reading = readStatementFile(bytes('Date;Libellé;Montant\n01/01/2024;x;1'), 'releve.txt');
-    expect(reading).toEqual({ ok: false, message: 'Le fichier ne contient pas assez de colonnes exploitables.' });
+  it.each([
+    ['Date;Libellé;Montant', true],
+    ['Date;Libellé;Crédit', true],
+    ['a;b;c;d', true],
+    // Too few columns, or three that do not name a date and an amount.
+    ['Date;Montant', false],
+    ['Date;Montant;', false],
+    ['Date;Libellé;Solde', false],
+    ['Libellé;Référence;Montant', false],
+    ['a;b;c', false],
+  ])('a header %j is taken: %s', (header, taken) => {
+    const reading = readStatementFile(bytes(`${header}\n01/01/2024;x;1;2`), 'releve.txt');
+    if (taken) expect(reading.ok).toBe(true);
+    else expect(reading).toEqual({ ok: false, message: 'Le fichier ne contient pas assez de colonnes exploitables.' });
+  });
+
+  it('an empty file is refused', () => {
     expect(readStatementFile(bytes(' \n\n'), 'vide.csv')).toEqual({
       ok: false,
       message: 'Le fichier est vide ou illisible.',
@@ -73,6 +91,58 @@ describe('CSV rows', () => {
       ok: false,
       message: 'Fichier trop volumineux (10 Mo maximum).',
     });
+  });
+});
+
+describe('lines above the header', () => {
+  const title = ['Téléchargement du 16/03/2026;', ';', 'Compte courant n° 123;', 'Liste des opérations du compte;'];
+
+  it('skips the account lines and counts those with a value', () => {
+    const text = [...title, 'Date;Libellé;Débit;Crédit;', '02/03/2026;PRLV;42,50;;'].join('\r\n');
+    expect(readCsvStatement(text)).toEqual({
+      rows: [
+        ['Date', 'Libellé', 'Débit', 'Crédit', ''],
+        ['02/03/2026', 'PRLV', '42,50', '', ''],
+      ],
+      skippedLines: 3,
+    });
+    const reading = readStatementFile(bytes(text), 'releve.csv');
+    expect(reading.ok && [reading.skippedLines, reading.mapping.refCol]).toEqual([3, NO_REFERENCE]);
+  });
+
+  it('takes the separator of the header line, not of the first line', () => {
+    const text = 'Relevé de compte\nPériode : mars 2026\nDate,Libellé,Montant\n2026-03-02,"VIR, LOYER",700.00';
+    expect(readCsvStatement(text)).toEqual({
+      rows: [
+        ['Date', 'Libellé', 'Montant'],
+        ['2026-03-02', 'VIR, LOYER', '700.00'],
+      ],
+      skippedLines: 2,
+    });
+  });
+
+  it.each([
+    // One cell naming a date and a credit is a title, not a header.
+    ['Opérations créditées\nDate;Libellé;Montant\n1;2;3', 1],
+    // Two cells can make no header: the real one is further down.
+    ["Date d'arrêté;Solde créditeur\nDate;Libellé;Montant\n1;2;3", 1],
+    ['Date ;16/03/2026\nSolde ;12,00\nJour;Libellé;Somme\n1;2;3', 2],
+    ['Date;Libellé;Référence;Montant\nJour;Opération;Débit;1', 0],
+  ])('%j: the header comes after %i line(s)', (text, skipped) => {
+    expect(readCsvStatement(text).skippedLines).toBe(skipped);
+  });
+
+  it('without a header among the first 30 lines, the first line is the header as before', () => {
+    const thirty = Array.from({ length: 30 }, (_, i) => `ligne ${i};a;b;c`);
+    for (const text of [['x;y;z;t', '1;2;3;4'], [...thirty, 'Date;Libellé;Montant', '1;2;3']]) {
+      const { rows, skippedLines } = readCsvStatement(text.join('\n'));
+      expect([rows[0], rows.length, skippedLines]).toEqual([text[0].split(';'), text.length, 0]);
+    }
+  });
+
+  it('says how many lines were skipped', () => {
+    expect(skippedLinesText(0)).toBeNull();
+    expect(skippedLinesText(5)).toBe("5 ligne(s) ignorée(s) avant l'en-tête des colonnes.");
   });
 });
 
@@ -187,6 +257,22 @@ describe('column mapping', () => {
     expect(guessColumnMapping(header)).toEqual({ dateCol, labelCol, refCol, amountCol });
   });
 
+  it.each([
+    // No reference column: none, unless a first-line header of four cells or more
+    // (its reference stays where it always was, keeping its lines' duplicate keys).
+    [['Date', 'Libellé', 'Montant'], true, NO_REFERENCE],
+    [['Date', 'Libellé', 'Débit', 'Crédit'], true, 'Débit'],
+    [['Date', 'Libellé', 'Débit', 'Crédit'], false, NO_REFERENCE],
+    [['Date', 'Libellé', 'Réf.', 'Montant'], false, 'Réf.'],
+  ])('the reference of %j (first line: %s) is %j', (header, firstLine, refCol) => {
+    expect(guessColumnMapping(header, firstLine).refCol).toBe(refCol);
+  });
+
+  it('offers "(aucune)" as a reference, first', () => {
+    expect(referenceChoices(['Date', 'Libellé', 'Montant'])).toEqual([NO_REFERENCE, 'Date', 'Libellé', 'Montant']);
+    expect(referenceChoices(['Date', NO_REFERENCE])).toEqual(['Date', NO_REFERENCE]);
+  });
+
   it('folds headers', () => {
     expect(foldHeaderText('  Date Opération ')).toBe('date operation');
     expect(foldHeaderText('CRÉDIT')).toBe('credit');
@@ -233,6 +319,16 @@ describe('normalised statement', () => {
       '08/03/2024;VIDE;VIDE;',
       '09/03/2024;ILLISIBLE;ILLISIBLE;abc',
     ]);
+  });
+
+  it('"(aucune)" sends every reference empty', () => {
+    const rows = [
+      ['Date', 'Libellé', 'Montant'],
+      ['12/03/2026', 'VIR SEPA DUPONT LOYER MARS', '650,50'],
+    ];
+    expect(buildNormalisedStatement(rows, guessColumnMapping(rows[0]))).toBe(
+      'date;libellé;référence;montant\n12/03/2026;VIR SEPA DUPONT LOYER MARS;;650,50',
+    );
   });
 
   it('no rows give no text', () => {

@@ -47,6 +47,8 @@ import {
   MAX_STATEMENT_BYTES,
   previewRowCount,
   readStatementFile,
+  referenceChoices,
+  skippedLinesText,
   type StatementFormat,
   summariseStatement,
   TOO_LARGE_TEXT,
@@ -108,6 +110,7 @@ export function BankPage() {
   const [rows, setRows] = useState<string[][]>([]);
   const [mapping, setMapping] = useState<ColumnMapping | null>(null);
   const [fileName, setFileName] = useState('');
+  const [skippedLines, setSkippedLines] = useState(0);
   const [imports, setImports] = useState<BankStatementImport[]>([]);
   const [selectedImportId, setSelectedImportId] = useState<number | null>(null);
   const [transactions, setTransactions] = useState<BankTransaction[]>([]);
@@ -162,6 +165,7 @@ export function BankPage() {
     setRows(reading.rows);
     setMapping(reading.mapping);
     setFileName(file.name);
+    setSkippedLines(reading.skippedLines);
   };
 
   const onFileChosen = (event: Event) => {
@@ -177,6 +181,7 @@ export function BankPage() {
     setRows([]);
     setMapping(null);
     setFileName('');
+    setSkippedLines(0);
   };
 
   const showImport = useCallback(
@@ -374,6 +379,9 @@ export function BankPage() {
 
   const header = rows[0] ?? [];
   const previewCount = previewRowCount(rows);
+  const skippedText = skippedLinesText(skippedLines);
+  const mappingChoices = (key: keyof ColumnMapping) =>
+    key === 'amountCol' ? amountChoices(header) : key === 'refCol' ? referenceChoices(header) : header;
 
   return (
     <div class="space-y-6 p-6">
@@ -416,6 +424,11 @@ export function BankPage() {
             <p class="text-sm text-gray-500">
               Previsualisation sur {previewCount} ligne(s) avec mapping configurable.
             </p>
+            {skippedText ? (
+              <p class="text-sm text-gray-500" data-testid="bank-skipped-lines">
+                {skippedText}
+              </p>
+            ) : null}
             <div class="grid grid-cols-1 gap-4 md:grid-cols-4">
               {MAPPING_FIELDS.map(({ key, label }) => (
                 <SelectField
@@ -424,7 +437,7 @@ export function BankPage() {
                   label={label}
                   value={mapping[key]}
                   onChange={(cell) => setMapping({ ...mapping, [key]: cell })}
-                  choices={(key === 'amountCol' ? amountChoices(header) : header).map(sameChoice)}
+                  choices={mappingChoices(key).map(sameChoice)}
                 />
               ))}
             </div>

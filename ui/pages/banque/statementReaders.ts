@@ -22,6 +22,9 @@ export interface StatementSummary {
 /** The amount choice for statements with separate debit and credit columns: credit less debit. */
 export const CREDIT_MINUS_DEBIT = 'Credit - Debit';
 
+/** The reference choice for statements without a reference column: every reference empty. */
+export const NO_REFERENCE = '(aucune)';
+
 export const STATEMENT_HEADER = 'date;libellé;référence;montant';
 export const READER_HEADER_ROW = ['date', 'libellé', 'référence', 'montant'];
 
@@ -100,14 +103,62 @@ export function detectCsvSeparator(firstLine: string): string {
 
 /** The rows of a CSV text, cells trimmed, quotes read as RFC 4180 says; blank lines left out. */
 export function readCsvRows(text: string): string[][] {
+  return readCsvStatement(text).rows;
+}
+
+export interface CsvStatement {
+  /** Row 0 is the header. */
+  rows: string[][];
+  /** Lines with a value above the header (the account's title block). */
+  skippedLines: number;
+}
+
+/** Lines searched for the header: a title block is a few lines about the account. */
+const HEADER_SEARCH_LINES = 30;
+/** No header is longer: a longer line is data, not worth cutting three ways. */
+const HEADER_MAX_LENGTH = 4096;
+
+/** The first lines of a text, each with where it starts. */
+function firstLines(text: string, count: number): { line: string; start: number }[] {
+  const lines: { line: string; start: number }[] = [];
+  for (let start = 0; lines.length < count && start <= text.length; ) {
+    const end = text.indexOf('\n', start);
+    const stop = end < 0 ? text.length : end;
+    lines.push({ line: text.slice(start, stop), start });
+    if (end < 0) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+/**
+ * The rows of a CSV text from its header on. The header is the first line,
+ * among the first 30, that names a date column and an amount, debit or credit
+ * column (`isHeaderLine`); the lines above it are skipped and its separator is
+ * the file's. Without such a line, the first line is the header, as it always was.
+ */
+export function readCsvStatement(text: string): CsvStatement {
   const body = normaliseLineEnds(text).trim();
-  if (body === '') return [];
-  const firstLine = body.slice(0, body.indexOf('\n') < 0 ? undefined : body.indexOf('\n'));
-  const separator = detectCsvSeparator(firstLine);
-  return dsvFormat(separator)
-    .parseRows(body)
+  if (body === '') return { rows: [], skippedLines: 0 };
+  const lines = firstLines(body, HEADER_SEARCH_LINES);
+  let header: { at: number; separator: string } | null = null;
+  for (let at = 0; at < lines.length && header === null; at++) {
+    if (lines[at].line.length > HEADER_MAX_LENGTH) continue;
+    const separator = detectCsvSeparator(lines[at].line);
+    const cells = (dsvFormat(separator).parseRows(lines[at].line)[0] ?? []).map((cell) => cell.trim());
+    if (isHeaderLine(cells)) header = { at, separator };
+  }
+  const headerAt = header?.at ?? 0;
+  const separator = header?.separator ?? detectCsvSeparator(lines[0].line);
+  // A title line of separators alone (";;") is as blank as an empty one.
+  const skippedLines = lines
+    .slice(0, headerAt)
+    .filter(({ line }) => line.split(separator).some((cell) => cell.replace(/"/g, '').trim() !== '')).length;
+  const rows = dsvFormat(separator)
+    .parseRows(body.slice(lines[headerAt].start))
     .map((row) => row.map((cell) => cell.trim()))
     .filter((row) => row.some((cell) => cell !== ''));
+  return { rows, skippedLines };
 }
 
 // ---- OFX -----------------------------------------------------------------------
@@ -203,15 +254,36 @@ export function foldHeaderText(text: string): string {
     .trim();
 }
 
+const DATE_KEYWORDS = ['date', 'jour', 'operation'];
+const AMOUNT_KEYWORDS = ['montant', 'amount', 'somme'];
+const REFERENCE_KEYWORDS = ['reference', 'ref', 'id'];
+
 const TARGETS: { key: keyof ColumnMapping; keywords: string[]; fallback: number }[] = [
-  { key: 'dateCol', keywords: ['date', 'jour', 'operation'], fallback: 0 },
+  { key: 'dateCol', keywords: DATE_KEYWORDS, fallback: 0 },
   { key: 'labelCol', keywords: ['libelle', 'description', 'label', 'intitule'], fallback: 1 },
-  { key: 'refCol', keywords: ['reference', 'ref', 'id'], fallback: 2 },
-  { key: 'amountCol', keywords: ['montant', 'amount', 'somme'], fallback: 3 },
+  { key: 'refCol', keywords: REFERENCE_KEYWORDS, fallback: 2 },
+  { key: 'amountCol', keywords: AMOUNT_KEYWORDS, fallback: 3 },
 ];
 
 function findColumn(folded: string[], keywords: string[]): number {
   return folded.findIndex((cell) => keywords.some((keyword) => cell.includes(keyword)));
+}
+
+/**
+ * Whether the cells name a date column and, in another cell, an amount, debit
+ * or credit column, with at least three cells holding a value: what makes a
+ * line the header. One cell naming both (a title "Opérations créditées"), or a
+ * pair "Date d'arrêté;Solde créditeur", does not.
+ */
+export function isHeaderLine(cells: string[]): boolean {
+  if (cells.filter((cell) => cell !== '').length < 3) return false;
+  const folded = cells.map(foldHeaderText);
+  const amountKeywords = [...AMOUNT_KEYWORDS, 'debit', 'credit'];
+  return folded.some(
+    (cell, at) =>
+      DATE_KEYWORDS.some((keyword) => cell.includes(keyword)) &&
+      folded.some((other, otherAt) => otherAt !== at && amountKeywords.some((keyword) => other.includes(keyword))),
+  );
 }
 
 /** The header cell of the debit and of the credit column, when the header has them. */
@@ -226,13 +298,21 @@ export function amountChoices(header: string[]): string[] {
   return debit >= 0 && credit >= 0 ? [...header, CREDIT_MINUS_DEBIT] : header.slice();
 }
 
+/** The reference choices of the header: its cells, and "(aucune)". */
+export function referenceChoices(header: string[]): string[] {
+  return header.includes(NO_REFERENCE) ? header.slice() : [NO_REFERENCE, ...header];
+}
+
 /**
  * For each target, the first header cell whose folded text holds one of its
  * keywords, else the cell at its fallback position, else the first cell. With
  * separate debit and credit columns and no amount column, the amount is the
- * credit less the debit.
+ * credit less the debit. No reference column gives "(aucune)", except for a
+ * first-line header of four cells or more, whose reference stays at its
+ * fallback position: those files were always read so, and the duplicate key of
+ * their lines must not change from one import to the next.
  */
-export function guessColumnMapping(header: string[]): ColumnMapping {
+export function guessColumnMapping(header: string[], firstLine = true): ColumnMapping {
   const folded = header.map(foldHeaderText);
   const pick = (keywords: string[], fallback: number): string => {
     const found = findColumn(folded, keywords);
@@ -241,7 +321,8 @@ export function guessColumnMapping(header: string[]): ColumnMapping {
   };
   const mapping = {} as ColumnMapping;
   for (const target of TARGETS) mapping[target.key] = pick(target.keywords, target.fallback);
-  if (findColumn(folded, ['montant', 'amount', 'somme']) < 0) {
+  if (findColumn(folded, REFERENCE_KEYWORDS) < 0 && !(firstLine && header.length >= 4)) mapping.refCol = NO_REFERENCE;
+  if (findColumn(folded, AMOUNT_KEYWORDS) < 0) {
     const { debit, credit } = debitCreditColumns(header);
     if (debit >= 0 && credit >= 0) mapping.amountCol = CREDIT_MINUS_DEBIT;
     else if (debit >= 0 || credit >= 0) mapping.amountCol = header[Math.max(debit, credit)];
@@ -363,18 +444,36 @@ export function summariseStatement(statement: string): StatementSummary {
 // ---- a file -----------------------------------------------------------------------
 
 export type StatementReading =
-  | { ok: true; format: StatementFormat; rows: string[][]; mapping: ColumnMapping }
+  | { ok: true; format: StatementFormat; rows: string[][]; mapping: ColumnMapping; skippedLines: number }
   | { ok: false; message: string };
+
+/**
+ * Whether a header gives enough columns: four cells, as always, or three that
+ * name a date and an amount (date, label, amount: a statement without reference).
+ */
+function enoughColumns(header: string[]): boolean {
+  return header.length >= 4 || isHeaderLine(header);
+}
 
 /** Reads a chosen file, with the checks the page makes before it keeps the reading. */
 export function readStatementFile(bytes: Uint8Array, fileName: string): StatementReading {
   if (bytes.length > MAX_STATEMENT_BYTES) return { ok: false, message: TOO_LARGE_TEXT };
   const text = decodeStatementBytes(bytes);
   const format = detectStatementFormat(text, fileName);
-  const rows = format === 'ofx' ? readOfxStatement(text) : format === 'qif' ? readQifStatement(text) : readCsvRows(text);
+  const { rows, skippedLines } =
+    format === 'ofx'
+      ? { rows: readOfxStatement(text), skippedLines: 0 }
+      : format === 'qif'
+        ? { rows: readQifStatement(text), skippedLines: 0 }
+        : readCsvStatement(text);
   if (rows.length === 0) return { ok: false, message: EMPTY_FILE_TEXT };
-  if (rows[0].length < 4) return { ok: false, message: TOO_FEW_COLUMNS_TEXT };
-  return { ok: true, format, rows, mapping: guessColumnMapping(rows[0]) };
+  if (!enoughColumns(rows[0])) return { ok: false, message: TOO_FEW_COLUMNS_TEXT };
+  return { ok: true, format, rows, mapping: guessColumnMapping(rows[0], skippedLines === 0), skippedLines };
+}
+
+/** The preview's sentence on the title lines left out, when there were any. */
+export function skippedLinesText(count: number): string | null {
+  return count > 0 ? `${count} ligne(s) ignorée(s) avant l'en-tête des colonnes.` : null;
 }
 
 /** The preview's rows after the header: at most ten. */
