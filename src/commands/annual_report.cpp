@@ -67,9 +67,9 @@ Status fill_workbook(lxw_workbook* workbook, std::int32_t year, const std::vecto
 
   const ReportFormats formats = add_report_formats(workbook);
 
-  const std::string year_text = std::to_string(year);
-  FW_TRY(check_xlsx(worksheet_write_string(sheet, 0, 0, "Releve annuel Fenwara", formats.bold)));
-  FW_TRY(check_xlsx(worksheet_write_string(sheet, 0, 1, year_text.c_str(), formats.bold)));
+  // The title, year included, across the table's six columns: alone in A1 it would be cut at B1.
+  const std::string title = fmt::format("Releve annuel Fenwara {}", year);
+  FW_TRY(check_xlsx(worksheet_merge_range(sheet, 0, 0, 0, 5, title.c_str(), formats.bold)));
   const std::string generated = report_generated_line();
   FW_TRY(check_xlsx(worksheet_write_string(sheet, 1, 0, generated.c_str(), nullptr)));
   constexpr std::array<const char*, 6> kHeaders{
@@ -104,8 +104,7 @@ Status fill_workbook(lxw_workbook* workbook, std::int32_t year, const std::vecto
     const auto col = static_cast<lxw_col_t>(i);
     FW_TRY(check_xlsx(worksheet_set_column(sheet, col, col, kWidths[i], nullptr)));
   }
-
-  return {};
+  return set_report_printing(sheet, 3);
 }
 
 // Column x positions of the PDF table, in millimetres.

@@ -145,7 +145,7 @@ Status fill_workbook(lxw_workbook* workbook, const std::vector<CashflowMonth>& r
     const auto col = static_cast<lxw_col_t>(i);
     FW_TRY(check_xlsx(worksheet_set_column(sheet, col, col, kWidths[i], nullptr)));
   }
-  return {};
+  return set_report_printing(sheet, 4);
 }
 
 // The projection to export, its report folder and its file name.

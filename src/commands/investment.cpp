@@ -83,7 +83,7 @@ Status fill_workbook(lxw_workbook* workbook, const InvestmentProject& project, c
   }
   FW_TRY(check_xlsx(worksheet_set_column(sheet, 0, 0, 36, nullptr)));
   FW_TRY(check_xlsx(worksheet_set_column(sheet, 1, 1, 18, nullptr)));
-  return {};
+  return set_report_printing(sheet, 0);
 }
 
 // The report folder and the file name, after the project's check.

@@ -193,6 +193,8 @@ TEST_F(CashflowExportTest, WorkbookOfTwelveMonths) {
     // openpyxl reads the width with the writer's padding of the character box.
     EXPECT_NEAR(widths[column].get<double>(), width + 0.7109375, 0.01);
   }
+  EXPECT_EQ(book["printing"], Json::parse(R"({"orientation": "landscape", "fit_to_page": true, "fit_width": 1,
+                                              "fit_height": 0, "title_rows": "$5:$5"})"));
 }
 
 TEST_F(CashflowExportTest, AFailedQueryLeavesNoFile) {
@@ -277,6 +279,8 @@ TEST_F(CashflowExportTest, SimulationWorkbook) {
   }
   EXPECT_NEAR(book["widths"]["A"].get<double>(), 36 + 0.7109375, 0.01);
   EXPECT_NEAR(book["widths"]["B"].get<double>(), 18 + 0.7109375, 0.01);
+  EXPECT_EQ(book["printing"], Json::parse(R"({"orientation": "landscape", "fit_to_page": true, "fit_width": 1,
+                                              "fit_height": 0, "title_rows": "$1:$1"})"));
 }
 
 TEST_F(CashflowExportTest, AZeroPriceIsRefusedBeforeAnyFolder) {
