@@ -98,6 +98,8 @@ std::string receipt_amount(double value) {
   return fmt::format("{:.2f} EUR", value);
 }
 
+bool month_paid_in_full(Money reste_a_charge) { return !reste_a_charge.is_positive(); }
+
 std::optional<SignatureJpeg> load_signature_jpeg(std::string_view signature_path) {
   std::string_view text = trim(signature_path);
   while (!text.empty() && text.front() == '"') text.remove_prefix(1);
@@ -158,13 +160,15 @@ Result<std::string> render_quittance_document(const ReceiptContent& content,
   const auto& tenant = content.tenant;
   const auto& month = content.month;
   const std::string label = receipt_month_label(month.mois);
+  // A quittance discharges the month: a month with a remainder gets a receipt for what was paid.
+  const bool paid_in_full = month_paid_in_full(month.reste_a_charge);
 
   PdfWriter pdf;
   FW_TRY(pdf.open());
   FW_TRY_ASSIGN(regular, pdf.font("Helvetica"));
   FW_TRY_ASSIGN(bold, pdf.font("Helvetica-Bold"));
   FW_TRY_ASSIGN(oblique, pdf.font("Helvetica-Oblique"));
-  FW_TRY(pdf.set_title(fmt::format("Quittance - {} - {}", tenant.nom, label)));
+  FW_TRY(pdf.set_title(fmt::format("{} - {} - {}", paid_in_full ? "Quittance" : "Reçu", tenant.nom, label)));
   FW_TRY(pdf.open_layer(kLayerName));
 
   // How far wrapped lines have moved the rest of the page down.
@@ -193,7 +197,7 @@ Result<std::string> render_quittance_document(const ReceiptContent& content,
   }
 
   FW_TRY(pdf.rule(20, 190, 247.8 - shift));
-  FW_TRY(put(bold, 16, 52, 231.8, "QUITTANCE DE LOYER", kLineStep));
+  FW_TRY(put(bold, 16, 52, 231.8, paid_in_full ? "QUITTANCE DE LOYER" : "REÇU DE PAIEMENT", kLineStep));
   FW_TRY(put(regular, 11, 80, 223.8, fmt::format("Mois de {}", label), kLineStep));
 
   // Receipt sentences.
@@ -201,9 +205,12 @@ Result<std::string> render_quittance_document(const ReceiptContent& content,
   FW_TRY(put(regular, 11, 20, 201.8,
              fmt::format("Je soussigné, {}, représentant de la société {},", landlord.nom, landlord.societe),
              kLineStep));
+  const std::string received = receipt_amount(month.total_percu);
   FW_TRY(put(regular, 11, 20, 194.6,
-             fmt::format("certifie avoir reçu de {} la somme de {} au titre du loyer.", tenant.nom,
-                         receipt_amount(month.total_percu)),
+             paid_in_full
+                 ? fmt::format("certifie avoir reçu de {} la somme de {} au titre du loyer.", tenant.nom, received)
+                 : fmt::format("certifie avoir reçu de {} la somme de {} à valoir sur le loyer de {}.", tenant.nom,
+                               received, label),
              kLineStep));
   FW_TRY(put(
       regular, 11, 20, 187.4,

@@ -175,7 +175,7 @@ class QuittancePdfTest : public ReceiptFixture {
     return ok("generate_quittance", {{"locataireId", tenant}, {"mois", mois}}).get<std::string>();
   }
 
-  std::vector<TextLine> header_lines(bool logement = true) const {
+  std::vector<TextLine> header_lines(bool logement = true, const std::string& title = "QUITTANCE DE LOYER") const {
     std::vector<TextLine> lines = {
         {"SCI Les Tilleuls", 20, 275.0, 8.8},
         {"Jean Dupré", 20, 270.2, 8.8},
@@ -186,7 +186,7 @@ class QuittancePdfTest : public ReceiptFixture {
         {"12 avenue Foch", 118, 270.2, 8.8},
         {"69006 Lyon", 118, 265.4, 8.8},
         {"Email : zoe@example.test", 118, 255.8, 8.8},
-        {"QUITTANCE DE LOYER", 52, 231.8, 16},
+        {title, 52, 231.8, 16},
         {"Je soussigné, Jean Dupré, représentant de la société SCI Les Tilleuls,", 20, 201.8, 11},
         {"DETAIL FINANCIER", 20, 166.2, 11.2},
         {"Loyer hors charges 650.00 EUR", 30, 156.2, 10.8},
@@ -211,11 +211,11 @@ TEST_F(QuittancePdfTest, ReceiptWithoutExpensesHasEveryLineAtItsPlace) {
            {"certifie avoir reçu de Zoé Martin la somme de 650.00 EUR au titre du loyer.", 20, 194.6, 11},
            {"Date de réception : 05/03/2024.", 20, 187.4, 11},
            {"Période concernée : mars 2024.", 20, 180.2, 11},
-           {"Total du 700.00 EUR", 26, 141.8, 10.8},
+           {"Total du 650.00 EUR", 26, 141.8, 10.8},
            {"Paiement locataire 500.00 EUR", 30, 133.0, 10.8},
            {"Versement CAF 150.00 EUR", 30, 125.8, 10.8},
            {"Total perçu 650.00 EUR", 26, 118.6, 10.8},
-           {"Reste à charge 50.00 EUR", 30, 111.4, 10.8},
+           {"Reste à charge 0.00 EUR", 30, 111.4, 10.8},
            {"Encours global 150.00 EUR", 30, 104.2, 10.8},
        }) {
     want.push_back(line);
@@ -241,6 +241,71 @@ TEST_F(QuittancePdfTest, ReceiptWithoutExpensesHasEveryLineAtItsPlace) {
       std::regex(R"(/OCProperties <<\s*/OCGs \[ (\d+) 0 R \]\s*/D <<\s*/Order \[ \1 0 R \]\s*/ON \[ \1 0 R \])")));
   EXPECT_TRUE(std::regex_search(bytes, std::regex(R"(/Type /OCG\s*/Name \(Quittance\))")));
   EXPECT_TRUE(std::regex_search(bytes, std::regex(R"(/Properties <<\s*/OC0 \d+ 0 R)")));
+}
+
+TEST_F(QuittancePdfTest, AMonthWithARemainderGetsAPaymentReceipt) {
+  add_bailleur();
+  const auto tenant = add_tenant("Zoé Martin");
+  // 1485.00 due, 965.25 received, 519.75 left.
+  add_month(tenant, "2026-10",
+            {.montant_locataire = 965.25,
+             .montant_caf = 0,
+             .paiement_date = "2026-10-07",
+             .total_du = 1485,
+             .total_percu = 965.25,
+             .reste_a_charge = 519.75,
+             .encours_cumule = 519.75});
+  const fs::path pdf = generate(tenant, "2026-10");
+
+  auto want = header_lines(true, "REÇU DE PAIEMENT");
+  for (TextLine line : std::initializer_list<TextLine>{
+           {"Mois de octobre 2026", 80, 223.8, 11},
+           {"certifie avoir reçu de Zoé Martin la somme de 965.25 EUR à valoir sur le loyer de octobre 2026.", 20,
+            194.6, 11},
+           {"Date de réception : 07/10/2026.", 20, 187.4, 11},
+           {"Période concernée : octobre 2026.", 20, 180.2, 11},
+           {"Total du 1485.00 EUR", 26, 141.8, 10.8},
+           {"Paiement locataire 965.25 EUR", 30, 133.0, 10.8},
+           {"Total perçu 965.25 EUR", 26, 125.8, 10.8},
+           {"Reste à charge 519.75 EUR", 30, 118.6, 10.8},
+           {"Encours global 519.75 EUR", 30, 111.4, 10.8},
+       }) {
+    want.push_back(line);
+  }
+  expect_lines(read_lines(pdf), want);
+  const std::string info = run_tool("pdfinfo", {pdf.string()});
+  EXPECT_NE(info.find("Title:           Reçu - Zoé Martin - octobre 2026\n"), std::string::npos) << info;
+
+  // The register knows it as any other receipt, under the same file name.
+  EXPECT_EQ(pdf.filename(), "quittance_Zoé_Martin_2026-10.pdf");
+  EXPECT_EQ(count("quittance WHERE mois = '2026-10' AND etat_id = 2 AND pdf_path = '" + pdf.string() + "'"), 1);
+}
+
+TEST_F(QuittancePdfTest, OnlyAMonthWithNothingLeftGetsAQuittance) {
+  add_bailleur();
+  struct Case {
+    double reste_a_charge;
+    bool quittance;
+  };
+  // A remainder counts from the cent it rounds to; an overpaid month is paid in full.
+  const std::vector<Case> cases = {{519.75, false}, {0.01, false}, {0.005, false},
+                                   {0.004, true},   {0, true},     {-20, true}};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].reste_a_charge);
+    const auto tenant = add_tenant("Locataire " + std::to_string(i));
+    add_month(tenant, "2024-03", {.reste_a_charge = cases[i].reste_a_charge});
+    const std::string text = all_text(read_lines(generate(tenant, "2024-03")));
+    const std::string sentence = "certifie avoir reçu de Locataire " + std::to_string(i) + " la somme de 650.00 EUR ";
+    if (cases[i].quittance) {
+      EXPECT_NE(text.find("QUITTANCE DE LOYER\n"), std::string::npos) << text;
+      EXPECT_NE(text.find(sentence + "au titre du loyer.\n"), std::string::npos) << text;
+      EXPECT_EQ(text.find("REÇU"), std::string::npos) << text;
+    } else {
+      EXPECT_NE(text.find("REÇU DE PAIEMENT\n"), std::string::npos) << text;
+      EXPECT_NE(text.find(sentence + "à valoir sur le loyer de mars 2024.\n"), std::string::npos) << text;
+      EXPECT_EQ(text.find("QUITTANCE"), std::string::npos) << text;
+    }
+  }
 }
 
 TEST_F(QuittancePdfTest, NamesWithLettersWinAnsiLacksPrintAsWritten) {
@@ -422,7 +487,7 @@ TEST_F(QuittancePdfTest, PaymentRowsAndValueFormats) {
        {"Paiement locataire", "Versement CAF"}},
       {{.paiement_date = "le 5 mars", .total_depenses = 0, .reste_a_charge = -12.5, .encours_cumule = 1234.567},
        {"Date de réception : le 5 mars.", "Reste à charge -12.50 EUR", "Encours global 1234.57 EUR",
-        "Total du 700.00 EUR"},
+        "Total du 650.00 EUR"},
        {"Dépenses complémentaires", "- Eau"}},
       {{.paiement_date = std::nullopt, .encours_cumule = 0},
        {"Date de réception : non renseignée."},
