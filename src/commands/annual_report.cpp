@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -67,9 +68,9 @@ Status fill_workbook(lxw_workbook* workbook, std::int32_t year, const std::vecto
 
   const ReportFormats formats = add_report_formats(workbook);
 
-  const std::string year_text = std::to_string(year);
-  FW_TRY(check_xlsx(worksheet_write_string(sheet, 0, 0, "Releve annuel Fenwara", formats.bold)));
-  FW_TRY(check_xlsx(worksheet_write_string(sheet, 0, 1, year_text.c_str(), formats.bold)));
+  // The title, year included, across the table's six columns: alone in A1 it would be cut at B1.
+  const std::string title = fmt::format("Releve annuel Fenwara {}", year);
+  FW_TRY(check_xlsx(worksheet_merge_range(sheet, 0, 0, 0, 5, title.c_str(), formats.bold)));
   const std::string generated = report_generated_line();
   FW_TRY(check_xlsx(worksheet_write_string(sheet, 1, 0, generated.c_str(), nullptr)));
   constexpr std::array<const char*, 6> kHeaders{
@@ -104,13 +105,14 @@ Status fill_workbook(lxw_workbook* workbook, std::int32_t year, const std::vecto
     const auto col = static_cast<lxw_col_t>(i);
     FW_TRY(check_xlsx(worksheet_set_column(sheet, col, col, kWidths[i], nullptr)));
   }
-
-  return {};
+  return set_report_printing(sheet, 3);
 }
 
 // Column x positions of the PDF table, in millimetres.
 constexpr std::array<double, 6> kPdfColumns{20, 44, 74, 104, 136, 164};
 constexpr std::array<const char*, 6> kPdfHeaders{"Mois", "Loyers", "Charges", "Depenses", "Percu", "Reste"};
+// The distance between month lines, and between the lines of a wrapped cell.
+constexpr double kRowStep = 6.5;
 
 // The statement as an A4 table: the heading on the first page, one line per
 // month, continuation pages below 30 mm, the bold total block after the last line.
@@ -127,13 +129,16 @@ Result<std::string> render_annual_report_pdf(std::int32_t year, const std::vecto
       FW_TRY(pdf.text(bold, 9, kPdfColumns[col], y, kPdfHeaders[col]));
     return {};
   };
-  auto line = [&](HPDF_Font font, double size, double y, std::string_view first,
-                  const std::array<Money, 5>& amounts) -> Status {
-    FW_TRY(pdf.text(font, size, kPdfColumns[0], y, first));
+  // A table line; answers the lines its tallest cell took below the first.
+  auto line = [&](const PdfFont& font, double size, double y, std::string_view first,
+                  const std::array<Money, 5>& amounts) -> Result<int> {
+    FW_TRY_ASSIGN(extra, pdf.text_lines(font, size, kPdfColumns[0], y, first, kRowStep));
     for (std::size_t col = 0; col < amounts.size(); ++col) {
-      FW_TRY(pdf.text(font, size, kPdfColumns[col + 1], y, format_amount_fr(amounts[col].euros())));
+      FW_TRY_ASSIGN(cell_extra, pdf.text_lines(font, size, kPdfColumns[col + 1], y,
+                                               format_amount_fr(amounts[col].euros()), kRowStep));
+      extra = std::max(extra, cell_extra);
     }
-    return {};
+    return extra;
   };
 
   FW_TRY(pdf.text(bold, 17, 20, 280, "Fenwara - Releve annuel"));
@@ -155,9 +160,9 @@ Result<std::string> render_annual_report_pdf(std::int32_t year, const std::vecto
       FW_TRY(pdf.rule(20, 190, 268));
       y = 262;
     }
-    FW_TRY(line(regular, 8.8, y, row.mois, amounts_of(row)));
+    FW_TRY_ASSIGN(extra, line(regular, 8.8, y, row.mois, amounts_of(row)));
     add_amounts(totals, row);
-    y -= 6.5;
+    y -= kRowStep * (1 + extra);
   }
   FW_TRY(pdf.rule(20, 190, y - 2));
   FW_TRY(line(bold, 10, y - 10, "TOTAL", amounts_of(totals)));

@@ -93,13 +93,17 @@ Result<std::string> render_pdf(const std::vector<CashflowMonth>& rows) {
   FW_TRY(pdf.rule(20, 190, 234));
 
   // At most 24 lines: the last stands at 90 mm, on the one page.
+  constexpr double kRowStep = 6;
   double y = 228;
   for (const auto& row : rows) {
-    FW_TRY(pdf.text(regular, 8.8, kColumns[0], y, row.month));
-    FW_TRY(pdf.text(regular, 8.8, kColumns[1], y, format_amount_fr(row.inflow)));
-    FW_TRY(pdf.text(regular, 8.8, kColumns[2], y, format_amount_fr(row.outflow)));
-    FW_TRY(pdf.text(regular, 8.8, kColumns[3], y, format_amount_fr(row.net)));
-    y -= 6;
+    const std::array<std::string, 4> cells{row.month, format_amount_fr(row.inflow), format_amount_fr(row.outflow),
+                                           format_amount_fr(row.net)};
+    int extra = 0;  // the lines the tallest cell took below the first
+    for (std::size_t col = 0; col < kColumns.size(); ++col) {
+      FW_TRY_ASSIGN(cell_extra, pdf.text_lines(regular, 8.8, kColumns[col], y, cells[col], kRowStep));
+      extra = std::max(extra, cell_extra);
+    }
+    y -= kRowStep * (1 + extra);
   }
   FW_TRY(pdf.close_layer());
   return pdf.save();
@@ -145,7 +149,7 @@ Status fill_workbook(lxw_workbook* workbook, const std::vector<CashflowMonth>& r
     const auto col = static_cast<lxw_col_t>(i);
     FW_TRY(check_xlsx(worksheet_set_column(sheet, col, col, kWidths[i], nullptr)));
   }
-  return {};
+  return set_report_printing(sheet, 4);
 }
 
 // The projection to export, its report folder and its file name.

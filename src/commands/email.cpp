@@ -56,8 +56,9 @@ struct ReceiptMail {
   std::string pdf_path;
   std::string nom;
   std::string mois;
+  bool paid_in_full = true;  // the month's paper is a quittance, not a payment receipt
 };
-FW_RECORD(ReceiptMail, email, pdf_path, nom, mois)
+FW_RECORD(ReceiptMail, email, pdf_path, nom, mois, paid_in_full)
 
 // Sends one receipt. A batch passes the SMTP settings it loaded once; alone
 // (`batch_settings` null) they are loaded here. Either way a load error is
@@ -65,12 +66,15 @@ FW_RECORD(ReceiptMail, email, pdf_path, nom, mois)
 Result<void> send_one(AppState& state, std::int64_t quittance_id, const Result<SmtpSettings>* batch_settings,
                       const std::optional<std::filesystem::path>& ca_file) {
   FW_TRY_ASSIGN(db, lock_connection(state));
+  // A remainder of half a cent or more is one cent once read as an amount (month_paid_in_full).
   FW_TRY_ASSIGN(row, db->query_one<ReceiptMail>(R"sql(
-    SELECT COALESCE(l.email, ''), COALESCE(q.pdf_path, ''), l.nom, q.mois
+    SELECT COALESCE(l.email, ''), COALESCE(q.pdf_path, ''), l.nom, q.mois,
+           NOT (typeof(lm.reste_a_charge) IN ('integer', 'real') AND lm.reste_a_charge >= 0.005)
       FROM quittance q JOIN locataire l ON l.id = q.locataire_id
+      LEFT JOIN loyer_mensuel lm ON lm.locataire_id = q.locataire_id AND lm.mois = q.mois
      WHERE q.id = ?1)sql",
                                                 quittance_id));
-  const auto& [raw_email, raw_pdf_path, nom, mois] = row;
+  const auto& [raw_email, raw_pdf_path, nom, mois, paid_in_full] = row;
   const std::string email = trimmed(raw_email);
   if (email.empty()) return fail("Email du locataire non renseigné");
   const std::string pdf_path = trimmed(raw_pdf_path);
@@ -90,13 +94,15 @@ Result<void> send_one(AppState& state, std::int64_t quittance_id, const Result<S
 
   const std::string label = receipt_month_label(mois);
   MailMessage message;
-  message.subject = settings.email_subject.empty() ? "Quittance de loyer - " + label
-                                                   : fill_template(settings.email_subject, label, nom);
+  // The built-in texts name the paper attached: a month with a remainder gets a receipt, not a quittance.
+  message.subject = settings.email_subject.empty()
+                        ? fmt::format("{} de loyer - {}", paid_in_full ? "Quittance" : "Reçu", label)
+                        : fill_template(settings.email_subject, label, nom);
   message.body = settings.email_body.empty()
                      ? fmt::format(
-                           "Bonjour,\n\nVeuillez trouver ci-joint votre quittance de loyer du mois de {}.\n\n"
+                           "Bonjour,\n\nVeuillez trouver ci-joint votre {} de loyer du mois de {}.\n\n"
                            "Cordialement,\n{}",
-                           label, settings.from_label)
+                           paid_in_full ? "quittance" : "reçu", label, settings.from_label)
                      : fill_template(settings.email_body, label, nom);
 
   FW_TRY_ASSIGN(pdf, read_pdf(pdf_path));

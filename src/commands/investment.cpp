@@ -43,15 +43,23 @@ Result<std::string> render_pdf(const InvestmentProject& project, const Investmen
       {235, "Fiscalite annuelle: " + euro_text(project.annual_tax)},
       {229, "Cout credit annuel: " + euro_text(project.annual_loan_cost)},
   }};
-  for (const auto& [y, line] : hypotheses) FW_TRY(pdf.text(regular, 9.5, 24, y, line));
-  FW_TRY(pdf.text(bold, 11, 20, 217, "Resultats"));
+  // A wrapped figure moves the lines below it down.
+  constexpr double kLineStep = 6;
+  double shift = 0;
+  auto put = [&](const PdfFont& font, double size, double x, double y, std::string_view text) -> Status {
+    FW_TRY_ASSIGN(extra, pdf.text_lines(font, size, x, y - shift, text, kLineStep));
+    shift += extra * kLineStep;
+    return {};
+  };
+  for (const auto& [y, line] : hypotheses) FW_TRY(put(regular, 9.5, 24, y, line));
+  FW_TRY(put(bold, 11, 20, 217, "Resultats"));
   const std::array<std::pair<double, std::string>, 4> results{{
       {210, "Rendement brut: " + percent_text(metrics.yield_gross_percent)},
       {204, "Rendement net: " + percent_text(metrics.yield_net_percent)},
       {198, "Cashflow mensuel: " + euro_text(metrics.monthly_cashflow)},
       {192, "Cashflow annuel: " + euro_text(metrics.annual_cashflow)},
   }};
-  for (const auto& [y, line] : results) FW_TRY(pdf.text(regular, 9.5, 24, y, line));
+  for (const auto& [y, line] : results) FW_TRY(put(regular, 9.5, 24, y, line));
   FW_TRY(pdf.close_layer());
   return pdf.save();
 }
@@ -83,7 +91,7 @@ Status fill_workbook(lxw_workbook* workbook, const InvestmentProject& project, c
   }
   FW_TRY(check_xlsx(worksheet_set_column(sheet, 0, 0, 36, nullptr)));
   FW_TRY(check_xlsx(worksheet_set_column(sheet, 1, 1, 18, nullptr)));
-  return {};
+  return set_report_printing(sheet, 0);
 }
 
 // The report folder and the file name, after the project's check.

@@ -5,9 +5,13 @@
 #include <hpdf_pages.h>
 #include <hpdf_streams.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <filesystem>
 
 #include "pdf/winansi.hpp"
+#include "util/text.hpp"
 
 namespace fw {
 
@@ -15,6 +19,111 @@ namespace {
 
 // Each page holds one layer, under this resource name.
 constexpr const char* kLayerResource = "OC0";
+
+// The Unicode stand-in of each standard font.
+std::string_view unicode_counterpart(std::string_view name) {
+  if (name == "Helvetica") return "DejaVuSans.ttf";
+  if (name == "Helvetica-Bold") return "DejaVuSans-Bold.ttf";
+  if (name == "Helvetica-Oblique") return "DejaVuSans-Oblique.ttf";
+  return {};
+}
+
+// libharu's UTF-8 fonts draw each character by its own code (two bytes); this
+// map tells readers so, for copying and searching. The library writes its
+// encoding map in that place, which readers report as malformed.
+std::string identity_to_unicode_map() {
+  std::string ranges;
+  int count = 0;
+  int in_block = 0;
+  for (int high = 0; high <= 0xFF; ++high) {
+    if (high >= 0xD8 && high <= 0xDF) continue;  // surrogates: never drawn
+    if (in_block == 0) {
+      const int left = (0x100 - 8) - count;
+      ranges += fmt::format("{} beginbfrange\n", std::min(100, left));
+    }
+    ranges += fmt::format("<{0:02X}00> <{0:02X}FF> <{0:02X}00>\n", high);
+    ++count;
+    if (++in_block == 100 || count == 0x100 - 8) {
+      ranges += "endbfrange\n";
+      in_block = 0;
+    }
+  }
+  return "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+         "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+         "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+         "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n" +
+         ranges + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+}
+
+// A text's width in ems.
+double em_width(HPDF_Font font, std::string_view encoded) {
+  const HPDF_TextWidth width = HPDF_Font_TextWidth(font, reinterpret_cast<const HPDF_BYTE*>(encoded.data()),
+                                                   static_cast<HPDF_UINT>(encoded.size()));
+  return width.width / 1000.0;
+}
+
+// Splits an encoded text into lines at most `room` ems wide, at blanks. A word
+// wider than a whole line is broken between letters, starting on the current
+// line. Blanks at line ends, and repeated blanks, are dropped.
+std::vector<std::string> wrap_lines(HPDF_Font font, const std::string& text, bool utf8, double room) {
+  struct Char {
+    std::size_t at;
+    double width;
+  };
+  std::vector<Char> chars;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = utf8 ? decode_utf8(text, at).length : 1;
+    chars.push_back({at, em_width(font, std::string_view(text).substr(at, length))});
+    at += length;
+  }
+  const std::size_t n = chars.size();
+  auto byte_at = [&](std::size_t index) { return index < n ? chars[index].at : text.size(); };
+  auto piece = [&](std::size_t from, std::size_t to) {
+    return text.substr(byte_at(from), byte_at(to) - byte_at(from));
+  };
+  const double space = em_width(font, " ");
+
+  std::vector<std::string> lines;
+  std::string line;
+  double line_width = 0;
+  auto end_line = [&] {
+    lines.push_back(std::exchange(line, {}));
+    line_width = 0;
+  };
+  for (std::size_t i = 0; i < n;) {
+    std::size_t j = i;
+    double word_width = 0;
+    while (j < n && text[chars[j].at] != ' ') word_width += chars[j++].width;
+    if (i == j) {
+      ++i;
+      continue;
+    }
+    if (!line.empty() && line_width + space + word_width <= room) {
+      line += ' ';
+      line += piece(i, j);
+      line_width += space + word_width;
+    } else if (word_width <= room) {
+      if (!line.empty()) end_line();
+      line = piece(i, j);
+      line_width = word_width;
+    } else {
+      if (!line.empty() && line_width + space + chars[i].width <= room) {
+        line += ' ';
+        line_width += space;
+      } else if (!line.empty()) {
+        end_line();
+      }
+      for (std::size_t k = i; k < j; ++k) {
+        if (!line.empty() && line_width + chars[k].width > room) end_line();
+        line += piece(k, k + 1);
+        line_width += chars[k].width;
+      }
+    }
+    i = j;
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
 
 }  // namespace
 
@@ -50,19 +159,91 @@ Status PdfWriter::add_page() {
   return check(HPDF_Page_SetSize(page_, HPDF_PAGE_SIZE_A4, HPDF_PAGE_PORTRAIT));
 }
 
-Result<HPDF_Font> PdfWriter::font(const char* name) {
+Result<PdfFont> PdfWriter::font(const char* name) {
   HPDF_Font font = HPDF_GetFont(doc_.get(), name, "WinAnsiEncoding");
   if (!font) return failure();
+  return PdfFont{font, unicode_counterpart(name)};
+}
+
+Status PdfWriter::use_utf8() {
+  if (utf8_ready_) return {};
+  FW_TRY(check(HPDF_UseUTFEncodings(doc_.get())));
+  utf8_ready_ = true;
+  return {};
+}
+
+Result<HPDF_Font> PdfWriter::unicode_font(std::string_view file) {
+  for (const auto& [loaded, font] : unicode_fonts_) {
+    if (loaded == file) return font;
+  }
+  const std::string path = fmt::format("{}/{}", kUnicodeFontDir, file);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return fail(fmt::format("Police Unicode introuvable : {}", path));
+  FW_TRY(use_utf8());
+  const char* name = HPDF_LoadTTFontFromFile(doc_.get(), path.c_str(), HPDF_TRUE);
+  if (!name) return failure();
+  HPDF_Font font = HPDF_GetFont(doc_.get(), name, "UTF-8");
+  if (!font) return failure();
+
+  auto map = static_cast<HPDF_Dict>(HPDF_Dict_GetItem(font, "ToUnicode", HPDF_OCLASS_DICT));
+  if (!map || !map->stream) return failure();
+  // The keys of an encoding map, which a ToUnicode map does not take.
+  for (const char* key : {"Type", "CMapName", "CIDSystemInfo", "WMode"}) {
+    const HPDF_STATUS removed = HPDF_Dict_RemoveElement(map, key);
+    if (removed != HPDF_DICT_ITEM_NOT_FOUND) FW_TRY(check(removed));
+  }
+  HPDF_MemStream_FreeData(map->stream);
+  static const std::string kToUnicode = identity_to_unicode_map();
+  FW_TRY(check(HPDF_Stream_WriteStr(map->stream, kToUnicode.c_str())));
+
+  unicode_fonts_.emplace_back(file, font);
   return font;
 }
 
-Status PdfWriter::text(HPDF_Font font, double size, double x_mm, double y_mm, std::string_view utf8) {
-  const std::string encoded = utf8_to_winansi(utf8);
+Status PdfWriter::draw(HPDF_Font font, double size, double x_mm, double y_mm, const std::string& encoded) {
   FW_TRY(check(HPDF_Page_BeginText(page_)));
   FW_TRY(check(HPDF_Page_SetFontAndSize(page_, font, static_cast<HPDF_REAL>(size))));
   FW_TRY(check(HPDF_Page_TextOut(page_, static_cast<HPDF_REAL>(x_mm * kPointsPerMm),
                                  static_cast<HPDF_REAL>(y_mm * kPointsPerMm), encoded.c_str())));
   return check(HPDF_Page_EndText(page_));
+}
+
+Result<int> PdfWriter::text_lines(const PdfFont& font, double size, double x_mm, double y_mm, std::string_view utf8,
+                                  double line_height_mm, double right_mm) {
+  HPDF_Font face = font.standard;
+  std::string encoded;
+  const bool unicode = !font.unicode_file.empty() && !winansi_holds(utf8);
+  if (unicode) {
+    FW_TRY_ASSIGN(loaded, unicode_font(font.unicode_file));
+    face = loaded;
+    encoded = utf8_for_unicode_font(utf8);
+  } else {
+    encoded = utf8_to_winansi(utf8);
+  }
+
+  const double room = (right_mm - x_mm) * kPointsPerMm;
+  const double width = em_width(face, encoded) * size;
+  if (width <= room || room <= 0) {
+    FW_TRY(draw(face, size, x_mm, y_mm, encoded));
+    return 0;
+  }
+  // Rounded down to the hundredth of a point, so that the smaller text surely fits.
+  const double smaller = std::floor(size * room / width * 100) / 100;
+  if (smaller >= kSmallestTextSize) {
+    FW_TRY(draw(face, smaller, x_mm, y_mm, encoded));
+    return 0;
+  }
+  const double wrapped_size = std::min(size, kSmallestTextSize);
+  const auto lines = wrap_lines(face, encoded, unicode, room / wrapped_size);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    FW_TRY(draw(face, wrapped_size, x_mm, y_mm - line_height_mm * static_cast<double>(i), lines[i]));
+  }
+  return std::max<int>(0, static_cast<int>(lines.size()) - 1);
+}
+
+Status PdfWriter::text(const PdfFont& font, double size, double x_mm, double y_mm, std::string_view utf8) {
+  FW_TRY(text_lines(font, size, x_mm, y_mm, utf8, size * 1.2 / kPointsPerMm));
+  return {};
 }
 
 Status PdfWriter::rule(double x1_mm, double x2_mm, double y_mm) {
@@ -125,8 +306,13 @@ Status PdfWriter::close_layer() {
 
 Status PdfWriter::set_title(std::string_view title) {
   // With an encoder set, libharu writes information strings as UTF-16.
-  FW_TRY(check(HPDF_SetCurrentEncoder(doc_.get(), "WinAnsiEncoding")));
-  return check(HPDF_SetInfoAttr(doc_.get(), HPDF_INFO_TITLE, utf8_to_winansi(title).c_str()));
+  if (winansi_holds(title)) {
+    FW_TRY(check(HPDF_SetCurrentEncoder(doc_.get(), "WinAnsiEncoding")));
+    return check(HPDF_SetInfoAttr(doc_.get(), HPDF_INFO_TITLE, utf8_to_winansi(title).c_str()));
+  }
+  FW_TRY(use_utf8());
+  FW_TRY(check(HPDF_SetCurrentEncoder(doc_.get(), "UTF-8")));
+  return check(HPDF_SetInfoAttr(doc_.get(), HPDF_INFO_TITLE, utf8_for_unicode_font(title).c_str()));
 }
 
 Result<std::string> PdfWriter::save() {

@@ -25,6 +25,17 @@ namespace {
 constexpr double kSignatureDpi = 300.0;
 constexpr const char* kLayerName = "Quittance";
 
+// The header blocks' first line and columns; the landlord's column stops 2 mm
+// short of the tenant's.
+constexpr double kHeaderTop = 275.0;
+constexpr double kLandlordX = 20;
+constexpr double kTenantX = 118;
+constexpr double kLandlordRight = kTenantX - 2;
+// The distance between lines, by which a wrapped text moves what follows down.
+constexpr double kHeaderStep = 4.8;
+constexpr double kLineStep = 7.2;
+constexpr double kFooterStep = 6.0;
+
 constexpr std::array<std::string_view, 12> kMonthNames = {"janvier",   "février", "mars",     "avril",
                                                           "mai",       "juin",    "juillet",  "août",
                                                           "septembre", "octobre", "novembre", "décembre"};
@@ -87,6 +98,8 @@ std::string receipt_amount(double value) {
   return fmt::format("{:.2f} EUR", value);
 }
 
+bool month_paid_in_full(Money reste_a_charge) { return !reste_a_charge.is_positive(); }
+
 std::optional<SignatureJpeg> load_signature_jpeg(std::string_view signature_path) {
   std::string_view text = trim(signature_path);
   while (!text.empty() && text.front() == '"') text.remove_prefix(1);
@@ -147,16 +160,27 @@ Result<std::string> render_quittance_document(const ReceiptContent& content,
   const auto& tenant = content.tenant;
   const auto& month = content.month;
   const std::string label = receipt_month_label(month.mois);
+  // A quittance discharges the month: a month with a remainder gets a receipt for what was paid.
+  const bool paid_in_full = month_paid_in_full(month.reste_a_charge);
 
   PdfWriter pdf;
   FW_TRY(pdf.open());
   FW_TRY_ASSIGN(regular, pdf.font("Helvetica"));
   FW_TRY_ASSIGN(bold, pdf.font("Helvetica-Bold"));
   FW_TRY_ASSIGN(oblique, pdf.font("Helvetica-Oblique"));
-  FW_TRY(pdf.set_title(fmt::format("Quittance - {} - {}", tenant.nom, label)));
+  FW_TRY(pdf.set_title(fmt::format("{} - {} - {}", paid_in_full ? "Quittance" : "Reçu", tenant.nom, label)));
   FW_TRY(pdf.open_layer(kLayerName));
 
-  // Landlord and tenant blocks.
+  // How far wrapped lines have moved the rest of the page down.
+  double shift = 0;
+  auto put = [&](const PdfFont& font, double size, double x, double y, std::string_view text,
+                 double line_height) -> Status {
+    FW_TRY_ASSIGN(extra, pdf.text_lines(font, size, x, y - shift, text, line_height));
+    shift += extra * line_height;
+    return {};
+  };
+
+  // Landlord and tenant blocks, side by side: a line that wraps in either moves both blocks' next lines.
   const std::array<std::string, 5> landlord_lines = {landlord.societe, landlord.nom, landlord.adresse,
                                                      fmt::format("{} {}", landlord.codepostal, landlord.ville),
                                                      fmt::format("SIRET : {}", landlord.siret)};
@@ -165,34 +189,42 @@ Result<std::string> render_quittance_document(const ReceiptContent& content,
       tenant.logement.empty() ? std::string() : fmt::format("Logement : {}", tenant.logement),
       fmt::format("Email : {}", tenant.email)};
   for (std::size_t i = 0; i < landlord_lines.size(); ++i) {
-    const double y = 275.0 - 4.8 * static_cast<double>(i);
-    FW_TRY(pdf.text(oblique, 8.8, 20, y, landlord_lines[i]));
-    FW_TRY(pdf.text(oblique, 8.8, 118, y, tenant_lines[i]));
+    const double y = kHeaderTop - kHeaderStep * static_cast<double>(i) - shift;
+    FW_TRY_ASSIGN(landlord_extra,
+                  pdf.text_lines(oblique, 8.8, kLandlordX, y, landlord_lines[i], kHeaderStep, kLandlordRight));
+    FW_TRY_ASSIGN(tenant_extra, pdf.text_lines(oblique, 8.8, kTenantX, y, tenant_lines[i], kHeaderStep));
+    shift += std::max(landlord_extra, tenant_extra) * kHeaderStep;
   }
 
-  FW_TRY(pdf.rule(20, 190, 247.8));
-  FW_TRY(pdf.text(bold, 16, 52, 231.8, "QUITTANCE DE LOYER"));
-  FW_TRY(pdf.text(regular, 11, 80, 223.8, fmt::format("Mois de {}", label)));
+  FW_TRY(pdf.rule(20, 190, 247.8 - shift));
+  FW_TRY(put(bold, 16, 52, 231.8, paid_in_full ? "QUITTANCE DE LOYER" : "REÇU DE PAIEMENT", kLineStep));
+  FW_TRY(put(regular, 11, 80, 223.8, fmt::format("Mois de {}", label), kLineStep));
 
   // Receipt sentences.
   const std::string date = receipt_date(month.paiement_date);
-  FW_TRY(pdf.text(regular, 11, 20, 201.8,
-                  fmt::format("Je soussigné, {}, représentant de la société {},", landlord.nom, landlord.societe)));
-  FW_TRY(pdf.text(regular, 11, 20, 194.6,
-                  fmt::format("certifie avoir reçu de {} la somme de {} au titre du loyer.", tenant.nom,
-                              receipt_amount(month.total_percu))));
-  FW_TRY(pdf.text(regular, 11, 20, 187.4,
-                  date.empty() ? std::string("Date de réception : non renseignée.")
-                               : fmt::format("Date de réception : {}.", date)));
-  FW_TRY(pdf.text(regular, 11, 20, 180.2, fmt::format("Période concernée : {}.", label)));
+  FW_TRY(put(regular, 11, 20, 201.8,
+             fmt::format("Je soussigné, {}, représentant de la société {},", landlord.nom, landlord.societe),
+             kLineStep));
+  const std::string received = receipt_amount(month.total_percu);
+  FW_TRY(put(regular, 11, 20, 194.6,
+             paid_in_full
+                 ? fmt::format("certifie avoir reçu de {} la somme de {} au titre du loyer.", tenant.nom, received)
+                 : fmt::format("certifie avoir reçu de {} la somme de {} à valoir sur le loyer de {}.", tenant.nom,
+                               received, label),
+             kLineStep));
+  FW_TRY(put(
+      regular, 11, 20, 187.4,
+      date.empty() ? std::string("Date de réception : non renseignée.") : fmt::format("Date de réception : {}.", date),
+      kLineStep));
+  FW_TRY(put(regular, 11, 20, 180.2, fmt::format("Période concernée : {}.", label), kLineStep));
 
   // Financial detail.
-  FW_TRY(pdf.text(bold, 11.2, 20, 166.2, "DETAIL FINANCIER"));
+  FW_TRY(put(bold, 11.2, 20, 166.2, "DETAIL FINANCIER", kLineStep));
   auto row = [&](std::string_view name, Money amount, double y) {
-    return pdf.text(regular, 10.8, 30, y, fmt::format("{} {}", name, receipt_amount(amount)));
+    return put(regular, 10.8, 30, y, fmt::format("{} {}", name, receipt_amount(amount)), kLineStep);
   };
   auto total_row = [&](std::string_view name, Money amount, double y) {
-    return pdf.text(bold, 10.8, 26, y, fmt::format("{} {}", name, receipt_amount(amount)));
+    return put(bold, 10.8, 26, y, fmt::format("{} {}", name, receipt_amount(amount)), kLineStep);
   };
   FW_TRY(row("Loyer hors charges", tenant.loyer, 156.2));
   FW_TRY(row("Charges", tenant.charges, 149.0));
@@ -201,7 +233,8 @@ Result<std::string> render_quittance_document(const ReceiptContent& content,
     FW_TRY(row("Dépenses complémentaires", month.total_depenses, y));
     y = 134.6;
     for (const auto& expense : content.expenses) {
-      FW_TRY(pdf.text(regular, 10.8, 33, y, fmt::format("- {} {}", expense.label, receipt_amount(expense.montant))));
+      FW_TRY(
+          put(regular, 10.8, 33, y, fmt::format("- {} {}", expense.label, receipt_amount(expense.montant)), kLineStep));
       y -= 7.2;
     }
   }
@@ -223,12 +256,12 @@ Result<std::string> render_quittance_document(const ReceiptContent& content,
   if (month.encours_cumule.is_positive()) FW_TRY(row("Encours global", month.encours_cumule, y - 14.4));
 
   // Footer.
-  FW_TRY(pdf.text(regular, 11, 120, 75.0,
-                  fmt::format("Fait le {}", format_local(std::chrono::system_clock::now(), "%d/%m/%Y"))));
-  FW_TRY(pdf.text(regular, 11, 120, 69.0, fmt::format("{} - {}", landlord.nom, landlord.societe)));
+  FW_TRY(put(regular, 11, 120, 75.0,
+             fmt::format("Fait le {}", format_local(std::chrono::system_clock::now(), "%d/%m/%Y")), kFooterStep));
+  FW_TRY(put(regular, 11, 120, 69.0, fmt::format("{} - {}", landlord.nom, landlord.societe), kFooterStep));
 
   // A signature that cannot be used leaves the page without an image.
-  if (signature) FW_TRY(draw_signature(pdf, *signature, 120, 44));
+  if (signature) FW_TRY(draw_signature(pdf, *signature, 120, 44 - shift));
 
   FW_TRY(pdf.close_layer());
   return pdf.save();

@@ -1,7 +1,9 @@
 #pragma once
 // The one-page rent receipt: landlord and tenant blocks, the receipt
 // sentences, the financial detail, the footer and the landlord's signature,
-// drawn with libharu in the standard Helvetica fonts.
+// drawn with libharu in the standard Helvetica fonts (a Unicode font for a
+// text holding other letters). A month paid in full gets a quittance, a month
+// with a remainder a payment receipt.
 
 #include <filesystem>
 #include <optional>
@@ -73,6 +75,11 @@ std::string receipt_month_label(std::string_view mois);
 std::string receipt_amount(Money value);
 // The same for euros, rounded to the cent.
 std::string receipt_amount(double value);
+
+// Whether the month's paper is a quittance: nothing is left to pay. A month
+// with a remainder gets a payment receipt ("REÇU DE PAIEMENT") instead, which
+// does not discharge the rest.
+bool month_paid_in_full(Money reste_a_charge);
 
 // The landlord's signature, cropped to its ink, flattened on white and
 // encoded as JPEG in memory.

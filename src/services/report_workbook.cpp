@@ -24,6 +24,12 @@ ReportFormats add_report_formats(lxw_workbook* workbook) {
   return formats;
 }
 
+Status set_report_printing(lxw_worksheet* sheet, lxw_row_t header_row) {
+  worksheet_set_landscape(sheet);
+  worksheet_fit_to_pages(sheet, 1, 0);
+  return check_xlsx(worksheet_repeat_rows(sheet, header_row, header_row));
+}
+
 Result<std::filesystem::path> write_report_workbook(const std::filesystem::path& folder, std::string name,
                                                     const std::function<Status(lxw_workbook*)>& fill) {
   FW_TRY_ASSIGN(file, ReportFile::create(folder, std::move(name)));

@@ -26,6 +26,10 @@ struct ReportFormats {
 // Adds the formats to the workbook; one that no cell uses leaves no trace in the file.
 ReportFormats add_report_formats(lxw_workbook* workbook);
 
+// Prints the sheet landscape, fitted to one page wide (as many pages long as
+// it takes), with the table's header row repeated at the top of every page.
+Status set_report_printing(lxw_worksheet* sheet, lxw_row_t header_row);
+
 // Creates the workbook, lets `fill` add its sheets, saves it and publishes it
 // as the new file `name` of `folder`; answers its path.
 Result<std::filesystem::path> write_report_workbook(const std::filesystem::path& folder, std::string name,

@@ -107,6 +107,37 @@ TEST_F(EmailTest, ImplicitTlsWithTheBuiltInTextsAndTheBatchReport) {
   EXPECT_EQ(send_all_ready_quittances_with_ca(*state, server->ca_file), 0);
 }
 
+TEST_F(EmailTest, AMonthWithARemainderIsAnnouncedAsAReceipt) {
+  configure(465, "Cabinet Dupré");
+  struct Case {
+    double reste_a_charge;
+    std::string paper;  // the word of the built-in texts
+  };
+  // The same rule as the paper's title: from the cent the remainder rounds to.
+  const std::vector<Case> cases = {{519.75, "reçu"}, {0.005, "reçu"}, {0.004, "quittance"}, {-20, "quittance"}};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].reste_a_charge);
+    const auto tenant = add_tenant("Hugo " + std::to_string(i), "hugo@example.test");
+    add_month(tenant, "2026-10", {.total_percu = 965.25, .reste_a_charge = cases[i].reste_a_charge});
+    ok("generate_quittance", {{"locataireId", tenant}, {"mois", "2026-10"}});
+    const auto id = scalar<std::int64_t>("SELECT id FROM quittance WHERE locataire_id = " + std::to_string(tenant));
+    auto sent = send(id);
+    ASSERT_TRUE(sent.has_value()) << sent.error();
+    const Json mail = server->decode(server->messages().back());
+    std::string word = cases[i].paper;
+    EXPECT_EQ(mail["subject"], (word == "reçu" ? "Reçu" : "Quittance") + std::string(" de loyer - octobre 2026"));
+    EXPECT_EQ(mail["body"], "Bonjour,\n\nVeuillez trouver ci-joint votre " + word +
+                                " de loyer du mois de octobre 2026.\n\nCordialement,\nCabinet Dupré");
+  }
+
+  // The landlord's own texts are sent as written.
+  configure(465, "", "Quittance {mois}", "Votre quittance de {mois}");
+  ASSERT_TRUE(send(scalar<std::int64_t>("SELECT MIN(id) FROM quittance")).has_value());
+  const Json mail = server->decode(server->messages().back());
+  EXPECT_EQ(mail["subject"], "Quittance octobre 2026");
+  EXPECT_EQ(mail["body"], "Votre quittance de octobre 2026");
+}
+
 TEST_F(EmailTest, FailuresLeaveTheReceiptAsItWas) {
   configure(465, "Cabinet Dupré");
   const auto id = generated_receipt("Zoé Martin", "zoe@example.test");

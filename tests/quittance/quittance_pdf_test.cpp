@@ -15,6 +15,7 @@
 
 #include "quittance/receipt_fixture.hpp"
 #include "support/process.hpp"
+#include "support/report_reading.hpp"
 #include "util/dates.hpp"
 
 namespace fw::test {
@@ -24,8 +25,16 @@ namespace fs = std::filesystem;
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr double kPageHeight = 841.89;
-// Helvetica's ascent and descent, in thousandths of the font size.
-constexpr double kAscent = 718, kDescent = 207;
+
+// A font's ascent and descent, in thousandths of the font size, from which a
+// word's box gives its baseline and size.
+struct FontMetrics {
+  double ascent;
+  double descent;
+};
+constexpr FontMetrics kHelvetica{718, 207};
+// The embedded DejaVu Sans that draws the texts WinAnsi cannot hold.
+constexpr FontMetrics kDejaVu{928, 236};
 
 // The text without its first `count` lines.
 std::string drop_lines(std::string text, int count) {
@@ -53,20 +62,27 @@ std::string unescape(std::string text) {
   return text;
 }
 
-// The page's lines: words on one baseline, split where a gap is wider than a column gutter.
-std::vector<TextLine> read_lines(const fs::path& pdf) {
+struct Word {
+  double x_min, y_min, x_max, y_max;  // points, from the top-left corner
+  std::string text;
+};
+
+std::vector<Word> read_words(const fs::path& pdf) {
   const std::string html = run_tool("pdftotext", {"-bbox", pdf.string(), "-"});
   static const std::regex word_re(
       R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-  struct Word {
-    double x_min, y_min, x_max, y_max;
-    std::string text;
-  };
   std::vector<Word> words;
   for (std::sregex_iterator it(html.begin(), html.end(), word_re), end; it != end; ++it) {
     words.push_back(
         {std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), unescape((*it)[5])});
   }
+  return words;
+}
+
+// The page's lines: words on one baseline, split where a gap is wider than a
+// column gutter; baseline and size read as if every word were in `metrics`.
+std::vector<TextLine> read_lines(const fs::path& pdf, FontMetrics metrics = kHelvetica) {
+  auto words = read_words(pdf);
   std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
     if (std::abs(a.y_min - b.y_min) > 0.05) return a.y_min < b.y_min;
     return a.x_min < b.x_min;
@@ -79,27 +95,51 @@ std::vector<TextLine> read_lines(const fs::path& pdf) {
     if (joins) {
       lines.back().text += " " + word.text;
     } else {
-      const double baseline = word.y_min + height * kAscent / (kAscent + kDescent);
+      const double baseline = word.y_min + height * metrics.ascent / (metrics.ascent + metrics.descent);
       lines.push_back({word.text, word.x_min / kPointsPerMm, (kPageHeight - baseline) / kPointsPerMm,
-                       height * 1000 / (kAscent + kDescent)});
+                       height * 1000 / (metrics.ascent + metrics.descent)});
     }
     previous = &word;
   }
   return lines;
 }
 
-void expect_lines(const std::vector<TextLine>& got, const std::vector<TextLine>& want) {
+std::string all_text(const std::vector<TextLine>& lines) {
+  std::string all;
+  for (const auto& line : lines) all += line.text + "\n";
+  return all;
+}
+
+// Each wanted line is there, at its place and size; others may be too.
+void expect_lines_among(const std::vector<TextLine>& got, const std::vector<TextLine>& want) {
   for (const auto& line : want) {
     SCOPED_TRACE(line.text);
     auto found = std::find_if(got.begin(), got.end(), [&](const TextLine& l) { return l.text == line.text; });
-    ASSERT_NE(found, got.end()) << "line missing";
+    ASSERT_NE(found, got.end()) << "line missing from\n" << all_text(got);
     EXPECT_NEAR(found->x, line.x, 0.05);
     EXPECT_NEAR(found->y, line.y, 0.05);
     EXPECT_NEAR(found->size, line.size, 0.05);
   }
-  std::string all;
-  for (const auto& line : got) all += line.text + "\n";
-  EXPECT_EQ(got.size(), want.size()) << all;
+}
+
+void expect_lines(const std::vector<TextLine>& got, const std::vector<TextLine>& want) {
+  expect_lines_among(got, want);
+  EXPECT_EQ(got.size(), want.size()) << all_text(got);
+}
+
+// How far right the page's text reaches, in mm.
+double right_edge(const fs::path& pdf) {
+  double right = 0;
+  for (const auto& word : read_words(pdf)) right = std::max(right, word.x_max / kPointsPerMm);
+  return right;
+}
+
+// What a tool wrote on its error stream (poppler reports malformed files there).
+std::string tool_errors(const std::string& program, const std::vector<std::string>& args) {
+  ChildProcess tool(program, args, {});
+  tool.wait(std::chrono::minutes(1));
+  (void)tool.output();
+  return tool.error_output();
 }
 
 std::string png(int width, int height, const std::function<std::array<unsigned char, 4>(int, int)>& pixel) {
@@ -135,7 +175,7 @@ class QuittancePdfTest : public ReceiptFixture {
     return ok("generate_quittance", {{"locataireId", tenant}, {"mois", mois}}).get<std::string>();
   }
 
-  std::vector<TextLine> header_lines(bool logement = true) const {
+  std::vector<TextLine> header_lines(bool logement = true, const std::string& title = "QUITTANCE DE LOYER") const {
     std::vector<TextLine> lines = {
         {"SCI Les Tilleuls", 20, 275.0, 8.8},
         {"Jean Dupré", 20, 270.2, 8.8},
@@ -146,7 +186,7 @@ class QuittancePdfTest : public ReceiptFixture {
         {"12 avenue Foch", 118, 270.2, 8.8},
         {"69006 Lyon", 118, 265.4, 8.8},
         {"Email : zoe@example.test", 118, 255.8, 8.8},
-        {"QUITTANCE DE LOYER", 52, 231.8, 16},
+        {title, 52, 231.8, 16},
         {"Je soussigné, Jean Dupré, représentant de la société SCI Les Tilleuls,", 20, 201.8, 11},
         {"DETAIL FINANCIER", 20, 166.2, 11.2},
         {"Loyer hors charges 650.00 EUR", 30, 156.2, 10.8},
@@ -171,11 +211,11 @@ TEST_F(QuittancePdfTest, ReceiptWithoutExpensesHasEveryLineAtItsPlace) {
            {"certifie avoir reçu de Zoé Martin la somme de 650.00 EUR au titre du loyer.", 20, 194.6, 11},
            {"Date de réception : 05/03/2024.", 20, 187.4, 11},
            {"Période concernée : mars 2024.", 20, 180.2, 11},
-           {"Total du 700.00 EUR", 26, 141.8, 10.8},
+           {"Total du 650.00 EUR", 26, 141.8, 10.8},
            {"Paiement locataire 500.00 EUR", 30, 133.0, 10.8},
            {"Versement CAF 150.00 EUR", 30, 125.8, 10.8},
            {"Total perçu 650.00 EUR", 26, 118.6, 10.8},
-           {"Reste à charge 50.00 EUR", 30, 111.4, 10.8},
+           {"Reste à charge 0.00 EUR", 30, 111.4, 10.8},
            {"Encours global 150.00 EUR", 30, 104.2, 10.8},
        }) {
     want.push_back(line);
@@ -201,6 +241,194 @@ TEST_F(QuittancePdfTest, ReceiptWithoutExpensesHasEveryLineAtItsPlace) {
       std::regex(R"(/OCProperties <<\s*/OCGs \[ (\d+) 0 R \]\s*/D <<\s*/Order \[ \1 0 R \]\s*/ON \[ \1 0 R \])")));
   EXPECT_TRUE(std::regex_search(bytes, std::regex(R"(/Type /OCG\s*/Name \(Quittance\))")));
   EXPECT_TRUE(std::regex_search(bytes, std::regex(R"(/Properties <<\s*/OC0 \d+ 0 R)")));
+}
+
+TEST_F(QuittancePdfTest, AMonthWithARemainderGetsAPaymentReceipt) {
+  add_bailleur();
+  const auto tenant = add_tenant("Zoé Martin");
+  // 1485.00 due, 965.25 received, 519.75 left.
+  add_month(tenant, "2026-10",
+            {.montant_locataire = 965.25,
+             .montant_caf = 0,
+             .paiement_date = "2026-10-07",
+             .total_du = 1485,
+             .total_percu = 965.25,
+             .reste_a_charge = 519.75,
+             .encours_cumule = 519.75});
+  const fs::path pdf = generate(tenant, "2026-10");
+
+  auto want = header_lines(true, "REÇU DE PAIEMENT");
+  for (TextLine line : std::initializer_list<TextLine>{
+           {"Mois de octobre 2026", 80, 223.8, 11},
+           {"certifie avoir reçu de Zoé Martin la somme de 965.25 EUR à valoir sur le loyer de octobre 2026.", 20,
+            194.6, 11},
+           {"Date de réception : 07/10/2026.", 20, 187.4, 11},
+           {"Période concernée : octobre 2026.", 20, 180.2, 11},
+           {"Total du 1485.00 EUR", 26, 141.8, 10.8},
+           {"Paiement locataire 965.25 EUR", 30, 133.0, 10.8},
+           {"Total perçu 965.25 EUR", 26, 125.8, 10.8},
+           {"Reste à charge 519.75 EUR", 30, 118.6, 10.8},
+           {"Encours global 519.75 EUR", 30, 111.4, 10.8},
+       }) {
+    want.push_back(line);
+  }
+  expect_lines(read_lines(pdf), want);
+  const std::string info = run_tool("pdfinfo", {pdf.string()});
+  EXPECT_NE(info.find("Title:           Reçu - Zoé Martin - octobre 2026\n"), std::string::npos) << info;
+
+  // The register knows it as any other receipt, under the same file name.
+  EXPECT_EQ(pdf.filename(), "quittance_Zoé_Martin_2026-10.pdf");
+  EXPECT_EQ(count("quittance WHERE mois = '2026-10' AND etat_id = 2 AND pdf_path = '" + pdf.string() + "'"), 1);
+}
+
+TEST_F(QuittancePdfTest, OnlyAMonthWithNothingLeftGetsAQuittance) {
+  add_bailleur();
+  struct Case {
+    double reste_a_charge;
+    bool quittance;
+  };
+  // A remainder counts from the cent it rounds to; an overpaid month is paid in full.
+  const std::vector<Case> cases = {{519.75, false}, {0.01, false}, {0.005, false},
+                                   {0.004, true},   {0, true},     {-20, true}};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].reste_a_charge);
+    const auto tenant = add_tenant("Locataire " + std::to_string(i));
+    add_month(tenant, "2024-03", {.reste_a_charge = cases[i].reste_a_charge});
+    const std::string text = all_text(read_lines(generate(tenant, "2024-03")));
+    const std::string sentence = "certifie avoir reçu de Locataire " + std::to_string(i) + " la somme de 650.00 EUR ";
+    if (cases[i].quittance) {
+      EXPECT_NE(text.find("QUITTANCE DE LOYER\n"), std::string::npos) << text;
+      EXPECT_NE(text.find(sentence + "au titre du loyer.\n"), std::string::npos) << text;
+      EXPECT_EQ(text.find("REÇU"), std::string::npos) << text;
+    } else {
+      EXPECT_NE(text.find("REÇU DE PAIEMENT\n"), std::string::npos) << text;
+      EXPECT_NE(text.find(sentence + "à valoir sur le loyer de mars 2024.\n"), std::string::npos) << text;
+      EXPECT_EQ(text.find("QUITTANCE"), std::string::npos) << text;
+    }
+  }
+}
+
+TEST_F(QuittancePdfTest, NamesWithLettersWinAnsiLacksPrintAsWritten) {
+  add_bailleur();
+  const std::string nom = "Łukasz Wiśniewski & Ștefania Popescu";
+  const auto tenant = add_tenant(nom, "zoe@example.test", std::nullopt, "1ᵉʳ étage");
+  add_month(tenant, "2024-03");
+  const fs::path pdf = generate(tenant, "2024-03");
+
+  // Those texts are drawn in the embedded DejaVu Sans, at the layout's places and sizes.
+  const auto unicode_lines = read_lines(pdf, kDejaVu);
+  expect_lines_among(unicode_lines, {{nom, 118, 275.0, 8.8}, {"Logement : 1ᵉʳ étage", 118, 260.6, 8.8}});
+  // The sentence with the name is wider in that font: made smaller to stay on the page.
+  const std::string sentence = "certifie avoir reçu de " + nom + " la somme de 650.00 EUR au titre du loyer.";
+  auto found = std::find_if(unicode_lines.begin(), unicode_lines.end(),
+                            [&](const TextLine& line) { return line.text == sentence; });
+  ASSERT_NE(found, unicode_lines.end()) << all_text(unicode_lines);
+  EXPECT_NEAR(found->x, 20, 0.05);
+  EXPECT_NEAR(found->y, 194.6, 0.05);
+  EXPECT_LT(found->size, 11);
+  EXPECT_GE(found->size, 8);
+  EXPECT_LE(right_edge(pdf), 200.01);
+  // Every other text is drawn as before, in the standard fonts.
+  auto others = header_lines(false);
+  std::erase_if(others, [](const TextLine& line) { return line.text == "Zoé Martin"; });
+  others.push_back({"Période concernée : mars 2024.", 20, 180.2, 11});
+  expect_lines_among(read_lines(pdf), others);
+  EXPECT_EQ(all_text(unicode_lines).find('?'), std::string::npos);
+
+  const std::string fonts = run_tool("pdffonts", {pdf.string()});
+  for (const char* name : {"DejaVuSans-Oblique", "DejaVuSans"}) {
+    EXPECT_TRUE(
+        std::regex_search(fonts, std::regex(std::string("\\+") + name + ",.*CID TrueType\\s+Identity-H\\s+yes")))
+        << name << "\n"
+        << fonts;
+  }
+  for (const char* name : {"Helvetica ", "Helvetica-Bold ", "Helvetica-Oblique "}) {
+    EXPECT_TRUE(std::regex_search(fonts, std::regex(std::string("\\n") + name + "\\s+Type 1\\s+WinAnsi\\s+no")))
+        << name << "\n"
+        << fonts;
+  }
+  const std::string info = run_tool("pdfinfo", {pdf.string()});
+  EXPECT_NE(info.find("Title:           Quittance - " + nom + " - mars 2024\n"), std::string::npos) << info;
+  // The font's map from codes to letters is well formed: nothing to complain about.
+  EXPECT_EQ(tool_errors("pdftotext", {pdf.string(), "-"}), "");
+
+  // The same receipt drawn twice is the same file, byte for byte.
+  ReceiptContent content;
+  content.landlord = {"Jean Dupré", "SCI Les Tilleuls", "", "", "", "", ""};
+  content.tenant = {nom, "", "", "", "1ᵉʳ étage", "", Money::from_cents(65000), Money::from_cents(5000)};
+  content.month.mois = "2024-03";
+  const auto first = render_quittance_document(content, std::nullopt);
+  const auto second = render_quittance_document(content, std::nullopt);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(*first, *second);
+}
+
+TEST_F(QuittancePdfTest, LongTextsAreMadeSmallerOrWrappedAndNeverCut) {
+  const fs::path signature = dir / "signature.png";
+  write(signature, signature_png());
+  add_bailleur(signature.string());
+  const std::string landlord = "Marie-Christine de La Rochefoucauld-Montbel";
+  const std::string company = "SCI Les Jardins de la Côte d'Émeraude";
+  sql("UPDATE bailleur SET nom = ?1, societe = ?2", landlord, company);
+  const std::string email = "marie-christine.delarochefoucauld-montbel.locataire@jardins-cote-emeraude.example.test";
+  const auto tenant = add_tenant("Zoé Martin", email);
+  add_month(tenant, "2024-03");
+  const fs::path pdf = generate(tenant, "2024-03");
+  const auto lines = read_lines(pdf);
+  EXPECT_LE(right_edge(pdf), 200.01);
+
+  // The landlord's block keeps to its column, whole and at its size.
+  expect_lines_among(lines, {{company, 20, 275.0, 8.8}, {landlord, 20, 270.2, 8.8}});
+  // The e-mail address, a word longer than the room left, is broken at the
+  // margin onto a second line in 8 pt, 4.8 mm lower.
+  std::vector<TextLine> email_lines;
+  for (const auto& line : lines) {
+    if (std::abs(line.x - 118) < 0.05 && line.y < 258) email_lines.push_back(line);
+  }
+  ASSERT_EQ(email_lines.size(), 2u) << all_text(lines);
+  EXPECT_EQ(email_lines[0].text + email_lines[1].text, "Email : " + email);
+  for (std::size_t i = 0; i < email_lines.size(); ++i) {
+    EXPECT_NEAR(email_lines[i].y, 255.8 - 4.8 * static_cast<double>(i), 0.05);
+    EXPECT_NEAR(email_lines[i].size, 8, 0.05);
+  }
+
+  // Everything below moves down by that line: 4.8 mm.
+  const double down = 4.8;
+  EXPECT_EQ(pdf_rules(pdf), std::vector<double>{247.8 - down});
+  expect_lines_among(
+      lines, {
+                 {"QUITTANCE DE LOYER", 52, 231.8 - down, 16},
+                 {"Mois de mars 2024", 80, 223.8 - down, 11},
+                 {"certifie avoir reçu de Zoé Martin la somme de 650.00 EUR au titre du loyer.", 20, 194.6 - down, 11},
+                 {"Encours global 150.00 EUR", 30, 104.2 - down, 10.8},
+                 {"Fait le " + today(), 120, 75.0 - down, 11},
+             });
+  // The first sentence is made smaller to fit the line.
+  const std::string first = "Je soussigné, " + landlord + ", représentant de la société " + company + ",";
+  auto found = std::find_if(lines.begin(), lines.end(), [&](const TextLine& line) { return line.text == first; });
+  ASSERT_NE(found, lines.end()) << all_text(lines);
+  EXPECT_NEAR(found->y, 201.8 - down, 0.05);
+  EXPECT_LT(found->size, 11);
+  EXPECT_GE(found->size, 8);
+
+  // The signatory, too long even in 8 pt, wraps between words onto a second
+  // line 6 mm lower; the signature image follows it down.
+  std::vector<TextLine> footer;
+  for (const auto& line : lines) {
+    if (std::abs(line.x - 120) < 0.05 && line.y < 70) footer.push_back(line);
+  }
+  ASSERT_EQ(footer.size(), 2u) << all_text(lines);
+  EXPECT_EQ(footer[0].text + " " + footer[1].text, landlord + " - " + company);
+  for (std::size_t i = 0; i < footer.size(); ++i) {
+    EXPECT_NEAR(footer[i].y, 69.0 - down - 6.0 * static_cast<double>(i), 0.05);
+    EXPECT_NEAR(footer[i].size, 8, 0.05);
+  }
+  const std::string streams =
+      run_tool("/usr/bin/python3", {std::string(FW_TESTS_DIR) + "/report/pdf_streams.py", pdf.string()});
+  std::smatch placed;
+  ASSERT_TRUE(std::regex_search(streams, placed, std::regex(R"(([\d.]+) 0 0 ([\d.]+) ([\d.]+) ([\d.]+) cm\n/\w+ Do)")));
+  EXPECT_NEAR(std::stod(placed[3]) / kPointsPerMm, 120, 0.01);
+  EXPECT_NEAR(std::stod(placed[4]) / kPointsPerMm, 44 - down - 6.0, 0.01);
 }
 
 TEST_F(QuittancePdfTest, ExpenseLinesShiftTheTotalsDown) {
@@ -259,7 +487,7 @@ TEST_F(QuittancePdfTest, PaymentRowsAndValueFormats) {
        {"Paiement locataire", "Versement CAF"}},
       {{.paiement_date = "le 5 mars", .total_depenses = 0, .reste_a_charge = -12.5, .encours_cumule = 1234.567},
        {"Date de réception : le 5 mars.", "Reste à charge -12.50 EUR", "Encours global 1234.57 EUR",
-        "Total du 700.00 EUR"},
+        "Total du 650.00 EUR"},
        {"Dépenses complémentaires", "- Eau"}},
       {{.paiement_date = std::nullopt, .encours_cumule = 0},
        {"Date de réception : non renseignée."},

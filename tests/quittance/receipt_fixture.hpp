@@ -19,9 +19,9 @@ struct MonthFigures {
   double montant_caf = 150;
   std::optional<std::string> paiement_date = "2024-03-05";
   double total_depenses = 0;
-  double total_du = 700;
+  double total_du = 650;  // paid in full: a quittance
   double total_percu = 650;
-  double reste_a_charge = 50;
+  double reste_a_charge = 0;
   double encours_cumule = 150;
 };
 

@@ -134,6 +134,22 @@ TEST_F(AnnualReportPdfTest, TheThirtyFifthMonthGoesToAContinuationPage) {
   EXPECT_NE(bytes.find("/Name (Rapport suite)"), std::string::npos);
 }
 
+TEST_F(AnnualReportPdfTest, AMonthTextWithLettersWinAnsiLacksPrintsAsStored) {
+  const std::int64_t a = insert("INSERT INTO locataire (nom, charges, owner_id) VALUES ('A', 45.5, 1)");
+  sql("INSERT INTO loyer_mensuel (locataire_id, mois, montant_locataire, montant_caf, total_depenses, total_percu, "
+      "reste_a_charge, owner_id) VALUES (?1, '2024-03 ș', 700, 100, 0, 800, -0.5, 1)",
+      a);
+  const fs::path pdf = export_pdf();
+  EXPECT_NE(run_tool("pdftotext", {pdf.string(), "-"}).find("2024-03 ș"), std::string::npos);
+  // That cell alone is drawn in the embedded Unicode font, on the line of the amounts beside it.
+  const auto pages = read_pdf_pages(pdf);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(line_text(words_at(pages[0], 249)), "2024-03 ș 800,00 45,50 0,00 800,00 -0,50");
+  const std::string fonts = run_tool("pdffonts", {pdf.string()});
+  EXPECT_TRUE(std::regex_search(fonts, std::regex(R"(\+DejaVuSans,\S*\s+CID TrueType\s+Identity-H\s+yes)"))) << fonts;
+  EXPECT_TRUE(std::regex_search(fonts, std::regex(R"(\nHelvetica\s+Type 1\s+WinAnsi\s+no)"))) << fonts;
+}
+
 TEST_F(AnnualReportPdfTest, ANegativeYearKeepsItsSign) {
   const fs::path pdf = export_pdf(-5);
   EXPECT_TRUE(pdf.filename().string().starts_with("releve_annuel_-5_"));

@@ -394,11 +394,14 @@ TEST_F(AnnualReportTest, WorkbookOfAYearWithoutRows) {
   const Json book = read_workbook(file);
   EXPECT_EQ(book["sheets"], Json::array({"Releve annuel"}));
   const Json& cells = book["cells"];
-  EXPECT_EQ(cells["A1"]["value"], "Releve annuel Fenwara");
+  // The title, year included, spans the table's six columns, so that it shows whole.
+  EXPECT_EQ(cells["A1"]["value"], "Releve annuel Fenwara 2024");
   EXPECT_TRUE(cells["A1"]["bold"]);
-  EXPECT_EQ(cells["B1"]["value"], "2024");
-  EXPECT_EQ(cells["B1"]["type"], "s");
-  EXPECT_TRUE(cells["B1"]["bold"]);
+  EXPECT_FALSE(cells.contains("B1"));
+  EXPECT_EQ(book["merged"], Json::array({"A1:F1"}));
+  double merged_width = 0;  // in characters of the sheet's font
+  for (const auto& [letter, width] : book["widths"].items()) merged_width += width.get<double>();
+  EXPECT_GT(merged_width, 2.0 * static_cast<double>(cells["A1"]["value"].get<std::string>().size()));
   EXPECT_TRUE(cells["A2"]["value"].get<std::string>().starts_with("Genere le "));
   EXPECT_EQ(cells["A2"]["value"].get<std::string>().size(), std::string("Genere le 14/01/2025 09:30").size());
   EXPECT_FALSE(cells.contains("A5"));
@@ -413,6 +416,9 @@ TEST_F(AnnualReportTest, WorkbookOfAYearWithoutRows) {
   }
   EXPECT_EQ(book["max_row"], 6);
   EXPECT_EQ(book["formulas"], 0);
+  // Printed landscape, one page wide, the header row on every page.
+  EXPECT_EQ(book["printing"], Json::parse(R"({"orientation": "landscape", "fit_to_page": true, "fit_width": 1,
+                                              "fit_height": 0, "title_rows": "$4:$4"})"));
   EXPECT_EQ(files_in(documents / "reports").size(), 1u);  // the writer's working files are gone
 }
 
@@ -459,7 +465,7 @@ TEST_F(AnnualReportTest, WorkbookOfTwelveMonths) {
 TEST_F(AnnualReportTest, WorkbookOfANegativeYearKeepsItsSign) {
   const fs::path file(ok("export_annual_report_excel", {{"year", -5}, {"targetDir", nullptr}}).get<std::string>());
   EXPECT_TRUE(file.filename().string().starts_with("releve_annuel_-5_"));
-  EXPECT_EQ(read_workbook(file)["cells"]["B1"]["value"], "-5");
+  EXPECT_EQ(read_workbook(file)["cells"]["A1"]["value"], "Releve annuel Fenwara -5");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,8 @@ TEST_F(CashflowExportTest, WorkbookOfTwelveMonths) {
     // openpyxl reads the width with the writer's padding of the character box.
     EXPECT_NEAR(widths[column].get<double>(), width + 0.7109375, 0.01);
   }
+  EXPECT_EQ(book["printing"], Json::parse(R"({"orientation": "landscape", "fit_to_page": true, "fit_width": 1,
+                                              "fit_height": 0, "title_rows": "$5:$5"})"));
 }
 
 TEST_F(CashflowExportTest, AFailedQueryLeavesNoFile) {
@@ -244,6 +247,37 @@ TEST_F(CashflowExportTest, SimulationPdf) {
   EXPECT_NE(negative, pdf);
 }
 
+TEST_F(CashflowExportTest, AFigureTooLongForThePageWrapsAndMovesTheNextLinesDown) {
+  const fs::path pdf = simulation("export_investment_simulation_pdf", 1e120, 12000, 2000, 1200, 7200);
+  const auto pages = read_pdf_pages(pdf);
+  ASSERT_EQ(pages.size(), 1u);
+  const auto& words = pages[0];
+  // The price, whole, on lines 6 mm apart in 8 pt, none past the right margin.
+  std::string price;
+  int lines = 0;
+  for (double y = 253;; y -= 6) {
+    const auto line = words_at(words, y);
+    if (line.empty() || std::abs(line[0].size - 8) > 0.05) break;
+    EXPECT_NEAR(line[0].x, 24, 0.05);
+    for (const auto& word : line) price += word.text;
+    ++lines;
+  }
+  std::string amount = fmt::format("{:.2f}", 1e120);
+  std::replace(amount.begin(), amount.end(), '.', ',');
+  EXPECT_EQ(price, "Prixd'achat:" + amount + "EUR");
+  ASSERT_GT(lines, 1);
+  const std::string boxes = run_tool("pdftotext", {"-bbox", pdf.string(), "-"});
+  static const std::regex x_max_re(R"re(xMax="([\d.]+)")re");
+  for (std::sregex_iterator it(boxes.begin(), boxes.end(), x_max_re), end; it != end; ++it) {
+    EXPECT_LE(std::stod((*it)[1]) * 25.4 / 72, 200.01);
+  }
+  // The lines that follow keep their size and spacing, lower by the price's extra lines.
+  const double down = 6.0 * (lines - 1);
+  expect_words(words, 247 - down, "Loyer annuel: 12000,00 EUR", 9.5, 24);
+  expect_words(words, 217 - down, "Resultats", 11);
+  expect_words(words, 192 - down, "Cashflow annuel: 1600,00 EUR", 9.5, 24);
+}
+
 TEST_F(CashflowExportTest, SimulationWorkbook) {
   const fs::path file = simulation("export_investment_simulation_excel", 250000, 12000, 2000, 1200, 7200);
   EXPECT_TRUE(file.filename().string().starts_with("simulation_investissement_"));
@@ -277,6 +311,8 @@ TEST_F(CashflowExportTest, SimulationWorkbook) {
   }
   EXPECT_NEAR(book["widths"]["A"].get<double>(), 36 + 0.7109375, 0.01);
   EXPECT_NEAR(book["widths"]["B"].get<double>(), 18 + 0.7109375, 0.01);
+  EXPECT_EQ(book["printing"], Json::parse(R"({"orientation": "landscape", "fit_to_page": true, "fit_width": 1,
+                                              "fit_height": 0, "title_rows": "$1:$1"})"));
 }
 
 TEST_F(CashflowExportTest, AZeroPriceIsRefusedBeforeAnyFolder) {
