@@ -24,6 +24,11 @@ std::optional<CommandResult> dispatch_command(AppState* state, std::string_view 
   }
 }
 
+bool command_runs_apart(std::string_view name) {
+  const CommandRow* row = command_table().find(name);
+  return row && row->runs_apart;
+}
+
 CommandResult exception_answer(std::string_view name) {
   try {
     throw;

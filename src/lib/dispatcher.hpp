@@ -33,6 +33,9 @@ Result<Json> parse_call_arguments(std::string_view args_text);
 CommandResult invoke_command(AppState* state, std::string_view name, std::string_view args_text,
                              const ShellCommands& shell = {});
 
+// Whether the command table marks `name` as one that talks to a remote server.
+bool command_runs_apart(std::string_view name);
+
 // Inside a catch block: the answer for the exception that left command `name`,
 // its text made UTF-8.
 CommandResult exception_answer(std::string_view name);
