@@ -24,8 +24,11 @@ using ShellCommands = std::function<CommandResult(std::string_view name, const J
 std::optional<CommandResult> dispatch_command(AppState* state, std::string_view name, const Json& args,
                                               const ShellCommands& shell = {});
 
+inline constexpr std::string_view kArgumentsNotUtf8Text = "Requête invalide : le texte n'est pas en UTF-8.";
+
 // The arguments object of a call from its JSON text; no text is no arguments.
-// The error reads "JSON error: …".
+// Text that is not UTF-8 is refused with kArgumentsNotUtf8Text; other errors
+// read "JSON error: …".
 Result<Json> parse_call_arguments(std::string_view args_text);
 
 // What a transport calls: the arguments as JSON text, an unknown name answered

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "commands/owners.hpp"
+#include "lib/dispatcher.hpp"
 #include "support/test_support.hpp"
 #include "util/json.hpp"
 
@@ -142,6 +143,24 @@ TEST_F(DispatcherTest, MalformedArgumentTextIsAnErrorAndRunsNothing) {
   auto result = invoke_command(state.get(), "save_owner", R"({"form": )");
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().starts_with("JSON error: ")) << result.error();
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(DispatcherTest, ArgumentTextThatIsNotUtf8IsRefusedInFrenchAndRunsNothing) {
+  const std::string before = snapshot();
+  for (const std::string& payload : {
+           std::string("{\"form\": {\"name\": \"Caf\xE9\"}}"),      // Latin-1 é
+           std::string("{\"form\": {\"name\": \"\xC3\"}}"),         // cut short
+           std::string("{\"form\": {\"name\": \"\xED\xA0\x80\"}}"),  // a surrogate
+           std::string("{\"form\": {\"name\": \"\xC0\xAF\"}}"),     // overlong
+           std::string("{\"f\xFForm\": 1}"),                      // in a key
+           std::string("\x80"),
+       }) {
+    SCOPED_TRACE(payload);
+    EXPECT_EQ(invoke_command(state.get(), "save_owner", payload), CommandResult(fail(std::string(kArgumentsNotUtf8Text))));
+    EXPECT_EQ(invoke_command(state.get(), "list_owners", payload),
+              CommandResult(fail("Requête invalide : le texte n'est pas en UTF-8.")));
+  }
   EXPECT_EQ(snapshot(), before);
 }
 
