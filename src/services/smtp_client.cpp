@@ -9,7 +9,6 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -182,7 +181,7 @@ struct PlainUpload {
 std::size_t read_plain(char* buffer, std::size_t size, std::size_t count, void* data) {
   auto* upload = static_cast<PlainUpload*>(data);
   const std::size_t n = std::min(size * count, upload->text.size() - upload->sent);
-  std::memcpy(buffer, upload->text.data() + upload->sent, n);
+  std::copy_n(upload->text.data() + upload->sent, n, buffer);
   upload->sent += n;
   return n;
 }
