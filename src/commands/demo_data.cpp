@@ -582,9 +582,8 @@ Result<std::optional<HangingRow>> find_hanging_row(Database& db) {
        WHERE c.{1} IN (SELECT row_id FROM temp.demo_removal WHERE table_name = ?2)
          AND c.rowid NOT IN (SELECT row_id FROM temp.demo_removal WHERE table_name = ?1)
        ORDER BY c.rowid LIMIT 1)sql",
-                                                                           quoted_name(key.child),
-                                                                           quoted_name(key.column)),
-                                                               key.child, key.parent));
+                                                                   quoted_name(key.child), quoted_name(key.column)),
+                                                       key.child, key.parent));
     if (found) return found;
   }
   FW_TRY_ASSIGN(contract, db.query_optional<HangingRow>(R"sql(
@@ -657,8 +656,7 @@ Result<std::string> held_row_text(Database& db, const HangingRow& hanging) {
       {"bank_statement_import", "de l'import de relevé démo « {} »",
        "SELECT file_name FROM bank_statement_import WHERE id = ?1"},
       {"bank_txn", "de la transaction démo « {} »", "SELECT label FROM bank_txn WHERE id = ?1"},
-      {"charge_category", "de la catégorie de charges démo « {} »",
-       "SELECT code FROM charge_category WHERE id = ?1"},
+      {"charge_category", "de la catégorie de charges démo « {} »", "SELECT code FROM charge_category WHERE id = ?1"},
   }};
   for (const auto& kind : kKinds) {
     if (kind.table != hanging.parent_table) continue;
@@ -726,9 +724,10 @@ Result<std::string> clean_demo_data_of(Database& db, std::int64_t owner, const s
   for (const auto table : kRemovalOrder) {
     // The trash must not keep entries of rows that no longer exist.
     if (std::ranges::find(kSoftDeletableTables, table) != kSoftDeletableTables.end()) {
-      FW_TRY(db.exec("DELETE FROM trash_entry WHERE entity_type = ?1 AND entity_id IN "
-                     "(SELECT row_id FROM temp.demo_removal WHERE table_name = ?1)",
-                     table));
+      FW_TRY(
+          db.exec("DELETE FROM trash_entry WHERE entity_type = ?1 AND entity_id IN "
+                  "(SELECT row_id FROM temp.demo_removal WHERE table_name = ?1)",
+                  table));
     }
     // `table` is one of the fixed names above, never outside text.
     FW_TRY(db.exec(

@@ -1,9 +1,9 @@
 #include "services/smtp_client.hpp"
 
 #include <curl/curl.h>
+#include <fmt/format.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
@@ -506,11 +506,11 @@ std::expected<void, SmtpFailure> send_mail(const SmtpAccount& account, const Mai
     // A deadline of ours: said in the user's words, without libcurl's detail.
     if (watch->cut() || code == CURLE_OPERATION_TIMEDOUT) {
       const bool whole = watch->cut() || std::chrono::steady_clock::now() - started >= account.deadlines.whole;
-      return std::unexpected(SmtpFailure{SmtpFailure::Stage::Exchange,
-                                         whole ? fmt::format("délai d'envoi dépassé ({} s)", whole_seconds)
-                                               : fmt::format("délai de connexion dépassé ({} s)",
-                                                             std::max(1L, (connect_ms + 999) / 1000)),
-                                         {}});
+      return std::unexpected(
+          SmtpFailure{SmtpFailure::Stage::Exchange,
+                      whole ? fmt::format("délai d'envoi dépassé ({} s)", whole_seconds)
+                            : fmt::format("délai de connexion dépassé ({} s)", std::max(1L, (connect_ms + 999) / 1000)),
+                      {}});
     }
     std::string cause(detail.data());
     std::string text_message = curl_easy_strerror(code);

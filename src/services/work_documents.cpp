@@ -103,8 +103,7 @@ Status remove_work_document(Database& db, const std::filesystem::path& default_d
   return tx.commit();
 }
 
-Status remove_contractor_document(Database& db, const std::filesystem::path& default_documents_dir,
-                                  std::int64_t id) {
+Status remove_contractor_document(Database& db, const std::filesystem::path& default_documents_dir, std::int64_t id) {
   FW_TRY_ASSIGN(
       row, db.query_optional<StoredRow>("SELECT file_path, contractor_id FROM contractor_documents WHERE id = ?1", id));
   if (!row) return {};

@@ -69,7 +69,6 @@ Result<std::int64_t> store_contractor_document(Database& db, const std::filesyst
 // file only when it lies in the row's own folder under the documents folder in
 // effect); an id that names no row does nothing.
 Status remove_work_document(Database& db, const std::filesystem::path& default_documents_dir, std::int64_t id);
-Status remove_contractor_document(Database& db, const std::filesystem::path& default_documents_dir,
-                                  std::int64_t id);
+Status remove_contractor_document(Database& db, const std::filesystem::path& default_documents_dir, std::int64_t id);
 
 }  // namespace fw

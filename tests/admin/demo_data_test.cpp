@@ -489,9 +489,12 @@ TEST_F(DemoDataTest, UserRowsOnTheDataSetHoldItAndNothingOfTheUsersGoes) {
        [&] { sql("DELETE FROM loyer_mensuel WHERE locataire_id = ?1 AND mois = '2025-01'", camille); }},
       {"an expense line",
        [&] {
-         ok("upsert_depense",
-            {{"form",
-              {{"id", nullptr}, {"locataire_id", camille}, {"mois", "2026-06"}, {"label", "Serrurier"}, {"montant", 80}}}});
+         ok("upsert_depense", {{"form",
+                                {{"id", nullptr},
+                                 {"locataire_id", camille},
+                                 {"mois", "2026-06"},
+                                 {"label", "Serrurier"},
+                                 {"montant", 80}}}});
        },
        "(dépense) dépendent du locataire démo « Camille Demo »",
        [&] {
@@ -499,15 +502,13 @@ TEST_F(DemoDataTest, UserRowsOnTheDataSetHoldItAndNothingOfTheUsersGoes) {
                                {"locataireId", camille},
                                {"mois", "2026-06"}});
        }},
-      {"a work document",
-       [&] { ok("add_work_document", document_args("workId", work)); },
+      {"a work document", [&] { ok("add_work_document", document_args("workId", work)); },
        "(document de travaux) dépendent des travaux démo « Remise aux normes electriques Demo »",
        [&] {
          ok("delete_work_document",
             {{"id", scalar<std::int64_t>("SELECT MAX(id) FROM work_documents WHERE file_path NOT LIKE '/demo/%'")}});
        }},
-      {"a contractor document",
-       [&] { ok("add_contractor_document", document_args("contractorId", contractor)); },
+      {"a contractor document", [&] { ok("add_contractor_document", document_args("contractorId", contractor)); },
        "(document d'artisan) dépendent de l'artisan démo « Elec Demo Services »",
        [&] {
          ok("delete_contractor_document",
@@ -533,7 +534,8 @@ TEST_F(DemoDataTest, UserRowsOnTheDataSetHoldItAndNothingOfTheUsersGoes) {
        },
        "(document contractuel) dépendent du lot démo « A11 »",
        [&] {
-         std::filesystem::remove(scalar<std::string>("SELECT file_path FROM contract_document WHERE title = 'Bail commercial'"));
+         std::filesystem::remove(
+             scalar<std::string>("SELECT file_path FROM contract_document WHERE title = 'Bail commercial'"));
          sql("DELETE FROM contract_document WHERE title = 'Bail commercial'");
        }},
       {"a match of the user's own transaction with a demo month",
@@ -546,7 +548,9 @@ TEST_F(DemoDataTest, UserRowsOnTheDataSetHoldItAndNothingOfTheUsersGoes) {
              camille);
        },
        "(rapprochement bancaire) dépendent du mois de loyer démo 2026-06 de « Camille Demo »",
-       [&] { sql("DELETE FROM payment_match WHERE bank_txn_id = (SELECT id FROM bank_txn WHERE label = 'VIR CAMILLE')"); }},
+       [&] {
+         sql("DELETE FROM payment_match WHERE bank_txn_id = (SELECT id FROM bank_txn WHERE label = 'VIR CAMILLE')");
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -564,8 +568,8 @@ TEST_F(DemoDataTest, UserRowsOnTheDataSetHoldItAndNothingOfTheUsersGoes) {
   ok("sync_arrears_from_loyers");
   ok("generate_due_reminders");
   ASSERT_GT(count("arrears_case"), 1);
-  ok("import_bank_csv", {{"accountLabel", "Compte courant"},
-                         {"csvContent", "date;libellé;référence;montant\n2026-06-04;EDF;R3;-80\n"}});
+  ok("import_bank_csv",
+     {{"accountLabel", "Compte courant"}, {"csvContent", "date;libellé;référence;montant\n2026-06-04;EDF;R3;-80\n"}});
   const auto users_bank = count("bank_txn WHERE reference NOT LIKE 'DEMO-%'");
 
   EXPECT_EQ(ok("clean_demo_data").get<std::string>(), kDemoRemovedText);

@@ -1,13 +1,14 @@
 // The command layer as the interface meets it: names, argument decoding and
 // the JSON form of results.
 
+#include "lib/dispatcher.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "commands/owners.hpp"
-#include "lib/dispatcher.hpp"
 #include "support/test_support.hpp"
 #include "util/json.hpp"
 
@@ -149,15 +150,16 @@ TEST_F(DispatcherTest, MalformedArgumentTextIsAnErrorAndRunsNothing) {
 TEST_F(DispatcherTest, ArgumentTextThatIsNotUtf8IsRefusedInFrenchAndRunsNothing) {
   const std::string before = snapshot();
   for (const std::string& payload : {
-           std::string("{\"form\": {\"name\": \"Caf\xE9\"}}"),      // Latin-1 é
-           std::string("{\"form\": {\"name\": \"\xC3\"}}"),         // cut short
+           std::string("{\"form\": {\"name\": \"Caf\xE9\"}}"),       // Latin-1 é
+           std::string("{\"form\": {\"name\": \"\xC3\"}}"),          // cut short
            std::string("{\"form\": {\"name\": \"\xED\xA0\x80\"}}"),  // a surrogate
-           std::string("{\"form\": {\"name\": \"\xC0\xAF\"}}"),     // overlong
-           std::string("{\"f\xFForm\": 1}"),                      // in a key
+           std::string("{\"form\": {\"name\": \"\xC0\xAF\"}}"),      // overlong
+           std::string("{\"f\xFForm\": 1}"),                         // in a key
            std::string("\x80"),
        }) {
     SCOPED_TRACE(payload);
-    EXPECT_EQ(invoke_command(state.get(), "save_owner", payload), CommandResult(fail(std::string(kArgumentsNotUtf8Text))));
+    EXPECT_EQ(invoke_command(state.get(), "save_owner", payload),
+              CommandResult(fail(std::string(kArgumentsNotUtf8Text))));
     EXPECT_EQ(invoke_command(state.get(), "list_owners", payload),
               CommandResult(fail("Requête invalide : le texte n'est pas en UTF-8.")));
   }

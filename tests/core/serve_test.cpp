@@ -340,8 +340,8 @@ TEST(CommandWorkerTest, TheProgramsMailCommandsAndOnlyThoseRunApart) {
   for (const auto& name : command_table().names()) {
     if (command_runs_apart(name)) apart.push_back(name);
   }
-  EXPECT_EQ(apart,
-            (std::vector<std::string>{"send_all_ready_quittances", "send_arrears_reminder_emails", "send_quittance_email"}));
+  EXPECT_EQ(apart, (std::vector<std::string>{"send_all_ready_quittances", "send_arrears_reminder_emails",
+                                             "send_quittance_email"}));
   EXPECT_FALSE(command_runs_apart("plugin:app|version"));
   EXPECT_FALSE(command_runs_apart("no_such_command"));
 }

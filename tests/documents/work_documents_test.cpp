@@ -370,12 +370,11 @@ TEST_F(WorkDocumentsTest, DeleteRemovesOnlyTheRowsOwnUnsharedFile) {
   fs::create_directory_symlink(lookalike.parent_path(), linked_folder);
   const auto through_link_row =
       work_row((linked_folder / "x.txt").string(), std::nullopt, "2025-01-01 10:00:00", linked_work);
-  for (const std::string& path :
-       {std::string("/demo/travaux/work_doc_1_0.pdf"), outside.string(), other_file.string(), link.string(),
-        std::string("work_documents/work_1/x.pdf"), lookalike.string(),
-        (work_folder(work) / ".." / ".." / ".." / "ailleurs/work_documents" / ("work_" + std::to_string(work)) /
-         "x.txt")
-            .string()}) {
+  for (const std::string& path : {std::string("/demo/travaux/work_doc_1_0.pdf"), outside.string(), other_file.string(),
+                                  link.string(), std::string("work_documents/work_1/x.pdf"), lookalike.string(),
+                                  (work_folder(work) / ".." / ".." / ".." / "ailleurs/work_documents" /
+                                   ("work_" + std::to_string(work)) / "x.txt")
+                                      .string()}) {
     SCOPED_TRACE(path);
     const auto row = work_row(path);
     EXPECT_TRUE(ok("delete_work_document", {{"id", row}}).is_null());

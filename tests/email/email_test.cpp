@@ -236,8 +236,8 @@ TEST_F(EmailTest, AServerThatStallsFailsTheReceiptAtItsDeadlineAndChangesNothing
   const std::string before = snapshot();
   auto batch = send_all_ready_quittances_with_ca(*state, server->ca_file, deadlines);
   ASSERT_FALSE(batch.has_value());
-  EXPECT_EQ(batch.error(),
-            "0 email(s) envoyé(s), 1 échec(s): quittance " + std::to_string(id) + ": Erreur SMTP : délai d'envoi dépassé (2 s)");
+  EXPECT_EQ(batch.error(), "0 email(s) envoyé(s), 1 échec(s): quittance " + std::to_string(id) +
+                               ": Erreur SMTP : délai d'envoi dépassé (2 s)");
   EXPECT_EQ(snapshot(), before);
 }
 

@@ -34,7 +34,8 @@ TEST(ReportWorkbookTest, FailuresReadInFrench) {
       {LXW_ERROR_ZIP_FILE_OPERATION, 0, "Écriture du classeur impossible : la compression du classeur a échoué."},
       {LXW_ERROR_ZIP_FILE_ADD, EINTR, "Écriture du classeur impossible : la compression du classeur a échoué."},
       // Not a file failure: whatever errno holds is not the reason.
-      {LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED, ENOSPC, "Écriture du classeur impossible : texte trop long pour une cellule."},
+      {LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED, ENOSPC,
+       "Écriture du classeur impossible : texte trop long pour une cellule."},
       {LXW_ERROR_MEMORY_MALLOC_FAILED, 0, "Écriture du classeur impossible : mémoire insuffisante."},
       {LXW_ERROR_IMAGE_DIMENSIONS, 0, "Écriture du classeur impossible : erreur du générateur de classeur."},
   };

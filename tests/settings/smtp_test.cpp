@@ -1,12 +1,13 @@
 // SMTP settings: the stored password form, the installation key file, and the
 // two commands with their reading fallbacks.
 
+#include "commands/smtp.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
 
-#include "commands/smtp.hpp"
 #include "services/smtp_crypto.hpp"
 #include "services/smtp_settings.hpp"
 #include "support/test_support.hpp"
