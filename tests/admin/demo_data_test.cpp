@@ -379,6 +379,23 @@ TEST_F(DemoDataTest, UserRowsOnDemoBuildingsOrLotsBlockTheRemoval) {
            ", 'EDF', '2026-01-10', 120)",
        "DELETE FROM charge_expense WHERE supplier_name = 'EDF'",
        "(facture de charges) dépendent de l'immeuble démo « Demo Residence Paix »"},
+      // Filed under the data set's category: it would lose its category.
+      {"charge_expense under the demo category",
+       "INSERT INTO charge_expense (category_id, supplier_name, invoice_date, amount) VALUES ((SELECT id FROM "
+       "charge_category WHERE code = 'DEMO_ENTRETIEN'), 'Veolia', '2026-01-12', 45)",
+       "DELETE FROM charge_expense WHERE supplier_name = 'Veolia'",
+       "(facture de charges) dépendent de la catégorie de charges démo « DEMO_ENTRETIEN »"},
+      // A lease of the user's own on a demo tenant, and a charge invoice made from a demo transaction.
+      {"rent revision",
+       "INSERT INTO rent_revision_event (bail_id, locataire_id, old_rent, new_rent, irl_old, irl_new, effective_date) "
+       "SELECT b.id, b.locataire_id, 1040, 1061.5, 145.2, 148.2, '2026-07-01' FROM bail b "
+       "JOIN locataire l ON l.id = b.locataire_id WHERE l.nom = 'Sarah Demo'",
+       "DELETE FROM rent_revision_event WHERE new_rent = 1061.5", "(révision de loyer) dépendent du locataire démo « Sarah Demo »"},
+      {"invoice from a demo transaction",
+       "INSERT INTO charge_expense (supplier_name, invoice_date, amount, bank_txn_hash) VALUES ('Assureur', "
+       "'2026-01-15', 980, (SELECT txn_hash FROM bank_txn WHERE reference = 'DEMO-ASSURANCE'))",
+       "DELETE FROM charge_expense WHERE supplier_name = 'Assureur'",
+       "(facture de charges) dépendent de la transaction démo « ASSURANCE IMMEUBLE DEMO »"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
