@@ -390,7 +390,8 @@ TEST_F(DemoDataTest, UserRowsOnDemoBuildingsOrLotsBlockTheRemoval) {
        "INSERT INTO rent_revision_event (bail_id, locataire_id, old_rent, new_rent, irl_old, irl_new, effective_date) "
        "SELECT b.id, b.locataire_id, 1040, 1061.5, 145.2, 148.2, '2026-07-01' FROM bail b "
        "JOIN locataire l ON l.id = b.locataire_id WHERE l.nom = 'Sarah Demo'",
-       "DELETE FROM rent_revision_event WHERE new_rent = 1061.5", "(révision de loyer) dépendent du locataire démo « Sarah Demo »"},
+       "DELETE FROM rent_revision_event WHERE new_rent = 1061.5",
+       "(révision de loyer) dépendent du locataire démo « Sarah Demo »"},
       {"invoice from a demo transaction",
        "INSERT INTO charge_expense (supplier_name, invoice_date, amount, bank_txn_hash) VALUES ('Assureur', "
        "'2026-01-15', 980, (SELECT txn_hash FROM bank_txn WHERE reference = 'DEMO-ASSURANCE'))",
