@@ -51,6 +51,8 @@ Result<Json> parse_call_arguments(std::string_view args_text) {
 
 CommandResult invoke_command(AppState* state, std::string_view name, std::string_view args_text,
                              const ShellCommands& shell) {
+  // A name that is not UTF-8 names no command, and could not be quoted back.
+  if (!is_valid_utf8(name)) return fail(std::string(kArgumentsNotUtf8Text));
   FW_TRY_ASSIGN(args, parse_call_arguments(args_text));
   if (auto result = dispatch_command(state, name, args, shell)) return std::move(*result);
   return fail("Command " + std::string(name) + " not found");

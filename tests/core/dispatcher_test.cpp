@@ -163,6 +163,9 @@ TEST_F(DispatcherTest, ArgumentTextThatIsNotUtf8IsRefusedInFrenchAndRunsNothing)
     EXPECT_EQ(invoke_command(state.get(), "list_owners", payload),
               CommandResult(fail("Requête invalide : le texte n'est pas en UTF-8.")));
   }
+  // Nor can a command's name be other than UTF-8.
+  EXPECT_EQ(invoke_command(state.get(), "list_owners\xFF", "{}"),
+            CommandResult(fail(std::string(kArgumentsNotUtf8Text))));
   EXPECT_EQ(snapshot(), before);
 }
 
