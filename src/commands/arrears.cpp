@@ -181,7 +181,8 @@ Result<std::int64_t> generate_due_reminders(AppState& state) {
 }
 
 Result<std::int64_t> send_arrears_reminder_emails_with_ca(AppState& state,
-                                                          const std::optional<std::filesystem::path>& ca_file) {
+                                                          const std::optional<std::filesystem::path>& ca_file,
+                                                          const SmtpDeadlines& deadlines) {
   SmtpSettings settings;
   {
     FW_TRY_ASSIGN(db, lock_connection(state));
@@ -207,7 +208,7 @@ Result<std::int64_t> send_arrears_reminder_emails_with_ca(AppState& state,
   }
   if (pending.empty()) return 0;
 
-  const SmtpAccount account{server, settings.port, user, password, ca_file};
+  const SmtpAccount account{server, settings.port, user, password, ca_file, deadlines};
   FW_TRY(check_smtp_account(account));
   FW_TRY_ASSIGN(from, reminder_sender(from_label, user));
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "services/app_state.hpp"
+#include "services/smtp_client.hpp"
 #include "util/record.hpp"
 
 namespace fw {
@@ -43,8 +44,10 @@ Result<std::int64_t> generate_due_reminders(AppState& state);
 Result<std::int64_t> send_arrears_reminder_emails(AppState& state);
 
 // The same, trusting the authorities of `ca_file` instead of the system's
-// (for a test server). Not reachable from the interface.
+// and with `deadlines` for each message (for a test server). Not reachable
+// from the interface.
 Result<std::int64_t> send_arrears_reminder_emails_with_ca(AppState& state,
-                                                          const std::optional<std::filesystem::path>& ca_file);
+                                                          const std::optional<std::filesystem::path>& ca_file,
+                                                          const SmtpDeadlines& deadlines = {});
 
 }  // namespace fw

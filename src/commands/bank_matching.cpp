@@ -7,6 +7,7 @@
 #include "services/bank_matching.hpp"
 #include "services/owner_scope_service.hpp"
 #include "services/receipt_service.hpp"
+#include "util/folding.hpp"
 #include "util/text.hpp"
 
 namespace fw {
@@ -203,7 +204,8 @@ Result<void> create_bank_matching_rule(AppState& state, std::string keyword, std
                                        std::optional<std::string> type,
                                        std::optional<std::int64_t> charge_category_id) {
   const std::string trimmed_keyword = trimmed(keyword);
-  if (trimmed_keyword.empty()) return fail(std::string(kEmptyRuleKeyword));
+  // Matching compares folded texts: a keyword that folds to nothing visible is blank.
+  if (!has_visible_text(fold_accents(trimmed_keyword))) return fail(std::string(kEmptyRuleKeyword));
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY(db->exec(R"sql(
     INSERT INTO bank_matching_rule (keyword, target_status, assignment_type, charge_category_id, active)
@@ -219,7 +221,8 @@ Result<void> update_bank_matching_rule(AppState& state, std::int64_t rule_id, st
                                        std::string target_status, std::string type,
                                        std::optional<std::int64_t> charge_category_id, bool active) {
   const std::string trimmed_keyword = trimmed(keyword);
-  if (trimmed_keyword.empty()) return fail(std::string(kEmptyRuleKeyword));
+  // Matching compares folded texts: a keyword that folds to nothing visible is blank.
+  if (!has_visible_text(fold_accents(trimmed_keyword))) return fail(std::string(kEmptyRuleKeyword));
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY(db->exec(R"sql(
     UPDATE bank_matching_rule

@@ -48,6 +48,10 @@ std::string amount_text(double euros) {
 }  // namespace
 
 Result<std::vector<CalendarEvent>> list_calendar_events(AppState& state, std::optional<std::int64_t> days_ahead) {
+  // Beyond a century the database's dates have no day to give.
+  if (days_ahead && (*days_ahead > kLongestDaysAhead || *days_ahead < -kLongestDaysAhead)) {
+    return fail(fmt::format("Horizon du calendrier invalide : {} jours (au plus 36 500 jours).", *days_ahead));
+  }
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   // Today and the horizon are local calendar days.

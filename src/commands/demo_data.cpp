@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
+#include "services/document_storage_service.hpp"
+#include "services/document_store.hpp"
 #include "services/owner_scope_service.hpp"
 #include "util/money.hpp"
 
@@ -515,22 +518,171 @@ constexpr std::array<std::string_view, 25> kRemovalOrder = {
     "audit_log",
 };
 
-// A user row that a deletion of the data set would take with it or break.
-constexpr auto kForeignDependents = R"sql(
-  WITH mine(table_name, row_id) AS (SELECT table_name, row_id FROM demo_seed_row WHERE owner_id = ?1)
-  SELECT EXISTS (SELECT 1 FROM lot
-                  WHERE immeuble_id IN (SELECT row_id FROM mine WHERE table_name = 'immeuble')
-                    AND id NOT IN (SELECT row_id FROM mine WHERE table_name = 'lot'))
-      OR EXISTS (SELECT 1 FROM locataire
-                  WHERE lot_id IN (SELECT row_id FROM mine WHERE table_name = 'lot')
-                    AND id NOT IN (SELECT row_id FROM mine WHERE table_name = 'locataire'))
-      OR EXISTS (SELECT 1 FROM travaux
-                  WHERE (immeuble_id IN (SELECT row_id FROM mine WHERE table_name = 'immeuble')
-                         OR lot_id IN (SELECT row_id FROM mine WHERE table_name = 'lot'))
-                    AND id NOT IN (SELECT row_id FROM mine WHERE table_name = 'travaux'))
-      OR EXISTS (SELECT 1 FROM charge_expense
-                  WHERE building_id IN (SELECT row_id FROM mine WHERE table_name = 'immeuble')
-                    AND id NOT IN (SELECT row_id FROM mine WHERE table_name = 'charge_expense')))sql";
+// The rows a removal takes: the owner's own rows of the data set, then the
+// rows the program derived from them alone (arrears cases of its tenants,
+// which the arrears sync opens, and their reminders), which the user has no
+// way to delete and which hold nothing the user typed.
+constexpr auto kGatherRemovedRows = std::to_array<std::string_view>({
+    "CREATE TEMP TABLE IF NOT EXISTS demo_removal (table_name TEXT NOT NULL, row_id INTEGER NOT NULL, "
+    "PRIMARY KEY (table_name, row_id))",
+    "DELETE FROM temp.demo_removal",
+    R"sql(
+    INSERT INTO temp.demo_removal (table_name, row_id)
+    SELECT r.table_name, r.row_id FROM demo_seed_row r
+     WHERE r.owner_id = ?1 AND r.inserted = 1
+       AND NOT EXISTS (SELECT 1 FROM demo_seed_row o
+                        WHERE o.table_name = r.table_name AND o.row_id = r.row_id AND o.owner_id <> r.owner_id))sql",
+    R"sql(
+    INSERT OR IGNORE INTO temp.demo_removal (table_name, row_id)
+    SELECT 'arrears_case', a.id FROM arrears_case a
+     WHERE a.locataire_id IN (SELECT row_id FROM temp.demo_removal WHERE table_name = 'locataire'))sql",
+    R"sql(
+    INSERT OR IGNORE INTO temp.demo_removal (table_name, row_id)
+    SELECT 'reminder_event', e.id FROM reminder_event e
+     WHERE e.arrears_case_id IN (SELECT row_id FROM temp.demo_removal WHERE table_name = 'arrears_case'))sql",
+});
+
+// A row the removal does not take that points at one it takes.
+struct HangingRow {
+  std::string table;
+  std::int64_t parent_id = 0;
+  std::string parent_table;
+};
+FW_RECORD(HangingRow, table, parent_id, parent_table)
+
+struct ForeignKey {
+  std::string child;
+  std::string column;
+  std::string parent;
+};
+FW_RECORD(ForeignKey, child, column, parent)
+
+std::string quoted_name(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// The first row outside the removal that hangs on a row in it: through any
+// foreign key of the schema (the program's tables and any added later), a
+// contract document on a removed record, a charge invoice made from a removed
+// bank transaction.
+Result<std::optional<HangingRow>> find_hanging_row(Database& db) {
+  FW_TRY_ASSIGN(keys, db.query_all<ForeignKey>(R"sql(
+    SELECT m.name, f."from", f."table" FROM sqlite_master m, pragma_foreign_key_list(m.name) f
+     WHERE m.type = 'table' AND f."table" IN (SELECT DISTINCT table_name FROM temp.demo_removal)
+     ORDER BY m.name, f.id, f.seq)sql"));
+  for (const auto& key : keys) {
+    // The names come from the schema itself, never from outside text.
+    FW_TRY_ASSIGN(found, db.query_optional<HangingRow>(fmt::format(R"sql(
+      SELECT ?1, c.{1}, ?2 FROM {0} c
+       WHERE c.{1} IN (SELECT row_id FROM temp.demo_removal WHERE table_name = ?2)
+         AND c.rowid NOT IN (SELECT row_id FROM temp.demo_removal WHERE table_name = ?1)
+       ORDER BY c.rowid LIMIT 1)sql",
+                                                                   quoted_name(key.child), quoted_name(key.column)),
+                                                       key.child, key.parent));
+    if (found) return found;
+  }
+  FW_TRY_ASSIGN(contract, db.query_optional<HangingRow>(R"sql(
+    SELECT 'contract_document', cd.entity_id, cd.entity_type FROM contract_document cd
+     WHERE cd.entity_type IN ('immeuble', 'lot', 'locataire', 'bail')
+       AND EXISTS (SELECT 1 FROM temp.demo_removal r WHERE r.table_name = cd.entity_type AND r.row_id = cd.entity_id)
+       AND cd.id NOT IN (SELECT row_id FROM temp.demo_removal WHERE table_name = 'contract_document')
+     ORDER BY cd.id LIMIT 1)sql"));
+  if (contract) return contract;
+  return db.query_optional<HangingRow>(R"sql(
+    SELECT 'charge_expense', t.id, 'bank_txn' FROM charge_expense e JOIN bank_txn t ON t.txn_hash = e.bank_txn_hash
+     WHERE t.id IN (SELECT row_id FROM temp.demo_removal WHERE table_name = 'bank_txn')
+       AND e.id NOT IN (SELECT row_id FROM temp.demo_removal WHERE table_name = 'charge_expense')
+     ORDER BY e.id LIMIT 1)sql");
+}
+
+// What kind of row holds the data set, in the landlord's words.
+std::string_view holder_kind(std::string_view table) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 22> kKinds = {{
+      {"lot", "lot"},
+      {"locataire", "locataire"},
+      {"bail", "bail"},
+      {"loyer_mensuel", "mois de loyer"},
+      {"depense", "dépense"},
+      {"quittance", "quittance"},
+      {"travaux", "travaux"},
+      {"work_documents", "document de travaux"},
+      {"contractor_documents", "document d'artisan"},
+      {"contract_document", "document contractuel"},
+      {"rent_revision_event", "révision de loyer"},
+      {"arrears_case", "dossier d'impayé"},
+      {"reminder_event", "relance"},
+      {"charge_regularization", "régularisation de charges"},
+      {"charge_expense", "facture de charges"},
+      {"bank_statement_import", "import de relevé"},
+      {"bank_txn", "transaction bancaire"},
+      {"payment_match", "rapprochement bancaire"},
+      {"bank_txn_assignment", "affectation de transaction"},
+      {"bank_matching_rule", "règle de rapprochement"},
+      {"calendar_event", "échéance"},
+      {"audit_log", "entrée du journal"},
+  }};
+  for (const auto& [name, kind] : kKinds) {
+    if (name == table) return kind;
+  }
+  return table;
+}
+
+// The demo row that is held, named as the pages show it.
+Result<std::string> held_row_text(Database& db, const HangingRow& hanging) {
+  struct Kind {
+    std::string_view table;
+    std::string_view words;  // "du locataire démo « {} »"
+    std::string_view sql;    // the name of row ?1
+  };
+  static constexpr std::array<Kind, 12> kKinds = {{
+      {"locataire", "du locataire démo « {} »", "SELECT nom FROM locataire WHERE id = ?1"},
+      {"immeuble", "de l'immeuble démo « {} »", "SELECT nom FROM immeuble WHERE id = ?1"},
+      {"lot", "du lot démo « {} »", "SELECT reference_code FROM lot WHERE id = ?1"},
+      {"bail", "du bail démo de « {} »",
+       "SELECT l.nom FROM bail b JOIN locataire l ON l.id = b.locataire_id WHERE b.id = ?1"},
+      {"loyer_mensuel", "du mois de loyer démo {}",
+       "SELECT m.mois || ' de « ' || l.nom || ' »' FROM loyer_mensuel m JOIN locataire l ON l.id = m.locataire_id "
+       "WHERE m.id = ?1"},
+      {"travaux", "des travaux démo « {} »", "SELECT titre FROM travaux WHERE id = ?1"},
+      {"artisan", "de l'artisan démo « {} »", "SELECT nom FROM artisan WHERE id = ?1"},
+      {"arrears_case", "du dossier d'impayé démo de « {} »",
+       "SELECT l.nom FROM arrears_case a JOIN locataire l ON l.id = a.locataire_id WHERE a.id = ?1"},
+      {"bank_account", "du compte bancaire démo « {} »", "SELECT label FROM bank_account WHERE id = ?1"},
+      {"bank_statement_import", "de l'import de relevé démo « {} »",
+       "SELECT file_name FROM bank_statement_import WHERE id = ?1"},
+      {"bank_txn", "de la transaction démo « {} »", "SELECT label FROM bank_txn WHERE id = ?1"},
+      {"charge_category", "de la catégorie de charges démo « {} »", "SELECT code FROM charge_category WHERE id = ?1"},
+  }};
+  for (const auto& kind : kKinds) {
+    if (kind.table != hanging.parent_table) continue;
+    FW_TRY_ASSIGN(name, db.query_one<std::string>(kind.sql, hanging.parent_id));
+    return fmt::format(fmt::runtime(kind.words), name);
+  }
+  return fmt::format("d'une donnée de démo ({} {})", hanging.parent_table, hanging.parent_id);
+}
+
+// The stored files of the document rows the removal takes.
+struct RemovedDocument {
+  std::string file_path;
+  std::string kind;
+  std::string record;
+};
+FW_RECORD(RemovedDocument, file_path, kind, record)
+
+constexpr auto kRemovedDocuments = R"sql(
+  SELECT file_path, 'work_documents', 'work_' || work_id FROM work_documents
+   WHERE id IN (SELECT row_id FROM temp.demo_removal WHERE table_name = 'work_documents')
+  UNION ALL
+  SELECT file_path, 'contractor_documents', 'contractor_' || contractor_id FROM contractor_documents
+   WHERE id IN (SELECT row_id FROM temp.demo_removal WHERE table_name = 'contractor_documents')
+  UNION ALL
+  SELECT file_path, 'contract_documents', entity_type || '_' || entity_id FROM contract_document
+   WHERE id IN (SELECT row_id FROM temp.demo_removal WHERE table_name = 'contract_document'))sql";
 
 }  // namespace
 
@@ -543,10 +695,8 @@ Result<std::string> seed_demo_data_at(Database& db, std::int64_t owner, const De
   return message;
 }
 
-Result<std::string> clean_demo_data_of(Database& db, std::int64_t owner) {
+Result<std::string> clean_demo_data_of(Database& db, std::int64_t owner, const std::filesystem::path& documents_dir) {
   FW_TRY_ASSIGN(tx, db.begin_immediate());
-  FW_TRY_ASSIGN(blocked, db.query_one<bool>(kForeignDependents, owner));
-  if (blocked) return fail(std::string(kDemoRemovalBlockedText));
   // A row another owner's data set also uses (the IRL quarters, the charge
   // category) stays; its removal passes to that owner.
   FW_TRY(db.exec(R"sql(
@@ -556,21 +706,40 @@ Result<std::string> clean_demo_data_of(Database& db, std::int64_t owner) {
                     WHERE mine.owner_id = ?1 AND mine.inserted = 1
                       AND mine.table_name = demo_seed_row.table_name AND mine.row_id = demo_seed_row.row_id))sql",
                  owner));
+  FW_TRY(db.exec(kGatherRemovedRows[0]));
+  FW_TRY(db.exec(kGatherRemovedRows[1]));
+  FW_TRY(db.exec(kGatherRemovedRows[2], owner));
+  FW_TRY(db.exec(kGatherRemovedRows[3]));
+  FW_TRY(db.exec(kGatherRemovedRows[4]));
+
+  // A row of the user's on a row of the data set: nothing goes, and the user is told which.
+  FW_TRY_ASSIGN(hanging, find_hanging_row(db));
+  if (hanging) {
+    FW_TRY_ASSIGN(held, held_row_text(db, *hanging));
+    return fail(fmt::format("{} ({}) dépendent {}. Rien n'a été supprimé.", kDemoRemovalBlockedText,
+                            holder_kind(hanging->table), held));
+  }
+
+  FW_TRY_ASSIGN(documents, db.query_all<RemovedDocument>(kRemovedDocuments));
   for (const auto table : kRemovalOrder) {
-    const auto targets = R"sql(
-      SELECT r.row_id FROM demo_seed_row r
-       WHERE r.owner_id = ?1 AND r.table_name = ?2 AND r.inserted = 1
-         AND NOT EXISTS (SELECT 1 FROM demo_seed_row o
-                          WHERE o.table_name = r.table_name AND o.row_id = r.row_id AND o.owner_id <> r.owner_id))sql";
     // The trash must not keep entries of rows that no longer exist.
     if (std::ranges::find(kSoftDeletableTables, table) != kSoftDeletableTables.end()) {
-      FW_TRY(db.exec(fmt::format("DELETE FROM trash_entry WHERE entity_type = ?2 AND entity_id IN ({})", targets),
-                     owner, table));
+      FW_TRY(
+          db.exec("DELETE FROM trash_entry WHERE entity_type = ?1 AND entity_id IN "
+                  "(SELECT row_id FROM temp.demo_removal WHERE table_name = ?1)",
+                  table));
     }
     // `table` is one of the fixed names above, never outside text.
-    FW_TRY(db.exec(fmt::format("DELETE FROM {} WHERE id IN ({})", table, targets), owner, table));
+    FW_TRY(db.exec(
+        fmt::format("DELETE FROM {} WHERE id IN (SELECT row_id FROM temp.demo_removal WHERE table_name = ?1)", table),
+        table));
+  }
+  // A removed document takes its file, when the file is its own under the documents folder.
+  for (const auto& document : documents) {
+    FW_TRY(remove_document_file(db, documents_dir, document.file_path, {document.kind, document.record}));
   }
   FW_TRY(db.exec("DELETE FROM demo_seed_row WHERE owner_id = ?1", owner));
+  FW_TRY(db.exec("DROP TABLE temp.demo_removal"));
   FW_TRY(tx.commit());
   return std::string(kDemoRemovedText);
 }
@@ -586,7 +755,8 @@ Result<std::string> seed_demo_data(AppState& state) {
 Result<std::string> clean_demo_data(AppState& state) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  return clean_demo_data_of(*db, owner);
+  FW_TRY_ASSIGN(documents_dir, resolve_documents_base_dir(*db, state.default_documents_dir));
+  return clean_demo_data_of(*db, owner, documents_dir);
 }
 
 }  // namespace fw

@@ -4,6 +4,7 @@
 // those rows and never the landlord's own.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,8 @@ inline constexpr std::string_view kDemoSeededText =
 inline constexpr std::string_view kDemoCompletedText =
     "Données démo déjà existantes : lots manquants complétés (incluant Résidence Paix).";
 inline constexpr std::string_view kDemoRemovedText = "Données démo enrichies supprimées avec succès.";
-inline constexpr std::string_view kDemoRemovalBlockedText =
-    "Suppression impossible : des données hors démo dépendent des données de démo.";
+// The start of the refusal: "{} ({kind of row}) dépendent {the demo row}. Rien n'a été supprimé."
+inline constexpr std::string_view kDemoRemovalBlockedText = "Suppression impossible : des données hors démo";
 
 // The moment the data set is written for: the local date ("YYYY-MM-DD") that
 // every date offset starts from, and the UTC time ("YYYY-MM-DD HH:MM:SS") of
@@ -32,8 +33,11 @@ Result<std::string> seed_demo_data(AppState& state);
 Result<std::string> clean_demo_data(AppState& state);
 
 // The same work for `owner` at `clock`, inside the caller's hold of the
-// connection; each is one transaction.
+// connection; each is one transaction. The removal takes exactly the rows the
+// seed wrote (and the arrears cases and reminders derived from its tenants
+// alone), with the stored files of its documents under `documents_dir`; a row
+// of the user's that hangs on one of them makes it refuse and change nothing.
 Result<std::string> seed_demo_data_at(Database& db, std::int64_t owner, const DemoClock& clock);
-Result<std::string> clean_demo_data_of(Database& db, std::int64_t owner);
+Result<std::string> clean_demo_data_of(Database& db, std::int64_t owner, const std::filesystem::path& documents_dir);
 
 }  // namespace fw

@@ -64,7 +64,7 @@ FW_RECORD(ReceiptMail, email, pdf_path, nom, mois, paid_in_full)
 // (`batch_settings` null) they are loaded here. Either way a load error is
 // reported only once the receipt itself is found sendable.
 Result<void> send_one(AppState& state, std::int64_t quittance_id, const Result<SmtpSettings>* batch_settings,
-                      const std::optional<std::filesystem::path>& ca_file) {
+                      const std::optional<std::filesystem::path>& ca_file, const SmtpDeadlines& deadlines) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   // A remainder of half a cent or more is one cent once read as an amount (month_paid_in_full).
   FW_TRY_ASSIGN(row, db->query_one<ReceiptMail>(R"sql(
@@ -115,7 +115,7 @@ Result<void> send_one(AppState& state, std::int64_t quittance_id, const Result<S
   message.to = std::move(*to);
   message.attachments.push_back(MailAttachment{file_name, "application/pdf", std::move(pdf)});
 
-  const SmtpAccount account{server, settings.port, user, password, ca_file};
+  const SmtpAccount account{server, settings.port, user, password, ca_file, deadlines};
   if (auto sent = send_mail(account, message); !sent) {
     const auto& failure = sent.error();
     if (failure.stage == SmtpFailure::Stage::Setup) return fail(failure.message);
@@ -130,12 +130,14 @@ Result<void> send_one(AppState& state, std::int64_t quittance_id, const Result<S
 }  // namespace
 
 Result<void> send_quittance_email_with_ca(AppState& state, std::int64_t quittance_id,
-                                          const std::optional<std::filesystem::path>& ca_file) {
-  return send_one(state, quittance_id, nullptr, ca_file);
+                                          const std::optional<std::filesystem::path>& ca_file,
+                                          const SmtpDeadlines& deadlines) {
+  return send_one(state, quittance_id, nullptr, ca_file, deadlines);
 }
 
 Result<std::int64_t> send_all_ready_quittances_with_ca(AppState& state,
-                                                       const std::optional<std::filesystem::path>& ca_file) {
+                                                       const std::optional<std::filesystem::path>& ca_file,
+                                                       const SmtpDeadlines& deadlines) {
   std::vector<std::int64_t> ids;
   Result<SmtpSettings> settings;  // once for the batch
   {
@@ -160,7 +162,7 @@ Result<std::int64_t> send_all_ready_quittances_with_ca(AppState& state,
     }
   }
   return run_batch(ids, "email(s) envoyé(s)", "quittance",
-                   [&](std::int64_t id) { return send_one(state, id, &settings, ca_file); });
+                   [&](std::int64_t id) { return send_one(state, id, &settings, ca_file, deadlines); });
 }
 
 Result<void> send_quittance_email(AppState& state, std::int64_t quittance_id) {

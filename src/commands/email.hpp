@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "services/app_state.hpp"
+#include "services/smtp_client.hpp"
 
 namespace fw {
 
@@ -14,10 +15,13 @@ Result<void> send_quittance_email(AppState& state, std::int64_t quittance_id);
 Result<std::int64_t> send_all_ready_quittances(AppState& state);
 
 // The same, trusting the authorities of `ca_file` instead of the system's
-// (for a test server). Not reachable from the interface.
+// and with `deadlines` for each message (for a test server). Not reachable
+// from the interface.
 Result<void> send_quittance_email_with_ca(AppState& state, std::int64_t quittance_id,
-                                          const std::optional<std::filesystem::path>& ca_file);
+                                          const std::optional<std::filesystem::path>& ca_file,
+                                          const SmtpDeadlines& deadlines = {});
 Result<std::int64_t> send_all_ready_quittances_with_ca(AppState& state,
-                                                       const std::optional<std::filesystem::path>& ca_file);
+                                                       const std::optional<std::filesystem::path>& ca_file,
+                                                       const SmtpDeadlines& deadlines = {});
 
 }  // namespace fw

@@ -14,22 +14,26 @@ Result<SmtpConfigView> get_smtp_config(AppState& state) {
                         stored.from_label, stored.email_subject, stored.email_body, !stored.password.empty()};
 }
 
-Result<void> save_smtp_config(AppState& state, SmtpConfig config) {
+Result<void> save_smtp_config(AppState& state, SmtpConfig config, std::optional<bool> clear_password) {
+  const bool clearing = clear_password.value_or(false);
+  if (clearing && !config.password.empty()) return fail(std::string(kSmtpPasswordClearAndTypeText));
   FW_TRY_ASSIGN(db, lock_connection(state));
-  // The password to encipher, if any. The page never receives the password:
-  // an empty one keeps what is stored, enciphering a password that an older
-  // version kept in clear.
-  std::optional<std::string> clear_password;
+  // The password to store, if any. The page never receives the password: an
+  // empty one keeps what is stored (enciphering a password that an older
+  // version kept in clear), unless the page asks for it to be cleared.
+  std::optional<std::string> clear_text;
   if (!config.password.empty()) {
-    clear_password = std::move(config.password);
-  } else {
+    clear_text = std::move(config.password);
+  } else if (!clearing) {
     FW_TRY_ASSIGN(current, get_config_value(*db, "smtp_password"));
-    if (current && !current->empty() && !is_encrypted_smtp_password(*current)) clear_password = std::move(*current);
+    if (current && !current->empty() && !is_encrypted_smtp_password(*current)) clear_text = std::move(*current);
   }
   std::optional<std::string> stored_password;
-  if (clear_password) {
+  if (clear_text) {
     FW_TRY_ASSIGN(key, load_or_create_smtp_key(state.data_dir));
-    stored_password = encrypt_smtp_password(*clear_password, key);
+    stored_password = encrypt_smtp_password(*clear_text, key);
+  } else if (clearing) {
+    stored_password = "";
   }
 
   FW_TRY_ASSIGN(tx, db->begin_immediate());

@@ -2,7 +2,9 @@
 // The SMTP settings through which receipts and reminders are sent.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "services/app_state.hpp"
 #include "util/record.hpp"
@@ -29,6 +31,11 @@ struct SmtpConfigView : SmtpConfig {
 FW_RECORD(SmtpConfigView, server, port, user, password, from_label, email_subject, email_body, password_set)
 
 Result<SmtpConfigView> get_smtp_config(AppState& state);
-Result<void> save_smtp_config(AppState& state, SmtpConfig config);
+inline constexpr std::string_view kSmtpPasswordClearAndTypeText =
+    "Mot de passe SMTP : saisissez un nouveau mot de passe ou effacez l'ancien, pas les deux.";
+
+// Stores the settings. An empty password keeps the stored one, unless
+// `clear_password` asks for it to be cleared (then no password may be typed).
+Result<void> save_smtp_config(AppState& state, SmtpConfig config, std::optional<bool> clear_password);
 
 }  // namespace fw

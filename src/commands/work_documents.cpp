@@ -20,7 +20,7 @@ Result<std::vector<WorkDocument>> list_work_documents(AppState& state, std::int6
 
 Result<void> delete_work_document(AppState& state, std::int64_t id) {
   FW_TRY_ASSIGN(db, lock_connection(state));
-  return remove_work_document(*db, id);
+  return remove_work_document(*db, state.default_documents_dir, id);
 }
 
 Result<std::int64_t> add_contractor_document(AppState& state, std::int64_t contractor_id, std::string document_type,
@@ -40,7 +40,7 @@ Result<std::vector<ContractorDocument>> list_contractor_documents(AppState& stat
 
 Result<void> delete_contractor_document(AppState& state, std::int64_t id) {
   FW_TRY_ASSIGN(db, lock_connection(state));
-  return remove_contractor_document(*db, id);
+  return remove_contractor_document(*db, state.default_documents_dir, id);
 }
 
 }  // namespace fw

@@ -797,6 +797,12 @@ constexpr auto kAddedStatements = std::to_array<std::string_view>({
     "SELECT owner_id, IFNULL(entity_type, '') AS entity_type, 1 AS n FROM audit_log WHERE owner_id IS NOT NULL "
     "UNION ALL SELECT owner_id, entity_type, 0 FROM audit_log_count) GROUP BY 1, 2",
     "DELETE FROM audit_log_count WHERE n <= 0",
+    // An IRL value of the demo data set that the user enters again (the same
+    // quarter, another value or source) is the user's from then on: the
+    // removal of the data set leaves it.
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_irl_index_change AFTER UPDATE OF value, source ON irl_index "
+    "WHEN OLD.value IS NOT NEW.value OR OLD.source IS NOT NEW.source BEGIN "
+    "DELETE FROM demo_seed_row WHERE table_name = 'irl_index' AND row_id = OLD.id; END",
 });
 
 }  // namespace

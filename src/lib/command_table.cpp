@@ -21,6 +21,13 @@ const CommandRow* CommandTable::find(std::string_view name) const {
   return it == rows_.end() ? nullptr : &it->second;
 }
 
+void CommandTable::run_apart(std::string_view name) {
+  auto it = rows_.find(name);
+  // A name not registered is a fault of the program's own table.
+  if (it == rows_.end()) std::terminate();
+  it->second.runs_apart = true;
+}
+
 std::vector<std::string> CommandTable::names() const {
   std::vector<std::string> out;
   out.reserve(rows_.size());

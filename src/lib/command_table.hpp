@@ -29,6 +29,9 @@ struct CommandRow {
   std::string name;
   bool takes_state = true;
   CommandWrapper wrapper;
+  // Talks to a remote server: the command worker runs it beside the others,
+  // so that a slow server holds up no other command.
+  bool runs_apart = false;
 };
 
 std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view message);
@@ -136,6 +139,9 @@ class CommandTable {
                    }};
     add_row(std::move(row));
   }
+
+  // Marks a registered command as one that talks to a remote server (see CommandRow).
+  void run_apart(std::string_view name);
 
   const CommandRow* find(std::string_view name) const;
   std::vector<std::string> names() const;

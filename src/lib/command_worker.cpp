@@ -6,8 +6,12 @@
 
 namespace fw {
 
-CommandWorker::CommandWorker(AppState* state, Runner run)
-    : state_(state), run_(std::move(run)), thread_([this] { loop(); }) {}
+CommandWorker::CommandWorker(AppState* state, Runner run, Apart apart)
+    : state_(state),
+      run_(std::move(run)),
+      apart_(apart ? std::move(apart) : Apart(command_runs_apart)),
+      thread_([this] { loop(); }),
+      apart_thread_([this] { apart_loop(); }) {}
 
 CommandWorker::~CommandWorker() {
   {
@@ -16,6 +20,13 @@ CommandWorker::~CommandWorker() {
   }
   ready_.notify_all();
   thread_.join();
+  // The first thread hands nothing over any more.
+  {
+    std::lock_guard lock(mutex_);
+    apart_stopping_ = true;
+  }
+  apart_ready_.notify_all();
+  apart_thread_.join();
 }
 
 void CommandWorker::submit(std::string name, std::string args, Done done) {
@@ -50,6 +61,11 @@ void CommandWorker::loop() {
       if (jobs_.empty()) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
+      if (!job.task && apart_(job.name)) {
+        apart_jobs_.push_back(std::move(job));
+        apart_ready_.notify_one();
+        continue;
+      }
     }
     if (job.task) {
       try {
@@ -58,16 +74,34 @@ void CommandWorker::loop() {
       }
       continue;
     }
-    CommandResult answer;
-    // The dispatcher catches what its handlers throw; a runner of the shell's
-    // own (its plugin commands) is held to the same rule here.
-    try {
-      answer = run_ ? run_(job.name, job.args) : invoke_command(state_, job.name, job.args);
-    } catch (...) {
-      answer = exception_answer(job.name);
-    }
-    job.done(std::move(answer));
+    run_call(job);
   }
+}
+
+void CommandWorker::apart_loop() {
+  while (true) {
+    Job job;
+    {
+      std::unique_lock lock(mutex_);
+      apart_ready_.wait(lock, [this] { return apart_stopping_ || !apart_jobs_.empty(); });
+      if (apart_jobs_.empty()) return;
+      job = std::move(apart_jobs_.front());
+      apart_jobs_.pop_front();
+    }
+    run_call(job);
+  }
+}
+
+void CommandWorker::run_call(Job& job) {
+  CommandResult answer;
+  // The dispatcher catches what its handlers throw; a runner of the shell's
+  // own (its plugin commands) is held to the same rule here.
+  try {
+    answer = run_ ? run_(job.name, job.args) : invoke_command(state_, job.name, job.args);
+  } catch (...) {
+    answer = exception_answer(job.name);
+  }
+  job.done(std::move(answer));
 }
 
 }  // namespace fw

@@ -24,6 +24,11 @@ std::optional<CommandResult> dispatch_command(AppState* state, std::string_view 
   }
 }
 
+bool command_runs_apart(std::string_view name) {
+  const CommandRow* row = command_table().find(name);
+  return row && row->runs_apart;
+}
+
 CommandResult exception_answer(std::string_view name) {
   try {
     throw;
@@ -37,6 +42,8 @@ CommandResult exception_answer(std::string_view name) {
 
 Result<Json> parse_call_arguments(std::string_view args_text) {
   if (args_text.empty()) return Json::object();
+  // The JSON reader would name the bad byte in English.
+  if (!is_valid_utf8(args_text)) return fail(std::string(kArgumentsNotUtf8Text));
   auto parsed = parse_json_arguments(args_text);
   if (!parsed) return fail("JSON error: " + parsed.error());
   return parsed;
@@ -44,6 +51,8 @@ Result<Json> parse_call_arguments(std::string_view args_text) {
 
 CommandResult invoke_command(AppState* state, std::string_view name, std::string_view args_text,
                              const ShellCommands& shell) {
+  // A name that is not UTF-8 names no command, and could not be quoted back.
+  if (!is_valid_utf8(name)) return fail(std::string(kArgumentsNotUtf8Text));
   FW_TRY_ASSIGN(args, parse_call_arguments(args_text));
   if (auto result = dispatch_command(state, name, args, shell)) return std::move(*result);
   return fail("Command " + std::string(name) + " not found");

@@ -24,14 +24,20 @@ using ShellCommands = std::function<CommandResult(std::string_view name, const J
 std::optional<CommandResult> dispatch_command(AppState* state, std::string_view name, const Json& args,
                                               const ShellCommands& shell = {});
 
+inline constexpr std::string_view kArgumentsNotUtf8Text = "Requête invalide : le texte n'est pas en UTF-8.";
+
 // The arguments object of a call from its JSON text; no text is no arguments.
-// The error reads "JSON error: …".
+// Text that is not UTF-8 is refused with kArgumentsNotUtf8Text; other errors
+// read "JSON error: …".
 Result<Json> parse_call_arguments(std::string_view args_text);
 
 // What a transport calls: the arguments as JSON text, an unknown name answered
 // "Command {} not found". Never throws.
 CommandResult invoke_command(AppState* state, std::string_view name, std::string_view args_text,
                              const ShellCommands& shell = {});
+
+// Whether the command table marks `name` as one that talks to a remote server.
+bool command_runs_apart(std::string_view name);
 
 // Inside a catch block: the answer for the exception that left command `name`,
 // its text made UTF-8.

@@ -182,8 +182,8 @@ Result<std::vector<Rule>> active_rules(Database& db) {
   std::vector<Rule> rules;
   for (auto& row : rows) {
     std::string folded = fold_accents(row.keyword);
-    // A blank keyword would take every line.
-    if (is_blank(folded)) continue;
+    // A blank keyword would take every line, an invisible one none.
+    if (!has_visible_text(folded)) continue;
     rules.push_back(Rule{.row = std::move(row), .folded_keyword = std::move(folded)});
   }
   return rules;

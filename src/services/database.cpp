@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "db/schema.hpp"
 #include "services/lot_status.hpp"
 #include "services/owner_scope_service.hpp"
+#include "util/json.hpp"
 
 namespace fw::db {
 
@@ -110,6 +112,45 @@ std::int64_t schema_version() {
   return static_cast<std::int64_t>((both & 0x7fffffffULL) | 1U);
 }
 
+// The names of the triggers the schema and the repairs make, as a JSON array.
+const std::string& program_trigger_names() {
+  static const std::string names = [] {
+    Json list = Json::array();
+    auto take = [&list](std::string_view statement) {
+      constexpr std::string_view kCreate = "CREATE TRIGGER IF NOT EXISTS ";
+      const auto at = statement.find(kCreate);
+      if (at == std::string_view::npos) return;
+      const auto name = statement.substr(at + kCreate.size());
+      list.push_back(std::string(name.substr(0, name.find_first_of(" \n"))));
+    };
+    for (std::string_view guard : kLotStatusGuards) take(guard);
+    for (std::string_view statement : added_statements()) take(statement);
+    return dump_compact(list);
+  }();
+  return names;
+}
+
+// What a file of the program's schema version may still have lost since it
+// was brought up to date (a hand edit, another tool, a restored copy), and
+// that the repairs would heal: a receipt state row, row 2's code and label, a
+// trigger, a lot status outside the three codes. One statement, well under a
+// millisecond.
+constexpr std::string_view kStartupCheck = R"sql(
+  SELECT (SELECT COUNT(*) FROM etat_quittance_ref WHERE id IN (1, 3, 4)) = 3
+     AND EXISTS (SELECT 1 FROM etat_quittance_ref r
+                  WHERE r.id = 2 AND r.label = 'Validée pour envoi'
+                    AND (r.code = 'VALIDEE'
+                         OR EXISTS (SELECT 1 FROM etat_quittance_ref o WHERE o.code = 'VALIDEE' AND o.id <> 2)))
+     AND (SELECT COUNT(*) FROM sqlite_master
+           WHERE type = 'trigger' AND name IN (SELECT value FROM json_each(?1))) = json_array_length(?1)
+     AND NOT EXISTS (SELECT 1 FROM lot WHERE statut IS NULL OR statut NOT IN ('vacant', 'loue', 'travaux')))sql";
+
+// Whether the file passes the check; a check that cannot run does not pass.
+bool passes_startup_check(Database& db) {
+  auto sound = db.query_one<bool>(kStartupCheck, program_trigger_names());
+  return sound && *sound;
+}
+
 }  // namespace
 
 Result<Database> open_database(const std::filesystem::path& path) {
@@ -119,9 +160,10 @@ Result<Database> open_database(const std::filesystem::path& path) {
   // delete triggers: the audit log's counts and the demo registry see it.
   FW_TRY(db.exec_script("PRAGMA foreign_keys = ON; PRAGMA recursive_triggers = ON; PRAGMA journal_mode = WAL;"));
   // The schema script, the migrations, the added statements and the repairs
-  // run when the file was last brought up to another schema (or never).
+  // run when the file was last brought up to another schema (or never), or
+  // when the start-up check finds something off.
   FW_TRY_ASSIGN(stored_version, db.query_one<std::int64_t>("PRAGMA user_version"));
-  if (stored_version == schema_version()) return db;
+  if (stored_version == schema_version() && passes_startup_check(db)) return db;
   FW_TRY(db.exec_script(schema_script()));
   for (std::string_view statement : migration_statements()) {
     (void)db.exec(statement);

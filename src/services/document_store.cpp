@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <linux/magic.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <system_error>
 
@@ -123,20 +126,43 @@ Result<fs::path> copy_to_temporary(DocumentSource& source, const fs::path& folde
   return temp;
 }
 
-// The real path of `file_path` when it is a regular file directly inside a
-// folder named `folder.record` within one named `folder.kind`.
-std::optional<fs::path> file_in_record_folder(std::string_view file_path, const RecordFolder& folder) {
+// The real path of `file_path` when it is a regular file directly inside the
+// record's own folder under `documents_dir`: symbolic links and ".." resolved
+// on both sides, and the whole folder paths compared, so that a path that
+// only names folders alike elsewhere ("/elsewhere/work_documents/work_4/x")
+// never passes.
+std::optional<fs::path> file_in_record_folder(std::string_view file_path, const fs::path& documents_dir,
+                                              const RecordFolder& folder) {
   if (file_path.empty() || file_path.find('\0') != std::string_view::npos) return std::nullopt;
   const fs::path recorded{std::string(file_path)};
   if (!recorded.is_absolute()) return std::nullopt;
   std::error_code ec;
   const fs::path real = fs::canonical(recorded, ec);
   if (ec) return std::nullopt;
+  // The record's folder as it is under the real documents folder: neither it
+  // nor its kind folder may be a link to somewhere else.
+  const fs::path own_folder = fs::canonical(documents_dir, ec) / folder.kind / folder.record;
+  if (ec || fs::canonical(documents_dir / folder.kind / folder.record, ec) != own_folder || ec) return std::nullopt;
   struct stat info {};
   if (::lstat(real.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  const fs::path parent = real.parent_path();
-  if (parent.filename() != folder.record || parent.parent_path().filename() != folder.kind) return std::nullopt;
+  if (real.parent_path() != own_folder) return std::nullopt;
   return real;
+}
+
+// Whether an opened file lies in the kernel's own file systems, whose
+// "regular" files are views of the running system (a process's environment
+// in /proc, a device's settings in /sys), never a user's document.
+bool is_system_view(int fd) {
+  struct statfs where {};
+  if (::fstatfs(fd, &where) == 0 && (where.f_type == PROC_SUPER_MAGIC || where.f_type == SYSFS_MAGIC)) return true;
+  std::array<char, 4096> target{};
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(link.c_str(), target.data(), target.size() - 1);
+  if (n <= 0) return false;
+  const fs::path real(std::string(target.data(), static_cast<std::size_t>(n)));
+  auto first = real.begin();
+  if (first == real.end() || ++first == real.end()) return false;
+  return *first == "proc" || *first == "sys" || *first == "dev";
 }
 
 }  // namespace
@@ -169,7 +195,7 @@ Result<DocumentSource> DocumentSource::open(std::string_view source_path) {
   DocumentSource source(fd, "");
   struct stat info {};
   if (::fstat(fd, &info) != 0) return fail(errno_text(errno));
-  if (!S_ISREG(info.st_mode)) return fail(std::string(kSourceNotRegularText));
+  if (!S_ISREG(info.st_mode) || is_system_view(fd)) return fail(std::string(kSourceNotRegularText));
   if (static_cast<std::uint64_t>(info.st_size) > kMaxDocumentBytes) return fail(std::string(kSourceTooLargeText));
   const std::string name = fs::path(path).filename().string();
   if (name != "." && name != "..") source.file_name_ = name;
@@ -260,8 +286,9 @@ void discard_stored_document(const StoredDocument& stored) {
   }
 }
 
-Status remove_document_file(Database& db, const std::string& file_path, const RecordFolder& folder) {
-  const auto real = file_in_record_folder(file_path, folder);
+Status remove_document_file(Database& db, const fs::path& documents_dir, const std::string& file_path,
+                            const RecordFolder& folder) {
+  const auto real = file_in_record_folder(file_path, documents_dir, folder);
   if (!real) return {};
   FW_TRY_ASSIGN(holders, db.query_one<std::int64_t>(R"sql(
     SELECT (SELECT COUNT(*) FROM work_documents WHERE file_path = ?1)
@@ -273,7 +300,8 @@ Status remove_document_file(Database& db, const std::string& file_path, const Re
   return {};
 }
 
-Result<std::optional<fs::path>> recorded_document_file(Database& db, std::string_view path) {
+Result<std::optional<fs::path>> recorded_document_file(Database& db, const fs::path& documents_dir,
+                                                       std::string_view path) {
   FW_TRY_ASSIGN(folders, db.query_all<RecordedFolder>(R"sql(
     SELECT 'work_documents', 'work_' || work_id FROM work_documents WHERE file_path = ?1
     UNION ALL
@@ -283,7 +311,9 @@ Result<std::optional<fs::path>> recorded_document_file(Database& db, std::string
      WHERE file_path = ?1 AND deleted_at IS NULL)sql",
                                                       path));
   for (const auto& row : folders) {
-    if (auto real = file_in_record_folder(path, {row.kind, row.record})) return std::optional<fs::path>(*real);
+    if (auto real = file_in_record_folder(path, documents_dir, {row.kind, row.record})) {
+      return std::optional<fs::path>(*real);
+    }
   }
   return std::optional<fs::path>{};
 }

@@ -33,8 +33,8 @@ RecordFolder contractor_record_folder(std::int64_t contractor_id);
 RecordFolder contract_record_folder(std::string_view entity_type, std::int64_t entity_id);
 
 // The user's file, opened once and checked on that open file: a regular file
-// of at most kMaxDocumentBytes. Opening never blocks, so a FIFO is refused
-// instead of hanging.
+// of at most kMaxDocumentBytes, outside /proc, /sys and /dev. Opening never
+// blocks, so a FIFO is refused instead of hanging.
 class DocumentSource {
  public:
   static Result<DocumentSource> open(std::string_view source_path);
@@ -83,16 +83,19 @@ Result<StoredDocument> store_document(DocumentSource& source, const std::filesys
 void discard_stored_document(const StoredDocument& stored);
 
 // Removes the stored file of a row just deleted inside the caller's
-// transaction. Only a regular file whose real path lies directly in a folder
-// named like the row's record folder, inside one named like its kind folder
-// (under the documents folder in effect or an earlier one), and that no
-// remaining row of the three document tables records, is removed; any other
-// path stays on disk. A file already gone is no error.
-Status remove_document_file(Database& db, const std::string& file_path, const RecordFolder& folder);
+// transaction. Only a regular file whose real path lies directly in the row's
+// own record folder under `documents_dir` (the documents folder in effect;
+// links resolved, whole paths compared), and that no remaining row of the
+// three document tables records, is removed; any other path stays on disk. A
+// file already gone is no error.
+Status remove_document_file(Database& db, const std::filesystem::path& documents_dir, const std::string& file_path,
+                            const RecordFolder& folder);
 
-// The real path of a stored document that the opener may open although it
-// lies outside the documents folder in effect: a path recorded by a document
-// row that passes that row's record-folder test.
-Result<std::optional<std::filesystem::path>> recorded_document_file(Database& db, std::string_view path);
+// The real path of a stored document that the opener may open: a path that a
+// document row records and that passes that row's record-folder test under
+// `documents_dir`.
+Result<std::optional<std::filesystem::path>> recorded_document_file(Database& db,
+                                                                    const std::filesystem::path& documents_dir,
+                                                                    std::string_view path);
 
 }  // namespace fw

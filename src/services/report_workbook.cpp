@@ -1,11 +1,90 @@
 #include "services/report_workbook.hpp"
 
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <optional>
+#include <string_view>
+
 #include "services/report_files.hpp"
 
 namespace fw {
 
+namespace {
+
+// The system's reason for a failed file operation, in the user's words, for
+// the failures a landlord can do something about.
+std::optional<std::string_view> file_failure_reason(int system_error) {
+  switch (system_error) {
+    case ENOSPC:
+      return "plus de place sur le disque";
+    case EDQUOT:
+      return "quota du disque atteint";
+    case EFBIG:
+      return "fichier trop volumineux";
+    case EACCES:
+    case EPERM:
+      return "accès refusé au dossier";
+    case EROFS:
+      return "disque en lecture seule";
+    case EIO:
+      return "erreur de lecture ou d'écriture du disque";
+    case ENOENT:
+      return "dossier introuvable";
+    default:
+      return std::nullopt;
+  }
+}
+
+// The writer's failures, whose own texts are English.
+std::string_view xlsx_failure_reason(lxw_error error) {
+  switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+      return "mémoire insuffisante";
+    case LXW_ERROR_CREATING_XLSX_FILE:
+      return "le fichier ne peut pas être créé";
+    case LXW_ERROR_CREATING_TMPFILE:
+      return "un fichier de travail ne peut pas être créé";
+    case LXW_ERROR_READING_TMPFILE:
+      return "un fichier de travail ne peut pas être relu";
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+      return "la compression du classeur a échoué";
+    case LXW_ERROR_SHEETNAME_LENGTH_EXCEEDED:
+    case LXW_ERROR_INVALID_SHEETNAME_CHARACTER:
+    case LXW_ERROR_SHEETNAME_START_END_APOSTROPHE:
+    case LXW_ERROR_SHEETNAME_ALREADY_USED:
+      return "nom de feuille invalide";
+    case LXW_ERROR_32_STRING_LENGTH_EXCEEDED:
+    case LXW_ERROR_128_STRING_LENGTH_EXCEEDED:
+    case LXW_ERROR_255_STRING_LENGTH_EXCEEDED:
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+      return "texte trop long pour une cellule";
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+      return "cellule hors des limites de la feuille";
+    default:
+      return "erreur du générateur de classeur";
+  }
+}
+
+bool is_file_failure(lxw_error error) {
+  return error == LXW_ERROR_CREATING_XLSX_FILE || error == LXW_ERROR_CREATING_TMPFILE ||
+         error == LXW_ERROR_READING_TMPFILE || (error >= LXW_ERROR_ZIP_FILE_OPERATION && error <= LXW_ERROR_ZIP_CLOSE);
+}
+
+}  // namespace
+
+std::string xlsx_failure_text(lxw_error error, int system_error) {
+  const auto file_reason = is_file_failure(error) ? file_failure_reason(system_error) : std::nullopt;
+  return fmt::format("Écriture du classeur impossible : {}.", file_reason.value_or(xlsx_failure_reason(error)));
+}
+
 Status check_xlsx(lxw_error error) {
-  if (error != LXW_NO_ERROR) return fail(lxw_strerror(error));
+  if (error != LXW_NO_ERROR) return fail(xlsx_failure_text(error, 0));
   return {};
 }
 
@@ -41,9 +120,12 @@ Result<std::filesystem::path> write_report_workbook(const std::filesystem::path&
   if (workbook == nullptr) return fail(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
   // Closing saves; after a failed step the saved file is dropped with `file`.
   const auto filled = fill(workbook);
+  // Saving writes the files: the system's reason of a failure is kept for the text.
+  errno = 0;
   const lxw_error saved = workbook_close(workbook);
+  const int system_error = errno;
   FW_TRY(filled);
-  FW_TRY(check_xlsx(saved));
+  if (saved != LXW_NO_ERROR) return fail(xlsx_failure_text(saved, system_error));
   return file.publish();
 }
 

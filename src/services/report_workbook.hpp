@@ -12,7 +12,12 @@
 
 namespace fw {
 
-// The writer's error text for a failed call.
+// "Écriture du classeur impossible : {raison}." for a failure of the writer,
+// the reason taken from `system_error` (an errno value) when the failure was
+// one of the files and the system says why, else from the writer's code.
+std::string xlsx_failure_text(lxw_error error, int system_error);
+
+// That text for a failed call.
 Status check_xlsx(lxw_error error);
 
 // The cell formats of the report sheets.

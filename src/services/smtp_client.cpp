@@ -2,12 +2,17 @@
 
 #include <curl/curl.h>
 #include <fmt/format.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "util/secrets.hpp"
 #include "util/text.hpp"
@@ -134,6 +139,53 @@ std::string crlf_lines(std::string_view text) {
   return out;
 }
 
+// A text with CRLF line breaks as quoted-printable (RFC 2045): printable
+// ASCII as it is, blanks too except at a line's end, any other byte as =XX,
+// lines cut with a soft break before 76 characters. Decoded, it gives the
+// text back exactly, with no line break added at its end.
+std::string quoted_printable(std::string_view crlf_text) {
+  std::string out;
+  out.reserve(crlf_text.size() + crlf_text.size() / 8);
+  std::size_t start = 0;
+  while (true) {
+    const auto end = crlf_text.find("\r\n", start);
+    const std::string_view line = crlf_text.substr(start, end == std::string_view::npos ? end : end - start);
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(line[i]);
+      const bool blank = byte == ' ' || byte == '\t';
+      const bool plain = (byte >= 33 && byte <= 126 && byte != '=') || (blank && i + 1 < line.size());
+      const std::string piece = plain ? std::string(1, line[i]) : fmt::format("={:02X}", byte);
+      // Room is left for the "=" of a soft break.
+      if (width + piece.size() > 75) {
+        out += "=\r\n";
+        width = 0;
+      }
+      out += piece;
+      width += piece.size();
+    }
+    // The last line ends with a soft break: the end of data needs a line
+    // break, which the text does not have and must not gain.
+    if (end == std::string_view::npos) return out + "=\r\n";
+    out += "\r\n";
+    start = end + 2;
+  }
+}
+
+// The plain message handed to libcurl piece by piece.
+struct PlainUpload {
+  const std::string& text;
+  std::size_t sent;
+};
+
+std::size_t read_plain(char* buffer, std::size_t size, std::size_t count, void* data) {
+  auto* upload = static_cast<PlainUpload*>(data);
+  const std::size_t n = std::min(size * count, upload->text.size() - upload->sent);
+  std::copy_n(upload->text.data() + upload->sent, n, buffer);
+  upload->sent += n;
+  return n;
+}
+
 // A host name, an IPv4 address or an IPv6 address, ready for the URL.
 std::optional<std::string> url_host(std::string_view host) {
   if (host.empty()) return std::nullopt;
@@ -162,6 +214,63 @@ struct CurlDeleter {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
   void operator()(curl_mime* mime) const { curl_mime_free(mime); }
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// Cuts the connection when the whole message's deadline passes, from a
+// thread of its own: libcurl's time-outs do not bound everything (after a
+// time-out, or once the message is accepted, it still waits for the reply to
+// its QUIT up to its response time-out, and calls no callback meanwhile).
+// Once cut, every read and write of the connection fails at once.
+class ConnectionWatch {
+ public:
+  explicit ConnectionWatch(std::chrono::steady_clock::time_point deadline)
+      : thread_([this, deadline] { watch(deadline); }) {}
+  ~ConnectionWatch() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  ConnectionWatch(const ConnectionWatch&) = delete;
+  ConnectionWatch& operator=(const ConnectionWatch&) = delete;
+
+  bool cut() const {
+    std::lock_guard lock(mutex_);
+    return cut_;
+  }
+
+  // libcurl's socket callbacks: the watch knows the connection from its
+  // opening to its closing, so that it never touches a number reused since.
+  static int opened(void* data, curl_socket_t socket, curlsocktype) {
+    auto* self = static_cast<ConnectionWatch*>(data);
+    std::lock_guard lock(self->mutex_);
+    self->socket_ = socket;
+    if (self->cut_) ::shutdown(socket, SHUT_RDWR);
+    return CURL_SOCKOPT_OK;
+  }
+  static int closing(void* data, curl_socket_t socket) {
+    auto* self = static_cast<ConnectionWatch*>(data);
+    std::lock_guard lock(self->mutex_);
+    if (self->socket_ == socket) self->socket_ = CURL_SOCKET_BAD;
+    return ::close(socket);
+  }
+
+ private:
+  void watch(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    if (wake_.wait_until(lock, deadline, [this] { return done_; })) return;
+    cut_ = true;
+    if (socket_ != CURL_SOCKET_BAD) ::shutdown(socket_, SHUT_RDWR);
+  }
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  curl_socket_t socket_ = CURL_SOCKET_BAD;
+  bool cut_ = false;
+  bool done_ = false;
+  std::thread thread_;
 };
 
 std::unexpected<SmtpFailure> setup_failure(std::string message) {
@@ -293,6 +402,8 @@ std::expected<void, SmtpFailure> send_mail(const SmtpAccount& account, const Mai
   if (!host) return setup_failure(fmt::format("Serveur SMTP invalide : {}", account.host));
 
   init_curl_once();
+  // Made before the handle and gone after it: the handle's clean-up may still use the connection.
+  auto watch = std::make_unique<ConnectionWatch>(std::chrono::steady_clock::now() + account.deadlines.whole);
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
   if (!curl) return setup_failure("Impossible d'initialiser le client SMTP");
   CURL* handle = curl.get();
@@ -304,45 +415,60 @@ std::expected<void, SmtpFailure> send_mail(const SmtpAccount& account, const Mai
   const auto id = message_id(message.from.address);
   if (!id) return setup_failure("Impossible de préparer le message : " + id.error());
   std::unique_ptr<curl_slist, CurlDeleter> recipients;
-  std::unique_ptr<curl_slist, CurlDeleter> headers;
   const std::string mail_from = "<" + message.from.address + ">";
-  if (!append(recipients, "<" + message.to.address + ">") ||
-      !append(headers, "Date: " + rfc5322_date(std::time(nullptr))) ||
-      !append(headers, "From: " + format_mailbox(message.from)) ||
-      !append(headers, "To: " + format_mailbox(message.to)) ||
-      !append(headers, "Subject: " + encode_header_text(message.subject)) ||
-      !append(headers, "Message-ID: " + *id)) {
+  if (!append(recipients, "<" + message.to.address + ">")) {
     return setup_failure("Mémoire insuffisante pour préparer le message");
   }
-
-  std::unique_ptr<curl_mime, CurlDeleter> mime(curl_mime_init(handle));
-  if (!mime) return setup_failure("Impossible de préparer le message");
-  std::vector<std::unique_ptr<curl_slist, CurlDeleter>> part_headers;
+  const std::array<std::string, 5> header_lines = {
+      "Date: " + rfc5322_date(std::time(nullptr)), "From: " + format_mailbox(message.from),
+      "To: " + format_mailbox(message.to), "Subject: " + encode_header_text(message.subject), "Message-ID: " + *id};
   const std::string text = crlf_lines(message.body);
-  {
-    curl_mimepart* part = curl_mime_addpart(mime.get());
-    if (!part || curl_mime_data(part, text.data(), text.size()) != CURLE_OK ||
-        curl_mime_type(part, "text/plain; charset=utf-8") != CURLE_OK ||
-        curl_mime_encoder(part, "quoted-printable") != CURLE_OK) {
+
+  // A message without attachment is one plain text part, written here whole;
+  // one with attachments is built by libcurl, the text as its first part.
+  std::unique_ptr<curl_slist, CurlDeleter> headers;
+  std::unique_ptr<curl_mime, CurlDeleter> mime;
+  std::vector<std::unique_ptr<curl_slist, CurlDeleter>> part_headers;
+  std::string plain;
+  PlainUpload upload{plain, 0};
+  if (message.attachments.empty()) {
+    for (const auto& line : header_lines) plain += line + "\r\n";
+    plain +=
+        "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n"
+        "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
+    plain += quoted_printable(text);
+  } else {
+    for (const auto& line : header_lines) {
+      if (!append(headers, line)) return setup_failure("Mémoire insuffisante pour préparer le message");
+    }
+    mime.reset(curl_mime_init(handle));
+    if (!mime) return setup_failure("Impossible de préparer le message");
+    curl_mimepart* text_part = curl_mime_addpart(mime.get());
+    if (!text_part || curl_mime_data(text_part, text.data(), text.size()) != CURLE_OK ||
+        curl_mime_type(text_part, "text/plain; charset=utf-8") != CURLE_OK ||
+        curl_mime_encoder(text_part, "quoted-printable") != CURLE_OK) {
       return setup_failure("Impossible de préparer le texte du message");
     }
-  }
-  for (const auto& attachment : message.attachments) {
-    curl_mimepart* part = curl_mime_addpart(mime.get());
-    std::unique_ptr<curl_slist, CurlDeleter> disposition;
-    const std::string value = is_plain_ascii(attachment.file_name)
-                                  ? "filename=" + quoted_string(attachment.file_name)
-                                  : "filename*=" + extended_parameter(attachment.file_name);
-    if (!part || !append(disposition, "Content-Disposition: attachment; " + value) ||
-        curl_mime_data(part, attachment.data.data(), attachment.data.size()) != CURLE_OK ||
-        curl_mime_type(part, attachment.content_type.c_str()) != CURLE_OK ||
-        curl_mime_encoder(part, "base64") != CURLE_OK || curl_mime_headers(part, disposition.get(), 0) != CURLE_OK) {
-      return setup_failure("Impossible de joindre le fichier au message");
+    for (const auto& attachment : message.attachments) {
+      curl_mimepart* part = curl_mime_addpart(mime.get());
+      std::unique_ptr<curl_slist, CurlDeleter> disposition;
+      const std::string value = is_plain_ascii(attachment.file_name)
+                                    ? "filename=" + quoted_string(attachment.file_name)
+                                    : "filename*=" + extended_parameter(attachment.file_name);
+      if (!part || !append(disposition, "Content-Disposition: attachment; " + value) ||
+          curl_mime_data(part, attachment.data.data(), attachment.data.size()) != CURLE_OK ||
+          curl_mime_type(part, attachment.content_type.c_str()) != CURLE_OK ||
+          curl_mime_encoder(part, "base64") != CURLE_OK || curl_mime_headers(part, disposition.get(), 0) != CURLE_OK) {
+        return setup_failure("Impossible de joindre le fichier au message");
+      }
+      part_headers.push_back(std::move(disposition));
     }
-    part_headers.push_back(std::move(disposition));
   }
 
   std::array<char, CURL_ERROR_SIZE> detail{};
+  const auto connect_ms = static_cast<long>(account.deadlines.connect.count());
+  const auto whole_ms = static_cast<long>(account.deadlines.whole.count());
+  const long whole_seconds = std::max(1L, (whole_ms + 999) / 1000);
   const bool configured =
       curl_easy_setopt(handle, CURLOPT_URL, url.c_str()) == CURLE_OK &&
       curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "smtp,smtps") == CURLE_OK &&
@@ -355,16 +481,37 @@ std::expected<void, SmtpFailure> send_mail(const SmtpAccount& account, const Mai
       curl_easy_setopt(handle, CURLOPT_PASSWORD, account.password.c_str()) == CURLE_OK &&
       curl_easy_setopt(handle, CURLOPT_MAIL_FROM, mail_from.c_str()) == CURLE_OK &&
       curl_easy_setopt(handle, CURLOPT_MAIL_RCPT, recipients.get()) == CURLE_OK &&
-      curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
-      curl_easy_setopt(handle, CURLOPT_MIMEPOST, mime.get()) == CURLE_OK &&
-      curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kSmtpConnectTimeoutSeconds) == CURLE_OK &&
-      curl_easy_setopt(handle, CURLOPT_TIMEOUT, kSmtpTotalTimeoutSeconds) == CURLE_OK &&
+      (mime ? curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
+                  curl_easy_setopt(handle, CURLOPT_MIMEPOST, mime.get()) == CURLE_OK
+            : curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L) == CURLE_OK &&
+                  curl_easy_setopt(handle, CURLOPT_READFUNCTION, &read_plain) == CURLE_OK &&
+                  curl_easy_setopt(handle, CURLOPT_READDATA, &upload) == CURLE_OK &&
+                  curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(plain.size())) ==
+                      CURLE_OK) &&
+      curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, connect_ms) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, whole_ms) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT, whole_seconds) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_SOCKOPTFUNCTION, &ConnectionWatch::opened) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_SOCKOPTDATA, watch.get()) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_CLOSESOCKETFUNCTION, &ConnectionWatch::closing) == CURLE_OK &&
+      curl_easy_setopt(handle, CURLOPT_CLOSESOCKETDATA, watch.get()) == CURLE_OK &&
       curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
       curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, detail.data()) == CURLE_OK;
   if (!configured) return setup_failure("Impossible de configurer le client SMTP");
 
+  const auto started = std::chrono::steady_clock::now();
   const CURLcode code = curl_easy_perform(handle);
   if (code != CURLE_OK) {
+    // A deadline of ours: said in the user's words, without libcurl's detail.
+    if (watch->cut() || code == CURLE_OPERATION_TIMEDOUT) {
+      const bool whole = watch->cut() || std::chrono::steady_clock::now() - started >= account.deadlines.whole;
+      return std::unexpected(
+          SmtpFailure{SmtpFailure::Stage::Exchange,
+                      whole ? fmt::format("délai d'envoi dépassé ({} s)", whole_seconds)
+                            : fmt::format("délai de connexion dépassé ({} s)", std::max(1L, (connect_ms + 999) / 1000)),
+                      {}});
+    }
     std::string cause(detail.data());
     std::string text_message = curl_easy_strerror(code);
     if (cause == text_message) cause.clear();

@@ -4,6 +4,7 @@
 // certificate and host name checked against the system's authorities.
 // Mailbox parsing and header encoding live here too.
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -28,6 +29,14 @@ Result<Mailbox> parse_address(std::string_view text);
 // in angle brackets.
 Result<Mailbox> parse_mailbox(std::string_view text);
 
+// How long one message may take, whatever the server does: reaching the
+// server up to its greeting, and the whole exchange from the first byte to
+// the end of the connection.
+struct SmtpDeadlines {
+  std::chrono::milliseconds connect{15'000};
+  std::chrono::milliseconds whole{60'000};
+};
+
 struct SmtpAccount {
   std::string host;
   std::uint16_t port = 465;
@@ -35,6 +44,7 @@ struct SmtpAccount {
   std::string password;
   // Authorities to trust instead of the system's; only tests set it.
   std::optional<std::filesystem::path> ca_file;
+  SmtpDeadlines deadlines;
 };
 
 struct MailAttachment {
@@ -59,9 +69,6 @@ struct SmtpFailure {
   std::string message;
   std::string cause;  // the transport's detail, when it has one
 };
-
-inline constexpr long kSmtpConnectTimeoutSeconds = 30;
-inline constexpr long kSmtpTotalTimeoutSeconds = 120;
 
 // Whether messages can be sent with this account at all: a server name that
 // can serve as a host and a TLS name, credentials without line breaks.

@@ -18,9 +18,9 @@ namespace fs = std::filesystem;
 
 constexpr std::array<std::string_view, 4> kOpenableUrlPrefixes = {"mailto:", "tel:", "http://", "https://"};
 
-// The sub-folders of the documents folder whose files the page may open.
-constexpr std::array<std::string_view, 6> kOpenableFolders = {
-    "quittances", "signatures", "archives", "work_documents", "contractor_documents", "contract_documents"};
+// The sub-folders of the documents folder whose files the page may open; an
+// attached document opens only as its row records it (recorded_document_file).
+constexpr std::array<std::string_view, 3> kOpenableFolders = {"quittances", "signatures", "archives"};
 
 // Whether `path` lies below `folder` (at least one component deeper).
 bool strictly_under(const fs::path& path, const fs::path& folder) {
@@ -56,8 +56,8 @@ Result<std::optional<fs::path>> openable_path(AppState& state, std::string_view 
     FW_TRY_ASSIGN(root, real_path(documents / folder));
     if (strictly_under(*target, root)) return std::optional<fs::path>(*target);
   }
-  // A document stored before the documents folder moved stays where it was recorded.
-  return recorded_document_file(*db, raw);
+  // An attached document: its row's own folder under the documents folder in effect.
+  return recorded_document_file(*db, documents, raw);
 }
 
 CommandResult open_url(const Json& args, const Launcher& launch) {

@@ -15,6 +15,15 @@ bool is_unicode_space(char32_t c) {
   }
 }
 
+// Unicode's default-ignorable code points: characters that are never drawn.
+bool is_never_drawn(char32_t c) {
+  return c == 0xAD || c == 0x34F || c == 0x61C || (c >= 0x115F && c <= 0x1160) || (c >= 0x17B4 && c <= 0x17B5) ||
+         (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0 ||
+         (c >= 0xFFF0 && c <= 0xFFF8) || (c >= 0x1BCA0 && c <= 0x1BCA3) || (c >= 0x1D173 && c <= 0x1D17A) ||
+         (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
 // Byte length of the character that ends just before `end`.
 std::size_t last_length(std::string_view s, std::size_t end) {
   std::size_t start = end - 1;
@@ -93,6 +102,16 @@ std::string_view trim(std::string_view text) {
     end -= length;
   }
   return text.substr(begin, end - begin);
+}
+
+bool has_visible_text(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8Char c = decode_utf8(text, at);
+    // A byte that is not UTF-8 shows as a replacement mark.
+    if (!c.valid || (!is_unicode_space(c.code) && !is_never_drawn(c.code))) return true;
+    at += c.length;
+  }
+  return false;
 }
 
 }  // namespace fw

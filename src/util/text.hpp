@@ -32,4 +32,9 @@ inline std::string trimmed(std::string_view text) { return std::string(trim(text
 // Whether the text is empty after trimming.
 inline bool is_blank(std::string_view text) { return trim(text).empty(); }
 
+// Whether the text shows anything: a character that is neither white space
+// nor one that is never drawn (a zero-width space, a soft hyphen, a joiner,
+// a byte order mark, a variation selector...).
+bool has_visible_text(std::string_view text);
+
 }  // namespace fw

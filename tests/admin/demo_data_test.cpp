@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +36,11 @@ struct DepenseLine {
 };
 FW_RECORD(DepenseLine, id, locataire_id, mois, label)
 
+// The refusal naming what holds the data set.
+std::string blocked(const std::string& what) {
+  return std::string(kDemoRemovalBlockedText) + " " + what + ". Rien n'a été supprimé.";
+}
+
 class DemoDataTest : public AppFixture {
  protected:
   std::int64_t owner() {
@@ -45,7 +54,7 @@ class DemoDataTest : public AppFixture {
     return done.value_or("");
   }
   std::string clean(std::int64_t for_owner) {
-    auto done = clean_demo_data_of(db(), for_owner);
+    auto done = clean_demo_data_of(db(), for_owner, documents);
     return done ? *done : done.error();
   }
   // One tenant's rent rows, newest month first.
@@ -350,31 +359,50 @@ TEST_F(DemoDataTest, UserRowsOnDemoBuildingsOrLotsBlockTheRemoval) {
   const auto paix = scalar<std::int64_t>("SELECT id FROM immeuble WHERE nom = 'Demo Residence Paix'");
   const auto a13 = scalar<std::int64_t>("SELECT id FROM lot WHERE reference_code = 'A13'");
   struct Case {
-    std::string what, insert_sql, undo_sql;
+    std::string what, insert_sql, undo_sql, want;
   };
   const std::vector<Case> cases = {
       {"lot",
        "INSERT INTO lot (immeuble_id, reference_code, owner_id) VALUES (" + std::to_string(paix) + ", 'X1', " +
            std::to_string(me) + ")",
-       "DELETE FROM lot WHERE reference_code = 'X1'"},
+       "DELETE FROM lot WHERE reference_code = 'X1'", "(lot) dépendent de l'immeuble démo « Demo Residence Paix »"},
       {"locataire",
        "INSERT INTO locataire (nom, lot_id, owner_id) VALUES ('Martin', " + std::to_string(a13) + ", " +
            std::to_string(me) + ")",
-       "DELETE FROM locataire WHERE nom = 'Martin'"},
+       "DELETE FROM locataire WHERE nom = 'Martin'", "(locataire) dépendent du lot démo « A13 »"},
       {"travaux",
        "INSERT INTO travaux (immeuble_id, titre, owner_id) VALUES (" + std::to_string(paix) + ", 'Toiture', " +
            std::to_string(me) + ")",
-       "DELETE FROM travaux WHERE titre = 'Toiture'"},
+       "DELETE FROM travaux WHERE titre = 'Toiture'", "(travaux) dépendent de l'immeuble démo « Demo Residence Paix »"},
       {"charge_expense",
        "INSERT INTO charge_expense (building_id, supplier_name, invoice_date, amount) VALUES (" + std::to_string(paix) +
            ", 'EDF', '2026-01-10', 120)",
-       "DELETE FROM charge_expense WHERE supplier_name = 'EDF'"},
+       "DELETE FROM charge_expense WHERE supplier_name = 'EDF'",
+       "(facture de charges) dépendent de l'immeuble démo « Demo Residence Paix »"},
+      // Filed under the data set's category: it would lose its category.
+      {"charge_expense under the demo category",
+       "INSERT INTO charge_expense (category_id, supplier_name, invoice_date, amount) VALUES ((SELECT id FROM "
+       "charge_category WHERE code = 'DEMO_ENTRETIEN'), 'Veolia', '2026-01-12', 45)",
+       "DELETE FROM charge_expense WHERE supplier_name = 'Veolia'",
+       "(facture de charges) dépendent de la catégorie de charges démo « DEMO_ENTRETIEN »"},
+      // A lease of the user's own on a demo tenant, and a charge invoice made from a demo transaction.
+      {"rent revision",
+       "INSERT INTO rent_revision_event (bail_id, locataire_id, old_rent, new_rent, irl_old, irl_new, effective_date) "
+       "SELECT b.id, b.locataire_id, 1040, 1061.5, 145.2, 148.2, '2026-07-01' FROM bail b "
+       "JOIN locataire l ON l.id = b.locataire_id WHERE l.nom = 'Sarah Demo'",
+       "DELETE FROM rent_revision_event WHERE new_rent = 1061.5",
+       "(révision de loyer) dépendent du locataire démo « Sarah Demo »"},
+      {"invoice from a demo transaction",
+       "INSERT INTO charge_expense (supplier_name, invoice_date, amount, bank_txn_hash) VALUES ('Assureur', "
+       "'2026-01-15', 980, (SELECT txn_hash FROM bank_txn WHERE reference = 'DEMO-ASSURANCE'))",
+       "DELETE FROM charge_expense WHERE supplier_name = 'Assureur'",
+       "(facture de charges) dépendent de la transaction démo « ASSURANCE IMMEUBLE DEMO »"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     sql(c.insert_sql);
     const auto before = snapshot();
-    EXPECT_EQ(err("clean_demo_data"), kDemoRemovalBlockedText);
+    EXPECT_EQ(err("clean_demo_data"), blocked(c.want));
     EXPECT_EQ(snapshot(), before);
     sql(c.undo_sql);
   }
@@ -406,6 +434,13 @@ TEST_F(DemoDataTest, ADemoLineReplacedLeavesTheRegistrySoItsIdIsNeverTaken) {
      {{"form", {{"locataire_id", line->locataire_id}, {"mois", line->mois}, {"label", line->label}, {"montant", 60}}}});
   EXPECT_EQ(count("depense WHERE id = " + std::to_string(line->id)), 0);
   EXPECT_EQ(count("demo_seed_row WHERE table_name = 'depense' AND row_id = " + std::to_string(line->id)), 0);
+  // The line written again is the user's: it holds its tenant until the user deletes it.
+  const auto tenant = scalar<std::string>("SELECT nom FROM locataire WHERE id = " + std::to_string(line->locataire_id));
+  const auto before = snapshot();
+  EXPECT_EQ(err("clean_demo_data"), blocked("(dépense) dépendent du locataire démo « " + tenant + " »"));
+  EXPECT_EQ(snapshot(), before);
+  const auto again = scalar<std::int64_t>("SELECT id FROM depense WHERE montant = 60");
+  ok("delete_depense", {{"id", again}, {"locataireId", line->locataire_id}, {"mois", line->mois}});
 
   const auto mine = insert("INSERT INTO locataire (nom, loyer, owner_id) VALUES ('Durand', 500, ?1)", me);
   sql("INSERT INTO depense (id, locataire_id, mois, label, montant) VALUES (?1, ?2, '2025-01', 'Serrure', 30)",
@@ -413,6 +448,189 @@ TEST_F(DemoDataTest, ADemoLineReplacedLeavesTheRegistrySoItsIdIsNeverTaken) {
   EXPECT_EQ(ok("clean_demo_data").get<std::string>(), kDemoRemovedText);
   EXPECT_EQ(count("depense"), 1);
   EXPECT_EQ(scalar<std::int64_t>("SELECT locataire_id FROM depense WHERE id = " + std::to_string(line->id)), mine);
+}
+
+// Every file under the documents folder, for the refusals that must leave the disk as it was.
+std::vector<std::string> files_under(const std::filesystem::path& folder) {
+  std::vector<std::string> out;
+  if (!std::filesystem::exists(folder)) return out;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) out.push_back(entry.path().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The user's rows on the data set, each written as the pages write it: each
+// refusal names what holds it and changes nothing, files included. An IRL
+// value the user entered for a quarter of the data set stays after the
+// removal; the arrears cases and reminders derived from its tenants go with it.
+TEST_F(DemoDataTest, UserRowsOnTheDataSetHoldItAndNothingOfTheUsersGoes) {
+  owner();
+  const auto empty = snapshot();
+  seed_at("2026-06-15");
+  const auto camille = scalar<std::int64_t>("SELECT id FROM locataire WHERE nom = 'Camille Demo'");
+  const auto work = scalar<std::int64_t>("SELECT id FROM travaux WHERE titre = 'Remise aux normes electriques Demo'");
+  const auto contractor = scalar<std::int64_t>("SELECT id FROM artisan WHERE nom = 'Elec Demo Services'");
+  const auto a11 = scalar<std::int64_t>("SELECT id FROM lot WHERE reference_code = 'A11'");
+  const auto source = dir / "incoming" / "devis.pdf";
+  std::filesystem::create_directories(source.parent_path());
+  std::ofstream(source) << "%PDF devis";
+  const auto document_args = [&](const char* key, std::int64_t id) {
+    return Json{{key, id},
+                {"documentType", "devis"},
+                {"sourceFilePath", source.string()},
+                {"originalFilename", nullptr},
+                {"expirationDate", nullptr},
+                {"comment", nullptr}};
+  };
+
+  struct Case {
+    std::string what;
+    std::function<void()> add;
+    std::string want;
+    std::function<void()> undo;
+  };
+  const std::vector<Case> cases = {
+      {"a rent month",
+       [&] {
+         ok("upsert_loyer", {{"form",
+                              {{"locataire_id", camille},
+                               {"mois", "2025-01"},
+                               {"montant_locataire", 1260},
+                               {"montant_caf", 0},
+                               {"paiement_date", "2025-01-05"},
+                               {"paiement_moyen", "virement"},
+                               {"commentaire", nullptr}}}});
+       },
+       "(mois de loyer) dépendent du locataire démo « Camille Demo »",
+       [&] { sql("DELETE FROM loyer_mensuel WHERE locataire_id = ?1 AND mois = '2025-01'", camille); }},
+      {"an expense line",
+       [&] {
+         ok("upsert_depense", {{"form",
+                                {{"id", nullptr},
+                                 {"locataire_id", camille},
+                                 {"mois", "2026-06"},
+                                 {"label", "Serrurier"},
+                                 {"montant", 80}}}});
+       },
+       "(dépense) dépendent du locataire démo « Camille Demo »",
+       [&] {
+         ok("delete_depense", {{"id", scalar<std::int64_t>("SELECT id FROM depense WHERE label = 'Serrurier'")},
+                               {"locataireId", camille},
+                               {"mois", "2026-06"}});
+       }},
+      {"a work document", [&] { ok("add_work_document", document_args("workId", work)); },
+       "(document de travaux) dépendent des travaux démo « Remise aux normes electriques Demo »",
+       [&] {
+         ok("delete_work_document",
+            {{"id", scalar<std::int64_t>("SELECT MAX(id) FROM work_documents WHERE file_path NOT LIKE '/demo/%'")}});
+       }},
+      {"a contractor document", [&] { ok("add_contractor_document", document_args("contractorId", contractor)); },
+       "(document d'artisan) dépendent de l'artisan démo « Elec Demo Services »",
+       [&] {
+         ok("delete_contractor_document",
+            {{"id",
+              scalar<std::int64_t>("SELECT MAX(id) FROM contractor_documents WHERE file_path NOT LIKE '/demo/%'")}});
+       }},
+      {"a statement imported under the demo account",
+       [&] {
+         ok("import_bank_csv", {{"accountLabel", "Compte principal Demo"},
+                                {"csvContent", "date;libellé;référence;montant\n2026-06-02;VIR LOYER;R1;1260\n"}});
+       },
+       "(import de relevé) dépendent du compte bancaire démo « Compte principal Demo »",
+       [&] { sql("DELETE FROM bank_statement_import WHERE file_name NOT LIKE 'demo_%'"); }},
+      {"a contract document on a demo lot",
+       [&] {
+         ok("add_contract_document", {{"entityType", "lot"},
+                                      {"entityId", a11},
+                                      {"docType", "bail"},
+                                      {"title", "Bail commercial"},
+                                      {"sourceFilePath", source.string()},
+                                      {"expirationDate", nullptr},
+                                      {"comment", nullptr}});
+       },
+       "(document contractuel) dépendent du lot démo « A11 »",
+       [&] {
+         std::filesystem::remove(
+             scalar<std::string>("SELECT file_path FROM contract_document WHERE title = 'Bail commercial'"));
+         sql("DELETE FROM contract_document WHERE title = 'Bail commercial'");
+       }},
+      {"a match of the user's own transaction with a demo month",
+       [&] {
+         ok("import_bank_csv", {{"accountLabel", "Compte courant"},
+                                {"csvContent", "date;libellé;référence;montant\n2026-06-03;VIR CAMILLE;R2;1400\n"}});
+         sql("INSERT INTO payment_match (bank_txn_id, loyer_id, score, status) VALUES "
+             "((SELECT id FROM bank_txn WHERE label = 'VIR CAMILLE'), "
+             "(SELECT id FROM loyer_mensuel WHERE locataire_id = ?1 AND mois = '2026-06'), 90, 'suggested')",
+             camille);
+       },
+       "(rapprochement bancaire) dépendent du mois de loyer démo 2026-06 de « Camille Demo »",
+       [&] {
+         sql("DELETE FROM payment_match WHERE bank_txn_id = (SELECT id FROM bank_txn WHERE label = 'VIR CAMILLE')");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.add();
+    const auto before = snapshot();
+    const auto files = files_under(documents);
+    EXPECT_EQ(err("clean_demo_data"), blocked(c.want));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(files_under(documents), files);
+    c.undo();
+  }
+
+  // The user enters the first quarter's index again; the arrears are synchronised and prepared.
+  ok("upsert_irl_index", {{"year", 2026}, {"quarter", 1}, {"value", 150.5}, {"source", nullptr}});
+  ok("sync_arrears_from_loyers");
+  ok("generate_due_reminders");
+  ASSERT_GT(count("arrears_case"), 1);
+  ok("import_bank_csv",
+     {{"accountLabel", "Compte courant"}, {"csvContent", "date;libellé;référence;montant\n2026-06-04;EDF;R3;-80\n"}});
+  const auto users_bank = count("bank_txn WHERE reference NOT LIKE 'DEMO-%'");
+
+  EXPECT_EQ(ok("clean_demo_data").get<std::string>(), kDemoRemovedText);
+  for (const auto& [table, n] : kFullCounts) {
+    SCOPED_TRACE(table);
+    if (table == "irl_index" || table == "bank_account" || table == "bank_statement_import" || table == "bank_txn") {
+      continue;
+    }
+    EXPECT_EQ(count(table), 0);
+  }
+  EXPECT_EQ(count("irl_index"), 1);
+  EXPECT_EQ(scalar<std::string>("SELECT year || ' T' || quarter || ' ' || value || ' ' || source FROM irl_index"),
+            "2026 T1 150.5 manual");
+  EXPECT_EQ(count("bank_account WHERE label = 'Compte principal Demo'"), 0);
+  EXPECT_EQ(count("bank_txn"), users_bank);
+  EXPECT_EQ(count("demo_seed_row"), 0);
+  EXPECT_NE(snapshot(), empty);
+}
+
+// A document row of the data set takes its file when the file is its own
+// under the documents folder; a path elsewhere, named alike, stays.
+TEST_F(DemoDataTest, ARemovedDocumentTakesItsOwnFileOnly) {
+  owner();
+  seed_at("2026-06-15");
+  const auto work = scalar<std::int64_t>("SELECT MIN(work_id) FROM work_documents");
+  const auto contractor = scalar<std::int64_t>("SELECT MIN(contractor_id) FROM contractor_documents");
+  const auto own = documents / "work_documents" / ("work_" + std::to_string(work)) / "20260101000000000_facture.pdf";
+  const auto elsewhere = dir / "ailleurs" / "contractor_documents" / ("contractor_" + std::to_string(contractor)) /
+                         "20260101000000000_kbis.pdf";
+  for (const auto& file : {own, elsewhere}) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "%PDF";
+  }
+  sql("UPDATE work_documents SET file_path = ?1 WHERE id = (SELECT MIN(id) FROM work_documents WHERE work_id = ?2)",
+      own.string(), work);
+  sql("UPDATE contractor_documents SET file_path = ?1 "
+      "WHERE id = (SELECT MIN(id) FROM contractor_documents WHERE contractor_id = ?2)",
+      elsewhere.string(), contractor);
+
+  EXPECT_EQ(ok("clean_demo_data").get<std::string>(), kDemoRemovedText);
+  EXPECT_FALSE(std::filesystem::exists(own));
+  EXPECT_TRUE(std::filesystem::exists(elsewhere));
+  EXPECT_EQ(count("work_documents") + count("contractor_documents"), 0);
 }
 
 }  // namespace

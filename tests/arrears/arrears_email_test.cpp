@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -77,7 +78,12 @@ TEST_F(ArrearsEmailTest, EachReminderIsMailedWithItsSubjectAndTwelveLines) {
   EXPECT_EQ(first["from"], "Cabinet Dupré <bailleur@example.test>");
   EXPECT_EQ(first["to"], "Nina Roux <nina@example.test>");
   EXPECT_EQ(first["subject"], "Impayé de loyer – 2025-03 – 2e relance (Nina Roux)");
+  // One plain text part, no multipart wrapper.
+  EXPECT_EQ(first["content_type"], "text/plain");
   EXPECT_EQ(first["charset"], "utf-8");
+  EXPECT_EQ(first["transfer_encoding"], "quoted-printable");
+  EXPECT_EQ(first["has_date"], true);
+  EXPECT_EQ(first["has_message_id"], true);
   EXPECT_TRUE(first["attachments"].empty());
   EXPECT_EQ(first["body"],
             "Bonjour Nina Roux,\n"
@@ -217,6 +223,25 @@ TEST_F(ArrearsEmailTest, FailuresAreReportedAndLeaveTheirRemindersPending) {
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().starts_with("SMTP erreur pour Sans Email: Login denied")) << result.error();
   EXPECT_NE(result.error().find(" | Email invalide pour Paul Petit: "), std::string::npos) << result.error();
+  EXPECT_EQ(snapshot(), before);
+}
+
+// A server that never answers the end of a message: each reminder fails at
+// its deadline with a line naming its tenant, and stays pending.
+TEST_F(ArrearsEmailTest, AServerThatStallsFailsEachReminderAtItsDeadlineNamingTheTenant) {
+  reminded("Nina Roux", "nina@example.test", 450);
+  reminded("Paul Petit", "paul@example.test", 300);
+  WithSmtpServer::configure(2601);
+  const std::string before = snapshot();
+  const SmtpDeadlines deadlines{std::chrono::seconds(1), std::chrono::seconds(2)};
+  const auto started = std::chrono::steady_clock::now();
+  auto result = send_arrears_reminder_emails_with_ca(*state, server->ca_file, deadlines);
+  // Two messages, each within its own deadline.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 2 * deadlines.whole + std::chrono::seconds(1));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(),
+            "SMTP erreur pour Nina Roux: délai d'envoi dépassé (2 s) | "
+            "SMTP erreur pour Paul Petit: délai d'envoi dépassé (2 s)");
   EXPECT_EQ(snapshot(), before);
 }
 

@@ -594,11 +594,15 @@ TEST_F(BankMatchTest, RuleCases) {
                                               {"assignmentType", "charge"},
                                               {"chargeCategoryId", nullptr}}),
             "Cette règle existe déjà.");
-  EXPECT_EQ(err("create_bank_matching_rule", {{"keyword", " \t "},
-                                              {"targetStatus", "ignored"},
-                                              {"assignmentType", "other"},
-                                              {"chargeCategoryId", nullptr}}),
-            "Le mot-clé de la règle est vide.");
+  // Blank, or made only of characters that are never drawn: nothing to look for.
+  for (const std::string keyword : {" \t ", "\u200B", " \u200B\u00AD\u2060 ", "\uFEFF\u200D\uFE0F"}) {
+    SCOPED_TRACE(keyword);
+    EXPECT_EQ(err("create_bank_matching_rule", {{"keyword", keyword},
+                                                {"targetStatus", "ignored"},
+                                                {"assignmentType", "other"},
+                                                {"chargeCategoryId", nullptr}}),
+              "Le mot-clé de la règle est vide.");
+  }
   EXPECT_EQ(snapshot(), before);
 
   ok("create_bank_matching_rule", {{"keyword", "ASSURANCE PNO"},
@@ -642,13 +646,16 @@ TEST_F(BankMatchTest, RuleCases) {
                                               {"chargeCategoryId", nullptr},
                                               {"active", true}}),
             "Query returned no rows");
-  EXPECT_EQ(err("update_bank_matching_rule", {{"ruleId", 3},
-                                              {"keyword", ""},
-                                              {"targetStatus", "ignored"},
-                                              {"assignmentType", "other"},
-                                              {"chargeCategoryId", nullptr},
-                                              {"active", true}}),
-            "Le mot-clé de la règle est vide.");
+  for (const std::string keyword : {"", "\u200B\u200C"}) {
+    SCOPED_TRACE(keyword);
+    EXPECT_EQ(err("update_bank_matching_rule", {{"ruleId", 3},
+                                                {"keyword", keyword},
+                                                {"targetStatus", "ignored"},
+                                                {"assignmentType", "other"},
+                                                {"chargeCategoryId", nullptr},
+                                                {"active", true}}),
+              "Le mot-clé de la règle est vide.");
+  }
   EXPECT_EQ(snapshot(), kept);
 
   // A deactivated rule no longer applies; an active one does, folded.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -168,6 +169,21 @@ TEST_F(CalendarTest, GathersEveryKindInDueDateOrder) {
   EXPECT_NE(std::ranges::find(longer, far), longer.end());
   EXPECT_EQ(std::ranges::find(longer, beyond), longer.end());
   EXPECT_EQ(ids(ok("list_calendar_events", {{"daysAhead", nullptr}})), want);
+}
+
+TEST_F(CalendarTest, AHorizonBeyondACenturyIsRefusedInFrench) {
+  deadline("Taxe foncière", day(10));
+  // A century either way is still a horizon.
+  EXPECT_EQ(ok("list_calendar_events", {{"daysAhead", 36'500}}).size(), 1u);
+  EXPECT_TRUE(ok("list_calendar_events", {{"daysAhead", -36'500}}).empty());
+  const auto before = snapshot();
+  for (const std::int64_t days : {std::int64_t{36'501}, std::int64_t{-36'501}, std::int64_t{10'000'000'000'000},
+                                  std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()}) {
+    SCOPED_TRACE(days);
+    EXPECT_EQ(err("list_calendar_events", {{"daysAhead", days}}),
+              "Horizon du calendrier invalide : " + std::to_string(days) + " jours (au plus 36 500 jours).");
+  }
+  EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(CalendarTest, StoredDeadlinesKeepTheirTextsAsGiven) {

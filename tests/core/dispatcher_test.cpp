@@ -1,6 +1,8 @@
 // The command layer as the interface meets it: names, argument decoding and
 // the JSON form of results.
 
+#include "lib/dispatcher.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -142,6 +144,28 @@ TEST_F(DispatcherTest, MalformedArgumentTextIsAnErrorAndRunsNothing) {
   auto result = invoke_command(state.get(), "save_owner", R"({"form": )");
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().starts_with("JSON error: ")) << result.error();
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(DispatcherTest, ArgumentTextThatIsNotUtf8IsRefusedInFrenchAndRunsNothing) {
+  const std::string before = snapshot();
+  for (const std::string& payload : {
+           std::string("{\"form\": {\"name\": \"Caf\xE9\"}}"),       // Latin-1 é
+           std::string("{\"form\": {\"name\": \"\xC3\"}}"),          // cut short
+           std::string("{\"form\": {\"name\": \"\xED\xA0\x80\"}}"),  // a surrogate
+           std::string("{\"form\": {\"name\": \"\xC0\xAF\"}}"),      // overlong
+           std::string("{\"f\xFForm\": 1}"),                         // in a key
+           std::string("\x80"),
+       }) {
+    SCOPED_TRACE(payload);
+    EXPECT_EQ(invoke_command(state.get(), "save_owner", payload),
+              CommandResult(fail(std::string(kArgumentsNotUtf8Text))));
+    EXPECT_EQ(invoke_command(state.get(), "list_owners", payload),
+              CommandResult(fail("Requête invalide : le texte n'est pas en UTF-8.")));
+  }
+  // Nor can a command's name be other than UTF-8.
+  EXPECT_EQ(invoke_command(state.get(), "list_owners\xFF", "{}"),
+            CommandResult(fail(std::string(kArgumentsNotUtf8Text))));
   EXPECT_EQ(snapshot(), before);
 }
 

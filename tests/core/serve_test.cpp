@@ -6,11 +6,13 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <set>
 #include <thread>
 
 #include "lib/command_worker.hpp"
+#include "lib/dispatcher.hpp"
 #include "support/serve_client.hpp"
 #include "support/test_support.hpp"
 
@@ -285,6 +287,63 @@ TEST(CommandWorkerTest, RunsOneCallAtATimeInArrivalOrder) {
   while (done < 40) std::this_thread::sleep_for(1ms);
   EXPECT_EQ(most.load(), 1);
   EXPECT_EQ(order, submitted);
+}
+
+// A call that runs apart (one waiting on a mail server) holds up no other;
+// it starts in its turn, after what came before it, and calls apart run one
+// after the other.
+TEST(CommandWorkerTest, ACallThatRunsApartHoldsUpNoOtherAndKeepsItsTurn) {
+  std::promise<void> release;
+  const auto released = release.get_future().share();
+  std::atomic<bool> started_up{false};
+  std::vector<std::string> apart_order;
+  std::atomic<int> apart_running{0};
+  std::atomic<int> apart_most{0};
+  CommandWorker worker(
+      nullptr,
+      [&](const std::string& name, const std::string&) -> CommandResult {
+        if (!name.starts_with("send")) return std::string("\"" + name + "\"");
+        const int now = ++apart_running;
+        apart_most = std::max(apart_most.load(), now);
+        if (!started_up) return fail("ran before the start-up");
+        if (name == "send slow") released.wait();
+        apart_order.push_back(name);
+        --apart_running;
+        return std::string("null");
+      },
+      [](std::string_view name) { return name.starts_with("send"); });
+  worker.post([&] {
+    std::this_thread::sleep_for(20ms);
+    started_up = true;
+  });
+  std::promise<CommandResult> slow;
+  std::promise<CommandResult> next;
+  worker.submit("send slow", "{}", [&](CommandResult result) { slow.set_value(std::move(result)); });
+  worker.submit("send next", "{}", [&](CommandResult result) { next.set_value(std::move(result)); });
+  for (int i = 0; i < 5; ++i) {
+    const auto name = "list " + std::to_string(i);
+    EXPECT_EQ(worker.call(name, "{}"), CommandResult("\"" + name + "\""));
+  }
+  auto slow_answer = slow.get_future();
+  auto next_answer = next.get_future();
+  EXPECT_EQ(slow_answer.wait_for(0s), std::future_status::timeout);
+  EXPECT_EQ(next_answer.wait_for(0s), std::future_status::timeout);
+  release.set_value();
+  EXPECT_EQ(slow_answer.get(), CommandResult(std::string("null")));
+  EXPECT_EQ(next_answer.get(), CommandResult(std::string("null")));
+  EXPECT_EQ(apart_order, (std::vector<std::string>{"send slow", "send next"}));
+  EXPECT_EQ(apart_most.load(), 1);
+}
+
+TEST(CommandWorkerTest, TheProgramsMailCommandsAndOnlyThoseRunApart) {
+  std::vector<std::string> apart;
+  for (const auto& name : command_table().names()) {
+    if (command_runs_apart(name)) apart.push_back(name);
+  }
+  EXPECT_EQ(apart, (std::vector<std::string>{"send_all_ready_quittances", "send_arrears_reminder_emails",
+                                             "send_quittance_email"}));
+  EXPECT_FALSE(command_runs_apart("plugin:app|version"));
+  EXPECT_FALSE(command_runs_apart("no_such_command"));
 }
 
 TEST(CommandWorkerTest, AnExceptionFromTheRunnerBecomesTheAnswerAndTheWorkerGoesOn) {

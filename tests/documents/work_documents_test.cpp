@@ -238,6 +238,10 @@ TEST_F(WorkDocumentsTest, RefusedAttachesLeaveNoFileFolderOrRow) {
   fs::create_directories(folder);
   const fs::path fifo = dir / "tube";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path system_link = dir / "environnement.txt";
+  fs::create_symlink("/proc/self/environ", system_link);
+  const fs::path under_dev = fs::path("/dev/shm") / ("fenwara-test-" + std::to_string(::getpid()) + ".txt");
+  write_text(under_dev, "x");
   const fs::path huge = dir / "huge.bin";
   {
     std::ofstream(huge, std::ios::binary).put('x');
@@ -255,6 +259,11 @@ TEST_F(WorkDocumentsTest, RefusedAttachesLeaveNoFileFolderOrRow) {
       {"nul", 1, source.string() + std::string("\0x", 2), std::string(kSourceNotFoundText)},
       {"folder", 1, folder.string(), std::string(kSourceNotRegularText)},
       {"fifo", 1, fifo.string(), std::string(kSourceNotRegularText)},
+      // Views of the running system, regular files to stat: never a document.
+      {"process environment", 1, "/proc/self/environ", std::string(kSourceNotRegularText)},
+      {"link to it", 1, system_link.string(), std::string(kSourceNotRegularText)},
+      {"kernel setting", 1, "/sys/kernel/uevent_seqnum", std::string(kSourceNotRegularText)},
+      {"file under /dev", 1, under_dev.string(), std::string(kSourceNotRegularText)},
       {"over the cap", 1, huge.string(), std::string(kSourceTooLargeText)},
       {"unknown work", 9999, source.string(), "FOREIGN KEY constraint failed"},
   };
@@ -270,6 +279,8 @@ TEST_F(WorkDocumentsTest, RefusedAttachesLeaveNoFileFolderOrRow) {
     EXPECT_FALSE(fs::exists(documents / "work_documents"));
     EXPECT_FALSE(fs::exists(documents / "contractor_documents"));
   }
+
+  fs::remove(under_dev);
 
   // Not even a chosen documents folder is made for a refused source.
   store("documents_base_dir", (dir / "Nouveau dossier").string());
@@ -350,15 +361,39 @@ TEST_F(WorkDocumentsTest, DeleteRemovesOnlyTheRowsOwnUnsharedFile) {
   const fs::path other_file = path_of(other_id);
   const fs::path link = work_folder(work) / "20250101000000000_lien.pdf";
   fs::create_symlink(outside, link);
+  // Folders named like the row's own, elsewhere: only the whole path counts.
+  const fs::path lookalike = dir / "ailleurs/work_documents" / ("work_" + std::to_string(work)) / "x.txt";
+  write_text(lookalike, "keep");
+  // A record folder that is a link to a folder elsewhere.
+  const auto linked_work = insert("INSERT INTO travaux (titre) VALUES ('Façade')");
+  const fs::path linked_folder = work_folder(linked_work);
+  fs::create_directory_symlink(lookalike.parent_path(), linked_folder);
+  const auto through_link_row =
+      work_row((linked_folder / "x.txt").string(), std::nullopt, "2025-01-01 10:00:00", linked_work);
   for (const std::string& path : {std::string("/demo/travaux/work_doc_1_0.pdf"), outside.string(), other_file.string(),
-                                  link.string(), std::string("work_documents/work_1/x.pdf")}) {
+                                  link.string(), std::string("work_documents/work_1/x.pdf"), lookalike.string(),
+                                  (work_folder(work) / ".." / ".." / ".." / "ailleurs/work_documents" /
+                                   ("work_" + std::to_string(work)) / "x.txt")
+                                      .string()}) {
     SCOPED_TRACE(path);
     const auto row = work_row(path);
     EXPECT_TRUE(ok("delete_work_document", {{"id", row}}).is_null());
     EXPECT_EQ(count("work_documents WHERE id = " + std::to_string(row)), 0);
   }
+  EXPECT_TRUE(ok("delete_work_document", {{"id", through_link_row}}).is_null());
   EXPECT_EQ(read_file(outside), "keep");
   EXPECT_EQ(read_file(other_file), "%PDF devis");
+  EXPECT_EQ(read_file(lookalike), "keep");
+  fs::remove(linked_folder);
+
+  // Once the documents folder has moved, a file of the earlier one is left in place.
+  const auto before_move = add_work();
+  const fs::path earlier = path_of(before_move);
+  store("documents_base_dir", (dir / "Nouveau dossier").string());
+  EXPECT_TRUE(ok("delete_work_document", {{"id", before_move}}).is_null());
+  EXPECT_EQ(count("work_documents WHERE id = " + std::to_string(before_move)), 0);
+  EXPECT_TRUE(fs::exists(earlier));
+  store("documents_base_dir", "");
 
   // A path held by two rows stays until the last one goes, whatever its table.
   const auto shared = add_work();
@@ -398,26 +433,30 @@ TEST_F(WorkDocumentsTest, AFailedRemovalAnswersItsTextAndKeepsTheRow) {
   EXPECT_FALSE(fs::exists(stored));
 }
 
-TEST_F(WorkDocumentsTest, RecordedPathsOpenWhenTheyPassTheirRowsFolderTest) {
+TEST_F(WorkDocumentsTest, RecordedPathsOpenOnlyFromTheirRowsOwnFolder) {
   const auto id = add_work();
   const fs::path stored = path_of(id);
-  // Stored before the documents folder moved: still the row's own folder.
-  const fs::path moved_from = dir / "Ancien/work_documents" / ("work_" + std::to_string(work)) / "1_vieux.pdf";
-  write_text(moved_from, "old");
-  work_row(moved_from.string());
-  const fs::path foreign = dir / "Ancien/work_documents/work_777/1_autre.pdf";
-  write_text(foreign, "x");
-  work_row(foreign.string());
+  // Folders named like the row's own, outside the documents folder.
+  const fs::path lookalike = dir / "Ancien/work_documents" / ("work_" + std::to_string(work)) / "1_vieux.pdf";
+  write_text(lookalike, "old");
+  work_row(lookalike.string());
+  // Another work's folder, and a file of the row's folder that no row records.
+  const auto foreign = ok("add_work_document", add_args(other_work, source)).get<std::int64_t>();
+  sql("UPDATE work_documents SET work_id = ?1 WHERE id = ?2", work, foreign);
+  const fs::path unrecorded = work_folder(work) / "2_autre.pdf";
+  write_text(unrecorded, "x");
 
-  auto found = recorded_document_file(db(), stored.string());
+  auto found = recorded_document_file(db(), documents, stored.string());
   ASSERT_TRUE(found && *found);
   EXPECT_EQ(**found, fs::canonical(stored));
-  found = recorded_document_file(db(), moved_from.string());
-  ASSERT_TRUE(found && *found);
-  found = recorded_document_file(db(), foreign.string());
-  ASSERT_TRUE(found);
-  EXPECT_FALSE(*found);
-  found = recorded_document_file(db(), (dir / "incoming/devis client.pdf").string());
+  for (const auto& path : {lookalike, fs::path(path_of(foreign)), unrecorded, dir / "incoming/devis client.pdf"}) {
+    SCOPED_TRACE(path);
+    found = recorded_document_file(db(), documents, path.string());
+    ASSERT_TRUE(found);
+    EXPECT_FALSE(*found);
+  }
+  // Under another documents folder the same row opens nothing.
+  found = recorded_document_file(db(), dir / "Nouveau dossier", stored.string());
   ASSERT_TRUE(found);
   EXPECT_FALSE(*found);
 }

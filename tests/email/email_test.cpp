@@ -7,9 +7,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "email/smtp_test_server.hpp"
+#include "lib/command_worker.hpp"
+#include "lib/dispatcher.hpp"
 #include "quittance/receipt_fixture.hpp"
 #include "support/process.hpp"
 
@@ -17,6 +22,7 @@ namespace fw::test {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 class EmailTest : public WithSmtpServer<ReceiptFixture> {
  protected:
@@ -232,6 +238,80 @@ TEST_F(EmailTest, FailuresLeaveTheReceiptAsItWas) {
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(server->messages().empty());
   }
+}
+
+// Servers that never finish: each receipt fails at its deadline, as the
+// other failures do, and leaves the database as it was.
+TEST_F(EmailTest, AServerThatStallsFailsTheReceiptAtItsDeadlineAndChangesNothing) {
+  const auto id = generated_receipt("Zoé Martin", "zoe@example.test");
+  const SmtpDeadlines deadlines{1s, 2s};
+  struct Case {
+    std::uint16_t port;
+    std::string want;
+  };
+  for (const auto& c : std::vector<Case>{{2600, "Erreur SMTP : délai de connexion dépassé (1 s)"},
+                                         {2601, "Erreur SMTP : délai d'envoi dépassé (2 s)"}}) {
+    SCOPED_TRACE(c.port);
+    configure(c.port);
+    const std::string before = snapshot();
+    const auto started = std::chrono::steady_clock::now();
+    auto result = send_quittance_email_with_ca(*state, id, server->ca_file, deadlines);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, deadlines.whole + 700ms);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), c.want);
+    EXPECT_EQ(snapshot(), before);
+  }
+  // In a batch the receipt is named with the same text.
+  configure(2601);
+  ok("set_quittance_state", {{"id", id}, {"code", "VALIDEE"}});
+  const std::string before = snapshot();
+  auto batch = send_all_ready_quittances_with_ca(*state, server->ca_file, deadlines);
+  ASSERT_FALSE(batch.has_value());
+  EXPECT_EQ(batch.error(), "0 email(s) envoyé(s), 1 échec(s): quittance " + std::to_string(id) +
+                               ": Erreur SMTP : délai d'envoi dépassé (2 s)");
+  EXPECT_EQ(snapshot(), before);
+}
+
+// While a receipt waits on a silent server, the other commands answer as
+// usual: the sending runs beside them and holds the connection only for its
+// reads and writes.
+TEST_F(EmailTest, OtherCommandsAnswerWhileAReceiptWaitsOnASilentServer) {
+  const auto id = generated_receipt("Zoé Martin", "zoe@example.test");
+  configure(2600);
+  const std::string before = snapshot();
+  const SmtpDeadlines deadlines{3s, 6s};
+  CommandWorker worker(state.get(), [&](const std::string& name, const std::string& args) -> CommandResult {
+    // The real dispatcher, the sending with the test's authority and deadlines.
+    if (name == "send_quittance_email") {
+      return encode_value(send_quittance_email_with_ca(*state, id, server->ca_file, deadlines));
+    }
+    return invoke_command(state.get(), name, args);
+  });
+  const auto usual = [&] {
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(worker.call("list_locataires", "{}").has_value());
+    return std::chrono::steady_clock::now() - started;
+  }();
+
+  std::promise<CommandResult> sent;
+  const auto started = std::chrono::steady_clock::now();
+  worker.submit("send_quittance_email", Json{{"quittanceId", id}}.dump(),
+                [&](CommandResult result) { sent.set_value(std::move(result)); });
+  auto answer = sent.get_future();
+  std::this_thread::sleep_for(300ms);
+  for (int i = 0; i < 3; ++i) {
+    const auto listed = std::chrono::steady_clock::now();
+    const auto tenants = worker.call("list_locataires", "{}");
+    ASSERT_TRUE(tenants.has_value()) << tenants.error();
+    EXPECT_NE(tenants->find("Zoé Martin"), std::string::npos);
+    EXPECT_LT(std::chrono::steady_clock::now() - listed, usual + 200ms);
+    EXPECT_TRUE(worker.call("get_app_version", "{}").has_value());
+  }
+  // The sending is still waiting on the server meanwhile, then fails at its deadline.
+  EXPECT_EQ(answer.wait_for(0s), std::future_status::timeout);
+  EXPECT_EQ(answer.get(), CommandResult(fail("Erreur SMTP : délai de connexion dépassé (3 s)")));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, deadlines.connect);
+  EXPECT_EQ(snapshot(), before);
 }
 
 // Settings that cannot send anything: one message for the whole batch, no server needed.

@@ -7,17 +7,23 @@ serve OUTDIR CERT KEY WRONG_CERT WRONG_KEY HOST PLAIN_HOST USER PASSWORD
     PLAIN_HOST:587 (no TLS at all), accepts AUTH with USER/PASSWORD only, and
     stores every message as OUTDIR/NNNN.eml with its envelope (and the port
     it came in on) in NNNN.json.
+    Three servers that never finish, TLS from the start: HOST:2600 accepts
+    connections and stays silent; HOST:2601 takes the whole message and never
+    answers its end of data; HOST:2602 accepts the message and never answers
+    the client's QUIT.
     Prints "READY" once listening; stops on SIGTERM or when its parent exits.
 
 dump EML
     Prints the decoded message as JSON and writes each attachment beside it.
 """
 
+import asyncio
 import email
 import email.policy
 import json
 import os
 import signal
+import socket
 import ssl
 import sys
 import threading
@@ -45,6 +51,40 @@ class Store:
         os.rename(base + ".json.tmp", base + ".json")
         os.rename(base + ".eml.tmp", base + ".eml")
         return "250 OK"
+
+
+class Stall:
+    """Takes the message, then never answers its end of data."""
+
+    async def handle_DATA(self, server, session, envelope):
+        await asyncio.sleep(3600)
+        return "250 OK"
+
+
+class StallAtQuit:
+    """Accepts the message, then never answers the client's goodbye."""
+
+    async def handle_DATA(self, server, session, envelope):
+        return "250 OK"
+
+    async def handle_QUIT(self, server, session, envelope):
+        await asyncio.sleep(3600)
+        return "221 Bye"
+
+
+def silent_listener(listener, stop):
+    """Accepts connections and never sends a byte on them."""
+    listener.settimeout(0.5)
+    held = []
+    while not stop.is_set():
+        try:
+            connection, _ = listener.accept()
+            held.append(connection)
+        except socket.timeout:
+            pass
+    for connection in held:
+        connection.close()
+    listener.close()
 
 
 def authenticator(user, password):
@@ -77,10 +117,16 @@ def serve(outdir, cert, key, wrong_cert, wrong_key, host, plain_host, user, pass
         Controller(store, hostname=host, port=2465, ssl_context=tls_context(wrong_cert, wrong_key),
                    authenticator=auth, auth_require_tls=False),
         Controller(store, hostname=plain_host, port=587, authenticator=auth),
+        Controller(Stall(), hostname=host, port=2601, ssl_context=good, authenticator=auth,
+                   auth_require_tls=False),
+        Controller(StallAtQuit(), hostname=host, port=2602, ssl_context=good, authenticator=auth,
+                   auth_require_tls=False),
     ]
     for controller in controllers:
         controller.start()
     stop = threading.Event()
+    silent = threading.Thread(target=silent_listener, args=(socket.create_server((host, 2600)), stop), daemon=True)
+    silent.start()
     signal.signal(signal.SIGTERM, lambda *_: stop.set())
     parent = os.getppid()
     print("READY", flush=True)
@@ -105,6 +151,10 @@ def dump(path):
         "body": None,
         "attachments": [],
     }
+    if not message.is_multipart():
+        out["body"] = message.get_content().replace("\r\n", "\n")
+        out["charset"] = message.get_content_charset()
+        out["transfer_encoding"] = message["Content-Transfer-Encoding"]
     for part in message.iter_parts():
         if part.get_content_disposition() == "attachment":
             name = part.get_filename()

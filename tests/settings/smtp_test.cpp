@@ -1,6 +1,8 @@
 // SMTP settings: the stored password form, the installation key file, and the
 // two commands with their reading fallbacks.
 
+#include "commands/smtp.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -201,6 +203,45 @@ TEST_F(SettingsSmtpTest, EmptyPasswordKeepsTheStoredOneAndANewOneReplacesIt) {
   ok("save_smtp_config", {{"config", config("second")}});
   EXPECT_EQ(load_smtp_settings(db(), dir.path())->password, "second");
   EXPECT_EQ(count("audit_log WHERE entity_type = 'smtp_config'"), 3);
+}
+
+TEST_F(SettingsSmtpTest, TheStoredPasswordIsClearedOnlyWhenAskedFor) {
+  ok("save_smtp_config", {{"config", config("first")}});
+  // An empty field, with the flag absent, null or false, keeps the password.
+  for (const Json& flag : {Json(), Json(false)}) {
+    SCOPED_TRACE(flag.dump());
+    Json args = {{"config", config("")}};
+    if (!flag.is_null()) args["clearPassword"] = flag;
+    ok("save_smtp_config", args);
+    EXPECT_EQ(load_smtp_settings(db(), dir.path())->password, "first");
+  }
+  ok("save_smtp_config", {{"config", config("")}, {"clearPassword", nullptr}});
+  EXPECT_EQ(load_smtp_settings(db(), dir.path())->password, "first");
+
+  // A typed password with the flag is a contradiction: refused, nothing written.
+  auto before = snapshot();
+  EXPECT_EQ(err("save_smtp_config", {{"config", config("second")}, {"clearPassword", true}}),
+            kSmtpPasswordClearAndTypeText);
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(err("save_smtp_config", {{"config", config("")}, {"clearPassword", "oui"}}),
+            "invalid args `clearPassword` for command `save_smtp_config`: invalid type: string \"oui\", expected a "
+            "boolean");
+  EXPECT_EQ(snapshot(), before);
+
+  // Cleared with the other settings saved as sent, and audited as a save.
+  ok("save_smtp_config", {{"config", config("", 2525)}, {"clearPassword", true}});
+  EXPECT_EQ(stored("smtp_password"), "");
+  EXPECT_EQ(stored("smtp_port"), "2525");
+  EXPECT_EQ(ok("get_smtp_config")["password_set"], false);
+  EXPECT_EQ(load_smtp_settings(db(), dir.path())->password, "");
+  EXPECT_EQ(count("audit_log WHERE entity_type = 'smtp_config'"), 5);
+  // A password kept in clear by an older version goes the same way.
+  sql("UPDATE app_config SET value = 'old clear' WHERE key = 'smtp_password'");
+  ok("save_smtp_config", {{"config", config("")}, {"clearPassword", true}});
+  EXPECT_EQ(stored("smtp_password"), "");
+  // And a new one can be stored again.
+  ok("save_smtp_config", {{"config", config("third")}, {"clearPassword", false}});
+  EXPECT_EQ(load_smtp_settings(db(), dir.path())->password, "third");
 }
 
 TEST_F(SettingsSmtpTest, APasswordKeptInClearWorksAndIsEncipheredAtTheNextSave) {

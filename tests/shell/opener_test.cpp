@@ -116,10 +116,10 @@ TEST_F(OpenerTest, PathsUnderTheDocumentSubFoldersOnly) {
   const std::vector<Case> cases = {
       {receipt.string(), receipt},
       {touch(documents / "signatures" / "signature.png").string(), documents / "signatures" / "signature.png"},
-      {touch(documents / "work_documents" / "devis.pdf").string(), documents / "work_documents" / "devis.pdf"},
-      {touch(documents / "contractor_documents" / "kbis.pdf").string(),
-       documents / "contractor_documents" / "kbis.pdf"},
-      {touch(documents / "contract_documents" / "bail.pdf").string(), documents / "contract_documents" / "bail.pdf"},
+      // Attached documents open only as their rows record them (below).
+      {touch(documents / "work_documents" / "devis.pdf").string(), std::nullopt},
+      {touch(documents / "contractor_documents" / "contractor_1" / "kbis.pdf").string(), std::nullopt},
+      {touch(documents / "contract_documents" / "bail_1" / "bail.pdf").string(), std::nullopt},
       {(documents / "archives" / "raccourci.pdf").string(), receipt},
       {(documents / "quittances" / "2024" / ".." / "2024" / "Dupont" / "quittance.pdf").string(), receipt},
       {(documents / "quittances" / "pas-encore.pdf").string(), documents / "quittances" / "pas-encore.pdf"},
@@ -170,24 +170,40 @@ TEST_F(OpenerTest, PathScopeFollowsTheDocumentsFolderSetting) {
                                                 fs::weakly_canonical(old_receipt).string()}));
 }
 
-TEST_F(OpenerTest, RecordedDocumentsStillOpenAfterTheDocumentsFolderMoved) {
+TEST_F(OpenerTest, AttachedDocumentsOpenOnlyFromTheirRowsFolderUnderTheDocumentsFolder) {
   sql("INSERT INTO travaux (id, titre) VALUES (4, 'Toiture')");
+  sql("INSERT INTO artisan (id, nom) VALUES (7, 'Toitures Martin')");
   const fs::path stored = touch(documents / "work_documents" / "work_4" / "20250301102000123_devis.pdf");
+  const fs::path kbis = touch(documents / "contractor_documents" / "contractor_7" / "20250301102000123_kbis.pdf");
+  const fs::path lease = touch(documents / "contract_documents" / "bail_3" / "20250301102000123_bail.pdf");
   const fs::path unrecorded = touch(documents / "work_documents" / "work_4" / "20250301102000124_autre.pdf");
-  const fs::path foreign = touch(dir / "ailleurs" / "devis.pdf");
-  for (const auto& path : {stored, foreign}) {
+  // Folders named like the row's own, elsewhere; another work's folder.
+  const fs::path lookalike = touch(dir / "elsewhere" / "work_documents" / "work_4" / "x.txt");
+  const fs::path other_work = touch(documents / "work_documents" / "work_5" / "20250301102000123_devis.pdf");
+  for (const auto& path : {stored, lookalike, other_work}) {
     sql("INSERT INTO work_documents (work_id, file_path) VALUES (4, ?1)", path.string());
   }
-  ASSERT_TRUE(put_config_value(db(), "documents_base_dir", (dir / "Nouveau dossier").string()));
+  sql("INSERT INTO contractor_documents (contractor_id, file_path) VALUES (7, ?1)", kbis.string());
+  sql("INSERT INTO contract_document (entity_type, entity_id, doc_type, title, file_path) "
+      "VALUES ('bail', 3, 'bail', 'Bail', ?1)",
+      lease.string());
+  auto open = [&](const fs::path& path) { return run("plugin:opener|open_path", {{"path", path.string()}}); };
 
-  EXPECT_EQ(run("plugin:opener|open_path", {{"path", stored.string()}}), CommandResult("null"));
-  EXPECT_EQ(launched, std::vector<std::string>{fs::canonical(stored).string()});
-  for (const auto& path : {unrecorded, foreign}) {
+  for (const auto& path : {stored, kbis, lease}) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(run("plugin:opener|open_path", {{"path", path.string()}}),
-              CommandResult(fail("Not allowed to open path " + path.string())));
+    launched.clear();
+    EXPECT_EQ(open(path), CommandResult("null"));
+    EXPECT_EQ(launched, std::vector<std::string>{fs::canonical(path).string()});
   }
-  EXPECT_EQ(launched.size(), 1u);
+  launched.clear();
+  for (const auto& path : {unrecorded, lookalike, other_work}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(open(path), CommandResult(fail("Not allowed to open path " + path.string())));
+  }
+  // Once the documents folder has moved, a file of the earlier one no longer opens.
+  ASSERT_TRUE(put_config_value(db(), "documents_base_dir", (dir / "Nouveau dossier").string()));
+  EXPECT_EQ(open(stored), CommandResult(fail("Not allowed to open path " + stored.string())));
+  EXPECT_TRUE(launched.empty());
 }
 
 TEST_F(OpenerTest, NothingOpensWhileTheApplicationIsLocked) {

@@ -90,5 +90,26 @@ TEST(Utf8, TrimRemovesUnicodeSpacesOnly) {
   }
 }
 
+TEST(Utf8, VisibleTextIsMoreThanSpacesAndCharactersNeverDrawn) {
+  struct Case {
+    std::string text;
+    bool visible;
+  };
+  for (const auto& c : std::vector<Case>{{"", false},
+                                         {" \t\n", false},
+                                         {"\u00A0\u202F\u3000", false},
+                                         {"\u200B", false},
+                                         {"\u00AD\u200C\u200D\u2060\uFEFF\uFE0F", false},
+                                         {"\U000E0041", false},
+                                         {"edf", true},
+                                         {"\u200Bedf\u200B", true},
+                                         {"é", true},
+                                         {"\u2013", true},
+                                         {std::string("\xFF"), true}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(has_visible_text(c.text), c.visible);
+  }
+}
+
 }  // namespace
 }  // namespace fw::test

@@ -98,8 +98,9 @@ export async function getSmtpConfig(): Promise<SmtpConfigView> {
   return invoke('get_smtp_config', {});
 }
 
-export async function saveSmtpConfig(config: SmtpConfig): Promise<null> {
-  return invoke('save_smtp_config', { config });
+/** `clearPassword` erases the stored password (the config's password must then be empty). */
+export async function saveSmtpConfig(config: SmtpConfig, clearPassword = false): Promise<null> {
+  return invoke('save_smtp_config', { config, clearPassword });
 }
 
 /** Always the full list: the rents page filters it itself. */

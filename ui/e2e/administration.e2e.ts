@@ -141,7 +141,10 @@ describe('demo page', () => {
     const building = paix.find((b) => b.nom === 'Demo Residence Paix');
     await addLot(app.server, { immeuble_id: building?.id ?? 0, reference_code: 'Z9' });
     await page.getByRole('button', { name: 'Supprimer données de démo' }).click();
-    await alertWith(page, 'Suppression impossible : des données hors démo dépendent des données de démo.').waitFor();
+    await alertWith(
+      page,
+      "Suppression impossible : des données hors démo (lot) dépendent de l'immeuble démo « Demo Residence Paix ». Rien n'a été supprimé.",
+    ).waitFor();
     expect(tenants()).toBe(4);
     expect(await page.getByRole('button', { name: 'Supprimer données de démo' }).isEnabled()).toBe(true);
     expect(await page.getByRole('button', { name: 'Générer dataset démo' }).isEnabled()).toBe(true);

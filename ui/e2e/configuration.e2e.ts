@@ -3,6 +3,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { alertWith, openApp, openPage, type App } from './app';
 import { snapshot, type Server } from './harness';
+import { CLEAR_SMTP_PASSWORD_QUESTION } from '../pages/configuration/configModel';
 
 let server: Server;
 let page: Page;
@@ -108,6 +109,25 @@ describe('configuration page', () => {
     await alert('Configuration enregistrée').waitFor();
     expect(await server.call('is_app_password_enabled')).toBe(false);
     expect(await server.call('get_smtp_config')).toMatchObject({ password_set: true });
+  });
+
+  it('clears the stored SMTP password only once the question is accepted', async () => {
+    const clear = page.getByRole('button', { name: 'Effacer le mot de passe enregistré' });
+    const questions: string[] = [];
+    page.once('dialog', (dialog) => {
+      questions.push(dialog.message());
+      void dialog.dismiss();
+    });
+    await clear.click();
+    expect(questions).toEqual([CLEAR_SMTP_PASSWORD_QUESTION]);
+    expect(await server.call('get_smtp_config')).toMatchObject({ password_set: true });
+
+    page.once('dialog', (dialog) => void dialog.accept());
+    await clear.click();
+    await alert('Mot de passe SMTP effacé').waitFor();
+    expect(await server.call('get_smtp_config')).toMatchObject({ password_set: false, server: 'smtp.exemple.fr', port: 587 });
+    await clear.waitFor({ state: 'detached' });
+    expect(await input('smtp.password').getAttribute('placeholder')).not.toBe('(inchangé)');
   });
 
   it('makes a backup into the default folder', async () => {

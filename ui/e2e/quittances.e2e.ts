@@ -252,6 +252,54 @@ describe.skipIf(!asRoot)('receipts page', () => {
     await dismissNotifications(page);
   });
 
+  it('stays usable while a receipt waits on a silent mail server, then reports its deadline', async () => {
+    const receipt = await receiptOf(durand);
+    await server.call('set_quittance_state', { id: receipt.id, code: 'VALIDEE' });
+    // A server that accepts the connection and never says a word.
+    await server.call('save_smtp_config', {
+      config: { server: smtp.host, port: 2600, user: SMTP_USER, password: SMTP_PASSWORD, from_label: '', email_subject: '', email_body: '' },
+    });
+    await listCard().getByRole('combobox').selectOption(String(year));
+    await page.getByLabel('Locataire spécifique').check();
+    const email = rowOf(receipt.id).getByRole('button', { name: 'Email' });
+    await email.click();
+    const sending = rowOf(receipt.id).getByRole('button', { name: 'Envoi en cours…' });
+    await sending.waitFor();
+    expect(await sending.isDisabled()).toBe(true);
+
+    // Meanwhile every other command answers at once, the page's own among them.
+    for (let i = 0; i < 3; i++) {
+      const started = Date.now();
+      expect((await server.call<unknown[]>('list_locataires')).length).toBe(2);
+      expect(Date.now() - started).toBeLessThan(1000);
+    }
+    await server.call('set_quittance_state', { id: (await receiptOf(sansMail)).id, code: 'VALIDEE' });
+    await listCard().getByRole('combobox').selectOption('');
+    await rowOf((await receiptOf(sansMail)).id).getByRole('button', { name: 'Email' }).waitFor({ timeout: 2000 });
+    expect(await sending.isVisible()).toBe(true);
+
+    const failure = alert('Erreur SMTP : délai de connexion dépassé (15 s)');
+    await failure.waitFor({ timeout: 25_000 });
+    expect(await rowOf(receipt.id).getByRole('button', { name: 'Email' }).isEnabled()).toBe(true);
+    expect((await receiptOf(durand)).etat_id).toBe(2);
+    expect(smtp.messages()).toHaveLength(2);
+    await dismissNotifications(page);
+    await server.call('save_smtp_config', {
+      config: {
+        server: smtp.host,
+        port: 587,
+        user: SMTP_USER,
+        password: SMTP_PASSWORD,
+        from_label: 'Claire Martin',
+        email_subject: 'Quittance {mois} - {locataire}',
+        email_body: 'Bonjour {locataire},\nvoici la quittance de {mois}.',
+      },
+    });
+    // Back as the earlier steps left them.
+    await server.call('set_quittance_state', { id: receipt.id, code: 'ENVOYEE' });
+    await server.call('set_quittance_state', { id: (await receiptOf(sansMail)).id, code: 'GENEREE' });
+  });
+
   it('says when a receipt has no PDF, and deletes only after confirmation', async () => {
     const receipt = await receiptOf(sansMail);
     server.sql(`UPDATE quittance SET pdf_path = NULL WHERE id = ${receipt.id}`);
@@ -338,8 +386,20 @@ describe.skipIf(!asRoot)("tenant's payment, receipt, document and history tabs",
     await dismissNotifications(page);
 
     const mailsBefore = smtp.messages().length;
+    // The sending held on its way: the button says so meanwhile.
+    let release!: () => void;
+    const held = new Promise<void>((done) => (release = done));
+    await page.route('**/invoke/send_quittance_email', async (route) => {
+      await held;
+      await route.continue();
+    });
     await tab.locator(`tr[data-quittance-id="${receipt.id}"]`).getByRole('button', { name: 'Envoyer' }).click();
+    const sending = tab.locator(`tr[data-quittance-id="${receipt.id}"]`).getByRole('button', { name: 'Envoi en cours…' });
+    await sending.waitFor();
+    expect(await sending.isDisabled()).toBe(true);
+    release();
     await alert('Quittance envoyée').waitFor();
+    await page.unroute('**/invoke/send_quittance_email');
     expect(smtp.messages()).toHaveLength(mailsBefore + 1);
     await tab.locator(`tr[data-quittance-id="${receipt.id}"]`).getByText('Envoyée').waitFor();
 

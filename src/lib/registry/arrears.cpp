@@ -9,6 +9,7 @@ void register_arrears_commands(CommandTable& table) {
   table.add("sync_arrears_from_loyers", &sync_arrears_from_loyers);
   table.add("generate_due_reminders", &generate_due_reminders);
   table.add("send_arrears_reminder_emails", &send_arrears_reminder_emails);
+  table.run_apart("send_arrears_reminder_emails");
 }
 
 }  // namespace fw

@@ -77,6 +77,18 @@ export function ConfigurationPage() {
     }
   }, [loaded, notify, fail]);
 
+  // The stored SMTP password goes at once, with the SMTP card as it stands.
+  const clearSmtpPassword = useCallback(async () => {
+    if (!loaded) return;
+    try {
+      await api.saveSmtpConfig({ ...latest.current.smtp, password: '' }, true);
+      setFields((f) => ({ ...f, smtpPasswordSet: false, smtp: { ...f.smtp, password: '' } }));
+      notify.success('Mot de passe SMTP effacé');
+    } catch (e) {
+      fail(e);
+    }
+  }, [loaded, notify, fail]);
+
   const props: ConfigSectionProps = { fields, update, saveAll: () => void saveAll(), canSave: loaded };
   const { annualReport: AnnualReport, yamlImport: YamlImport } = configurationSections;
 
@@ -87,7 +99,7 @@ export function ConfigurationPage() {
           <LandlordSection {...props} />
         </Card>
         <Card title="SMTP / Email">
-          <SmtpSection {...props} />
+          <SmtpSection {...props} clearPassword={() => void clearSmtpPassword()} />
         </Card>
         {AnnualReport ? (
           <Card title="Relevé annuel (CSV / PDF / Excel)" wide>

@@ -1,10 +1,17 @@
 import type { SmtpConfig } from '../../api';
 import { FieldGrid, NumberField, TextAreaField, TextField } from '../../shell/fields';
+import { CLEAR_SMTP_PASSWORD_QUESTION } from './configModel';
 import { SaveButton } from './SaveButton';
 import type { ConfigSectionProps } from './sectionProps';
 
 /** The SMTP account and the receipt e-mail templates. */
-export function SmtpSection({ fields, update, saveAll, canSave }: ConfigSectionProps) {
+export function SmtpSection({
+  fields,
+  update,
+  saveAll,
+  canSave,
+  clearPassword,
+}: ConfigSectionProps & { clearPassword: () => void }) {
   const set = <K extends keyof SmtpConfig>(key: K, value: SmtpConfig[K]) => update({ smtp: { ...fields.smtp, [key]: value } });
   return (
     <div class="space-y-3">
@@ -21,6 +28,20 @@ export function SmtpSection({ fields, update, saveAll, canSave }: ConfigSectionP
           value={fields.smtp.password}
           onChange={(v) => set('password', v)}
         />
+        {fields.smtpPasswordSet ? (
+          <div class="flex items-end">
+            <button
+              type="button"
+              class="btn-secondary btn-sm"
+              disabled={!canSave}
+              onClick={() => {
+                if (window.confirm(CLEAR_SMTP_PASSWORD_QUESTION)) clearPassword();
+              }}
+            >
+              Effacer le mot de passe enregistré
+            </button>
+          </div>
+        ) : null}
         <TextField
           name="smtp.from_label"
           label="Expediteur (nom ou email)"

@@ -28,6 +28,10 @@ export interface ConfigurationFields {
 
 export const DEFAULT_VERSION = '1.0.0';
 
+/** Asked before the stored SMTP password is erased. */
+export const CLEAR_SMTP_PASSWORD_QUESTION =
+  'Effacer le mot de passe SMTP enregistré ? Les autres réglages SMTP affichés sont enregistrés en même temps.';
+
 export const blankBailleur = (): Bailleur => ({
   id: 0,
   nom: '',

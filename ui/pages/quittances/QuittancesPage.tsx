@@ -49,6 +49,9 @@ export function QuittancesPage() {
   const [month, setMonth] = useState(() => monthKey(new Date()));
   const [mode, setMode] = useState<Mode>('single');
   const [busy, setBusy] = useState(false);
+  // Sending waits on the mail server; the rest of the page stays usable meanwhile.
+  const [sendingAll, setSendingAll] = useState(false);
+  const [sendingIds, setSendingIds] = useState<ReadonlySet<number>>(() => new Set());
   const years = useMemo(() => yearChoices(new Date()), []);
   // Only the answer to the latest list request is kept.
   const listRequest = useRef(0);
@@ -100,7 +103,7 @@ export function QuittancesPage() {
 
   const sendAllReady = async () => {
     if (!window.confirm('Envoyer tous les emails prêts à envoyer ?')) return;
-    setBusy(true);
+    setSendingAll(true);
     try {
       const count = await sendAllReadyQuittances();
       notify.success('Envoi terminé', `${count} email(s) envoyé(s)`);
@@ -109,7 +112,20 @@ export function QuittancesPage() {
       fail(e);
       await loadReceipts();
     } finally {
-      setBusy(false);
+      setSendingAll(false);
+    }
+  };
+
+  const sendOne = async (receipt: Quittance) => {
+    setSendingIds((ids) => new Set(ids).add(receipt.id));
+    try {
+      await act(() => sendQuittanceEmail(receipt.id), 'Email envoyé');
+    } finally {
+      setSendingIds((ids) => {
+        const left = new Set(ids);
+        left.delete(receipt.id);
+        return left;
+      });
     }
   };
 
@@ -150,7 +166,7 @@ export function QuittancesPage() {
       case 'pdf':
         return openReceipt(receipt);
       case 'email':
-        return act(() => sendQuittanceEmail(receipt.id), 'Email envoyé');
+        return sendOne(receipt);
       case 'valider':
         return act(() => setQuittanceState(receipt.id, 'VALIDEE'), 'Quittance marquée prête à envoyer');
       case 'archiver':
@@ -214,8 +230,8 @@ export function QuittancesPage() {
           <button type="button" class="btn-primary" disabled={busy} onClick={() => void generate()}>
             {busy ? 'En cours...' : 'Générer'}
           </button>
-          <button type="button" class="btn-secondary" disabled={busy} onClick={() => void sendAllReady()}>
-            Envoyer tous les prêts
+          <button type="button" class="btn-secondary" disabled={sendingAll} onClick={() => void sendAllReady()}>
+            {sendingAll ? 'Envoi en cours…' : 'Envoyer tous les prêts'}
           </button>
           <button type="button" class="btn-secondary" onClick={() => void openFolder()}>
             📁 Ouvrir dossier
@@ -261,16 +277,20 @@ export function QuittancesPage() {
                     <td class="px-4 py-3 text-xs text-gray-500">{q.date_gen ?? EMPTY}</td>
                     <td class="px-4 py-3">
                       <div class="flex flex-wrap gap-1">
-                        {receiptActions(q.etat_id).map((action) => (
-                          <button
-                            key={action}
-                            type="button"
-                            class={`${ACTION_STYLE[action]} btn-sm`}
-                            onClick={() => void runAction(action, q)}
-                          >
-                            {ACTION_LABELS[action]}
-                          </button>
-                        ))}
+                        {receiptActions(q.etat_id).map((action) => {
+                          const sending = action === 'email' && sendingIds.has(q.id);
+                          return (
+                            <button
+                              key={action}
+                              type="button"
+                              class={`${ACTION_STYLE[action]} btn-sm`}
+                              disabled={sending}
+                              onClick={() => void runAction(action, q)}
+                            >
+                              {sending ? 'Envoi en cours…' : ACTION_LABELS[action]}
+                            </button>
+                          );
+                        })}
                       </div>
                     </td>
                   </tr>

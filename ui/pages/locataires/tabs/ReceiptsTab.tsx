@@ -14,6 +14,8 @@ export function ReceiptsTab({ tenant }: TenantTabProps) {
   const [receipts, setReceipts] = useState<Quittance[]>([]);
   const [loading, setLoading] = useState(false);
   const [busyId, setBusyId] = useState<number | null>(null);
+  // The receipt being e-mailed: the sending waits on the mail server.
+  const [sendingId, setSendingId] = useState<number | null>(null);
   const mounted = useRef(true);
   // Only the answer to the latest list request is kept.
   const latest = useRef(0);
@@ -107,9 +109,14 @@ export function ReceiptsTab({ tenant }: TenantTabProps) {
                       type="button"
                       class="btn-success btn-sm"
                       disabled={busy}
-                      onClick={() => void act(q, () => sendQuittanceEmail(q.id), 'Quittance envoyée')}
+                      onClick={() => {
+                        setSendingId(q.id);
+                        void act(q, () => sendQuittanceEmail(q.id), 'Quittance envoyée').finally(() => {
+                          if (mounted.current) setSendingId(null);
+                        });
+                      }}
                     >
-                      Envoyer
+                      {busy && sendingId === q.id ? 'Envoi en cours…' : 'Envoyer'}
                     </button>
                     <button
                       type="button"
