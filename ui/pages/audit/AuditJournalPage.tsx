@@ -3,6 +3,7 @@ import { getAuditLog, type AuditLogPage } from '../../api';
 import { formatDateTime, orDash } from '../../shell/format';
 import { useFailureNotice } from '../../shell/notifications';
 import { actionBadge, AUDIT_PAGE_SIZE, AUDIT_TYPES, countText, designation, pageCount, typeLabel } from './auditModel';
+import { PageFrame } from '../../shell/PageFrame';
 
 /** The audit journal of the active owner, 50 entries a page, filtered by type. */
 export function AuditJournalPage() {
@@ -32,7 +33,7 @@ export function AuditJournalPage() {
   const pages = pageCount(data.total);
 
   return (
-    <div class="space-y-4 p-6">
+    <PageFrame>
       <div class="flex flex-wrap items-center gap-3">
         <span class="text-sm text-gray-600" data-testid="audit-count">
           {countText(data.total)}
@@ -125,6 +126,6 @@ export function AuditJournalPage() {
           </button>
         </div>
       ) : null}
-    </div>
+    </PageFrame>
   );
 }

@@ -11,6 +11,7 @@ import { LandlordSection } from './LandlordSection';
 import { configurationSections } from './sections';
 import type { ConfigSectionProps } from './sectionProps';
 import { SmtpSection } from './SmtpSection';
+import { PageFrame } from '../../shell/PageFrame';
 
 function Card({ title, wide, children }: { title: string; wide?: boolean; children: ComponentChildren }) {
   return (
@@ -81,8 +82,7 @@ export function ConfigurationPage() {
   const { annualReport: AnnualReport, yamlImport: YamlImport } = configurationSections;
 
   return (
-    <div class="p-6" data-testid="configuration-page" data-loaded={loaded ? 'true' : 'false'}>
-      <div class="grid grid-cols-1 gap-6 xl:grid-cols-2">
+    <PageFrame layout="columns-2" data-testid="configuration-page" data-loaded={loaded ? 'true' : 'false'}>
         <Card title="Bailleur">
           <LandlordSection {...props} />
         </Card>
@@ -108,7 +108,6 @@ export function ConfigurationPage() {
         <Card title="A propos de Fenwara" wide>
           <AboutBox version={fields.version} />
         </Card>
-      </div>
-    </div>
+    </PageFrame>
   );
 }

@@ -39,6 +39,7 @@ import {
   yearlyCashflow,
   type SearchEntry,
 } from './dashboardModel';
+import { PageFrame } from '../../shell/PageFrame';
 
 const TREND_HINT =
   'Base de calcul: Revenus du mois précédent = somme des paiements du mois N-1 (loyer_mensuel.total_percu). ' +
@@ -93,12 +94,20 @@ export function DashboardPage({ onNavigate }: DashboardPageProps) {
     };
   }, []);
 
-  if (firstLoad) return <p class="p-6 text-sm text-gray-500">Chargement…</p>;
+  if (firstLoad) {
+    return (
+      <PageFrame>
+        <p class="text-sm text-gray-500">Chargement…</p>
+      </PageFrame>
+    );
+  }
   if (error !== null) {
     return (
-      <p class="p-6 text-sm text-red-600" role="alert" data-testid="dashboard-error">
-        {`Erreur : ${error}`}
-      </p>
+      <PageFrame>
+        <p class="text-sm text-red-600" role="alert" data-testid="dashboard-error">
+          {`Erreur : ${error}`}
+        </p>
+      </PageFrame>
     );
   }
   if (!stats) return null;
@@ -114,7 +123,7 @@ export function DashboardPage({ onNavigate }: DashboardPageProps) {
   const budget = budgetConsumed(stats);
 
   return (
-    <div class="flex flex-col gap-6 p-6" data-testid="dashboard">
+    <PageFrame data-testid="dashboard">
       <div class="flex flex-wrap items-baseline justify-between gap-2">
         <h2 class="text-xl font-semibold text-gray-800">Tableau de bord</h2>
         <span class="text-sm text-gray-500" data-testid="dashboard-refreshed">
@@ -324,6 +333,6 @@ export function DashboardPage({ onNavigate }: DashboardPageProps) {
           <p class="text-sm text-gray-500">Commencez par ajouter vos locataires dans la section "Locataires".</p>
         </div>
       ) : null}
-    </div>
+    </PageFrame>
   );
 }

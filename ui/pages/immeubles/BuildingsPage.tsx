@@ -14,7 +14,8 @@ import {
   type ImmeubleForm,
 } from '../../api';
 import { DetailHeader, DetailNote, DetailRow, DetailSection } from '../../shell/detailLines';
-import { AmountField, CardForm, DateField, FieldGrid, TextAreaField, TextField } from '../../shell/fields';
+import { DateField } from '../../shell/dateFields';
+import { AmountField, CardForm, FieldGrid, TextAreaField, TextField } from '../../shell/fields';
 import { EMPTY, formatAmount, formatDate, orDash } from '../../shell/format';
 import { ChoosePrompt, ListCardHeader, RowDeleteButton, SearchField, selectableRowClass, stickyEndCell } from '../../shell/listCard';
 import { useNotification } from '../../shell/notifications';
@@ -31,6 +32,7 @@ import {
   newBuildingForm,
   type BuildingTab,
 } from './buildingModel';
+import { PageFrame } from '../../shell/PageFrame';
 
 const texts = {
   created: 'Immeuble créé',
@@ -132,7 +134,7 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
   const detailCard = useRevealOnChange<HTMLElement>(mode === 'empty' ? null : `${mode}:${selectedId ?? ''}`);
 
   return (
-    <div class="tenants-layout p-6">
+    <PageFrame layout="split">
       <section class="card p-0" data-testid="building-list">
         <ListCardHeader title="Immeubles">
           <SearchField value={search} onChange={setSearch} />
@@ -292,6 +294,6 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
           </CardForm>
         ) : null}
       </section>
-    </div>
+    </PageFrame>
   );
 }

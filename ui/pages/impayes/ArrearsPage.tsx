@@ -5,6 +5,7 @@ import { formatEuro } from '../../shell/format';
 import { errorText, useFailureNotice, useNotification } from '../../shell/notifications';
 import { useLoaded } from '../../shell/useLoaded';
 import { type BadgeTone, preparedText, sentText, severityBadge, syncedText } from './arrearsModel';
+import { PageFrame } from '../../shell/PageFrame';
 
 const badgeLook: Record<BadgeTone, string> = {
   red: 'bg-red-100 text-red-800',
@@ -51,7 +52,8 @@ export function ArrearsPage() {
   };
 
   return (
-    <section class="card" data-testid="arrears">
+    <PageFrame>
+      <section class="card" data-testid="arrears">
       <div class="mb-4 flex flex-wrap items-center gap-2" data-testid="arrears-actions">
         <h2 class="mr-auto text-lg font-semibold text-gray-800">Centre des impayés</h2>
         <button type="button" class="btn-secondary" onClick={() => void synchronise()}>
@@ -107,5 +109,6 @@ export function ArrearsPage() {
         </table>
       </div>
     </section>
+    </PageFrame>
   );
 }

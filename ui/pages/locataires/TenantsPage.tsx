@@ -30,6 +30,7 @@ import {
   type TenantDetail,
   type TenantTabId,
 } from './tenantModel';
+import { PageFrame } from '../../shell/PageFrame';
 
 const noDetail: TenantDetail = { bail: null, history: null };
 
@@ -155,7 +156,7 @@ export function TenantsPage({ focusLocataireId, onFocusLocataireHandled, onOpenL
   const detailCard = useRevealOnChange<HTMLElement>(mode === 'empty' ? null : `${mode}:${selectedId ?? ''}`);
 
   return (
-    <div class="tenants-layout p-6">
+    <PageFrame layout="split">
       <TenantList
         shown={shown}
         lots={lots}
@@ -197,6 +198,6 @@ export function TenantsPage({ focusLocataireId, onFocusLocataireHandled, onOpenL
           <ChoosePrompt sign="👤" text="Sélectionnez un locataire" newLabel="+ Nouveau locataire" onNew={startCreate} testId="tenant-empty" />
         )}
       </section>
-    </div>
+    </PageFrame>
   );
 }

@@ -30,6 +30,7 @@ import {
   newLotForm,
   readRoomsInput,
 } from './lotModel';
+import { PageFrame } from '../../shell/PageFrame';
 
 const texts = {
   created: { title: 'Lot créé', message: 'Votre nouveau lot a été enregistré' },
@@ -163,7 +164,7 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
   const detailCard = useRevealOnChange<HTMLElement>(mode === 'empty' ? null : `${mode}:${selectedId ?? ''}`);
 
   return (
-    <div class="tenants-layout p-6">
+    <PageFrame layout="split">
       <section class="card p-0" data-testid="lot-list">
         <ListCardHeader title="Lots">
           <select
@@ -369,6 +370,6 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
           </CardForm>
         ) : null}
       </section>
-    </div>
+    </PageFrame>
   );
 }

@@ -12,6 +12,7 @@ import {
   type LoyerMensuel,
   type Lot,
 } from '../../api';
+import { DateField, MonthField } from '../../shell/dateFields';
 import { AmountForm, AmountInput, Field, TextField } from '../../shell/fields';
 import { dayKey, formatAmount, monthKey } from '../../shell/format';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
@@ -26,6 +27,7 @@ import {
   tenantOptionLabel,
   type PaymentFields,
 } from './rentEntryModel';
+import { PageFrame } from '../../shell/PageFrame';
 
 function RentFigureTile({ label, value, alert }: { label: string; value: number; alert?: boolean }) {
   const warn = alert === true && value > 0;
@@ -53,15 +55,15 @@ export function LoyersPage() {
   const [selectedId, setSelectedId] = useState<number | null>(null);
   const [month, setMonth] = useState(() => monthKey(new Date()));
   const [fields, setFields] = useState<PaymentFields>(() => ({
-    tenantAmount: '0',
-    cafAmount: '0',
+    tenantAmount: '',
+    cafAmount: '',
     fullPayment: true,
     paymentDate: dayKey(new Date()),
     paymentMethod: 'virement',
   }));
   const [lines, setLines] = useState<Depense[]>([]);
   const [lineLabel, setLineLabel] = useState('');
-  const [lineAmount, setLineAmount] = useState('0');
+  const [lineAmount, setLineAmount] = useState('');
   // Only the answer to the latest request for lines is kept.
   const linesRequest = useRef(0);
 
@@ -153,7 +155,7 @@ export function LoyersPage() {
       return;
     }
     setLineLabel('');
-    setLineAmount('0');
+    setLineAmount('');
     await Promise.all([loadRows(), loadLines()]);
     notify.success('Dépense ajoutée');
   };
@@ -170,7 +172,7 @@ export function LoyersPage() {
   };
 
   return (
-    <div class="grid grid-cols-1 gap-6 p-6 2xl:grid-cols-3" data-testid="loyers-page" data-month={month}>
+    <PageFrame layout="columns-3" data-testid="loyers-page" data-month={month}>
       <section class="card 2xl:col-span-2" data-testid="saisie-mensuelle">
         <h2 class="mb-4 text-lg font-semibold text-gray-800">Saisie mensuelle</h2>
         <AmountForm class="space-y-4" onSubmit={() => void saveMonth()}>
@@ -192,7 +194,7 @@ export function LoyersPage() {
                 ))}
               </select>
             </Field>
-            <TextField label="Mois" type="month" name="mois" value={month} onChange={setMonth} />
+            <MonthField label="Mois" name="mois" value={month} onChange={setMonth} />
           </div>
 
           <div class="grid grid-cols-1 gap-3 md:grid-cols-2">
@@ -243,13 +245,7 @@ export function LoyersPage() {
           )}
 
           <div class="grid grid-cols-1 gap-3 md:grid-cols-2">
-            <TextField
-              label="Date du paiement"
-              type="date"
-              name="paiementDate"
-              value={fields.paymentDate}
-              onChange={(text) => set('paymentDate', text)}
-            />
+            <DateField label="Date du paiement" name="paiementDate" value={fields.paymentDate || null} onChange={(day) => set('paymentDate', day ?? '')} />
             <Field label="Moyen de paiement">
               <select
                 class="input"
@@ -308,6 +304,6 @@ export function LoyersPage() {
           )}
         </div>
       </section>
-    </div>
+    </PageFrame>
   );
 }

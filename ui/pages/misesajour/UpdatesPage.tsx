@@ -3,6 +3,7 @@ import { listUpdateEvents, recordUpdateCheck, type AppUpdateEvent } from '../../
 import { errorText, useFailureNotice, useNotification } from '../../shell/notifications';
 import { appVersion } from '../../shell/opener';
 import { UNKNOWN_VERSION, compareVersions, fetchManifest, statusLook } from './updateModel';
+import { PageFrame } from '../../shell/PageFrame';
 
 type Outcome = { kind: 'up_to_date' } | { kind: 'available'; version: string };
 
@@ -62,7 +63,7 @@ export function UpdatesPage() {
   }, [version, notify]);
 
   return (
-    <div class="space-y-6 p-6">
+    <PageFrame>
       <section class="card flex flex-wrap items-center justify-between gap-4">
         <div>
           <h2 class="text-xl font-semibold text-gray-800">Mises à jour</h2>
@@ -121,6 +122,6 @@ export function UpdatesPage() {
           </tbody>
         </table>
       </section>
-    </div>
+    </PageFrame>
   );
 }

@@ -15,7 +15,8 @@ import {
   type Quittance,
 } from '../../api';
 import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
-import { TextField, YearSelect } from '../../shell/fields';
+import { MonthField } from '../../shell/dateFields';
+import { AmountForm, YearSelect } from '../../shell/fields';
 import { EMPTY, monthKey } from '../../shell/format';
 import { ListCardHeader } from '../../shell/listCard';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
@@ -27,6 +28,7 @@ import {
   yearChoices,
   type ReceiptAction,
 } from './receiptModel';
+import { PageFrame } from '../../shell/PageFrame';
 
 type Mode = 'single' | 'all';
 
@@ -162,11 +164,12 @@ export function QuittancesPage() {
   };
 
   return (
-    <div class="space-y-6 p-6">
+    <PageFrame>
       <section class="card" data-testid="quittance-generate">
         <h2 class="mb-4 text-lg font-semibold text-gray-800">Générer une quittance</h2>
-        <div class="grid grid-cols-1 items-end gap-4 md:grid-cols-5">
-          <div class="space-y-2 md:col-span-2">
+        <AmountForm onSubmit={() => void generate()}>
+        <div class="flex flex-wrap items-end gap-4">
+          <div class="min-w-64 flex-[2] space-y-2">
             <label class="flex items-center gap-2 text-sm font-medium text-gray-700">
               <input
                 type="radio"
@@ -196,8 +199,8 @@ export function QuittancesPage() {
               </select>
             ) : null}
           </div>
-          <div class="md:col-span-2">
-            <label class="flex items-center gap-2 text-sm font-medium text-gray-700">
+          <div class="flex-1 pb-2">
+            <label class="flex items-center gap-2 text-sm font-medium whitespace-nowrap text-gray-700">
               <input
                 type="radio"
                 name="quittance-mode"
@@ -208,10 +211,12 @@ export function QuittancesPage() {
               Tous les locataires du mois
             </label>
           </div>
-          <TextField label="Mois" type="month" value={month} onChange={setMonth} />
+          <div class="w-52 shrink-0">
+            <MonthField label="Mois" name="mois" value={month} onChange={setMonth} />
+          </div>
         </div>
         <div class="mt-4 flex flex-wrap gap-2">
-          <button type="button" class="btn-primary" disabled={busy} onClick={() => void generate()}>
+          <button type="submit" class="btn-primary" disabled={busy}>
             {busy ? 'En cours...' : 'Générer'}
           </button>
           <button type="button" class="btn-secondary" disabled={busy} onClick={() => void sendAllReady()}>
@@ -221,6 +226,7 @@ export function QuittancesPage() {
             📁 Ouvrir dossier
           </button>
         </div>
+        </AmountForm>
       </section>
 
       <section class="card p-0" data-testid="quittance-list">
@@ -280,6 +286,6 @@ export function QuittancesPage() {
           </table>
         </div>
       </section>
-    </div>
+    </PageFrame>
   );
 }

@@ -31,6 +31,7 @@ import {
   signedTone,
   travauxStatusOptions,
 } from './worksModel';
+import { PageFrame } from '../../shell/PageFrame';
 
 function StatTile({ icon, value, label, tone }: { icon: string; value: ComponentChildren; label: string; tone: string }) {
   return (
@@ -166,7 +167,7 @@ export function TravauxPage({ focusTravauxId, onFocusTravauxHandled }: WorksPage
   );
 
   return (
-    <div class="space-y-5 p-6" data-testid="travaux-page">
+    <PageFrame data-testid="travaux-page">
       {data.stats ? <TravauxStatsStrip stats={data.stats} /> : null}
 
       <section class="card p-0">
@@ -310,6 +311,6 @@ export function TravauxPage({ focusTravauxId, onFocusTravauxHandled }: WorksPage
           }}
         />
       ) : null}
-    </div>
+    </PageFrame>
   );
 }

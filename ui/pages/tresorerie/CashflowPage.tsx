@@ -15,6 +15,7 @@ import {
   withCumulative,
   type CashflowLine,
 } from './cashflowModel';
+import { PageFrame } from '../../shell/PageFrame';
 
 const tone = (value: number) => (value >= 0 ? 'text-green-600' : 'text-red-600');
 
@@ -110,7 +111,7 @@ export function CashflowPage() {
   const months = rows.length;
 
   return (
-    <div class="space-y-6">
+    <PageFrame>
       <section class="card" data-testid="cashflow-controls">
         <div class="flex flex-wrap items-end gap-4">
           <label class="block">
@@ -228,6 +229,6 @@ export function CashflowPage() {
       <p class="rounded-lg border border-amber-200 bg-amber-50 p-3 text-sm text-amber-800" data-testid="exports-disabled">
         Les exports PDF/Excel de cette vue sont temporairement désactivés.
       </p>
-    </div>
+    </PageFrame>
   );
 }
