@@ -2,6 +2,7 @@ import { useCallback, useEffect, useState } from 'preact/hooks';
 import { listUpdateEvents, recordUpdateCheck, type AppUpdateEvent } from '../../api';
 import { errorText, useFailureNotice, useNotification } from '../../shell/notifications';
 import { appVersion } from '../../shell/opener';
+import { useLatest } from '../../shell/useLatest';
 import { UNKNOWN_VERSION, compareVersions, fetchManifest, statusLook } from './updateModel';
 import { PageFrame } from '../../shell/PageFrame';
 
@@ -16,20 +17,12 @@ export function UpdatesPage() {
   const [checking, setChecking] = useState(false);
   const [outcome, setOutcome] = useState<Outcome | null>(null);
 
+  const eventLoads = useLatest();
+  const versionLoads = useLatest();
   useEffect(() => {
-    let alive = true;
-    listUpdateEvents().then(
-      (list) => alive && setEvents(list),
-      (e) => alive && fail(e),
-    );
-    appVersion().then(
-      (v) => alive && setVersion(v),
-      () => alive && setVersion(UNKNOWN_VERSION),
-    );
-    return () => {
-      alive = false;
-    };
-  }, [fail]);
+    void eventLoads.apply(listUpdateEvents, setEvents, fail);
+    void versionLoads.apply(appVersion, setVersion, () => setVersion(UNKNOWN_VERSION));
+  }, [fail, eventLoads, versionLoads]);
 
   const check = useCallback(async () => {
     if (version === null) return;
