@@ -48,7 +48,7 @@ export function BankRulesSection({ state, dispatch, actions }: BankRulesSectionP
               </tr>
             ) : (
               rules.map((rule) => (
-                <tr key={rule.id} class="table-row bg-white" data-rule-id={rule.id}>
+                <tr key={rule.id} class="table-row bg-white hover:bg-gray-50" data-rule-id={rule.id}>
                   <td class="px-4 py-3">{rule.keyword}</td>
                   <td class="px-4 py-3">{rule.assignment_type}</td>
                   <td class="px-4 py-3">{statusBadge(rule.target_status).label}</td>

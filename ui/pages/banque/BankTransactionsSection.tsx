@@ -123,7 +123,7 @@ export function BankTransactionsSection({ state, dispatch, actions }: BankTransa
               {transactions.map((t) => {
                 const badge = statusBadge(t.matched_status);
                 return (
-                  <tr key={t.id} class="table-row bg-white" data-txn-id={t.id}>
+                  <tr key={t.id} class="table-row bg-white hover:bg-gray-50" data-txn-id={t.id}>
                     <td class="px-3 py-3 whitespace-nowrap">{t.txn_date}</td>
                     <td class="px-3 py-3">{t.label}</td>
                     <td class="px-3 py-3 text-gray-600">{t.reference}</td>

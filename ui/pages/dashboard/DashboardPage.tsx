@@ -40,6 +40,7 @@ import {
   type SearchEntry,
 } from './dashboardModel';
 import { PageFrame } from '../../shell/PageFrame';
+import { useLatest } from '../../shell/useLatest';
 
 const TREND_HINT =
   'Base de calcul: Revenus du mois précédent = somme des paiements du mois N-1 (loyer_mensuel.total_percu). ' +
@@ -60,22 +61,25 @@ export function DashboardPage({ onNavigate }: DashboardPageProps) {
   const [indexing, setIndexing] = useState(true);
   const [index, setIndex] = useState<SearchEntry[]>([]);
 
+  const indexLoads = useLatest();
   useEffect(() => {
-    let left = false;
     // Asked after the figures: commands run in order, so the figures still come first.
     const buildIndex = () => {
-      void loadSearchIndex({
-        locataires: listLocataires,
-        immeubles: listImmeubles,
-        lots: () => listLots(null),
-        artisans: listArtisans,
-        travaux: () => listTravaux(null, null, null),
-        documents: () => listAllDocumentsGed({ scope: null, documentType: null }),
-      }).then((entries) => {
-        if (left) return;
-        setIndex(entries);
-        setIndexing(false);
-      });
+      void indexLoads.apply(
+        () =>
+          loadSearchIndex({
+            locataires: listLocataires,
+            immeubles: listImmeubles,
+            lots: () => listLots(null),
+            artisans: listArtisans,
+            travaux: () => listTravaux(null, null, null),
+            documents: () => listAllDocumentsGed({ scope: null, documentType: null }),
+          }),
+        (entries) => {
+          setIndex(entries);
+          setIndexing(false);
+        },
+      );
     };
     // The first figures were asked at start-up, right behind the lock check.
     const poller = startPolling(() => firstAnswer('dashboard', getDashboardStats), {
@@ -88,11 +92,8 @@ export function DashboardPage({ onNavigate }: DashboardPageProps) {
       onSettled: () => setFirstLoad(false),
     });
     buildIndex();
-    return () => {
-      left = true;
-      poller.stop();
-    };
-  }, []);
+    return () => poller.stop();
+  }, [indexLoads]);
 
   if (firstLoad) {
     return (

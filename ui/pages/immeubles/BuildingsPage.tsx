@@ -22,6 +22,7 @@ import { useNotification } from '../../shell/notifications';
 import type { BuildingsPageProps } from '../../shell/pageProps';
 import { TabBar } from '../../shell/TabBar';
 import { useRevealOnChange } from '../../shell/reveal';
+import { useLatest } from '../../shell/useLatest';
 import { useEntryState, useListDetail } from '../../shell/useListDetail';
 import { KpiGroup } from './BuildingParts';
 import {
@@ -70,34 +71,34 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
   }, []);
 
   const selectedId = selected?.id ?? null;
+  // Only the figures of the building chosen last are shown.
+  const figureLoads = useLatest();
   // biome-ignore lint/correctness/useExhaustiveDependencies: a saved edit asks the figures again through `refresh`.
   useEffect(() => {
     if (selectedId === null) {
+      figureLoads.drop();
       setStats(null);
       setFinancial(null);
       setAdjusted(null);
       setFiguresLoading(false);
       return;
     }
-    let current = true;
     setFiguresLoading(true);
-    Promise.all([getBuildingStats(selectedId), getBuildingFinancialStats(selectedId), getBuildingAdjustedKpis(selectedId)])
-      .then(([s, f, a]) => {
-        if (!current) return;
-        setStats(s);
-        setFinancial(f);
-        setAdjusted(a);
-      })
-      .catch((e) => {
-        if (current) fail(e);
-      })
-      .finally(() => {
-        if (current) setFiguresLoading(false);
+    void figureLoads
+      .run(() => Promise.all([getBuildingStats(selectedId), getBuildingFinancialStats(selectedId), getBuildingAdjustedKpis(selectedId)]))
+      .then((answer) => {
+        if (answer.kind === 'overtaken') return;
+        if (answer.kind === 'value') {
+          const [s, f, a] = answer.value;
+          setStats(s);
+          setFinancial(f);
+          setAdjusted(a);
+        } else {
+          fail(answer.reason);
+        }
+        setFiguresLoading(false);
       });
-    return () => {
-      current = false;
-    };
-  }, [selectedId, refresh, fail]);
+  }, [selectedId, refresh, fail, figureLoads]);
 
   const shown = useMemo(() => filterBuildings(list.rows, search), [list.rows, search]);
   const groups = useMemo(() => kpiGroups(stats, financial, adjusted), [stats, financial, adjusted]);

@@ -19,6 +19,7 @@ import { ChoosePrompt, ListCardHeader, RowDeleteButton, SearchField, selectableR
 import { useNotification } from '../../shell/notifications';
 import type { LotsPageProps } from '../../shell/pageProps';
 import { useRevealOnChange } from '../../shell/reveal';
+import { useLatest } from '../../shell/useLatest';
 import { useListDetail } from '../../shell/useListDetail';
 import {
   LOT_STATUSES,
@@ -90,28 +91,23 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
   };
 
   const selectedId = selected?.id ?? null;
+  // Only the occupancy of the lot chosen last is shown.
+  const occupancyLoads = useLatest();
   useEffect(() => {
     setOccupancy(null);
     if (selectedId === null) {
+      occupancyLoads.drop();
       setOccupancyLoading(false);
       return;
     }
-    let current = true;
     setOccupancyLoading(true);
-    getLotOccupancy(selectedId)
-      .then((o) => {
-        if (current) setOccupancy(o);
-      })
-      .catch((e) => {
-        if (current) fail(e);
-      })
-      .finally(() => {
-        if (current) setOccupancyLoading(false);
-      });
-    return () => {
-      current = false;
-    };
-  }, [selectedId, fail]);
+    void occupancyLoads.run(() => getLotOccupancy(selectedId)).then((answer) => {
+      if (answer.kind === 'overtaken') return;
+      if (answer.kind === 'value') setOccupancy(answer.value);
+      else fail(answer.reason);
+      setOccupancyLoading(false);
+    });
+  }, [selectedId, fail, occupancyLoads]);
 
   const shown = useMemo(() => filterLots(list.rows, search), [list.rows, search]);
 

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useMemo, useState } from 'preact/hooks';
 import {
   deleteDepense,
   listDepenses,
@@ -16,6 +16,7 @@ import { DateField, MonthField } from '../../shell/dateFields';
 import { AmountForm, AmountInput, Field, TextField } from '../../shell/fields';
 import { dayKey, formatAmount, monthKey } from '../../shell/format';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
+import { useLatest } from '../../shell/useLatest';
 import {
   PAIEMENT_MOYENS,
   buildLoyerForm,
@@ -65,7 +66,7 @@ export function LoyersPage() {
   const [lineLabel, setLineLabel] = useState('');
   const [lineAmount, setLineAmount] = useState('');
   // Only the answer to the latest request for lines is kept.
-  const linesRequest = useRef(0);
+  const lineLoads = useLatest();
 
   const loadRows = useCallback(async () => {
     try {
@@ -76,18 +77,13 @@ export function LoyersPage() {
   }, [fail]);
 
   const loadLines = useCallback(async () => {
-    const request = ++linesRequest.current;
     if (selectedId === null || !isMonthKey(month)) {
+      lineLoads.drop();
       setLines([]);
       return;
     }
-    try {
-      const list = await listDepenses(selectedId, month);
-      if (request === linesRequest.current) setLines(list);
-    } catch (e) {
-      if (request === linesRequest.current) fail(e);
-    }
-  }, [selectedId, month, fail]);
+    await lineLoads.apply(() => listDepenses(selectedId, month), setLines, fail);
+  }, [selectedId, month, fail, lineLoads]);
 
   useEffect(() => {
     listLocataires().then(

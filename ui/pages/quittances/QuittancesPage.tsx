@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useMemo, useState } from 'preact/hooks';
 import {
   archiveQuittance,
   deleteQuittance,
@@ -21,6 +21,7 @@ import { EMPTY, monthKey } from '../../shell/format';
 import { ListCardHeader } from '../../shell/listCard';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
 import { openPath } from '../../shell/opener';
+import { useLatest } from '../../shell/useLatest';
 import {
   ACTION_LABELS,
   receiptActions,
@@ -53,20 +54,14 @@ export function QuittancesPage() {
   const [busy, setBusy] = useState(false);
   const years = useMemo(() => yearChoices(new Date()), []);
   // Only the answer to the latest list request is kept.
-  const listRequest = useRef(0);
+  const listLoads = useLatest();
 
   // The tenant choice is hidden for the whole month's receipts, and then narrows nothing.
   const listedTenant = mode === 'single' ? selectedId : null;
 
   const loadReceipts = useCallback(async () => {
-    const request = ++listRequest.current;
-    try {
-      const list = await listQuittances(listedTenant, year === '' ? null : year);
-      if (request === listRequest.current) setReceipts(list);
-    } catch (e) {
-      if (request === listRequest.current) fail(e);
-    }
-  }, [listedTenant, year, fail]);
+    await listLoads.apply(() => listQuittances(listedTenant, year === '' ? null : year), setReceipts, fail);
+  }, [listedTenant, year, fail, listLoads]);
 
   useEffect(() => {
     listLocataires().then(setTenants, fail);
@@ -168,64 +163,64 @@ export function QuittancesPage() {
       <section class="card" data-testid="quittance-generate">
         <h2 class="mb-4 text-lg font-semibold text-gray-800">Générer une quittance</h2>
         <AmountForm onSubmit={() => void generate()}>
-        <div class="flex flex-wrap items-end gap-4">
-          <div class="min-w-64 flex-[2] space-y-2">
-            <label class="flex items-center gap-2 text-sm font-medium text-gray-700">
-              <input
-                type="radio"
-                name="quittance-mode"
-                value="single"
-                checked={mode === 'single'}
-                onChange={() => setMode('single')}
-              />
-              Locataire spécifique
-            </label>
-            {mode === 'single' ? (
-              <select
-                class="input"
-                aria-label="Locataire"
-                value={selectedId === null ? '' : String(selectedId)}
-                onChange={(event) => {
-                  const value = event.currentTarget.value;
-                  setSelectedId(value === '' ? null : Number(value));
-                }}
-              >
-                <option value="">Choisir…</option>
-                {tenants.map((t) => (
-                  <option key={t.id} value={String(t.id)}>
-                    {t.nom}
-                  </option>
-                ))}
-              </select>
-            ) : null}
+          <div class="flex flex-wrap items-end gap-4">
+            <div class="min-w-64 flex-[2] space-y-2">
+              <label class="flex items-center gap-2 text-sm font-medium text-gray-700">
+                <input
+                  type="radio"
+                  name="quittance-mode"
+                  value="single"
+                  checked={mode === 'single'}
+                  onChange={() => setMode('single')}
+                />
+                Locataire spécifique
+              </label>
+              {mode === 'single' ? (
+                <select
+                  class="input"
+                  aria-label="Locataire"
+                  value={selectedId === null ? '' : String(selectedId)}
+                  onChange={(event) => {
+                    const value = event.currentTarget.value;
+                    setSelectedId(value === '' ? null : Number(value));
+                  }}
+                >
+                  <option value="">Choisir…</option>
+                  {tenants.map((t) => (
+                    <option key={t.id} value={String(t.id)}>
+                      {t.nom}
+                    </option>
+                  ))}
+                </select>
+              ) : null}
+            </div>
+            <div class="flex-1 pb-2">
+              <label class="flex items-center gap-2 text-sm font-medium whitespace-nowrap text-gray-700">
+                <input
+                  type="radio"
+                  name="quittance-mode"
+                  value="all"
+                  checked={mode === 'all'}
+                  onChange={() => setMode('all')}
+                />
+                Tous les locataires du mois
+              </label>
+            </div>
+            <div class="w-52 shrink-0">
+              <MonthField label="Mois" name="mois" value={month} onChange={setMonth} />
+            </div>
           </div>
-          <div class="flex-1 pb-2">
-            <label class="flex items-center gap-2 text-sm font-medium whitespace-nowrap text-gray-700">
-              <input
-                type="radio"
-                name="quittance-mode"
-                value="all"
-                checked={mode === 'all'}
-                onChange={() => setMode('all')}
-              />
-              Tous les locataires du mois
-            </label>
+          <div class="mt-4 flex flex-wrap gap-2">
+            <button type="submit" class="btn-primary" disabled={busy}>
+              {busy ? 'En cours...' : 'Générer'}
+            </button>
+            <button type="button" class="btn-secondary" disabled={busy} onClick={() => void sendAllReady()}>
+              Envoyer tous les prêts
+            </button>
+            <button type="button" class="btn-secondary" onClick={() => void openFolder()}>
+              📁 Ouvrir dossier
+            </button>
           </div>
-          <div class="w-52 shrink-0">
-            <MonthField label="Mois" name="mois" value={month} onChange={setMonth} />
-          </div>
-        </div>
-        <div class="mt-4 flex flex-wrap gap-2">
-          <button type="submit" class="btn-primary" disabled={busy}>
-            {busy ? 'En cours...' : 'Générer'}
-          </button>
-          <button type="button" class="btn-secondary" disabled={busy} onClick={() => void sendAllReady()}>
-            Envoyer tous les prêts
-          </button>
-          <button type="button" class="btn-secondary" onClick={() => void openFolder()}>
-            📁 Ouvrir dossier
-          </button>
-        </div>
         </AmountForm>
       </section>
 

@@ -15,9 +15,11 @@ import {
   type TravauxStats,
 } from '../../api';
 import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
+import { stickyEndCell } from '../../shell/listCard';
 import { formatEuroAmount, formatSignedEuro } from '../../shell/format';
 import { errorText, useFailureNotice, useNotification } from '../../shell/notifications';
 import type { WorksPageProps } from '../../shell/pageProps';
+import { useLatest } from '../../shell/useLatest';
 import { OverdueChip, PriorityBadge, StatusBadge } from './badges';
 import { TravauxDetailDialog } from './TravauxDetailDialog';
 import { TravauxDocumentsDialog } from './TravauxDocumentsDialog';
@@ -96,28 +98,30 @@ export function TravauxPage({ focusTravauxId, onFocusTravauxHandled }: WorksPage
   const [editorForm, setEditorForm] = useState<TravauxForm | null>(null);
   const [documentsOf, setDocumentsOf] = useState<{ id: number; titre: string } | null>(null);
   const [detailId, setDetailId] = useState<number | null>(null);
-  const tickets = useRef(0);
+  const loads = useLatest();
+  const focusLoads = useLatest();
   const works = useRef<Travaux[]>([]);
   works.current = data.works;
 
   const load = useCallback(async () => {
-    const ticket = ++tickets.current;
-    try {
-      const [w, stats, artisans, buildings, lots] = await Promise.all([
+    const answer = await loads.run(() =>
+      Promise.all([
         listTravaux(buildingFilter, null, statusFilter === '' ? null : statusFilter),
         getTravauxStats(),
         listArtisans(),
         listImmeubles(),
         listLots(null),
-      ]);
-      if (ticket !== tickets.current) return;
+      ]),
+    );
+    if (answer.kind === 'overtaken') return;
+    if (answer.kind === 'value') {
+      const [w, stats, artisans, buildings, lots] = answer.value;
       setData({ works: w, stats, artisans, buildings: [...buildings].sort((a, b) => a.nom.localeCompare(b.nom, 'fr')), lots });
-    } catch (e) {
-      if (ticket === tickets.current) notify.error('Chargement', errorText(e));
-    } finally {
-      if (ticket === tickets.current) setFirstLoad(false);
+    } else {
+      notify.error('Chargement', errorText(answer.reason));
     }
-  }, [buildingFilter, statusFilter, notify]);
+    setFirstLoad(false);
+  }, [buildingFilter, statusFilter, notify, loads]);
   useEffect(() => void load(), [load]);
 
   useEffect(() => {
@@ -127,22 +131,21 @@ export function TravauxPage({ focusTravauxId, onFocusTravauxHandled }: WorksPage
       onFocusTravauxHandled();
       return;
     }
-    let current = true;
-    listTravaux(null, null, null)
-      .then((all) => {
-        const hit = all.find((w) => w.id === focusTravauxId);
-        if (!current || !hit) return;
-        setBuildingFilter(hit.immeuble_id);
-        setStatusFilter('');
-        setSearch('');
-        setDetailId(hit.id);
-      })
-      .catch(fail)
+    void focusLoads
+      .apply(
+        () => listTravaux(null, null, null),
+        (all) => {
+          const hit = all.find((w) => w.id === focusTravauxId);
+          if (!hit) return;
+          setBuildingFilter(hit.immeuble_id);
+          setStatusFilter('');
+          setSearch('');
+          setDetailId(hit.id);
+        },
+        fail,
+      )
       .finally(onFocusTravauxHandled);
-    return () => {
-      current = false;
-    };
-  }, [focusTravauxId, onFocusTravauxHandled, fail]);
+  }, [focusTravauxId, onFocusTravauxHandled, fail, focusLoads]);
 
   const shown = useMemo(() => searchWorks(data.works, search), [data.works, search]);
   const filtered = search !== '' || statusFilter !== '' || buildingFilter !== null;
@@ -222,14 +225,17 @@ export function TravauxPage({ focusTravauxId, onFocusTravauxHandled }: WorksPage
                   <th class="px-3 py-3 text-right">Écart budget</th>
                   <th class="px-3 py-3">Priorité</th>
                   <th class="px-3 py-3">Statut</th>
-                  <th class="px-3 py-3" />
+                  {/* The actions stay in sight when a narrow window scrolls the table sideways. */}
+                  <th class={`${stickyEndCell} bg-gray-50 px-3 py-3`}>
+                    <span class="sr-only">Actions</span>
+                  </th>
                 </tr>
               </thead>
               <tbody>
                 {shown.map((w) => {
                   const overBudget = w.cout_prevu > 0 && w.cout_reel > w.cout_prevu;
                   return (
-                    <tr key={w.id} class="table-row align-top" data-travaux-id={w.id}>
+                    <tr key={w.id} class="table-row bg-white align-top hover:bg-gray-50" data-travaux-id={w.id}>
                       <td class="px-3 py-3">
                         <div class="font-semibold text-gray-900">{w.titre}</div>
                         {w.categorie ? <div class="text-xs text-gray-500">{w.categorie}</div> : null}
@@ -267,7 +273,7 @@ export function TravauxPage({ focusTravauxId, onFocusTravauxHandled }: WorksPage
                           </div>
                         ) : null}
                       </td>
-                      <td class="px-3 py-3 whitespace-nowrap">
+                      <td class={`${stickyEndCell} px-3 py-3 whitespace-nowrap`}>
                         {iconButton('👁️', 'Détail', () => setDetailId(w.id))}
                         {iconButton('📎', 'Documents', () => setDocumentsOf({ id: w.id, titre: w.titre }))}
                         {iconButton('✏️', 'Modifier', () => setEditorForm(formFromWork(w)))}
