@@ -4,6 +4,7 @@ import { formatDateTime, orDash } from '../../shell/format';
 import { useFailureNotice } from '../../shell/notifications';
 import { actionBadge, AUDIT_PAGE_SIZE, AUDIT_TYPES, countText, designation, pageCount, typeLabel } from './auditModel';
 import { PageFrame } from '../../shell/PageFrame';
+import { useLatest } from '../../shell/useLatest';
 
 /** The audit journal of the active owner, 50 entries a page, filtered by type. */
 export function AuditJournalPage() {
@@ -13,18 +14,19 @@ export function AuditJournalPage() {
   const [filter, setFilter] = useState('');
   const [loading, setLoading] = useState(false);
 
+  // Only the page of entries asked last is shown.
+  const loads = useLatest();
+
   const load = useCallback(async () => {
     setLoading(true);
-    try {
-      setData(
-        await getAuditLog({ limit: AUDIT_PAGE_SIZE, offset: page * AUDIT_PAGE_SIZE, entityType: filter === '' ? null : filter }),
-      );
-    } catch (e) {
-      fail(e);
-    } finally {
-      setLoading(false);
-    }
-  }, [fail, page, filter]);
+    const answer = await loads.run(() =>
+      getAuditLog({ limit: AUDIT_PAGE_SIZE, offset: page * AUDIT_PAGE_SIZE, entityType: filter === '' ? null : filter }),
+    );
+    if (answer.kind === 'overtaken') return;
+    if (answer.kind === 'value') setData(answer.value);
+    else fail(answer.reason);
+    setLoading(false);
+  }, [fail, page, filter, loads]);
 
   useEffect(() => {
     void load();

@@ -16,6 +16,7 @@ import {
   type CashflowLine,
 } from './cashflowModel';
 import { PageFrame } from '../../shell/PageFrame';
+import { useLatest } from '../../shell/useLatest';
 
 const tone = (value: number) => (value >= 0 ? 'text-green-600' : 'text-red-600');
 
@@ -86,17 +87,18 @@ export function CashflowPage() {
   const [rows, setRows] = useState<CashflowMonth[]>([]);
   const [busy, setBusy] = useState(false);
 
+  // Only the projection asked last is shown.
+  const loads = useLatest();
+
   const compute = async (months: number) => {
     const clamped = clampHorizon(months);
     if (clamped !== months) setHorizon(clamped);
     setBusy(true);
-    try {
-      setRows(await buildCashflowProjection(clamped));
-    } catch (e) {
-      fail(e);
-    } finally {
-      setBusy(false);
-    }
+    const answer = await loads.run(() => buildCashflowProjection(clamped));
+    if (answer.kind === 'overtaken') return;
+    if (answer.kind === 'value') setRows(answer.value);
+    else fail(answer.reason);
+    setBusy(false);
   };
 
   // biome-ignore lint/correctness/useExhaustiveDependencies: the first display alone computes by itself.
