@@ -239,7 +239,7 @@ describe('bank matching', () => {
     await page.locator('[data-testid=loyers-page] [name="mois"]').fill('2024-12');
     await page.locator('[data-testid=loyers-page][data-month="2024-12"]').waitFor();
     await page.waitForFunction(
-      () => (document.querySelector('[data-testid=loyers-page] [name="paiementDate"]') as HTMLInputElement)?.value === '2024-12-05',
+      () => (document.querySelector('[data-testid=loyers-page] [name="paiementDate"]') as HTMLInputElement)?.value === '05/12/2024',
     );
     expect(await page.locator('[data-testid=loyers-page] [name="paiementComplet"]').isChecked()).toBe(true);
     expect(await page.locator('[data-testid=loyers-page] [name="paiementMoyen"]').inputValue()).toBe('virement');

@@ -26,8 +26,8 @@ import { useUnreadMark } from './formCheck';
 type Kind = 'day' | 'month';
 
 const KINDS = {
-  day: { read: readDayText, show: dayText, placeholder: 'jj/mm/aaaa', unread: unreadDateMessage, choose: 'Choisir dans le calendrier' },
-  month: { read: readMonthText, show: monthText, placeholder: 'mm/aaaa', unread: unreadMonthMessage, choose: 'Choisir le mois' },
+  day: { read: readDayText, show: dayText, placeholder: 'jj/mm/aaaa', unread: unreadDateMessage, choose: 'Choisir une date' },
+  month: { read: readMonthText, show: monthText, placeholder: 'mm/aaaa', unread: unreadMonthMessage, choose: 'Choisir un mois' },
 } as const;
 
 interface CalendarTextFieldProps {
@@ -94,10 +94,11 @@ function CalendarTextField({ kind, label, value, onChange, name, placeholder }: 
           }}
         />
       </Field>
+      {/* Its name leaves out the caption, so that a look-up of the field by its caption finds the box alone. */}
       <button
         type="button"
         class="absolute right-0 bottom-0 flex h-[38px] w-9 items-center justify-center rounded-r-lg text-gray-500 hover:text-blue-600"
-        aria-label={`${look.choose} : ${label}`}
+        aria-label="Ouvrir le calendrier"
         title={look.choose}
         aria-expanded={open}
         onClick={() => setOpen((shown) => !shown)}
