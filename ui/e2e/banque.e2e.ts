@@ -35,14 +35,14 @@ async function importStatement() {
   await alert('Import termine').first().waitFor();
 }
 
-/** The table's rows as "date|label|reference|amount|state" (the actions left out). */
+/** The table's rows as "date|label|reference|amount|state" (the actions left out), as shown in a wide window. */
 async function tableRows(): Promise<string[]> {
   const rows = operations().locator('tbody tr');
   const texts = await rows.evaluateAll((trs) =>
     trs.map((tr) =>
       Array.from(tr.querySelectorAll('td'))
         .slice(0, 5)
-        .map((td) => td.textContent ?? ''),
+        .map((td) => td.innerText),
     ),
   );
   return texts.map((cells) => spaces(cells.join('|')));

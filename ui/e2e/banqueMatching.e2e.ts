@@ -63,7 +63,7 @@ const spaces = (text: string | null) => (text ?? '').replace(/\s/g, ' ');
 async function states(): Promise<string[]> {
   const texts = await operations()
     .locator('tbody tr')
-    .evaluateAll((trs) => trs.map((tr) => Array.from(tr.querySelectorAll('td')).map((td) => td.textContent ?? '')));
+    .evaluateAll((trs) => trs.map((tr) => Array.from(tr.querySelectorAll('td')).map((td) => td.innerText)));
   return texts.map((cells) => `${cells[1]}|${cells[4]}`);
 }
 

@@ -29,14 +29,14 @@ export function BankRulesSection({ state, dispatch, actions }: BankRulesSectionP
       </div>
       <div class="overflow-x-auto">
         <table class="min-w-full text-sm">
-          <thead class="table-header">
-            <tr>
+          <thead>
+            <tr class="table-header">
               <th class="px-4 py-3">Mot-cle partiel</th>
               <th class="px-4 py-3">Type</th>
               <th class="px-4 py-3">Statut cible</th>
               <th class="px-4 py-3">Categorie</th>
               <th class="px-4 py-3">Etat</th>
-              <th class={`${stickyEndCell} bg-gray-50 px-4 py-3`}>Actions</th>
+              <th class={`${stickyEndCell} px-4 py-3`}>Actions</th>
             </tr>
           </thead>
           <tbody>

@@ -108,15 +108,16 @@ export function BankTransactionsSection({ state, dispatch, actions }: BankTransa
       ) : (
         <div class="overflow-x-auto">
           <table class="min-w-full text-sm" data-testid="bank-transaction-table">
-            <thead class="table-header">
-              <tr>
+            {/* Below 1280 px the reference goes under the label and the buttons one under the other, so that the
+                table fits; the actions stay in sight all the same when a narrower window scrolls it sideways. */}
+            <thead>
+              <tr class="table-header">
                 <th class="px-3 py-3">Date</th>
                 <th class="px-3 py-3">Libelle</th>
-                <th class="px-3 py-3">Reference</th>
+                <th class="hidden px-3 py-3 xl:table-cell">Reference</th>
                 <th class="px-3 py-3">Montant</th>
                 <th class="px-3 py-3">Statut</th>
-                {/* The actions stay in sight when a narrow window scrolls the table sideways. */}
-                <th class={`${stickyEndCell} bg-gray-50 px-3 py-3`}>Actions</th>
+                <th class={`${stickyEndCell} px-3 py-3`}>Actions</th>
               </tr>
             </thead>
             <tbody>
@@ -125,14 +126,17 @@ export function BankTransactionsSection({ state, dispatch, actions }: BankTransa
                 return (
                   <tr key={t.id} class="table-row bg-white hover:bg-gray-50" data-txn-id={t.id}>
                     <td class="px-3 py-3 whitespace-nowrap">{t.txn_date}</td>
-                    <td class="px-3 py-3">{t.label}</td>
-                    <td class="px-3 py-3 text-gray-600">{t.reference}</td>
+                    <td class="px-3 py-3">
+                      {t.label}
+                      {t.reference ? <div class="text-xs text-gray-500 xl:hidden">{t.reference}</div> : null}
+                    </td>
+                    <td class="hidden px-3 py-3 text-gray-600 xl:table-cell">{t.reference}</td>
                     <td class="px-3 py-3 font-bold whitespace-nowrap">{formatCents(t.amount_cents)}</td>
-                    <td class="px-3 py-3 whitespace-nowrap">
+                    <td class="px-3 py-3 xl:whitespace-nowrap">
                       <span class={badge.className}>{badge.label}</span>
                     </td>
                     <td class={`${stickyEndCell} px-3 py-3`}>
-                      <div class="flex min-w-[12rem] flex-wrap gap-1">
+                      <div class="flex flex-col items-stretch gap-1 xl:min-w-[12rem] xl:flex-row xl:flex-wrap xl:items-start">
                         <button type="button" class="btn-secondary btn-sm" onClick={() => void actions.openDetail(t)}>
                           Voir le detail
                         </button>

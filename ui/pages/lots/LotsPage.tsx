@@ -187,10 +187,11 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
           </button>
         </ListCardHeader>
         <div class="overflow-x-auto">
-          {/* Seven columns share 48 % of the window: the cells keep narrow margins. */}
-          <table class="w-full text-sm">
+          {/* Seven columns share 48 % of the window: narrow margins, slightly smaller type and plain-case headings keep
+              the status badge ("En travaux") whole beside the row's button from 1600 px. */}
+          <table class="w-full text-[13px]">
             <thead>
-              <tr class="table-header">
+              <tr class="table-header tracking-normal normal-case">
                 <th class="py-3 pr-1 pl-2">Immeuble</th>
                 <th class="px-1 py-3">Référence</th>
                 <th class="px-1 py-3">Type</th>

@@ -216,17 +216,21 @@ export function TravauxPage({ focusTravauxId, onFocusTravauxHandled }: WorksPage
             <table class="w-full text-sm" data-testid="travaux-table">
               <thead>
                 <tr class="table-header">
-                  <th class="px-3 py-3">Chantier</th>
-                  <th class="px-3 py-3">Localisation</th>
-                  <th class="px-3 py-3">Artisan</th>
-                  <th class="px-3 py-3">Dates</th>
-                  <th class="px-3 py-3 text-right">Coût prévu</th>
-                  <th class="px-3 py-3 text-right">Coût réel</th>
-                  <th class="px-3 py-3 text-right">Écart budget</th>
-                  <th class="px-3 py-3">Priorité</th>
-                  <th class="px-3 py-3">Statut</th>
+                  <th class="px-2 py-3 xl:px-3">Chantier</th>
+                  <th class="px-2 py-3 xl:px-3">Localisation</th>
+                  {/* Below 1280 px the artisan, the actual cost, the gap and the priority join the cells beside them. */}
+                  <th class="hidden px-2 py-3 xl:px-3 xl:table-cell">Artisan</th>
+                  <th class="px-2 py-3 xl:px-3">Dates</th>
+                  <th class="px-2 py-3 xl:px-3 text-right">
+                    <span class="hidden xl:inline">Coût prévu</span>
+                    <span class="xl:hidden">Budget</span>
+                  </th>
+                  <th class="hidden px-2 py-3 xl:px-3 text-right xl:table-cell">Coût réel</th>
+                  <th class="hidden px-2 py-3 xl:px-3 text-right xl:table-cell">Écart budget</th>
+                  <th class="hidden px-2 py-3 xl:px-3 xl:table-cell">Priorité</th>
+                  <th class="px-2 py-3 xl:px-3">Statut</th>
                   {/* The actions stay in sight when a narrow window scrolls the table sideways. */}
-                  <th class={`${stickyEndCell} bg-gray-50 px-3 py-3`}>
+                  <th class={`${stickyEndCell} px-2 py-3 xl:px-3`}>
                     <span class="sr-only">Actions</span>
                   </th>
                 </tr>
@@ -236,36 +240,60 @@ export function TravauxPage({ focusTravauxId, onFocusTravauxHandled }: WorksPage
                   const overBudget = w.cout_prevu > 0 && w.cout_reel > w.cout_prevu;
                   return (
                     <tr key={w.id} class="table-row bg-white align-top hover:bg-gray-50" data-travaux-id={w.id}>
-                      <td class="px-3 py-3">
+                      <td class="px-2 py-3 xl:px-3">
                         <div class="font-semibold text-gray-900">{w.titre}</div>
                         {w.categorie ? <div class="text-xs text-gray-500">{w.categorie}</div> : null}
+                        {w.artisan_nom ? <div class="text-xs text-gray-500 xl:hidden">🔧 {w.artisan_nom}</div> : null}
                       </td>
-                      <td class="px-3 py-3">
+                      <td class="px-2 py-3 xl:px-3">
                         <div>{w.immeuble_nom ?? '—'}</div>
                         {w.lot_ref ? <div class="text-xs text-gray-500">Lot {w.lot_ref}</div> : null}
                       </td>
-                      <td class="px-3 py-3">{w.artisan_nom ?? <span class="text-gray-300">—</span>}</td>
-                      <td class="px-3 py-3 text-xs whitespace-nowrap text-gray-600">
-                        <div>Début : {formatWorkDate(w.date_debut)}</div>
-                        <div>Fin prévue : {formatWorkDate(w.date_fin_prevue)}</div>
-                        {w.date_fin_reelle ? <div class="text-green-600">Fin réelle : {formatWorkDate(w.date_fin_reelle)}</div> : null}
+                      <td class="hidden px-2 py-3 xl:px-3 xl:table-cell">{w.artisan_nom ?? <span class="text-gray-300">—</span>}</td>
+                      <td class="px-2 py-3 xl:px-3 text-xs whitespace-nowrap text-gray-600">
+                        {/* Below 1280 px the dates go without their words: start, → planned end, ✓ actual end. */}
+                        <div title="Début">
+                          <span class="hidden xl:inline">Début : </span>
+                          {formatWorkDate(w.date_debut)}
+                        </div>
+                        <div title="Fin prévue">
+                          <span class="hidden xl:inline">Fin prévue : </span>
+                          <span class="xl:hidden">→ </span>
+                          {formatWorkDate(w.date_fin_prevue)}
+                        </div>
+                        {w.date_fin_reelle ? (
+                          <div class="text-green-600" title="Fin réelle">
+                            <span class="hidden xl:inline">Fin réelle : </span>
+                            <span class="xl:hidden">✓ </span>
+                            {formatWorkDate(w.date_fin_reelle)}
+                          </div>
+                        ) : null}
                       </td>
-                      <td class="px-3 py-3 text-right whitespace-nowrap tabular-nums">{w.cout_prevu > 0 ? formatEuroAmount(w.cout_prevu) : '—'}</td>
-                      <td class="px-3 py-3 text-right whitespace-nowrap tabular-nums" data-cell="cout_reel">
+                      <td class="px-2 py-3 xl:px-3 text-right whitespace-nowrap tabular-nums">
+                        <div>{w.cout_prevu > 0 ? formatEuroAmount(w.cout_prevu) : '—'}</div>
+                        <div class="text-xs xl:hidden">
+                          {w.cout_reel > 0 ? <span class={overBudget ? 'font-medium text-red-600' : 'text-gray-600'}>{formatEuroAmount(w.cout_reel)} réel</span> : null}
+                        </div>
+                        <div class={`text-xs xl:hidden ${signedTone(w.budget_variance_amount)}`}>{formatSignedEuro(w.budget_variance_amount)}</div>
+                      </td>
+                      <td class="hidden px-2 py-3 xl:px-3 text-right whitespace-nowrap tabular-nums xl:table-cell" data-cell="cout_reel">
                         {w.cout_reel > 0 ? (
                           <span class={overBudget ? 'font-medium text-red-600' : ''}>{formatEuroAmount(w.cout_reel)}</span>
                         ) : (
                           <span class="text-gray-300">—</span>
                         )}
                       </td>
-                      <td class="px-3 py-3 text-right whitespace-nowrap tabular-nums">
+                      <td class="hidden px-2 py-3 xl:px-3 text-right whitespace-nowrap tabular-nums xl:table-cell">
                         <div class={signedTone(w.budget_variance_amount)}>{formatSignedEuro(w.budget_variance_amount)}</div>
                         <div class="text-xs text-gray-500">{formatVariancePercent(w.budget_variance_percent)}</div>
                       </td>
-                      <td class="px-3 py-3">
+                      <td class="hidden px-2 py-3 xl:px-3 xl:table-cell">
                         <PriorityBadge code={w.priority} />
                       </td>
-                      <td class="px-3 py-3">
+                      <td class="px-2 py-3 xl:px-3">
+                        <div class="mb-1 xl:hidden">
+                          <PriorityBadge code={w.priority} />
+                        </div>
                         <StatusBadge code={w.statut} />
                         {w.is_overdue ? (
                           <div class="mt-1">
@@ -273,11 +301,14 @@ export function TravauxPage({ focusTravauxId, onFocusTravauxHandled }: WorksPage
                           </div>
                         ) : null}
                       </td>
-                      <td class={`${stickyEndCell} px-3 py-3 whitespace-nowrap`}>
-                        {iconButton('👁️', 'Détail', () => setDetailId(w.id))}
-                        {iconButton('📎', 'Documents', () => setDocumentsOf({ id: w.id, titre: w.titre }))}
-                        {iconButton('✏️', 'Modifier', () => setEditorForm(formFromWork(w)))}
-                        {iconButton('🗑️', 'Supprimer', () => void remove(w))}
+                      <td class={`${stickyEndCell} px-2 py-3 xl:px-3 whitespace-nowrap`}>
+                        {/* Two by two below 1280 px, in a row above. */}
+                        <div class="grid grid-cols-[auto_auto] xl:flex">
+                          {iconButton('👁️', 'Détail', () => setDetailId(w.id))}
+                          {iconButton('📎', 'Documents', () => setDocumentsOf({ id: w.id, titre: w.titre }))}
+                          {iconButton('✏️', 'Modifier', () => setEditorForm(formFromWork(w)))}
+                          {iconButton('🗑️', 'Supprimer', () => void remove(w))}
+                        </div>
                       </td>
                     </tr>
                   );
