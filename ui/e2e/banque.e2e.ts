@@ -38,13 +38,14 @@ async function importStatement() {
 /** The table's rows as "date|label|reference|amount|state" (the actions left out), as shown in a wide window. */
 async function tableRows(): Promise<string[]> {
   const rows = operations().locator('tbody tr');
-  const texts = await rows.evaluateAll((trs) =>
-    trs.map((tr) =>
-      Array.from(tr.querySelectorAll('td'))
-        .slice(0, 5)
-        .map((td) => td.innerText),
-    ),
-  );
+  const texts = await rows.evaluateAll((trs) => {
+    // The text a person sees: what a narrow window alone shows (the reference under the label) is left out.
+    const shown = (cell: Element) =>
+      Array.from(cell.querySelectorAll('*'))
+        .filter((el) => !el.checkVisibility())
+        .reduce((text, hidden) => text.replace(hidden.textContent ?? '', ''), cell.textContent ?? '');
+    return trs.map((tr) => Array.from(tr.querySelectorAll('td')).slice(0, 5).map(shown));
+  });
   return texts.map((cells) => spaces(cells.join('|')));
 }
 

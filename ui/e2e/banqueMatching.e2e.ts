@@ -63,7 +63,14 @@ const spaces = (text: string | null) => (text ?? '').replace(/\s/g, ' ');
 async function states(): Promise<string[]> {
   const texts = await operations()
     .locator('tbody tr')
-    .evaluateAll((trs) => trs.map((tr) => Array.from(tr.querySelectorAll('td')).map((td) => td.innerText)));
+    .evaluateAll((trs) => {
+      // The text a person sees: what a narrow window alone shows (the reference under the label) is left out.
+      const shown = (cell: Element) =>
+        Array.from(cell.querySelectorAll('*'))
+          .filter((el) => !el.checkVisibility())
+          .reduce((text, hidden) => text.replace(hidden.textContent ?? '', ''), cell.textContent ?? '');
+      return trs.map((tr) => Array.from(tr.querySelectorAll('td')).map(shown));
+    });
   return texts.map((cells) => `${cells[1]}|${cells[4]}`);
 }
 
