@@ -66,7 +66,7 @@ function CalendarTextField({ kind, label, value, onChange, name, placeholder }: 
 
   // The button stands outside the caption's label, so that the box is named by its caption alone.
   return (
-    <div class="relative" ref={anchor}>
+    <div class="relative" ref={anchor} data-calendar-field={label}>
       <Field label={label}>
         <input
           class="input pr-10 tabular-nums"
