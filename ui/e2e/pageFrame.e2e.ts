@@ -6,6 +6,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { sidebarGroups } from '../shell/sidebarModel';
 import { dismissNotifications, openApp, type App } from './app';
+import { CARD, FRAME_MARGIN, frameFaults, scrollToLowerPart } from './frameChecks';
 import { snapshot } from './harness';
 
 let app: App;
@@ -15,9 +16,6 @@ const SIZES = [
   { width: 1600, height: 1000 },
   { width: 1024, height: 700 },
 ];
-
-/** The frame's margin in CSS pixels (1.5rem). */
-const MARGIN = 24;
 
 beforeAll(async () => {
   app = await openApp();
@@ -33,8 +31,6 @@ beforeAll(async () => {
   await page.getByTestId('app-shell').waitFor();
 });
 
-/** A card of a page: the shared look, or one of the dashboard's figures. */
-const CARD = '.card, [data-card]';
 
 afterAll(() => app?.close());
 
@@ -49,60 +45,6 @@ async function showPage(groupId: string, id: string, label: string) {
   await page.waitForTimeout(150);
 }
 
-interface Placement {
-  card: string;
-  left: number;
-  right: number;
-}
-
-/** Each card's distance to the content area's left edge (the sidebar) and right edge (the window's, less a scroll bar). */
-const cardPlacements = () =>
-  page.getByTestId('page-content').evaluate((content, selector): Placement[] => {
-    const area = content.getBoundingClientRect();
-    const right = area.left + content.clientWidth;
-    return [...content.querySelectorAll<HTMLElement>(selector)]
-      .filter((card) => card.offsetParent !== null)
-      .map((card) => {
-        const box = card.getBoundingClientRect();
-        const name = card.dataset.testid ?? card.querySelector('h2, h3')?.textContent ?? card.className;
-        return { card: name, left: Math.round(box.left - area.left), right: Math.round(right - box.right) };
-      });
-  }, CARD);
-
-/** The tables whose last column holds their actions (buttons) and lies outside the visible part of the box that scrolls them. */
-const hiddenLastColumns = () =>
-  page.getByTestId('page-content').evaluate((content): string[] => {
-    const scroller = (el: HTMLElement): Element => {
-      for (let box = el.parentElement; box && box !== content; box = box.parentElement) {
-        if (getComputedStyle(box).overflowX !== 'visible') return box;
-      }
-      return content;
-    };
-    return [...content.querySelectorAll<HTMLTableElement>('table')]
-      .filter((table) => table.offsetParent !== null)
-      .flatMap((table) => {
-        const last = table.querySelector<HTMLElement>('thead tr > :last-child');
-        if (!last || !table.querySelector('tbody tr > :last-child button')) return [];
-        const cell = last.getBoundingClientRect();
-        const box = scroller(table).getBoundingClientRect();
-        const inView = cell.left >= box.left - 1 && cell.right <= box.right + 1;
-        return inView ? [] : [`"${last.textContent?.trim() || 'la dernière colonne'}" of ${table.dataset.testid ?? table.closest('[data-testid]')?.getAttribute('data-testid') ?? 'a table'}`];
-      });
-  });
-
-/** The badges of table rows that a row's action cell, kept in sight at the right, covers in part ("En travau"). */
-const coveredBadges = () =>
-  page.getByTestId('page-content').evaluate((content): string[] =>
-    [...content.querySelectorAll<HTMLTableRowElement>('tbody tr')].flatMap((row) => {
-      const end = row.lastElementChild as HTMLElement | null;
-      if (!end || getComputedStyle(end).position !== 'sticky') return [];
-      const edge = end.getBoundingClientRect().left;
-      return [...row.querySelectorAll<HTMLElement>('.badge')]
-        .filter((badge) => !end.contains(badge) && badge.getBoundingClientRect().right > edge + 1)
-        .map((badge) => `"${badge.textContent}"`);
-    }),
-  );
-
 const pages = sidebarGroups.flatMap((group) => group.items.map((item) => ({ group: group.id, ...item })));
 
 describe('the page frame', () => {
@@ -113,25 +55,13 @@ describe('the page frame', () => {
       for (const { group, id, label } of pages) {
         await showPage(group, id, label);
         await dismissNotifications(page);
-        const placements = await cardPlacements();
-        for (const p of placements) {
-          if (p.left < MARGIN || p.right < MARGIN) faults.push(`${id}: "${p.card}" at ${p.left} px from the sidebar, ${p.right} px from the edge`);
+        for (const fault of await page.evaluate(frameFaults, { margin: FRAME_MARGIN, cardSelector: CARD })) {
+          faults.push(`${id}: ${fault}`);
         }
-        for (const column of await hiddenLastColumns()) faults.push(`${id}: ${column} is out of view`);
-        for (const badge of await coveredBadges()) faults.push(`${id}: the badge ${badge} is cut`);
-        const [scrollWidth, clientWidth] = await page.getByTestId('page-content').evaluate((el) => [el.scrollWidth, el.clientWidth]);
-        if (scrollWidth > clientWidth) faults.push(`${id}: the page scrolls sideways (${scrollWidth} > ${clientWidth})`);
         await snapshot(page, `frame-${id}-${size.width}`);
-        // A long page is also seen at its first table, or else at its end.
-        const content = page.getByTestId('page-content');
-        if (await content.evaluate((el) => el.scrollHeight > el.clientHeight)) {
-          await content.evaluate((el) => {
-            const table = el.querySelector('table');
-            if (table && table.getBoundingClientRect().top > el.getBoundingClientRect().bottom - 100) table.scrollIntoView({ block: 'start' });
-            else el.scrollTop = el.scrollHeight;
-          });
+        if (await page.evaluate(scrollToLowerPart)) {
           await snapshot(page, `frame-${id}-${size.width}-lower`);
-          await content.evaluate((el) => el.scrollTo({ top: 0 }));
+          await page.getByTestId('page-content').evaluate((el) => el.scrollTo({ top: 0 }));
         }
       }
       expect(faults).toEqual([]);
