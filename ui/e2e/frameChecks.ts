@@ -9,8 +9,8 @@ export const FRAME_MARGIN = 24;
 export const CARD = '.card, [data-card]';
 
 /**
- * What is wrong with the page shown in the content area: a card closer than `margin` to the sidebar
- * or the window's edge, a page that scrolls sideways, a table whose action column lies outside the
+ * What is wrong with the page shown in the content area: another count of `<main>` than one, a card
+ * closer than `margin` to the sidebar or the window's edge, a page that scrolls sideways, a table whose action column lies outside the
  * visible part of the box that scrolls it, a badge partly under a row's action cell ("En travau").
  */
 export function frameFaults({ margin, cardSelector }: { margin: number; cardSelector: string }): string[] {
@@ -18,6 +18,8 @@ export function frameFaults({ margin, cardSelector }: { margin: number; cardSele
   if (!content) return ['no content area'];
   const faults: string[] = [];
   if (!content.querySelector(':scope > [data-testid=page-frame]')) faults.push('not in the page frame');
+  const mains = document.querySelectorAll('main').length;
+  if (mains !== 1) faults.push(`${mains} <main> elements`);
   const area = content.getBoundingClientRect();
   const right = area.left + content.clientWidth;
   for (const card of content.querySelectorAll<HTMLElement>(cardSelector)) {
