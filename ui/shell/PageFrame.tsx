@@ -2,9 +2,10 @@ import type { ComponentChildren, JSX } from 'preact';
 
 /**
  * How a page lays out its cards: one under the other, the list beside its detail (a wide list, or
- * a narrow column of cards; one under the other below 1280 px), or two or three columns from 1280 px.
+ * a narrow column of cards; one under the other below 1280 px), or two or three columns from 1280 px
+ * (three from 1536 px for the pages whose cards need the room).
  */
-export type FrameLayout = 'stack' | 'split' | 'list-detail' | 'columns-2' | 'columns-3';
+export type FrameLayout = 'stack' | 'split' | 'list-detail' | 'columns-2' | 'columns-3' | 'columns-3-wide';
 
 const GRID: Record<FrameLayout, string> = {
   stack: 'flex flex-col gap-6',
@@ -12,6 +13,7 @@ const GRID: Record<FrameLayout, string> = {
   'list-detail': 'grid grid-cols-1 items-start gap-6 xl:grid-cols-[20rem_minmax(0,1fr)]',
   'columns-2': 'grid grid-cols-1 gap-6 xl:grid-cols-2',
   'columns-3': 'grid grid-cols-1 gap-6 xl:grid-cols-3',
+  'columns-3-wide': 'grid grid-cols-1 gap-6 2xl:grid-cols-3',
 };
 
 export type PageFrameProps = {

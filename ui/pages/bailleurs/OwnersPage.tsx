@@ -63,8 +63,8 @@ export function OwnersPage() {
   const set = <K extends keyof OwnerForm>(key: K, value: OwnerForm[K]) => setForm((f) => ({ ...f, [key]: value }));
 
   return (
-    <PageFrame layout="columns-3">
-      <section class="card xl:col-span-2">
+    <PageFrame layout="columns-3-wide">
+      <section class="card 2xl:col-span-2">
         <h2 class="mb-4 text-lg font-semibold text-gray-800">Bailleurs</h2>
         {owners.length === 0 ? (
           <p class="text-sm text-gray-500">Aucun bailleur configuré.</p>

@@ -168,7 +168,7 @@ export function LoyersPage() {
   };
 
   return (
-    <PageFrame layout="columns-3" data-testid="loyers-page" data-month={month}>
+    <PageFrame layout="columns-3-wide" data-testid="loyers-page" data-month={month}>
       <section class="card 2xl:col-span-2" data-testid="saisie-mensuelle">
         <h2 class="mb-4 text-lg font-semibold text-gray-800">Saisie mensuelle</h2>
         <AmountForm class="space-y-4" onSubmit={() => void saveMonth()}>
