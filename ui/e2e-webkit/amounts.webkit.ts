@@ -128,10 +128,8 @@ describe('amount fields in the window', () => {
     await openPage(app.driver, 'Saisie des loyers');
     const saisie = await find(app.driver, '[data-testid=saisie-mensuelle]');
     await (await find(app.driver, `[data-testid=saisie-mensuelle] [name=locataire] option[value="${anne.id}"]`)).click();
-    const month = await saisie.findElement(By.css('[name=mois]'));
-    await app.driver.executeScript('arguments[0].focus()', month);
-    await month.sendKeys('mars', '\uE004', '2025');
-    expect(await month.getAttribute('value')).toBe('2025-03');
+    await type(await saisie.findElement(By.css('[name=mois]')), 'mars 2025');
+    await find(app.driver, '[data-testid=loyers-page][data-month="2025-03"]');
     // Unchecked until the partial payment box shows: the month's row, once loaded, sets the box anew.
     const complete = await saisie.findElement(By.xpath('.//label[contains(., "Paiement complet du loyer reçu")]//input'));
     await app.driver.wait(async () => {
@@ -191,7 +189,7 @@ describe('amount fields in the window', () => {
     await type(await form.findElement(By.css('input[name=expenseSupplier]')), 'Eaux de Lyon');
     const expenses = () => list<ChargeExpense>('list_charge_expenses');
     const amount = await field(form, 'Montant TTC (€)');
-    await refusesUnread(amount, await button(form, 'Ajouter la dépense'), 'Montant TTC (€)', expenses, "Montant TTC (€) : « abc » n'est pas un nombre.");
+    await refusesUnread(amount, await button(form, 'Ajouter la dépense'), 'Montant TTC (€)', expenses);
     await type(amount, TYPED[2][0]);
     await type(await field(form, 'Part récupérable (0 à 1)'), '0,5');
     await (await button(form, 'Ajouter la dépense')).click();

@@ -1,7 +1,7 @@
 // Starts the real window (`fenwara --automation`) through WebKitGTK's WebDriver server, on a
 // fresh data folder and a C-locale desktop, and drives it with selenium-webdriver.
-import { type ChildProcess, spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { type ChildProcess, execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -235,4 +235,25 @@ export async function openPage(driver: WebDriver, label: string): Promise<void> 
   await search.sendKeys(label, Key.ENTER);
   await find(driver, `[data-testid=page-content][data-page="${entry.page}"]`);
   await driver.wait(async () => (await driver.findElements(By.css('[data-testid=command-palette]'))).length === 0, 5_000);
+}
+
+const ROOT_WINDOW_SHOT = [
+  'import sys, gi',
+  "gi.require_version('Gdk', '3.0')",
+  'from gi.repository import Gdk',
+  'root = Gdk.get_default_root_window()',
+  "Gdk.pixbuf_get_from_window(root, 0, 0, int(sys.argv[2]), int(sys.argv[3])).savev(sys.argv[1], 'png', [], [])",
+].join('\n');
+
+/**
+ * A screenshot of the window (at the display's top left corner, `width` × `height`) for a person to
+ * look at; none unless asked for. Taken from the display: WebDriver's own screenshot never answers
+ * on some pages of a 1600 px window.
+ */
+export async function windowScreenshot(name: string, width: number, height: number): Promise<void> {
+  const dir = process.env.FENWARA_SCREENSHOTS;
+  if (!dir) return;
+  mkdirSync(dir, { recursive: true });
+  // Debian's interpreter, which has the GTK bindings.
+  execFileSync('/usr/bin/python3', ['-c', ROOT_WINDOW_SHOT, join(dir, `${name}.png`), String(width), String(height)]);
 }

@@ -2,10 +2,10 @@
 // the list opens on its row, with the tenant and the month.
 import { existsSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { By, Key } from 'selenium-webdriver';
+import { By } from 'selenium-webdriver';
 import type { Quittance } from '../api';
 import { addTenant, saveLandlord } from '../e2e/records';
-import { alertWith, button, find, findWithText, openPage, openWindow, type WindowApp } from './harness';
+import { alertWith, button, field, find, findWithText, openPage, openWindow, type, type WindowApp } from './harness';
 
 let app: WindowApp;
 let durand: number;
@@ -36,10 +36,11 @@ describe('receipts page in the window', () => {
     await openPage(app.driver, 'Quittances');
     await find(app.driver, '[data-testid=quittance-generate]');
     await (await find(app.driver, `select[aria-label=Locataire] option[value="${durand}"]`)).click();
-    const month = await app.driver.findElement(By.xpath('//label[span[normalize-space(.)="Mois"]]//input[@type="month"]'));
-    await app.driver.executeScript('arguments[0].focus()', month);
-    await month.sendKeys('févr', Key.TAB, String(year));
-    expect(await month.getAttribute('value')).toBe(mois);
+    const month = await field(app.driver, 'Mois');
+    await type(month, `févr ${year}`);
+    // Left, the box writes the month out.
+    await (await find(app.driver, '[data-testid=quittance-generate] h2')).click();
+    expect(await month.getAttribute('value')).toBe(`février ${year}`);
     await (await button(app.driver, 'Générer')).click();
     await alertWith(app.driver, 'Quittance générée');
 

@@ -211,7 +211,7 @@ describe('updates page', () => {
     await alertWith(page, `Mise à jour disponible : v${higher}`).waitFor();
     expect(await page.getByTestId('updates-badge').textContent()).toBe(`v${higher} disponible`);
     expect(stored()).toBe(`${running}|${higher}|available`);
-    expect(await rows().first().locator('td').nth(2).textContent()).toBe('Disponible');
+    expect(await rows().first().locator('td').nth(2).textContent()).toBe('Mise à jour disponible');
     await snapshot(page, 'updates-available');
   });
 
@@ -246,7 +246,7 @@ describe('updates page', () => {
       expect(await page.getByTestId('updates-badge').count(), name).toBe(0);
       expect(stored(), name).toBe(`${running}|${running}|error`);
       expect(await rows().count(), name).toBe(before + 1);
-      expect(await rows().first().locator('td').nth(2).textContent(), name).toBe('error');
+      expect(await rows().first().locator('td').nth(2).textContent(), name).toBe('Vérification impossible');
     }
     await snapshot(page, 'updates-errors');
   });

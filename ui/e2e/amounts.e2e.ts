@@ -81,6 +81,29 @@ describe('amount fields', () => {
     await dismissNotifications(page);
   });
 
+  it('take a click and the typed figure as that figure, without a leading 0', async () => {
+    await openPage(page, 'Lots');
+    const detail = page.getByTestId('lot-detail');
+    await page.getByTestId('lot-list').getByRole('button', { name: '+ Nouveau lot' }).click();
+    await detail.getByLabel('Référence *').fill('Z9');
+    // An amount of 0 shows an empty box with "0" as its hint, so the click lands in an empty box.
+    for (const [caption, typed] of [
+      ['Loyer cible (€)', '600'],
+      ['Charges (€)', '50,50'],
+    ]) {
+      const box = detail.getByLabel(caption);
+      expect([await box.inputValue(), await box.getAttribute('placeholder')]).toEqual(['', '0']);
+      await box.click();
+      await page.keyboard.type(typed);
+      expect(await box.inputValue()).toBe(typed);
+    }
+    await detail.getByRole('button', { name: 'Enregistrer' }).click();
+    await alertWith(page, 'Lot créé').waitFor();
+    const lot = (await list<Lot>('list_lots', { immeubleId: null })).find((l) => l.reference_code === 'Z9')!;
+    expect([lot.loyer_cible, lot.charges]).toEqual([600, 50.5]);
+    await dismissNotifications(page);
+  });
+
   it('buildings form: stores each French text, refuses one that is no number', async () => {
     await openPage(page, 'Immeubles');
     await page.locator('tr', { hasText: 'Les Tilleuls' }).click();

@@ -35,16 +35,17 @@ async function importStatement() {
   await alert('Import termine').first().waitFor();
 }
 
-/** The table's rows as "date|label|reference|amount|state" (the actions left out). */
+/** The table's rows as "date|label|reference|amount|state" (the actions left out), as shown in a wide window. */
 async function tableRows(): Promise<string[]> {
   const rows = operations().locator('tbody tr');
-  const texts = await rows.evaluateAll((trs) =>
-    trs.map((tr) =>
-      Array.from(tr.querySelectorAll('td'))
-        .slice(0, 5)
-        .map((td) => td.textContent ?? ''),
-    ),
-  );
+  const texts = await rows.evaluateAll((trs) => {
+    // The text a person sees: what a narrow window alone shows (the reference under the label) is left out.
+    const shown = (cell: Element) =>
+      Array.from(cell.querySelectorAll('*'))
+        .filter((el) => !el.checkVisibility())
+        .reduce((text, hidden) => text.replace(hidden.textContent ?? '', ''), cell.textContent ?? '');
+    return trs.map((tr) => Array.from(tr.querySelectorAll('td')).slice(0, 5).map(shown));
+  });
   return texts.map((cells) => spaces(cells.join('|')));
 }
 

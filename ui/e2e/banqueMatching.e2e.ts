@@ -63,7 +63,14 @@ const spaces = (text: string | null) => (text ?? '').replace(/\s/g, ' ');
 async function states(): Promise<string[]> {
   const texts = await operations()
     .locator('tbody tr')
-    .evaluateAll((trs) => trs.map((tr) => Array.from(tr.querySelectorAll('td')).map((td) => td.textContent ?? '')));
+    .evaluateAll((trs) => {
+      // The text a person sees: what a narrow window alone shows (the reference under the label) is left out.
+      const shown = (cell: Element) =>
+        Array.from(cell.querySelectorAll('*'))
+          .filter((el) => !el.checkVisibility())
+          .reduce((text, hidden) => text.replace(hidden.textContent ?? '', ''), cell.textContent ?? '');
+      return trs.map((tr) => Array.from(tr.querySelectorAll('td')).map(shown));
+    });
   return texts.map((cells) => `${cells[1]}|${cells[4]}`);
 }
 
@@ -239,7 +246,7 @@ describe('bank matching', () => {
     await page.locator('[data-testid=loyers-page] [name="mois"]').fill('2024-12');
     await page.locator('[data-testid=loyers-page][data-month="2024-12"]').waitFor();
     await page.waitForFunction(
-      () => (document.querySelector('[data-testid=loyers-page] [name="paiementDate"]') as HTMLInputElement)?.value === '2024-12-05',
+      () => (document.querySelector('[data-testid=loyers-page] [name="paiementDate"]') as HTMLInputElement)?.value === '05/12/2024',
     );
     expect(await page.locator('[data-testid=loyers-page] [name="paiementComplet"]').isChecked()).toBe(true);
     expect(await page.locator('[data-testid=loyers-page] [name="paiementMoyen"]').inputValue()).toBe('virement');

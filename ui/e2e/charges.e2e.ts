@@ -117,7 +117,7 @@ describe('charges page', () => {
     await add.click();
     await alert('Dépense ajoutée').waitFor();
     expect(await form().getByPlaceholder('Nom du fournisseur').inputValue()).toBe('');
-    expect(await form().getByLabel('Montant TTC (€)').inputValue()).toBe('0');
+    expect(await form().getByLabel('Montant TTC (€)').inputValue()).toBe('');
 
     await form().locator('select[name=expenseCategory]').selectOption({ label: 'Sans catégorie' });
     await form().getByPlaceholder('Nom du fournisseur').fill('Ascenseurs du Rhône');

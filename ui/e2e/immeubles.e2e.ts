@@ -150,7 +150,7 @@ describe('buildings page', () => {
     expect(await detail().getByRole('heading').first().textContent()).toBe('Modifier — Les Tilleuls');
     expect(await field('Valeur acquisition (€)').inputValue()).toBe('120000');
     expect(await field('Taxe foncière annuelle (€)').inputValue()).toBe('1200.5');
-    expect(await field("Date d'achat").inputValue()).toBe('2020-01-15');
+    expect(await field("Date d'achat").inputValue()).toBe('15/01/2020');
 
     await field('Nom *').fill('Résidence des Tilleuls');
     await field('Apport initial (€)').fill('');
@@ -176,7 +176,7 @@ describe('buildings page', () => {
   it('cancels a new building back to the empty card', async () => {
     await page.getByTestId('building-list').getByRole('button', { name: '+ Nouvel immeuble' }).click();
     await waitForMode('create');
-    expect(await field('Valeur acquisition (€)').inputValue()).toBe('0');
+    expect(await field('Valeur acquisition (€)').inputValue()).toBe('');
     await detail().getByRole('button', { name: 'Annuler' }).click();
     await waitForMode('empty');
   });

@@ -96,7 +96,7 @@ describe('lots page', () => {
     expect(await detail().locator('h3').textContent()).toBe('Nouveau lot');
     expect(await choice('immeuble_id').inputValue()).toBe(String(moulin));
     expect(await choice('statut').inputValue()).toBe('vacant');
-    expect(await field('Surface (m²)').inputValue()).toBe('0');
+    expect(await field('Surface (m²)').inputValue()).toBe('');
 
     await field('Référence *').fill('   ');
     await detail().getByRole('button', { name: 'Enregistrer' }).click();
@@ -263,7 +263,7 @@ describe('lots page', () => {
     expect(await line('Locataire actuel').textContent()).toBe('Aucun');
     expect(await detail().getByRole('button', { name: 'Aucun' }).count()).toBe(0);
     expect(await line('Encours actuel').textContent()).toBe('0.00 €');
-    expect(await line('Encours actuel').locator('span').getAttribute('class')).not.toContain('text-blue-600');
+    expect((await line('Encours actuel').locator('span').getAttribute('class')) ?? '').not.toContain('text-blue-600');
     expect((await frameState(page)).focusLotId).toBeNull();
   });
 

@@ -114,7 +114,7 @@ describe('rent entry page', () => {
     await page.getByTestId('depense-list').getByText('Remplacement serrure').waitFor();
     expect(await page.getByTestId('depense-list').textContent()).toContain('35.55 €');
     expect(await field('depenseLabel').inputValue()).toBe('');
-    expect(await field('depenseMontant').inputValue()).toBe('0');
+    expect(await field('depenseMontant').inputValue()).toBe('');
     await shows('[data-testid=total-du-mois]', '675.55 €');
     await shows('[data-testid=paiement-attendu]', '475.55 €');
 

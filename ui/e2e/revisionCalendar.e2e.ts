@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
+import { dayText } from '../shell/dateText';
 import { dayKey } from '../shell/format';
 import { dismissNotifications, openApp, openPage, type App } from './app';
 import { snapshot, type Server } from './harness';
@@ -48,7 +49,7 @@ describe('rent revision page', () => {
   it('applies the simulated index, not the one typed after', async () => {
     const card = page.getByTestId('rent-revision');
     await expect(card.getByLabel('Bail').locator('option:checked').textContent()).resolves.toBe('Élodie Durand - Les Tilleuls • A1');
-    await expect(card.getByLabel("Date d'effet").inputValue()).resolves.toBe(dayKey(new Date()));
+    await expect(card.getByLabel("Date d'effet").inputValue()).resolves.toBe(dayText(dayKey(new Date())));
     await card.getByRole('button', { name: 'Appliquer' }).click();
     await alert('Faire une simulation avant validation.').waitFor();
     await card.getByLabel('Nouvel IRL').fill('143.46');
@@ -74,7 +75,7 @@ describe('calendar page', () => {
     await list.getByText('Aucune échéance').waitFor();
     await expect(list.getByRole('button', { name: 'Tous (0)' }).count()).resolves.toBe(1);
     const form = page.getByTestId('calendar-form');
-    await expect(form.getByLabel('Date').inputValue()).resolves.toBe(dayKey(new Date()));
+    await expect(form.getByLabel('Date', { exact: true }).inputValue()).resolves.toBe(dayText(dayKey(new Date())));
 
     await form.getByLabel('Titre').fill('   ');
     await form.getByRole('button', { name: 'Ajouter' }).click();

@@ -109,7 +109,7 @@ describe('works and contractors pages', () => {
     fuite = created.id;
     // An actual cost left at 0 takes the planned one.
     expect(created).toMatchObject({ titre: 'Fuite cuisine', categorie: 'Plomberie', artisan_id: martin, cout_prevu: 1250.5, cout_reel: 1250.5 });
-    await row(fuite).getByText('Plomberie Martin').waitFor();
+    await row(fuite).getByRole('cell', { name: 'Plomberie Martin', exact: true }).waitFor();
     expect(await row(fuite).textContent()).toContain('Les Tilleuls');
     await dismissNotifications(page);
   });

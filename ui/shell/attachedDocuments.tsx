@@ -3,7 +3,9 @@
 import { useState } from 'preact/hooks';
 import { selectFile } from '../api/pickers';
 import type { DocumentExpiry } from '../api/documents';
+import { DateField } from './dateFields';
 import { EmptyState, emptyStatePresets } from './EmptyState';
+import { AmountForm } from './fields';
 import { formatDate } from './format';
 import { useFailureNotice, useNotification } from './notifications';
 import { openPath } from './opener';
@@ -100,14 +102,10 @@ export function DocumentAddForm(props: {
 
   const row = props.layout === 'row';
   return (
-    <form
-      noValidate
-      data-testid="document-add-form"
+    <AmountForm
+      testId="document-add-form"
       class={row ? 'grid grid-cols-1 items-end gap-3 md:grid-cols-6' : 'grid grid-cols-1 gap-3 rounded-lg bg-gray-50 p-4 md:grid-cols-2'}
-      onSubmit={(event) => {
-        event.preventDefault();
-        void submit();
-      }}
+      onSubmit={() => void submit()}
     >
       <label class="block">
         <span class="label">Type</span>
@@ -119,11 +117,17 @@ export function DocumentAddForm(props: {
           ))}
         </select>
       </label>
-      {/* In a row, the chosen path takes two columns. */}
+      {/* In a row, the chosen path takes two columns. The path can be typed: the browser has no file dialog. */}
       <label class={row ? 'block md:col-span-2' : 'block'}>
         <span class="label">Chemin fichier *</span>
         <div class="flex gap-2">
-          <input class="input" name="sourceFilePath" readOnly placeholder="Aucun fichier sélectionné" value={draft.sourceFilePath} />
+          <input
+            class="input min-w-0"
+            name="sourceFilePath"
+            placeholder="Aucun fichier sélectionné"
+            value={draft.sourceFilePath}
+            onInput={(e) => set('sourceFilePath', e.currentTarget.value)}
+          />
           <button type="button" class="btn-secondary whitespace-nowrap" onClick={() => void browse()}>
             Parcourir...
           </button>
@@ -133,10 +137,7 @@ export function DocumentAddForm(props: {
         <span class="label">Nom original</span>
         <input class="input" name="originalFilename" value={draft.originalFilename} onInput={(e) => set('originalFilename', e.currentTarget.value)} />
       </label>
-      <label class="block">
-        <span class="label">Expiration</span>
-        <input class="input" type="date" name="expirationDate" value={draft.expirationDate} onInput={(e) => set('expirationDate', e.currentTarget.value)} />
-      </label>
+      <DateField label="Expiration" name="expirationDate" value={orNull(draft.expirationDate)} onChange={(day) => set('expirationDate', day ?? '')} />
       <label class="block">
         <span class="label">Commentaire</span>
         <input class="input" name="comment" value={draft.comment} onInput={(e) => set('comment', e.currentTarget.value)} />
@@ -146,7 +147,7 @@ export function DocumentAddForm(props: {
           {adding ? 'Ajout...' : props.submitLabel}
         </button>
       </div>
-    </form>
+    </AmountForm>
   );
 }
 
@@ -194,7 +195,7 @@ export function AttachedDocuments<D extends AttachedDocument>(props: AttachedDoc
 
   const add = async (draft: DocumentDraft) => {
     try {
-      await props.addDocument(draft.documentType, draft.sourceFilePath, orNull(draft.originalFilename), orNull(draft.expirationDate), orNull(draft.comment));
+      await props.addDocument(draft.documentType, draft.sourceFilePath.trim(), orNull(draft.originalFilename), orNull(draft.expirationDate), orNull(draft.comment));
     } catch (e) {
       fail(e);
       return false;

@@ -1,8 +1,8 @@
-import { createContext } from 'preact';
-import { useContext, useEffect, useLayoutEffect, useState } from 'preact/hooks';
+import { useEffect, useState } from 'preact/hooks';
 import type { ComponentChildren } from 'preact';
+import { UnreadFieldsContext, useUnreadMark, type UnreadFields } from './formCheck';
 import { useNotification } from './notifications';
-import { parseIntegerInput, plainNumber, readDecimalInput, unreadAmountMessage } from './numberText';
+import { amountText, parseIntegerInput, plainNumber, readDecimalInput, unreadAmountMessage } from './numberText';
 
 export { parseIntegerInput } from './numberText';
 
@@ -111,11 +111,6 @@ export function OptionalTextField({ value, onChange, ...rest }: OptionalTextFiel
   return <TextField {...rest} value={value ?? ''} onChange={(text) => onChange(text === '' ? null : text)} />;
 }
 
-/** A day as "%Y-%m-%d", or null once cleared. */
-export function DateField(props: OptionalTextFieldProps) {
-  return <OptionalTextField {...props} type="date" />;
-}
-
 export interface NumberFieldProps {
   label: string;
   value: number;
@@ -187,11 +182,6 @@ export function TypedNumberField({ label, value, onChange, read, decimal = false
   );
 }
 
-/** The amount fields of one form whose text does not read, each by its caption. */
-type UnreadAmounts = Map<object, string>;
-
-const UnreadAmountsContext = createContext<UnreadAmounts | null>(null);
-
 export interface AmountInputProps {
   /** The field's caption, which a refused form names. */
   label: string;
@@ -205,18 +195,9 @@ export interface AmountInputProps {
  * The text box of an amount typed the French way ("1 200,50"), with the decimal keyboard. While
  * its text reads as no number it is marked invalid, and the `AmountForm` around it refuses to send.
  */
-export function AmountInput({ label, text, onText, name, placeholder }: AmountInputProps) {
-  const unread = useContext(UnreadAmountsContext);
-  const [self] = useState(() => ({}));
+export function AmountInput({ label, text, onText, name, placeholder = '0' }: AmountInputProps) {
   const readable = readDecimalInput(text) !== null;
-  // Before the browser hands over the next event, so that a submit right after typing sees it.
-  useLayoutEffect(() => {
-    if (!unread || readable) return;
-    unread.set(self, label);
-    return () => {
-      unread.delete(self);
-    };
-  }, [unread, self, readable, label]);
+  useUnreadMark(readable, unreadAmountMessage(label));
   return (
     <input
       class="input tabular-nums"
@@ -246,10 +227,10 @@ export interface AmountFieldProps {
  * as it was, and its form refuses to send.
  */
 export function AmountField({ label, value, onChange, name }: AmountFieldProps) {
-  const [text, setText] = useState(() => plainNumber(value));
+  const [text, setText] = useState(() => amountText(value));
   // biome-ignore lint/correctness/useExhaustiveDependencies: only an outside change of the value replaces the text.
   useEffect(() => {
-    if (readDecimalInput(text) !== value) setText(plainNumber(value));
+    if (readDecimalInput(text) !== value) setText(amountText(value));
   }, [value]);
   return (
     <Field label={label}>
@@ -275,21 +256,21 @@ export interface AmountFormProps {
   children: ComponentChildren;
 }
 
-/** A form that refuses to send, with "Validation" and the field's caption, while one of its amount fields does not read. */
+/** A form that refuses to send, with "Validation" and the field's caption, while one of its amount, date or month fields does not read. */
 export function AmountForm({ onSubmit, class: formClass, testId, children }: AmountFormProps) {
   const notify = useNotification();
-  const [unread] = useState<UnreadAmounts>(() => new Map());
+  const [unread] = useState<UnreadFields>(() => new Map());
   return (
-    <UnreadAmountsContext.Provider value={unread}>
+    <UnreadFieldsContext.Provider value={unread}>
       <form
         class={formClass}
         data-testid={testId}
         noValidate
         onSubmit={(event) => {
           event.preventDefault();
-          const label = unread.values().next().value;
-          if (label !== undefined) {
-            notify.error('Validation', unreadAmountMessage(label));
+          const message = unread.values().next().value;
+          if (message !== undefined) {
+            notify.error('Validation', message);
             return;
           }
           onSubmit(event);
@@ -297,7 +278,7 @@ export function AmountForm({ onSubmit, class: formClass, testId, children }: Amo
       >
         {children}
       </form>
-    </UnreadAmountsContext.Provider>
+    </UnreadFieldsContext.Provider>
   );
 }
 

@@ -1,5 +1,6 @@
 // The state of a list-and-detail page (a list at the left, the chosen row or its form at the
-// right), apart from the commands that fill it: `useListDetail` runs those and feeds this reducer.
+// right), apart from the commands that fill it: `useListDetail` runs those and feeds this reducer,
+// with the answers of the latest load only (an overtaken one never reaches it).
 
 /** What the detail card shows: nothing chosen, the chosen row, or the creation or edit form. */
 export type DetailMode = 'empty' | 'view' | 'create' | 'edit';
@@ -12,8 +13,6 @@ export interface ListDetailState<Row extends ListRow> {
   rows: Row[];
   selected: Row | null;
   mode: DetailMode;
-  /** The ticket of the latest load: an answer carrying another ticket is dropped. */
-  request: number;
   loading: boolean;
   /** Increased each time a row is chosen or a creation starts: what belongs to one showing (a tab) starts afresh. */
   entry: number;
@@ -22,9 +21,10 @@ export interface ListDetailState<Row extends ListRow> {
 }
 
 export type ListDetailAction<Row extends ListRow> =
-  | { type: 'loadStarted'; request: number }
-  | { type: 'loaded'; request: number; rows: Row[] }
-  | { type: 'loadFailed'; request: number }
+  | { type: 'loadStarted' }
+  /** The rows of the latest load. */
+  | { type: 'loaded'; rows: Row[] }
+  | { type: 'loadFailed' }
   | { type: 'select'; row: Row }
   | { type: 'create' }
   | { type: 'edit' }
@@ -38,7 +38,7 @@ export type ListDetailAction<Row extends ListRow> =
   | { type: 'focus'; id: number; fresh?: boolean };
 
 export function initialListDetail<Row extends ListRow>(): ListDetailState<Row> {
-  return { rows: [], selected: null, mode: 'empty', request: 0, loading: true, entry: 0, focus: null };
+  return { rows: [], selected: null, mode: 'empty', loading: true, entry: 0, focus: null };
 }
 
 /** The row with that id when the list holds it and no load is running; else the next rows decide. */
@@ -53,9 +53,8 @@ function choose<Row extends ListRow>(state: ListDetailState<Row>, row: Row): Lis
 export function listDetailReducer<Row extends ListRow>(state: ListDetailState<Row>, action: ListDetailAction<Row>): ListDetailState<Row> {
   switch (action.type) {
     case 'loadStarted':
-      return { ...state, request: action.request, loading: true };
+      return { ...state, loading: true };
     case 'loaded': {
-      if (action.request !== state.request) return state;
       const { rows } = action;
       // The chosen row is replaced by its fresh copy; one the new list lacks stays as it was.
       const selected = state.selected ? (rows.find((r) => r.id === state.selected!.id) ?? state.selected) : null;
@@ -64,7 +63,6 @@ export function listDetailReducer<Row extends ListRow>(state: ListDetailState<Ro
       return wanted ? choose(next, wanted) : next;
     }
     case 'loadFailed':
-      if (action.request !== state.request) return state;
       return { ...state, loading: false, focus: null };
     case 'select':
       return choose(state, action.row);

@@ -18,6 +18,14 @@ export function plainNumber(value: number | null | undefined): string {
 }
 
 /**
+ * An amount as its box first shows it: empty for 0, where the box's placeholder shows "0", so that
+ * a click and the typed figure give that figure and not "0600".
+ */
+export function amountText(value: number | null | undefined): string {
+  return typeof value === 'number' && Number.isFinite(value) && value !== 0 ? String(value) : '';
+}
+
+/**
  * A decimal box's text: blanks trimmed, the first "," read as the point, empty text is 0,
  * and null for a text that is no number (the box then keeps its value).
  */

@@ -9,6 +9,7 @@ import {
   type ListRow,
 } from './listDetail';
 import { notifyFailure, useNotification, type FailureNotice, type Notifier } from './notifications';
+import { useLatest } from './useLatest';
 
 /** A success notice: one sentence as the title, or a title and a detail. */
 export type SuccessNotice = string | { title: string; message: string };
@@ -74,28 +75,27 @@ export function useListDetail<Row extends ListRow>(options: ListDetailOptions<Ro
   // Commands end after later renders: they read the state and options of the latest one.
   const latest = useRef({ state, options });
   latest.current = { state, options };
-  const tickets = useRef(0);
+  // Only the latest load's answer reaches the state.
+  const loads = useLatest();
 
   const fail = useCallback((reason: unknown) => void notifyFailure(notify, reason, latest.current.options.failure), [notify]);
 
   const load = useCallback(
     async (fetch: () => Promise<Row[]>, focusId: number | null): Promise<Row[] | null> => {
-      const request = ++tickets.current;
-      dispatch({ type: 'loadStarted', request });
-      try {
-        const rows = await fetch();
-        if (request !== tickets.current) return null;
-        dispatch({ type: 'loaded', request, rows });
-        if (focusId !== null) latest.current.options.onFocusLoaded?.(rows, focusId);
-        return rows;
-      } catch (e) {
-        if (request !== tickets.current) return null;
-        dispatch({ type: 'loadFailed', request });
-        fail(e);
+      dispatch({ type: 'loadStarted' });
+      const answer = await loads.run(fetch);
+      if (answer.kind === 'overtaken') return null;
+      if (answer.kind === 'failure') {
+        dispatch({ type: 'loadFailed' });
+        fail(answer.reason);
         return null;
       }
+      const rows = answer.value;
+      dispatch({ type: 'loaded', rows });
+      if (focusId !== null) latest.current.options.onFocusLoaded?.(rows, focusId);
+      return rows;
     },
-    [fail],
+    [fail, loads],
   );
 
   const reload = useCallback(

@@ -13,10 +13,10 @@ const c: Row = { id: 3, name: 'C' };
 type Action = ListDetailAction<Row>;
 type State = ListDetailState<Row>;
 
-/** The state after one answered load of `rows`, and the actions given after it. */
+/** The state after one answered load of `rows`, and the actions given after it (the machine feeds the latest load's answer only). */
 const loadedWith = (rows: Row[], ...then: Action[]): Action[] => [
-  { type: 'loadStarted', request: 1 },
-  { type: 'loaded', request: 1, rows },
+  { type: 'loadStarted' },
+  { type: 'loaded', rows },
   ...then,
 ];
 
@@ -30,46 +30,20 @@ describe('list-and-detail reducer', () => {
       want: { rows: [], selected: null, mode: 'empty', loading: true, focus: null },
     },
     {
-      name: 'drops the answer of an overtaken load and keeps the latest',
-      actions: [
-        { type: 'loadStarted', request: 1 },
-        { type: 'loadStarted', request: 2 },
-        { type: 'loaded', request: 2, rows: [b] },
-        { type: 'loaded', request: 1, rows: [a] },
-      ],
-      want: { rows: [b], loading: false, request: 2 },
-    },
-    {
-      name: 'an overtaken answer that comes first changes nothing, the load still runs',
-      actions: [
-        { type: 'loadStarted', request: 1 },
-        { type: 'loadStarted', request: 2 },
-        { type: 'loaded', request: 1, rows: [a] },
-      ],
-      want: { rows: [], loading: true },
-    },
-    {
-      name: 'an overtaken failure changes nothing',
-      actions: [...loadedWith([a]), { type: 'loadStarted', request: 2 }, { type: 'loadStarted', request: 3 }, { type: 'loadFailed', request: 2 }],
-      want: { rows: [a], loading: true },
-    },
-    {
       name: 'a failed load keeps the previous rows',
-      actions: [...loadedWith([a, b]), { type: 'loadStarted', request: 2 }, { type: 'loadFailed', request: 2 }],
+      actions: [...loadedWith([a, b]), { type: 'loadStarted' }, { type: 'loadFailed' }],
       want: { rows: [a, b], loading: false },
     },
     {
       name: 'a load replaces the chosen row by its fresh copy, mode kept',
-      actions: loadedWith([a, b], { type: 'select', row: b }, { type: 'edit' }, { type: 'loadStarted', request: 2 }, {
-        type: 'loaded',
-        request: 2,
-        rows: [a, { id: 2, name: 'B2' }],
+      actions: loadedWith([a, b], { type: 'select', row: b }, { type: 'edit' }, { type: 'loadStarted' }, {
+        type: 'loaded', rows: [a, { id: 2, name: 'B2' }],
       }),
       want: { selected: { id: 2, name: 'B2' }, mode: 'edit' },
     },
     {
       name: 'a load that lacks the chosen row keeps it',
-      actions: loadedWith([a, b], { type: 'select', row: b }, { type: 'loadStarted', request: 2 }, { type: 'loaded', request: 2, rows: [a] }),
+      actions: loadedWith([a, b], { type: 'select', row: b }, { type: 'loadStarted' }, { type: 'loaded', rows: [a] }),
       want: { rows: [a], selected: b, mode: 'view' },
     },
     {
@@ -99,18 +73,13 @@ describe('list-and-detail reducer', () => {
     },
     {
       name: 'rows without the row asked for end the request',
-      actions: [{ type: 'focus', id: 3 }, ...loadedWith([a, b]), { type: 'loadStarted', request: 2 }, { type: 'loaded', request: 2, rows: [c] }],
+      actions: [{ type: 'focus', id: 3 }, ...loadedWith([a, b]), { type: 'loadStarted' }, { type: 'loaded', rows: [c] }],
       want: { focus: null, selected: null, mode: 'empty' },
     },
     {
       name: 'a failed load ends the request',
-      actions: [{ type: 'focus', id: 3 }, { type: 'loadStarted', request: 1 }, { type: 'loadFailed', request: 1 }],
+      actions: [{ type: 'focus', id: 3 }, { type: 'loadStarted' }, { type: 'loadFailed' }],
       want: { focus: null, selected: null },
-    },
-    {
-      name: 'an overtaken answer does not end the request',
-      actions: [{ type: 'focus', id: 3 }, { type: 'loadStarted', request: 1 }, { type: 'loadStarted', request: 2 }, { type: 'loaded', request: 1, rows: [c] }],
-      want: { focus: 3, selected: null },
     },
     {
       name: 'a focus request for a listed row chooses it at once and leaves the form',
@@ -124,7 +93,7 @@ describe('list-and-detail reducer', () => {
     },
     {
       name: 'a focus request during a load waits for its rows, even for a listed row',
-      actions: loadedWith([a, b], { type: 'loadStarted', request: 2 }, { type: 'focus', id: 2 }),
+      actions: loadedWith([a, b], { type: 'loadStarted' }, { type: 'focus', id: 2 }),
       want: { focus: 2, selected: null },
     },
     {
@@ -166,10 +135,5 @@ describe('list-and-detail reducer', () => {
     expect(entries(loadedWith([a, b], { type: 'select', row: a }, { type: 'edit' }, { type: 'closeForm' }))).toBe(base + 1);
     expect(entries(loadedWith([a, b], { type: 'create' }))).toBe(base + 1);
     expect(entries([{ type: 'focus', id: 2 }, ...loadedWith([a, b])])).toBe(base + 1);
-  });
-
-  it('returns the same state for an answer it drops', () => {
-    const state = run([{ type: 'loadStarted', request: 1 }, { type: 'loadStarted', request: 2 }]);
-    expect(listDetailReducer(state, { type: 'loaded', request: 1, rows: [a] })).toBe(state);
   });
 });

@@ -94,7 +94,9 @@ describe('manifest reading', () => {
 
   it('shows each recorded status with its badge', () => {
     expect(statusLook('up_to_date').text).toBe('À jour');
-    expect(statusLook('available').text).toBe('Disponible');
-    expect(statusLook('error')).toEqual({ text: 'error', tone: 'bg-gray-100 text-gray-700' });
+    expect(statusLook('available').text).toBe('Mise à jour disponible');
+    expect(statusLook('error').text).toBe('Vérification impossible');
+    expect(statusLook('constructor')).toEqual({ text: 'constructor', tone: 'bg-gray-100 text-gray-700' });
+    expect(statusLook('skipped')).toEqual({ text: 'skipped', tone: 'bg-gray-100 text-gray-700' });
   });
 });

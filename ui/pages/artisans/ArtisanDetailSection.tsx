@@ -5,6 +5,7 @@ import { AttachedDocuments } from '../../shell/attachedDocuments';
 import { formatEuroAmount } from '../../shell/format';
 import { useFailureNotice } from '../../shell/notifications';
 import { contractorDocumentTypes, formatDayDate } from './artisanModel';
+import { useLatest } from '../../shell/useLatest';
 
 export type DetailTab = 'stats' | 'documents' | 'interventions';
 
@@ -32,16 +33,16 @@ export function ArtisanDetailSection({ contractorId, activeTab }: { contractorId
   const [details, setDetails] = useState<ContractorDetails | null>(null);
   const [loading, setLoading] = useState(true);
 
+  const loads = useLatest();
+
   const load = useCallback(async () => {
     setLoading(true);
-    try {
-      setDetails(await getContractorDetails(contractorId));
-    } catch (e) {
-      fail(e);
-    } finally {
-      setLoading(false);
-    }
-  }, [contractorId, fail]);
+    const answer = await loads.run(() => getContractorDetails(contractorId));
+    if (answer.kind === 'overtaken') return;
+    if (answer.kind === 'value') setDetails(answer.value);
+    else fail(answer.reason);
+    setLoading(false);
+  }, [contractorId, fail, loads]);
   // Another contractor's details never show while this one's loads.
   useEffect(() => {
     setDetails((d) => (d && d.id === contractorId ? d : null));

@@ -3,6 +3,7 @@ import { useMemo, useRef, useState } from 'preact/hooks';
 import { deleteArtisan, listArtisans, saveArtisan, type Artisan, type ArtisanForm } from '../../api';
 import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
 import { TabBar } from '../../shell/TabBar';
+import { PageFrame } from '../../shell/PageFrame';
 import type { ContractorsPageProps } from '../../shell/pageProps';
 import { useEntryState, useListDetail } from '../../shell/useListDetail';
 import { ArtisanDetailSection } from './ArtisanDetailSection';
@@ -163,8 +164,8 @@ export function ArtisansPage({ focusArtisanId = null, onFocusArtisanHandled }: C
   const editing = mode === 'create' || mode === 'edit';
 
   return (
-    <div class="flex h-full min-h-0" data-testid="artisans-page">
-      <aside class="flex w-80 shrink-0 flex-col border-r border-gray-200 bg-white" data-testid="artisan-list">
+    <PageFrame layout="list-detail" data-testid="artisans-page">
+      <section class="card flex min-w-0 flex-col p-0" data-testid="artisan-list">
         <div class="space-y-3 border-b border-gray-100 p-4">
           <div class="flex items-center justify-between">
             <h2 class="font-semibold text-gray-800" data-testid="artisan-count">
@@ -176,7 +177,8 @@ export function ArtisansPage({ focusArtisanId = null, onFocusArtisanHandled }: C
           </div>
           <input class="input" type="search" placeholder="Rechercher…" value={search} onInput={(e) => setSearch(e.currentTarget.value)} />
         </div>
-        <div class="flex-1 space-y-2 overflow-y-auto p-3">
+        {/* The cards scroll within the column, so that the detail beside (or under) it stays in view. */}
+        <div class="max-h-[24rem] space-y-2 overflow-y-auto p-3 xl:max-h-[calc(100vh-12rem)]">
           {list.loading && artisans.length === 0 ? (
             <p class="text-sm text-gray-500">Chargement…</p>
           ) : shown.length === 0 ? (
@@ -198,15 +200,13 @@ export function ArtisansPage({ focusArtisanId = null, onFocusArtisanHandled }: C
             ))
           )}
         </div>
-      </aside>
+      </section>
 
-      <main class="min-w-0 flex-1 overflow-y-auto p-6" data-testid="artisan-detail" data-mode={mode}>
+      <section class="card min-w-0" data-testid="artisan-detail" data-mode={mode}>
         {editing ? (
-          <div class="card">
-            <ArtisanEditor initial={form} onSave={save} onCancel={list.cancel} />
-          </div>
+          <ArtisanEditor initial={form} onSave={save} onCancel={list.cancel} />
         ) : selected ? (
-          <div class="card">
+          <div>
             <TabBar tabs={TABS} current={tab} onSelect={setTab} class="mb-5 flex gap-4" tabClass="px-1 pb-2" />
             {tab === 'infos' ? (
               <>
@@ -223,7 +223,7 @@ export function ArtisansPage({ focusArtisanId = null, onFocusArtisanHandled }: C
             </div>
           </div>
         ) : (
-          <div class="flex h-full flex-col items-center justify-center gap-2 text-center text-gray-500" data-testid="artisan-resting">
+          <div class="flex min-h-[380px] flex-col items-center justify-center gap-2 text-center text-gray-500" data-testid="artisan-resting">
             <div class="text-5xl" aria-hidden>
               🔧
             </div>
@@ -231,7 +231,7 @@ export function ArtisansPage({ focusArtisanId = null, onFocusArtisanHandled }: C
             <p class="text-sm">Sélectionnez un artisan ou créez-en un nouveau.</p>
           </div>
         )}
-      </main>
-    </div>
+      </section>
+    </PageFrame>
   );
 }

@@ -3,6 +3,8 @@ import { getAuditLog, type AuditLogPage } from '../../api';
 import { formatDateTime, orDash } from '../../shell/format';
 import { useFailureNotice } from '../../shell/notifications';
 import { actionBadge, AUDIT_PAGE_SIZE, AUDIT_TYPES, countText, designation, pageCount, typeLabel } from './auditModel';
+import { PageFrame } from '../../shell/PageFrame';
+import { useLatest } from '../../shell/useLatest';
 
 /** The audit journal of the active owner, 50 entries a page, filtered by type. */
 export function AuditJournalPage() {
@@ -12,18 +14,19 @@ export function AuditJournalPage() {
   const [filter, setFilter] = useState('');
   const [loading, setLoading] = useState(false);
 
+  // Only the page of entries asked last is shown.
+  const loads = useLatest();
+
   const load = useCallback(async () => {
     setLoading(true);
-    try {
-      setData(
-        await getAuditLog({ limit: AUDIT_PAGE_SIZE, offset: page * AUDIT_PAGE_SIZE, entityType: filter === '' ? null : filter }),
-      );
-    } catch (e) {
-      fail(e);
-    } finally {
-      setLoading(false);
-    }
-  }, [fail, page, filter]);
+    const answer = await loads.run(() =>
+      getAuditLog({ limit: AUDIT_PAGE_SIZE, offset: page * AUDIT_PAGE_SIZE, entityType: filter === '' ? null : filter }),
+    );
+    if (answer.kind === 'overtaken') return;
+    if (answer.kind === 'value') setData(answer.value);
+    else fail(answer.reason);
+    setLoading(false);
+  }, [fail, page, filter, loads]);
 
   useEffect(() => {
     void load();
@@ -32,7 +35,7 @@ export function AuditJournalPage() {
   const pages = pageCount(data.total);
 
   return (
-    <div class="space-y-4 p-6">
+    <PageFrame>
       <div class="flex flex-wrap items-center gap-3">
         <span class="text-sm text-gray-600" data-testid="audit-count">
           {countText(data.total)}
@@ -125,6 +128,6 @@ export function AuditJournalPage() {
           </button>
         </div>
       ) : null}
-    </div>
+    </PageFrame>
   );
 }

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useState } from 'preact/hooks';
 import { getActiveOwnerId, listOwners, saveOwner, setActiveOwnerId, type Owner, type OwnerForm } from '../../api';
 import { Field, TextField } from '../../shell/fields';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
+import { PageFrame } from '../../shell/PageFrame';
 
 const LEGAL_TYPES = [
   { value: 'particulier', label: 'Particulier' },
@@ -62,7 +63,7 @@ export function OwnersPage() {
   const set = <K extends keyof OwnerForm>(key: K, value: OwnerForm[K]) => setForm((f) => ({ ...f, [key]: value }));
 
   return (
-    <div class="grid grid-cols-1 gap-6 p-6 2xl:grid-cols-3">
+    <PageFrame layout="columns-3-wide">
       <section class="card 2xl:col-span-2">
         <h2 class="mb-4 text-lg font-semibold text-gray-800">Bailleurs</h2>
         {owners.length === 0 ? (
@@ -116,6 +117,6 @@ export function OwnersPage() {
           </button>
         </form>
       </section>
-    </div>
+    </PageFrame>
   );
 }

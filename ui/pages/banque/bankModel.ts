@@ -2,7 +2,23 @@
 // choices, the import's report and the list's count and sum.
 
 import type { BankImportResult, BankStatementImport, BankTransaction, BankTransactionDetail } from '../../api';
+import type { SelectChoice } from '../../shell/fields';
 import { formatEuro } from '../../shell/format';
+
+/** A choice shown as its value. */
+export function sameChoice(value: string): SelectChoice {
+  return { value, label: value };
+}
+
+/** A select's value as an id, or null for the empty choice. */
+export function idOf(value: string): number | null {
+  return value === '' ? null : Number(value);
+}
+
+/** An id as a select's value, the empty choice for null. */
+export function idValue(id: number | null): string {
+  return id === null ? '' : String(id);
+}
 
 export interface StatusBadge {
   label: string;

@@ -1,6 +1,7 @@
 import { useState } from 'preact/hooks';
 import { listCalendarEvents, upsertCalendarEvent } from '../../api';
-import { Field } from '../../shell/fields';
+import { DateField } from '../../shell/dateFields';
+import { AmountForm, Field } from '../../shell/fields';
 import { dayKey } from '../../shell/format';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
 import { useLoaded } from '../../shell/useLoaded';
@@ -17,6 +18,7 @@ import {
   statusPill,
   typeLabel,
 } from './calendarModel';
+import { PageFrame } from '../../shell/PageFrame';
 
 const PAGE_DAYS_AHEAD = 120;
 const readEvents = () => listCalendarEvents(PAGE_DAYS_AHEAD);
@@ -41,8 +43,7 @@ export function CalendarPage() {
 
   const [events, load] = useLoaded(readEvents, []);
 
-  const add = async (event: Event) => {
-    event.preventDefault();
+  const add = async () => {
     if (!title.trim()) {
       notify.error('Titre obligatoire.');
       return;
@@ -62,7 +63,7 @@ export function CalendarPage() {
   const shown = dated.filter((e) => keeps(filter, e));
 
   return (
-    <div class="grid grid-cols-1 gap-6 xl:grid-cols-3">
+    <PageFrame layout="columns-3">
       <section class="card xl:col-span-2" data-testid="calendar-list">
         <div class="mb-4 flex flex-wrap items-center gap-2">
           <span class="text-sm text-gray-600">Filtres:</span>
@@ -122,7 +123,7 @@ export function CalendarPage() {
 
       <section class="card" data-testid="calendar-form">
         <h2 class="mb-4 text-lg font-semibold text-gray-800">Nouvelle échéance</h2>
-        <form class="space-y-3" onSubmit={(e) => void add(e)}>
+        <AmountForm class="space-y-3" onSubmit={() => void add()}>
           <Field label="Type">
             <select class="input" name="eventType" value={eventType} onChange={(e) => setEventType(e.currentTarget.value)}>
               {EVENT_TYPES.map((t) => (
@@ -135,14 +136,12 @@ export function CalendarPage() {
           <Field label="Titre">
             <input class="input" type="text" name="title" value={title} onInput={(e) => setTitle(e.currentTarget.value)} />
           </Field>
-          <Field label="Date">
-            <input class="input" type="date" name="dueDate" value={dueDate} onInput={(e) => setDueDate(e.currentTarget.value)} />
-          </Field>
+          <DateField label="Date" name="dueDate" value={dueDate || null} onChange={(day) => setDueDate(day ?? '')} />
           <button type="submit" class="btn-primary">
             Ajouter
           </button>
-        </form>
+        </AmountForm>
       </section>
-    </div>
+    </PageFrame>
   );
 }

@@ -1,24 +1,13 @@
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
-import {
-  addChargeExpense,
-  computeChargeRegularization,
-  generateQuittance,
-  listBailOptions,
-  listChargeCategories,
-  listChargeExpenses,
-  listChargeRegularizations,
-  listImmeubles,
-  upsertChargeCategory,
-  type BailOption,
-  type ChargeCategory,
-  type ChargeExpense,
-  type ChargeRegularization,
-  type Immeuble,
-} from '../../api';
+import * as api from '../../api';
+import { addChargeExpense, computeChargeRegularization, generateQuittance, upsertChargeCategory } from '../../api';
+import { DateField } from '../../shell/dateFields';
 import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
-import { AmountInput, Field, TextField } from '../../shell/fields';
+import { AmountForm, AmountInput, Field } from '../../shell/fields';
 import { EMPTY, dayKey, monthKey } from '../../shell/format';
+import { PageFrame } from '../../shell/PageFrame';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
+import { useLatest } from '../../shell/useLatest';
 import {
   AMOUNT_FIELD,
   PROVISION_FIELD,
@@ -28,21 +17,14 @@ import {
   formatRatio,
   historyLeaseLabel,
   leaseLabel,
+  loadChargeLists,
+  noChargeLists,
   periodMonths,
   readDecimalField,
   regenerationOutcome,
   unreadableText,
+  type ChargeLists,
 } from './chargesModel';
-
-interface Lists {
-  categories: ChargeCategory[];
-  expenses: ChargeExpense[];
-  regularizations: ChargeRegularization[];
-  leases: BailOption[];
-  buildings: Immeuble[];
-}
-
-const noLists: Lists = { categories: [], expenses: [], regularizations: [], leases: [], buildings: [] };
 
 /** A choice whose empty value stands for null. */
 function IdSelect(props: {
@@ -90,7 +72,8 @@ const CardTitle = ({ children }: { children: string }) => <h2 class="mb-4 text-l
 export function ChargesPage() {
   const notify = useNotification();
   const fail = useFailureNotice();
-  const [lists, setLists] = useState<Lists>(noLists);
+  const [lists, setLists] = useState<ChargeLists>(noChargeLists);
+  const loads = useLatest();
 
   const [code, setCode] = useState('eau');
   const [label, setLabel] = useState('Eau');
@@ -100,33 +83,31 @@ export function ChargesPage() {
   const [categoryId, setCategoryId] = useState<number | null>(null);
   const [supplier, setSupplier] = useState('');
   const [invoiceDate, setInvoiceDate] = useState(() => dayKey(new Date()));
-  const [amount, setAmount] = useState('0');
+  const [amount, setAmount] = useState('');
   const [ratio, setRatio] = useState('1');
   const supplierRef = useRef<HTMLInputElement>(null);
 
   const [bailId, setBailId] = useState<number | null>(null);
   const [periodStart, setPeriodStart] = useState(() => `${monthKey(new Date())}-01`);
   const [periodEnd, setPeriodEnd] = useState(() => dayKey(new Date()));
-  const [provision, setProvision] = useState('0');
+  const [provision, setProvision] = useState('');
   const [regenerating, setRegenerating] = useState(false);
 
-  const load = useCallback(async () => {
-    try {
-      const [categories, expenses, regularizations, leases, buildings] = await Promise.all([
-        listChargeCategories(),
-        listChargeExpenses(),
-        listChargeRegularizations(),
-        listBailOptions(),
-        listImmeubles(),
-      ]);
-      setLists({ categories, expenses, regularizations, leases, buildings });
-      setBailId((id) => id ?? leases[0]?.bail_id ?? null);
-      setCategoryId((id) => id ?? categories[0]?.id ?? null);
-      setBuildingId((id) => id ?? buildings[0]?.id ?? null);
-    } catch (e) {
-      fail(e);
-    }
-  }, [fail]);
+  const load = useCallback(
+    () =>
+      loadChargeLists(
+        loads,
+        api,
+        (next) => {
+          setLists(next);
+          setBailId((id) => id ?? next.leases[0]?.bail_id ?? null);
+          setCategoryId((id) => id ?? next.categories[0]?.id ?? null);
+          setBuildingId((id) => id ?? next.buildings[0]?.id ?? null);
+        },
+        fail,
+      ),
+    [loads, fail],
+  );
 
   useEffect(() => {
     void load();
@@ -159,7 +140,7 @@ export function ChargesPage() {
     }
     await load();
     setSupplier('');
-    setAmount('0');
+    setAmount('');
     notify.success('Dépense ajoutée');
   };
 
@@ -218,7 +199,7 @@ export function ChargesPage() {
   const leaseOptions = lists.leases.map((o) => ({ id: o.bail_id, label: leaseLabel(o) }));
 
   return (
-    <div class="grid grid-cols-1 gap-6 p-6 xl:grid-cols-3" data-testid="charges-page">
+    <PageFrame layout="columns-3" data-testid="charges-page">
       <section class="card" data-testid="charge-categories">
         <CardTitle>Catégories de charges</CardTitle>
         <div class="space-y-3">
@@ -233,7 +214,7 @@ export function ChargesPage() {
           </button>
         </div>
 
-        <div class="mt-6 space-y-3 border-t border-gray-100 pt-4" data-testid="expense-form">
+        <AmountForm class="mt-6 space-y-3 border-t border-gray-100 pt-4" testId="expense-form" onSubmit={() => void addExpense()}>
           <h3 class="text-base font-semibold text-gray-800">Ajouter une dépense</h3>
           <IdSelect
             label="Immeuble concerné"
@@ -261,7 +242,7 @@ export function ChargesPage() {
               onInput={(e) => setSupplier(e.currentTarget.value)}
             />
           </Field>
-          <TextField label="Date de facture" type="date" name="expenseDate" value={invoiceDate} onChange={setInvoiceDate} />
+          <DateField label="Date de facture" name="expenseDate" value={invoiceDate || null} onChange={(day) => setInvoiceDate(day ?? '')} />
           <DecimalField label={AMOUNT_FIELD} name="expenseAmount" value={amount} onChange={setAmount} placeholder="0,00" />
           <DecimalField
             label={RATIO_FIELD}
@@ -270,15 +251,19 @@ export function ChargesPage() {
             onChange={setRatio}
             placeholder="Ex: 1 pour 100%, 0.6 pour 60%"
           />
-          <button type="button" class="btn-success" onClick={() => void addExpense()}>
+          <button type="submit" class="btn-success">
             Ajouter la dépense
           </button>
-        </div>
+        </AmountForm>
       </section>
 
       <section class="card" data-testid="charge-regularization">
         <CardTitle>Calcul de régularisation</CardTitle>
-        <div class="space-y-3">
+        {/* Both buttons submit, so that an unreadable date or amount stops either. */}
+        <AmountForm
+          class="space-y-3"
+          onSubmit={(event) => void ((event as SubmitEvent).submitter?.getAttribute('name') === 'regenerate' ? regenerate() : compute())}
+        >
           <p class="text-sm text-gray-600">
             Répartition automatique: charges de l'immeuble réparties par lot (surface si disponible, sinon parts égales).
           </p>
@@ -292,15 +277,15 @@ export function ChargesPage() {
             </Field>
           )}
           <div class="grid grid-cols-1 gap-3 md:grid-cols-2">
-            <TextField label="Début de période" type="date" name="periodStart" value={periodStart} onChange={setPeriodStart} />
-            <TextField label="Fin de période" type="date" name="periodEnd" value={periodEnd} onChange={setPeriodEnd} />
+            <DateField label="Début de période" name="periodStart" value={periodStart || null} onChange={(day) => setPeriodStart(day ?? '')} />
+            <DateField label="Fin de période" name="periodEnd" value={periodEnd || null} onChange={(day) => setPeriodEnd(day ?? '')} />
           </div>
           <DecimalField label={PROVISION_FIELD} name="provision" value={provision} onChange={setProvision} placeholder="0,00" />
           <div class="flex flex-wrap gap-2">
-            <button type="button" class="btn-primary" onClick={() => void compute()}>
+            <button type="submit" class="btn-primary">
               Calculer
             </button>
-            <button type="button" class="btn-secondary" disabled={regenerating || bailId === null} onClick={() => void regenerate()}>
+            <button type="submit" name="regenerate" class="btn-secondary" disabled={regenerating || bailId === null}>
               {regenerating ? 'Régénération...' : 'Régénérer les quittances impactées'}
             </button>
           </div>
@@ -314,7 +299,7 @@ export function ChargesPage() {
               'Période invalide: aucun mois calculé.'
             )}
           </div>
-        </div>
+        </AmountForm>
       </section>
 
       <section class="card" data-testid="charge-history">
@@ -384,6 +369,6 @@ export function ChargesPage() {
           </div>
         )}
       </section>
-    </div>
+    </PageFrame>
   );
 }

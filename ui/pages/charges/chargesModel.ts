@@ -1,8 +1,48 @@
 // What the charges page computes without the back end: the months of a period,
-// the checks of the invoice form, and how leases and figures read.
-import type { BailOption } from '../../api';
+// the checks of the invoice form, how leases and figures read, and its one load.
+import type { BailOption, ChargeCategory, ChargeExpense, ChargeRegularization, Immeuble } from '../../api';
 import { EMPTY } from '../../shell/format';
+import type { LatestLine } from '../../shell/latest';
 import { readDecimalInput } from '../../shell/numberText';
+
+/** What the page shows, read together. */
+export interface ChargeLists {
+  categories: ChargeCategory[];
+  expenses: ChargeExpense[];
+  regularizations: ChargeRegularization[];
+  leases: BailOption[];
+  buildings: Immeuble[];
+}
+
+export const noChargeLists: ChargeLists = { categories: [], expenses: [], regularizations: [], leases: [], buildings: [] };
+
+/** The client functions the page reads its lists with. */
+export interface ChargeReads {
+  listChargeCategories(): Promise<ChargeCategory[]>;
+  listChargeExpenses(): Promise<ChargeExpense[]>;
+  listChargeRegularizations(): Promise<ChargeRegularization[]>;
+  listBailOptions(): Promise<BailOption[]>;
+  listImmeubles(): Promise<Immeuble[]>;
+}
+
+/**
+ * The page's load: the five lists asked together and shown together, by the page's line of
+ * reads, so that the lists of a load overtaken by a later one (after two quick saves) never
+ * replace the later ones. Answers whether they were shown.
+ */
+export function loadChargeLists(line: LatestLine, reads: ChargeReads, show: (lists: ChargeLists) => void, fail: (reason: unknown) => void): Promise<boolean> {
+  const read = async (): Promise<ChargeLists> => {
+    const [categories, expenses, regularizations, leases, buildings] = await Promise.all([
+      reads.listChargeCategories(),
+      reads.listChargeExpenses(),
+      reads.listChargeRegularizations(),
+      reads.listBailOptions(),
+      reads.listImmeubles(),
+    ]);
+    return { categories, expenses, regularizations, leases, buildings };
+  };
+  return line.apply(read, show, fail);
+}
 
 /**
  * The months "YYYY-MM" from the start's month to the end's, both included; none when either

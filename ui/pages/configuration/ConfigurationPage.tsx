@@ -3,6 +3,8 @@ import type { ComponentChildren } from 'preact';
 import * as api from '../../api';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
 import { appVersion } from '../../shell/opener';
+import { PageFrame } from '../../shell/PageFrame';
+import { useLatest } from '../../shell/useLatest';
 import { AboutBox } from './AboutBox';
 import { BackupSecuritySection } from './BackupSecuritySection';
 import { initialFields, loadConfiguration, saveAllConfiguration, type ConfigurationFields } from './configModel';
@@ -30,26 +32,19 @@ export function ConfigurationPage() {
   const latest = useRef(fields);
   latest.current = fields;
 
+  const configurationLoads = useLatest();
+  const versionLoads = useLatest();
   useEffect(() => {
-    let alive = true;
-    loadConfiguration(api).then(
+    void configurationLoads.apply(
+      () => loadConfiguration(api),
       (values) => {
-        if (!alive) return;
         setFields((f) => ({ ...f, ...values }));
         setLoaded(true);
       },
-      (e) => {
-        if (alive) fail(e);
-      },
+      fail,
     );
-    appVersion().then(
-      (version) => alive && setFields((f) => ({ ...f, version })),
-      () => undefined,
-    );
-    return () => {
-      alive = false;
-    };
-  }, [fail]);
+    void versionLoads.apply(appVersion, (version) => setFields((f) => ({ ...f, version })));
+  }, [fail, configurationLoads, versionLoads]);
 
   const update = useCallback((patch: Partial<ConfigurationFields>) => setFields((f) => ({ ...f, ...patch })), []);
 
@@ -93,34 +88,32 @@ export function ConfigurationPage() {
   const { annualReport: AnnualReport, yamlImport: YamlImport } = configurationSections;
 
   return (
-    <div class="p-6" data-testid="configuration-page" data-loaded={loaded ? 'true' : 'false'}>
-      <div class="grid grid-cols-1 gap-6 xl:grid-cols-2">
-        <Card title="Bailleur">
-          <LandlordSection {...props} />
+    <PageFrame layout="columns-2" data-testid="configuration-page" data-loaded={loaded ? 'true' : 'false'}>
+      <Card title="Bailleur">
+        <LandlordSection {...props} />
+      </Card>
+      <Card title="SMTP / Email">
+        <SmtpSection {...props} clearPassword={() => void clearSmtpPassword()} />
+      </Card>
+      {AnnualReport ? (
+        <Card title="Relevé annuel (CSV / PDF / Excel)" wide>
+          <AnnualReport {...props} />
         </Card>
-        <Card title="SMTP / Email">
-          <SmtpSection {...props} clearPassword={() => void clearSmtpPassword()} />
+      ) : null}
+      <Card title="Stockage des documents" wide>
+        <DocumentStorageSection {...props} />
+      </Card>
+      <Card title="Sauvegarde et sécurité" wide>
+        <BackupSecuritySection {...props} />
+      </Card>
+      {YamlImport ? (
+        <Card title="Import YAML (ancien projet Python)" wide>
+          <YamlImport {...props} />
         </Card>
-        {AnnualReport ? (
-          <Card title="Relevé annuel (CSV / PDF / Excel)" wide>
-            <AnnualReport {...props} />
-          </Card>
-        ) : null}
-        <Card title="Stockage des documents" wide>
-          <DocumentStorageSection {...props} />
-        </Card>
-        <Card title="Sauvegarde et sécurité" wide>
-          <BackupSecuritySection {...props} />
-        </Card>
-        {YamlImport ? (
-          <Card title="Import YAML (ancien projet Python)" wide>
-            <YamlImport {...props} />
-          </Card>
-        ) : null}
-        <Card title="A propos de Fenwara" wide>
-          <AboutBox version={fields.version} />
-        </Card>
-      </div>
-    </div>
+      ) : null}
+      <Card title="A propos de Fenwara" wide>
+        <AboutBox version={fields.version} />
+      </Card>
+    </PageFrame>
   );
 }

@@ -11,8 +11,11 @@ import {
   type ContractDocument,
   type ExpiringContractDocument,
 } from '../../api';
-import { DateField, Field, TextField } from '../../shell/fields';
+import { DateField } from '../../shell/dateFields';
+import { AmountForm, Field, TextField } from '../../shell/fields';
 import { errorText, useNotification } from '../../shell/notifications';
+import { PageFrame } from '../../shell/PageFrame';
+import { useLatest } from '../../shell/useLatest';
 import {
   ENTITY_TYPES,
   HORIZONS,
@@ -44,26 +47,29 @@ export function ContratsPage() {
   const [registerSearch, setRegisterSearch] = useState('');
   const [horizon, setHorizon] = useState(90);
 
-  // The six lists are replaced together, once all have answered.
+  // The six lists are replaced together, once all have answered, and only by the latest load
+  // (a quick change of horizon must not end on the alerts of the one before).
+  const loads = useLatest();
   const load = useCallback(
-    async (days: number) => {
-      try {
-        const [register, expiring, leases, tenants, lots, buildings] = await Promise.all([
-          listContractDocuments(),
-          listExpiringContractDocuments(days),
-          listBailOptions(),
-          listLocataires(),
-          listLots(null),
-          listImmeubles(),
-        ]);
-        setDocuments(register);
-        setAlerts(expiring);
-        setEntities({ leases, tenants, lots, buildings });
-      } catch (e) {
-        notify.error(errorText(e));
-      }
-    },
-    [notify],
+    (days: number) =>
+      loads.apply(
+        () =>
+          Promise.all([
+            listContractDocuments(),
+            listExpiringContractDocuments(days),
+            listBailOptions(),
+            listLocataires(),
+            listLots(null),
+            listImmeubles(),
+          ]),
+        ([register, expiring, leases, tenants, lots, buildings]) => {
+          setDocuments(register);
+          setAlerts(expiring);
+          setEntities({ leases, tenants, lots, buildings });
+        },
+        (e) => notify.error(errorText(e)),
+      ),
+    [loads, notify],
   );
 
   useEffect(() => {
@@ -107,8 +113,8 @@ export function ContratsPage() {
   const shown = useMemo(() => filterRegister(documents, registerFilter, registerSearch), [documents, registerFilter, registerSearch]);
 
   return (
-    <div class="grid grid-cols-1 gap-4 lg:grid-cols-3" data-testid="contrats-page">
-      <div class="card space-y-3">
+    <PageFrame layout="columns-3" data-testid="contrats-page">
+      <AmountForm class="card space-y-3" onSubmit={() => void add()}>
         <h2 class="text-lg font-semibold text-gray-800">Ajouter un document</h2>
         <Field label="Type d'entité">
           <select class="input" name="entityType" value={entityType} onChange={(event) => setEntityType(event.currentTarget.value)}>
@@ -143,12 +149,12 @@ export function ContratsPage() {
           </div>
         </Field>
         <DateField label="Date d'expiration (optionnel)" name="expiration" value={expiration} onChange={setExpiration} />
-        <button type="button" class="btn-primary" onClick={() => void add()}>
+        <button type="submit" class="btn-primary">
           Ajouter
         </button>
-      </div>
+      </AmountForm>
 
-      <div class="card space-y-3 lg:col-span-2">
+      <div class="card space-y-3 xl:col-span-2">
         <h2 class="text-lg font-semibold text-gray-800">Registre contractuel</h2>
         <div class="grid grid-cols-1 gap-3 md:grid-cols-2">
           <Field label="Filtrer par entité">
@@ -211,6 +217,6 @@ export function ContratsPage() {
           </div>
         </div>
       </div>
-    </div>
+    </PageFrame>
   );
 }

@@ -1,6 +1,7 @@
 import { listTrashEntries, purgeTrashEntry, restoreEntity } from '../../api';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
 import { useLoaded } from '../../shell/useLoaded';
+import { PageFrame } from '../../shell/PageFrame';
 
 /** The trash: soft-deleted records, to restore or purge. */
 export function TrashPage() {
@@ -20,7 +21,7 @@ export function TrashPage() {
   };
 
   return (
-    <div class="space-y-4 p-6">
+    <PageFrame>
       <h2 class="text-lg font-semibold text-gray-800">Corbeille</h2>
       <div class="card overflow-x-auto p-0">
         <table class="w-full text-sm" data-testid="trash-table">
@@ -71,6 +72,6 @@ export function TrashPage() {
           </tbody>
         </table>
       </div>
-    </div>
+    </PageFrame>
   );
 }

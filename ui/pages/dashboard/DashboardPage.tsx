@@ -39,6 +39,8 @@ import {
   yearlyCashflow,
   type SearchEntry,
 } from './dashboardModel';
+import { PageFrame } from '../../shell/PageFrame';
+import { useLatest } from '../../shell/useLatest';
 
 const TREND_HINT =
   'Base de calcul: Revenus du mois précédent = somme des paiements du mois N-1 (loyer_mensuel.total_percu). ' +
@@ -59,22 +61,25 @@ export function DashboardPage({ onNavigate }: DashboardPageProps) {
   const [indexing, setIndexing] = useState(true);
   const [index, setIndex] = useState<SearchEntry[]>([]);
 
+  const indexLoads = useLatest();
   useEffect(() => {
-    let left = false;
     // Asked after the figures: commands run in order, so the figures still come first.
     const buildIndex = () => {
-      void loadSearchIndex({
-        locataires: listLocataires,
-        immeubles: listImmeubles,
-        lots: () => listLots(null),
-        artisans: listArtisans,
-        travaux: () => listTravaux(null, null, null),
-        documents: () => listAllDocumentsGed({ scope: null, documentType: null }),
-      }).then((entries) => {
-        if (left) return;
-        setIndex(entries);
-        setIndexing(false);
-      });
+      void indexLoads.apply(
+        () =>
+          loadSearchIndex({
+            locataires: listLocataires,
+            immeubles: listImmeubles,
+            lots: () => listLots(null),
+            artisans: listArtisans,
+            travaux: () => listTravaux(null, null, null),
+            documents: () => listAllDocumentsGed({ scope: null, documentType: null }),
+          }),
+        (entries) => {
+          setIndex(entries);
+          setIndexing(false);
+        },
+      );
     };
     // The first figures were asked at start-up, right behind the lock check.
     const poller = startPolling(() => firstAnswer('dashboard', getDashboardStats), {
@@ -87,18 +92,23 @@ export function DashboardPage({ onNavigate }: DashboardPageProps) {
       onSettled: () => setFirstLoad(false),
     });
     buildIndex();
-    return () => {
-      left = true;
-      poller.stop();
-    };
-  }, []);
+    return () => poller.stop();
+  }, [indexLoads]);
 
-  if (firstLoad) return <p class="p-6 text-sm text-gray-500">Chargement…</p>;
+  if (firstLoad) {
+    return (
+      <PageFrame>
+        <p class="text-sm text-gray-500">Chargement…</p>
+      </PageFrame>
+    );
+  }
   if (error !== null) {
     return (
-      <p class="p-6 text-sm text-red-600" role="alert" data-testid="dashboard-error">
-        {`Erreur : ${error}`}
-      </p>
+      <PageFrame>
+        <p class="text-sm text-red-600" role="alert" data-testid="dashboard-error">
+          {`Erreur : ${error}`}
+        </p>
+      </PageFrame>
     );
   }
   if (!stats) return null;
@@ -114,7 +124,7 @@ export function DashboardPage({ onNavigate }: DashboardPageProps) {
   const budget = budgetConsumed(stats);
 
   return (
-    <div class="flex flex-col gap-6 p-6" data-testid="dashboard">
+    <PageFrame data-testid="dashboard">
       <div class="flex flex-wrap items-baseline justify-between gap-2">
         <h2 class="text-xl font-semibold text-gray-800">Tableau de bord</h2>
         <span class="text-sm text-gray-500" data-testid="dashboard-refreshed">
@@ -324,6 +334,6 @@ export function DashboardPage({ onNavigate }: DashboardPageProps) {
           <p class="text-sm text-gray-500">Commencez par ajouter vos locataires dans la section "Locataires".</p>
         </div>
       ) : null}
-    </div>
+    </PageFrame>
   );
 }

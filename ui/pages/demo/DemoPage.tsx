@@ -1,6 +1,7 @@
 import { useState } from 'preact/hooks';
 import { cleanDemoData, seedDemoData } from '../../api';
 import { errorText, useNotification } from '../../shell/notifications';
+import { PageFrame } from '../../shell/PageFrame';
 
 /** Writes the fictional portfolio for the active owner, and removes exactly it again. */
 export function DemoPage() {
@@ -24,7 +25,7 @@ export function DemoPage() {
   const buttonState = busy ? 'cursor-not-allowed opacity-50' : '';
 
   return (
-    <div class="max-w-3xl space-y-6 p-6">
+    <PageFrame narrow>
       <section class="card" data-testid="demo-generate">
         <h2 class="mb-2 text-lg font-semibold text-gray-800">Générer des données de démo</h2>
         <p class="mb-4 text-sm text-gray-600">
@@ -63,6 +64,6 @@ export function DemoPage() {
           {removing ? 'Suppression en cours...' : 'Supprimer données de démo'}
         </button>
       </section>
-    </div>
+    </PageFrame>
   );
 }

@@ -5,6 +5,7 @@ import { formatDate } from '../../shell/format';
 import type { DocumentsPageProps } from '../../shell/pageProps';
 import { useListDetail, type ListDetailTexts } from '../../shell/useListDetail';
 import { GED_DOCUMENT_TYPES, GED_SCOPES, HIGHLIGHT_MS, documentCountText, expiryBadge, gedRowTint, scopeChip, searchGedDocuments, type Tone } from './gedModel';
+import { PageFrame } from '../../shell/PageFrame';
 
 // The page lists only: it adds, edits and deletes nothing.
 const NO_EDITS: ListDetailTexts = { created: '', updated: '', deleted: '', confirmDelete: '' };
@@ -58,7 +59,7 @@ export function GedPage({ focusGedDocumentId, onFocusGedDocumentHandled }: Docum
   const shown = useMemo(() => searchGedDocuments(list.rows, search), [list.rows, search]);
 
   return (
-    <div class="space-y-4" data-testid="ged-page">
+    <PageFrame data-testid="ged-page">
       <div class="card flex flex-wrap items-center gap-3">
         <input
           class="input w-56"
@@ -163,6 +164,6 @@ export function GedPage({ focusGedDocumentId, onFocusGedDocumentHandled }: Docum
           </tbody>
         </table>
       </div>
-    </div>
+    </PageFrame>
   );
 }

@@ -14,13 +14,15 @@ import {
   type ImmeubleForm,
 } from '../../api';
 import { DetailHeader, DetailNote, DetailRow, DetailSection } from '../../shell/detailLines';
-import { AmountField, CardForm, DateField, FieldGrid, TextAreaField, TextField } from '../../shell/fields';
+import { DateField } from '../../shell/dateFields';
+import { AmountField, CardForm, FieldGrid, TextAreaField, TextField } from '../../shell/fields';
 import { EMPTY, formatAmount, formatDate, orDash } from '../../shell/format';
 import { ChoosePrompt, ListCardHeader, RowDeleteButton, SearchField, selectableRowClass, stickyEndCell } from '../../shell/listCard';
 import { useNotification } from '../../shell/notifications';
 import type { BuildingsPageProps } from '../../shell/pageProps';
 import { TabBar } from '../../shell/TabBar';
 import { useRevealOnChange } from '../../shell/reveal';
+import { useLatest } from '../../shell/useLatest';
 import { useEntryState, useListDetail } from '../../shell/useListDetail';
 import { KpiGroup } from './BuildingParts';
 import {
@@ -31,6 +33,7 @@ import {
   newBuildingForm,
   type BuildingTab,
 } from './buildingModel';
+import { PageFrame } from '../../shell/PageFrame';
 
 const texts = {
   created: 'Immeuble créé',
@@ -68,34 +71,34 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
   }, []);
 
   const selectedId = selected?.id ?? null;
+  // Only the figures of the building chosen last are shown.
+  const figureLoads = useLatest();
   // biome-ignore lint/correctness/useExhaustiveDependencies: a saved edit asks the figures again through `refresh`.
   useEffect(() => {
     if (selectedId === null) {
+      figureLoads.drop();
       setStats(null);
       setFinancial(null);
       setAdjusted(null);
       setFiguresLoading(false);
       return;
     }
-    let current = true;
     setFiguresLoading(true);
-    Promise.all([getBuildingStats(selectedId), getBuildingFinancialStats(selectedId), getBuildingAdjustedKpis(selectedId)])
-      .then(([s, f, a]) => {
-        if (!current) return;
-        setStats(s);
-        setFinancial(f);
-        setAdjusted(a);
-      })
-      .catch((e) => {
-        if (current) fail(e);
-      })
-      .finally(() => {
-        if (current) setFiguresLoading(false);
+    void figureLoads
+      .run(() => Promise.all([getBuildingStats(selectedId), getBuildingFinancialStats(selectedId), getBuildingAdjustedKpis(selectedId)]))
+      .then((answer) => {
+        if (answer.kind === 'overtaken') return;
+        if (answer.kind === 'value') {
+          const [s, f, a] = answer.value;
+          setStats(s);
+          setFinancial(f);
+          setAdjusted(a);
+        } else {
+          fail(answer.reason);
+        }
+        setFiguresLoading(false);
       });
-    return () => {
-      current = false;
-    };
-  }, [selectedId, refresh, fail]);
+  }, [selectedId, refresh, fail, figureLoads]);
 
   const shown = useMemo(() => filterBuildings(list.rows, search), [list.rows, search]);
   const groups = useMemo(() => kpiGroups(stats, financial, adjusted), [stats, financial, adjusted]);
@@ -132,7 +135,7 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
   const detailCard = useRevealOnChange<HTMLElement>(mode === 'empty' ? null : `${mode}:${selectedId ?? ''}`);
 
   return (
-    <div class="tenants-layout p-6">
+    <PageFrame layout="split">
       <section class="card p-0" data-testid="building-list">
         <ListCardHeader title="Immeubles">
           <SearchField value={search} onChange={setSearch} />
@@ -292,6 +295,6 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
           </CardForm>
         ) : null}
       </section>
-    </div>
+    </PageFrame>
   );
 }

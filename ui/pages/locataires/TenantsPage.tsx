@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useMemo, useState } from 'preact/hooks';
 import {
   createLocataire,
   deleteLocataire,
@@ -15,6 +15,7 @@ import { ChoosePrompt } from '../../shell/listCard';
 import { useNotification } from '../../shell/notifications';
 import type { TenantsPageProps } from '../../shell/pageProps';
 import { useRevealOnChange } from '../../shell/reveal';
+import { useLatest } from '../../shell/useLatest';
 import { useEntryState, useListDetail } from '../../shell/useListDetail';
 import { TenantForm } from './TenantForm';
 import { TenantList } from './TenantList';
@@ -30,6 +31,7 @@ import {
   type TenantDetail,
   type TenantTabId,
 } from './tenantModel';
+import { PageFrame } from '../../shell/PageFrame';
 
 const noDetail: TenantDetail = { bail: null, history: null };
 
@@ -63,7 +65,7 @@ export function TenantsPage({ focusLocataireId, onFocusLocataireHandled, onOpenL
   const [loaded, setLoaded] = useState<{ tenantId: number; detail: TenantDetail } | null>(null);
   const [detailLoading, setDetailLoading] = useState(false);
   // Only the answer to the latest detail request is kept.
-  const detailRequest = useRef(0);
+  const detailLoads = useLatest();
 
   useEffect(() => {
     listLots(null).then(setLots, fail);
@@ -72,22 +74,20 @@ export function TenantsPage({ focusLocataireId, onFocusLocataireHandled, onOpenL
   /** Asks the tenant's lease and months together; `quiet` keeps the loading line hidden. */
   const loadDetail = useCallback(
     async (tenantId: number, quiet: boolean) => {
-      const request = ++detailRequest.current;
-      const latest = () => request === detailRequest.current;
       if (!quiet) setDetailLoading(true);
-      try {
-        const [bail, history] = await Promise.all([getBail(tenantId), getPaymentHistory(tenantId, null)]);
-        if (latest()) setLoaded({ tenantId, detail: { bail, history } });
-      } catch (e) {
-        if (!latest()) return;
-        fail(e);
+      const answer = await detailLoads.run(() => Promise.all([getBail(tenantId), getPaymentHistory(tenantId, null)]));
+      if (answer.kind === 'overtaken') return;
+      if (answer.kind === 'value') {
+        const [bail, history] = answer.value;
+        setLoaded({ tenantId, detail: { bail, history } });
+      } else {
+        fail(answer.reason);
         // A failed first load leaves the tenant with nothing rather than loading for ever.
         setLoaded((current) => (current?.tenantId === tenantId ? current : { tenantId, detail: noDetail }));
-      } finally {
-        if (latest()) setDetailLoading(false);
       }
+      setDetailLoading(false);
     },
-    [fail],
+    [fail, detailLoads],
   );
 
   // The lease and months of the selected tenant, asked whenever the selection changes.
@@ -97,10 +97,10 @@ export function TenantsPage({ focusLocataireId, onFocusLocataireHandled, onOpenL
       void loadDetail(selectedId, false);
       return;
     }
-    detailRequest.current += 1;
+    detailLoads.drop();
     setLoaded(null);
     setDetailLoading(false);
-  }, [selectedId, loadDetail]);
+  }, [selectedId, loadDetail, detailLoads]);
 
   // What a tab saved shows at once in the header and the other tabs.
   const refreshDetail = useCallback(
@@ -155,7 +155,7 @@ export function TenantsPage({ focusLocataireId, onFocusLocataireHandled, onOpenL
   const detailCard = useRevealOnChange<HTMLElement>(mode === 'empty' ? null : `${mode}:${selectedId ?? ''}`);
 
   return (
-    <div class="tenants-layout p-6">
+    <PageFrame layout="split">
       <TenantList
         shown={shown}
         lots={lots}
@@ -197,6 +197,6 @@ export function TenantsPage({ focusLocataireId, onFocusLocataireHandled, onOpenL
           <ChoosePrompt sign="👤" text="Sélectionnez un locataire" newLabel="+ Nouveau locataire" onNew={startCreate} testId="tenant-empty" />
         )}
       </section>
-    </div>
+    </PageFrame>
   );
 }

@@ -19,6 +19,7 @@ import { ChoosePrompt, ListCardHeader, RowDeleteButton, SearchField, selectableR
 import { useNotification } from '../../shell/notifications';
 import type { LotsPageProps } from '../../shell/pageProps';
 import { useRevealOnChange } from '../../shell/reveal';
+import { useLatest } from '../../shell/useLatest';
 import { useListDetail } from '../../shell/useListDetail';
 import {
   LOT_STATUSES,
@@ -30,6 +31,7 @@ import {
   newLotForm,
   readRoomsInput,
 } from './lotModel';
+import { PageFrame } from '../../shell/PageFrame';
 
 const texts = {
   created: { title: 'Lot créé', message: 'Votre nouveau lot a été enregistré' },
@@ -89,28 +91,23 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
   };
 
   const selectedId = selected?.id ?? null;
+  // Only the occupancy of the lot chosen last is shown.
+  const occupancyLoads = useLatest();
   useEffect(() => {
     setOccupancy(null);
     if (selectedId === null) {
+      occupancyLoads.drop();
       setOccupancyLoading(false);
       return;
     }
-    let current = true;
     setOccupancyLoading(true);
-    getLotOccupancy(selectedId)
-      .then((o) => {
-        if (current) setOccupancy(o);
-      })
-      .catch((e) => {
-        if (current) fail(e);
-      })
-      .finally(() => {
-        if (current) setOccupancyLoading(false);
-      });
-    return () => {
-      current = false;
-    };
-  }, [selectedId, fail]);
+    void occupancyLoads.run(() => getLotOccupancy(selectedId)).then((answer) => {
+      if (answer.kind === 'overtaken') return;
+      if (answer.kind === 'value') setOccupancy(answer.value);
+      else fail(answer.reason);
+      setOccupancyLoading(false);
+    });
+  }, [selectedId, fail, occupancyLoads]);
 
   const shown = useMemo(() => filterLots(list.rows, search), [list.rows, search]);
 
@@ -163,7 +160,7 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
   const detailCard = useRevealOnChange<HTMLElement>(mode === 'empty' ? null : `${mode}:${selectedId ?? ''}`);
 
   return (
-    <div class="tenants-layout p-6">
+    <PageFrame layout="split">
       <section class="card p-0" data-testid="lot-list">
         <ListCardHeader title="Lots">
           <select
@@ -190,10 +187,11 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
           </button>
         </ListCardHeader>
         <div class="overflow-x-auto">
-          {/* Seven columns share 48 % of the window: the cells keep narrow margins. */}
-          <table class="w-full text-sm">
+          {/* Seven columns share 48 % of the window: narrow margins, slightly smaller type and plain-case headings keep
+              the status badge ("En travaux") whole beside the row's button from 1600 px. */}
+          <table class="w-full text-[13px]">
             <thead>
-              <tr class="table-header">
+              <tr class="table-header tracking-normal normal-case">
                 <th class="py-3 pr-1 pl-2">Immeuble</th>
                 <th class="px-1 py-3">Référence</th>
                 <th class="px-1 py-3">Type</th>
@@ -369,6 +367,6 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
           </CardForm>
         ) : null}
       </section>
-    </div>
+    </PageFrame>
   );
 }

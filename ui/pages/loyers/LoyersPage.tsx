@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useMemo, useState } from 'preact/hooks';
 import {
   deleteDepense,
   listDepenses,
@@ -12,9 +12,11 @@ import {
   type LoyerMensuel,
   type Lot,
 } from '../../api';
+import { DateField, MonthField } from '../../shell/dateFields';
 import { AmountForm, AmountInput, Field, TextField } from '../../shell/fields';
 import { dayKey, formatAmount, monthKey } from '../../shell/format';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
+import { useLatest } from '../../shell/useLatest';
 import {
   PAIEMENT_MOYENS,
   buildLoyerForm,
@@ -26,6 +28,7 @@ import {
   tenantOptionLabel,
   type PaymentFields,
 } from './rentEntryModel';
+import { PageFrame } from '../../shell/PageFrame';
 
 function RentFigureTile({ label, value, alert }: { label: string; value: number; alert?: boolean }) {
   const warn = alert === true && value > 0;
@@ -53,17 +56,17 @@ export function LoyersPage() {
   const [selectedId, setSelectedId] = useState<number | null>(null);
   const [month, setMonth] = useState(() => monthKey(new Date()));
   const [fields, setFields] = useState<PaymentFields>(() => ({
-    tenantAmount: '0',
-    cafAmount: '0',
+    tenantAmount: '',
+    cafAmount: '',
     fullPayment: true,
     paymentDate: dayKey(new Date()),
     paymentMethod: 'virement',
   }));
   const [lines, setLines] = useState<Depense[]>([]);
   const [lineLabel, setLineLabel] = useState('');
-  const [lineAmount, setLineAmount] = useState('0');
+  const [lineAmount, setLineAmount] = useState('');
   // Only the answer to the latest request for lines is kept.
-  const linesRequest = useRef(0);
+  const lineLoads = useLatest();
 
   const loadRows = useCallback(async () => {
     try {
@@ -74,18 +77,13 @@ export function LoyersPage() {
   }, [fail]);
 
   const loadLines = useCallback(async () => {
-    const request = ++linesRequest.current;
     if (selectedId === null || !isMonthKey(month)) {
+      lineLoads.drop();
       setLines([]);
       return;
     }
-    try {
-      const list = await listDepenses(selectedId, month);
-      if (request === linesRequest.current) setLines(list);
-    } catch (e) {
-      if (request === linesRequest.current) fail(e);
-    }
-  }, [selectedId, month, fail]);
+    await lineLoads.apply(() => listDepenses(selectedId, month), setLines, fail);
+  }, [selectedId, month, fail, lineLoads]);
 
   useEffect(() => {
     listLocataires().then(
@@ -153,7 +151,7 @@ export function LoyersPage() {
       return;
     }
     setLineLabel('');
-    setLineAmount('0');
+    setLineAmount('');
     await Promise.all([loadRows(), loadLines()]);
     notify.success('Dépense ajoutée');
   };
@@ -170,7 +168,7 @@ export function LoyersPage() {
   };
 
   return (
-    <div class="grid grid-cols-1 gap-6 p-6 2xl:grid-cols-3" data-testid="loyers-page" data-month={month}>
+    <PageFrame layout="columns-3-wide" data-testid="loyers-page" data-month={month}>
       <section class="card 2xl:col-span-2" data-testid="saisie-mensuelle">
         <h2 class="mb-4 text-lg font-semibold text-gray-800">Saisie mensuelle</h2>
         <AmountForm class="space-y-4" onSubmit={() => void saveMonth()}>
@@ -192,7 +190,7 @@ export function LoyersPage() {
                 ))}
               </select>
             </Field>
-            <TextField label="Mois" type="month" name="mois" value={month} onChange={setMonth} />
+            <MonthField label="Mois" name="mois" value={month} onChange={setMonth} />
           </div>
 
           <div class="grid grid-cols-1 gap-3 md:grid-cols-2">
@@ -243,13 +241,7 @@ export function LoyersPage() {
           )}
 
           <div class="grid grid-cols-1 gap-3 md:grid-cols-2">
-            <TextField
-              label="Date du paiement"
-              type="date"
-              name="paiementDate"
-              value={fields.paymentDate}
-              onChange={(text) => set('paymentDate', text)}
-            />
+            <DateField label="Date du paiement" name="paiementDate" value={fields.paymentDate || null} onChange={(day) => set('paymentDate', day ?? '')} />
             <Field label="Moyen de paiement">
               <select
                 class="input"
@@ -308,6 +300,6 @@ export function LoyersPage() {
           )}
         </div>
       </section>
-    </div>
+    </PageFrame>
   );
 }

@@ -2,7 +2,7 @@
 // so that it can be tested without a browser. Amounts are summed in whole
 // cents: the stored amounts hold whole cents, and so do the figures shown.
 import type { Depense, Locataire, LoyerForm, LoyerMensuel, Lot } from '../../api';
-import { readDecimalInput } from '../../shell/numberText';
+import { amountText, readDecimalInput } from '../../shell/numberText';
 import { PAYMENT_METHODS } from '../../shell/paymentMethods';
 
 export { dayKey, monthKey } from '../../shell/format';
@@ -40,9 +40,9 @@ export function parseAmountInput(text: string): number {
   return readDecimalInput(text) ?? 0;
 }
 
-/** An amount as a number box shows it: 440 → "440", 12.5 → "12.5". */
+/** An amount as a number box shows it: 440 → "440", 12.5 → "12.5", 0 → "" (the box's placeholder shows "0"). */
 export function amountInputText(amount: number): string {
-  return String(roundCents(amount));
+  return amountText(roundCents(amount));
 }
 
 export function isMonthKey(text: string): boolean {

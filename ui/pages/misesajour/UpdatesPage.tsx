@@ -2,7 +2,9 @@ import { useCallback, useEffect, useState } from 'preact/hooks';
 import { listUpdateEvents, recordUpdateCheck, type AppUpdateEvent } from '../../api';
 import { errorText, useFailureNotice, useNotification } from '../../shell/notifications';
 import { appVersion } from '../../shell/opener';
+import { useLatest } from '../../shell/useLatest';
 import { UNKNOWN_VERSION, compareVersions, fetchManifest, statusLook } from './updateModel';
+import { PageFrame } from '../../shell/PageFrame';
 
 type Outcome = { kind: 'up_to_date' } | { kind: 'available'; version: string };
 
@@ -15,20 +17,12 @@ export function UpdatesPage() {
   const [checking, setChecking] = useState(false);
   const [outcome, setOutcome] = useState<Outcome | null>(null);
 
+  const eventLoads = useLatest();
+  const versionLoads = useLatest();
   useEffect(() => {
-    let alive = true;
-    listUpdateEvents().then(
-      (list) => alive && setEvents(list),
-      (e) => alive && fail(e),
-    );
-    appVersion().then(
-      (v) => alive && setVersion(v),
-      () => alive && setVersion(UNKNOWN_VERSION),
-    );
-    return () => {
-      alive = false;
-    };
-  }, [fail]);
+    void eventLoads.apply(listUpdateEvents, setEvents, fail);
+    void versionLoads.apply(appVersion, setVersion, () => setVersion(UNKNOWN_VERSION));
+  }, [fail, eventLoads, versionLoads]);
 
   const check = useCallback(async () => {
     if (version === null) return;
@@ -62,7 +56,7 @@ export function UpdatesPage() {
   }, [version, notify]);
 
   return (
-    <div class="space-y-6 p-6">
+    <PageFrame>
       <section class="card flex flex-wrap items-center justify-between gap-4">
         <div>
           <h2 class="text-xl font-semibold text-gray-800">Mises à jour</h2>
@@ -121,6 +115,6 @@ export function UpdatesPage() {
           </tbody>
         </table>
       </section>
-    </div>
+    </PageFrame>
   );
 }

@@ -77,9 +77,13 @@ export interface StatusLook {
   tone: string;
 }
 
-/** The badge of a recorded check's status. */
+const STATUS_LOOKS: Record<string, StatusLook> = {
+  up_to_date: { text: 'À jour', tone: 'bg-green-100 text-green-800' },
+  available: { text: 'Mise à jour disponible', tone: 'bg-amber-100 text-amber-800' },
+  error: { text: 'Vérification impossible', tone: 'bg-red-100 text-red-800' },
+};
+
+/** The badge of a recorded check's status; a code this version does not know shows as stored. */
 export function statusLook(status: string): StatusLook {
-  if (status === 'up_to_date') return { text: 'À jour', tone: 'bg-green-100 text-green-800' };
-  if (status === 'available') return { text: 'Disponible', tone: 'bg-amber-100 text-amber-800' };
-  return { text: status, tone: 'bg-gray-100 text-gray-700' };
+  return Object.hasOwn(STATUS_LOOKS, status) ? STATUS_LOOKS[status] : { text: status, tone: 'bg-gray-100 text-gray-700' };
 }

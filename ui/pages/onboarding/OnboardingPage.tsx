@@ -13,6 +13,7 @@ import {
 import { useFailureNotice, useNotification } from '../../shell/notifications';
 import type { OnboardingPageProps } from '../../shell/pageProps';
 import { buildSteps, progressOf, type OnboardingStep } from './onboardingModel';
+import { PageFrame } from '../../shell/PageFrame';
 
 /** The start-up assistant: seven steps judged on the live data, and the progress it records. */
 export function OnboardingPage({ onNavigate }: OnboardingPageProps) {
@@ -81,7 +82,7 @@ export function OnboardingPage({ onNavigate }: OnboardingPageProps) {
   };
 
   return (
-    <div class="space-y-6 p-6">
+    <PageFrame>
       <h2 class="text-xl font-semibold text-gray-800">Assistant de démarrage</h2>
       <section class="card space-y-4" data-testid="onboarding-card">
         <p class="text-gray-600">Cet assistant guide la configuration initiale pour rendre Fenwara opérationnel rapidement.</p>
@@ -149,6 +150,6 @@ export function OnboardingPage({ onNavigate }: OnboardingPageProps) {
           </ul>
         </section>
       ) : null}
-    </div>
+    </PageFrame>
   );
 }

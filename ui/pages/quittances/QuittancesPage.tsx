@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useMemo, useState } from 'preact/hooks';
 import {
   archiveQuittance,
   deleteQuittance,
@@ -15,11 +15,13 @@ import {
   type Quittance,
 } from '../../api';
 import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
-import { TextField, YearSelect } from '../../shell/fields';
+import { MonthField } from '../../shell/dateFields';
+import { AmountForm, YearSelect } from '../../shell/fields';
 import { EMPTY, monthKey } from '../../shell/format';
 import { ListCardHeader } from '../../shell/listCard';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
 import { openPath } from '../../shell/opener';
+import { useLatest } from '../../shell/useLatest';
 import {
   ACTION_LABELS,
   receiptActions,
@@ -27,6 +29,7 @@ import {
   yearChoices,
   type ReceiptAction,
 } from './receiptModel';
+import { PageFrame } from '../../shell/PageFrame';
 
 type Mode = 'single' | 'all';
 
@@ -54,20 +57,14 @@ export function QuittancesPage() {
   const [sendingIds, setSendingIds] = useState<ReadonlySet<number>>(() => new Set());
   const years = useMemo(() => yearChoices(new Date()), []);
   // Only the answer to the latest list request is kept.
-  const listRequest = useRef(0);
+  const listLoads = useLatest();
 
   // The tenant choice is hidden for the whole month's receipts, and then narrows nothing.
   const listedTenant = mode === 'single' ? selectedId : null;
 
   const loadReceipts = useCallback(async () => {
-    const request = ++listRequest.current;
-    try {
-      const list = await listQuittances(listedTenant, year === '' ? null : year);
-      if (request === listRequest.current) setReceipts(list);
-    } catch (e) {
-      if (request === listRequest.current) fail(e);
-    }
-  }, [listedTenant, year, fail]);
+    await listLoads.apply(() => listQuittances(listedTenant, year === '' ? null : year), setReceipts, fail);
+  }, [listedTenant, year, fail, listLoads]);
 
   useEffect(() => {
     listLocataires().then(setTenants, fail);
@@ -178,65 +175,69 @@ export function QuittancesPage() {
   };
 
   return (
-    <div class="space-y-6 p-6">
+    <PageFrame>
       <section class="card" data-testid="quittance-generate">
         <h2 class="mb-4 text-lg font-semibold text-gray-800">Générer une quittance</h2>
-        <div class="grid grid-cols-1 items-end gap-4 md:grid-cols-5">
-          <div class="space-y-2 md:col-span-2">
-            <label class="flex items-center gap-2 text-sm font-medium text-gray-700">
-              <input
-                type="radio"
-                name="quittance-mode"
-                value="single"
-                checked={mode === 'single'}
-                onChange={() => setMode('single')}
-              />
-              Locataire spécifique
-            </label>
-            {mode === 'single' ? (
-              <select
-                class="input"
-                aria-label="Locataire"
-                value={selectedId === null ? '' : String(selectedId)}
-                onChange={(event) => {
-                  const value = event.currentTarget.value;
-                  setSelectedId(value === '' ? null : Number(value));
-                }}
-              >
-                <option value="">Choisir…</option>
-                {tenants.map((t) => (
-                  <option key={t.id} value={String(t.id)}>
-                    {t.nom}
-                  </option>
-                ))}
-              </select>
-            ) : null}
+        <AmountForm onSubmit={() => void generate()}>
+          <div class="flex flex-wrap items-end gap-4">
+            <div class="min-w-64 flex-[2] space-y-2">
+              <label class="flex items-center gap-2 text-sm font-medium text-gray-700">
+                <input
+                  type="radio"
+                  name="quittance-mode"
+                  value="single"
+                  checked={mode === 'single'}
+                  onChange={() => setMode('single')}
+                />
+                Locataire spécifique
+              </label>
+              {mode === 'single' ? (
+                <select
+                  class="input"
+                  aria-label="Locataire"
+                  value={selectedId === null ? '' : String(selectedId)}
+                  onChange={(event) => {
+                    const value = event.currentTarget.value;
+                    setSelectedId(value === '' ? null : Number(value));
+                  }}
+                >
+                  <option value="">Choisir…</option>
+                  {tenants.map((t) => (
+                    <option key={t.id} value={String(t.id)}>
+                      {t.nom}
+                    </option>
+                  ))}
+                </select>
+              ) : null}
+            </div>
+            <div class="flex-1 pb-2">
+              <label class="flex items-center gap-2 text-sm font-medium whitespace-nowrap text-gray-700">
+                <input
+                  type="radio"
+                  name="quittance-mode"
+                  value="all"
+                  checked={mode === 'all'}
+                  onChange={() => setMode('all')}
+                />
+                Tous les locataires du mois
+              </label>
+            </div>
+            <div class="w-52 shrink-0">
+              <MonthField label="Mois" name="mois" value={month} onChange={setMonth} />
+            </div>
           </div>
-          <div class="md:col-span-2">
-            <label class="flex items-center gap-2 text-sm font-medium text-gray-700">
-              <input
-                type="radio"
-                name="quittance-mode"
-                value="all"
-                checked={mode === 'all'}
-                onChange={() => setMode('all')}
-              />
-              Tous les locataires du mois
-            </label>
+          <div class="mt-4 flex flex-wrap gap-2">
+            <button type="submit" class="btn-primary" disabled={busy}>
+              {busy ? 'En cours...' : 'Générer'}
+            </button>
+            <button type="button" class="btn-secondary" disabled={sendingAll} onClick={() => void sendAllReady()}>
+              {sendingAll ? 'Envoi en cours…' : 'Envoyer tous les prêts'}
+            </button>
+            <button type="button" class="btn-secondary" onClick={() => void openFolder()}>
+              📁 Ouvrir dossier
+            </button>
           </div>
-          <TextField label="Mois" type="month" value={month} onChange={setMonth} />
-        </div>
-        <div class="mt-4 flex flex-wrap gap-2">
-          <button type="button" class="btn-primary" disabled={busy} onClick={() => void generate()}>
-            {busy ? 'En cours...' : 'Générer'}
-          </button>
-          <button type="button" class="btn-secondary" disabled={sendingAll} onClick={() => void sendAllReady()}>
-            {sendingAll ? 'Envoi en cours…' : 'Envoyer tous les prêts'}
-          </button>
-          <button type="button" class="btn-secondary" onClick={() => void openFolder()}>
-            📁 Ouvrir dossier
-          </button>
-        </div>
+        </AmountForm>
       </section>
 
       <section class="card p-0" data-testid="quittance-list">
@@ -300,6 +301,6 @@ export function QuittancesPage() {
           </table>
         </div>
       </section>
-    </div>
+    </PageFrame>
   );
 }

@@ -7,10 +7,12 @@ import {
   type BailOption,
   type RentRevisionPreview,
 } from '../../api';
+import { DateField } from '../../shell/dateFields';
 import { AmountField, AmountForm, Field, NumberField } from '../../shell/fields';
 import { dayKey } from '../../shell/format';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
 import { QUARTERS, leaseOptionLabel, previewLines } from './revisionModel';
+import { PageFrame } from '../../shell/PageFrame';
 
 const CardTitle = ({ children }: { children: string }) => <h2 class="mb-4 text-lg font-semibold text-gray-800">{children}</h2>;
 
@@ -74,7 +76,7 @@ export function RentRevisionPage() {
   };
 
   return (
-    <div class="grid grid-cols-1 gap-6 xl:grid-cols-2">
+    <PageFrame layout="columns-2">
       <section class="card" data-testid="irl-index">
         <CardTitle>Mise à jour indice IRL</CardTitle>
         <AmountForm onSubmit={() => void saveIndex()}>
@@ -99,7 +101,8 @@ export function RentRevisionPage() {
 
       <section class="card" data-testid="rent-revision">
         <CardTitle>Révision d'un bail</CardTitle>
-        <AmountForm class="space-y-3" onSubmit={() => void simulate()}>
+        {/* Both buttons submit, so that an unreadable date or amount stops either. */}
+        <AmountForm class="space-y-3" onSubmit={(event) => void ((event as SubmitEvent).submitter?.getAttribute('name') === 'apply' ? apply() : simulate())}>
           <Field label="Bail">
             <select
               class="input"
@@ -119,14 +122,12 @@ export function RentRevisionPage() {
             </select>
           </Field>
           <AmountField label="Nouvel IRL" name="newIrl" value={newIrl} onChange={setNewIrl} />
-          <Field label="Date d'effet">
-            <input class="input" type="date" name="effectiveDate" value={effectiveDate} onInput={(e) => setEffectiveDate(e.currentTarget.value)} />
-          </Field>
+          <DateField label="Date d'effet" name="effectiveDate" value={effectiveDate || null} onChange={(day) => setEffectiveDate(day ?? '')} />
           <div class="flex gap-2">
             <button type="submit" class="btn-secondary">
               Simuler
             </button>
-            <button type="button" class="btn-primary" onClick={() => void apply()}>
+            <button type="submit" name="apply" class="btn-primary">
               Appliquer
             </button>
           </div>
@@ -139,6 +140,6 @@ export function RentRevisionPage() {
           ) : null}
         </AmountForm>
       </section>
-    </div>
+    </PageFrame>
   );
 }

@@ -19,6 +19,7 @@ import {
   verdictOf,
   yearlyBalance,
 } from './simulationModel';
+import { PageFrame } from '../../shell/PageFrame';
 
 const banner: Record<VerdictKind, string> = {
   green: 'border-green-500 bg-green-50 text-green-800',
@@ -113,7 +114,7 @@ export function SimulationPage() {
   };
 
   return (
-    <div class="space-y-6">
+    <PageFrame>
       <section class="card" data-testid="simulation-inputs">
         <h2 class="mb-4 text-lg font-semibold text-gray-800">Hypothèses d'investissement</h2>
         <div class="mb-4 flex flex-wrap gap-2">
@@ -182,6 +183,6 @@ export function SimulationPage() {
       <p class="rounded-lg border border-amber-200 bg-amber-50 p-3 text-sm text-amber-800" data-testid="exports-disabled">
         Les exports PDF/Excel de cette vue sont temporairement désactivés.
       </p>
-    </div>
+    </PageFrame>
   );
 }

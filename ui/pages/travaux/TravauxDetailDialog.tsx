@@ -7,6 +7,7 @@ import { errorText, useFailureNotice, useNotification } from '../../shell/notifi
 import { openPath } from '../../shell/opener';
 import { OverdueChip, PriorityBadge, StatusBadge } from './badges';
 import { formFromWork, formatVariancePercent, formatWorkDate, signedTone, travauxStatusOptions } from './worksModel';
+import { useLatest } from '../../shell/useLatest';
 
 function Tile({ label, children, tone = 'text-gray-900' }: { label: string; children: ComponentChildren; tone?: string }) {
   return (
@@ -43,16 +44,19 @@ export function TravauxDetailDialog(props: {
   const [failure, setFailure] = useState<string | null>(null);
   const [changing, setChanging] = useState(false);
 
+  const loads = useLatest();
+
   const load = useCallback(async () => {
-    try {
-      setDetails(await getWorkDetails(props.workId));
+    const answer = await loads.run(() => getWorkDetails(props.workId));
+    if (answer.kind === 'value') {
+      setDetails(answer.value);
       setFailure(null);
-    } catch (e) {
-      const text = errorText(e);
+    } else if (answer.kind === 'failure') {
+      const text = errorText(answer.reason);
       notify.error('Erreur', text);
       setFailure(text);
     }
-  }, [props.workId, notify]);
+  }, [props.workId, notify, loads]);
   useEffect(() => {
     setDetails(null);
     setFailure(null);

@@ -4,6 +4,7 @@ import { Dialog } from '../../shell/Dialog';
 import { AttachedDocuments } from '../../shell/attachedDocuments';
 import { useFailureNotice } from '../../shell/notifications';
 import { formatUploadTime, workDocumentTypes } from './worksModel';
+import { useLatest } from '../../shell/useLatest';
 
 /** The documents of one work: the add form, then the list with "Ouvrir" and "Supprimer". */
 export function TravauxDocumentsDialog({ work, onClose }: { work: { id: number; titre: string }; onClose: () => void }) {
@@ -11,16 +12,16 @@ export function TravauxDocumentsDialog({ work, onClose }: { work: { id: number; 
   const [documents, setDocuments] = useState<WorkDocument[]>([]);
   const [loading, setLoading] = useState(true);
 
+  const loads = useLatest();
+
   const load = useCallback(async () => {
     setLoading(true);
-    try {
-      setDocuments(await listWorkDocuments(work.id));
-    } catch (e) {
-      fail(e);
-    } finally {
-      setLoading(false);
-    }
-  }, [work.id, fail]);
+    const answer = await loads.run(() => listWorkDocuments(work.id));
+    if (answer.kind === 'overtaken') return;
+    if (answer.kind === 'value') setDocuments(answer.value);
+    else fail(answer.reason);
+    setLoading(false);
+  }, [work.id, fail, loads]);
   useEffect(() => void load(), [load]);
 
   return (

@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import { saveTravaux, type Artisan, type Immeuble, type Lot, type TravauxForm } from '../../api';
 import { Dialog } from '../../shell/Dialog';
+import { DateField } from '../../shell/dateFields';
 import { AmountField, AmountForm, Field } from '../../shell/fields';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
 import { workCategories } from '../../shell/workCategories';
@@ -126,11 +127,9 @@ export function TravauxEditor(props: {
             </p>
           ) : null}
         </div>
-        <div class="grid grid-cols-3 gap-3 md:col-span-2">
+        <div class="grid grid-cols-1 gap-3 sm:grid-cols-3 md:col-span-2">
           {(['date_debut', 'date_fin_prevue', 'date_fin_reelle'] as const).map((key, i) => (
-            <Field key={key} label={['Début', 'Fin prévue', 'Fin réelle'][i]}>
-              <input class="input" type="date" name={key} value={form[key] ?? ''} onInput={(e) => set(key, e.currentTarget.value === '' ? null : e.currentTarget.value)} />
-            </Field>
+            <DateField key={key} label={['Début', 'Fin prévue', 'Fin réelle'][i]} name={key} value={form[key]} onChange={(day) => set(key, day)} />
           ))}
         </div>
         {COSTS.map(({ key, label }) => (

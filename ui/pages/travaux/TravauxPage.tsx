@@ -15,9 +15,11 @@ import {
   type TravauxStats,
 } from '../../api';
 import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
+import { stickyEndCell } from '../../shell/listCard';
 import { formatEuroAmount, formatSignedEuro } from '../../shell/format';
 import { errorText, useFailureNotice, useNotification } from '../../shell/notifications';
 import type { WorksPageProps } from '../../shell/pageProps';
+import { useLatest } from '../../shell/useLatest';
 import { OverdueChip, PriorityBadge, StatusBadge } from './badges';
 import { TravauxDetailDialog } from './TravauxDetailDialog';
 import { TravauxDocumentsDialog } from './TravauxDocumentsDialog';
@@ -31,6 +33,7 @@ import {
   signedTone,
   travauxStatusOptions,
 } from './worksModel';
+import { PageFrame } from '../../shell/PageFrame';
 
 function StatTile({ icon, value, label, tone }: { icon: string; value: ComponentChildren; label: string; tone: string }) {
   return (
@@ -95,28 +98,30 @@ export function TravauxPage({ focusTravauxId, onFocusTravauxHandled }: WorksPage
   const [editorForm, setEditorForm] = useState<TravauxForm | null>(null);
   const [documentsOf, setDocumentsOf] = useState<{ id: number; titre: string } | null>(null);
   const [detailId, setDetailId] = useState<number | null>(null);
-  const tickets = useRef(0);
+  const loads = useLatest();
+  const focusLoads = useLatest();
   const works = useRef<Travaux[]>([]);
   works.current = data.works;
 
   const load = useCallback(async () => {
-    const ticket = ++tickets.current;
-    try {
-      const [w, stats, artisans, buildings, lots] = await Promise.all([
+    const answer = await loads.run(() =>
+      Promise.all([
         listTravaux(buildingFilter, null, statusFilter === '' ? null : statusFilter),
         getTravauxStats(),
         listArtisans(),
         listImmeubles(),
         listLots(null),
-      ]);
-      if (ticket !== tickets.current) return;
+      ]),
+    );
+    if (answer.kind === 'overtaken') return;
+    if (answer.kind === 'value') {
+      const [w, stats, artisans, buildings, lots] = answer.value;
       setData({ works: w, stats, artisans, buildings: [...buildings].sort((a, b) => a.nom.localeCompare(b.nom, 'fr')), lots });
-    } catch (e) {
-      if (ticket === tickets.current) notify.error('Chargement', errorText(e));
-    } finally {
-      if (ticket === tickets.current) setFirstLoad(false);
+    } else {
+      notify.error('Chargement', errorText(answer.reason));
     }
-  }, [buildingFilter, statusFilter, notify]);
+    setFirstLoad(false);
+  }, [buildingFilter, statusFilter, notify, loads]);
   useEffect(() => void load(), [load]);
 
   useEffect(() => {
@@ -126,22 +131,21 @@ export function TravauxPage({ focusTravauxId, onFocusTravauxHandled }: WorksPage
       onFocusTravauxHandled();
       return;
     }
-    let current = true;
-    listTravaux(null, null, null)
-      .then((all) => {
-        const hit = all.find((w) => w.id === focusTravauxId);
-        if (!current || !hit) return;
-        setBuildingFilter(hit.immeuble_id);
-        setStatusFilter('');
-        setSearch('');
-        setDetailId(hit.id);
-      })
-      .catch(fail)
+    void focusLoads
+      .apply(
+        () => listTravaux(null, null, null),
+        (all) => {
+          const hit = all.find((w) => w.id === focusTravauxId);
+          if (!hit) return;
+          setBuildingFilter(hit.immeuble_id);
+          setStatusFilter('');
+          setSearch('');
+          setDetailId(hit.id);
+        },
+        fail,
+      )
       .finally(onFocusTravauxHandled);
-    return () => {
-      current = false;
-    };
-  }, [focusTravauxId, onFocusTravauxHandled, fail]);
+  }, [focusTravauxId, onFocusTravauxHandled, fail, focusLoads]);
 
   const shown = useMemo(() => searchWorks(data.works, search), [data.works, search]);
   const filtered = search !== '' || statusFilter !== '' || buildingFilter !== null;
@@ -166,7 +170,7 @@ export function TravauxPage({ focusTravauxId, onFocusTravauxHandled }: WorksPage
   );
 
   return (
-    <div class="space-y-5 p-6" data-testid="travaux-page">
+    <PageFrame data-testid="travaux-page">
       {data.stats ? <TravauxStatsStrip stats={data.stats} /> : null}
 
       <section class="card p-0">
@@ -212,53 +216,84 @@ export function TravauxPage({ focusTravauxId, onFocusTravauxHandled }: WorksPage
             <table class="w-full text-sm" data-testid="travaux-table">
               <thead>
                 <tr class="table-header">
-                  <th class="px-3 py-3">Chantier</th>
-                  <th class="px-3 py-3">Localisation</th>
-                  <th class="px-3 py-3">Artisan</th>
-                  <th class="px-3 py-3">Dates</th>
-                  <th class="px-3 py-3 text-right">Coût prévu</th>
-                  <th class="px-3 py-3 text-right">Coût réel</th>
-                  <th class="px-3 py-3 text-right">Écart budget</th>
-                  <th class="px-3 py-3">Priorité</th>
-                  <th class="px-3 py-3">Statut</th>
-                  <th class="px-3 py-3" />
+                  <th class="px-2 py-3 xl:px-3">Chantier</th>
+                  <th class="px-2 py-3 xl:px-3">Localisation</th>
+                  {/* Below 1280 px the artisan, the actual cost, the gap and the priority join the cells beside them. */}
+                  <th class="hidden px-2 py-3 xl:px-3 xl:table-cell">Artisan</th>
+                  <th class="px-2 py-3 xl:px-3">Dates</th>
+                  <th class="px-2 py-3 xl:px-3 text-right">
+                    <span class="hidden xl:inline">Coût prévu</span>
+                    <span class="xl:hidden">Budget</span>
+                  </th>
+                  <th class="hidden px-2 py-3 xl:px-3 text-right xl:table-cell">Coût réel</th>
+                  <th class="hidden px-2 py-3 xl:px-3 text-right xl:table-cell">Écart budget</th>
+                  <th class="hidden px-2 py-3 xl:px-3 xl:table-cell">Priorité</th>
+                  <th class="px-2 py-3 xl:px-3">Statut</th>
+                  {/* The actions stay in sight when a narrow window scrolls the table sideways. */}
+                  <th class={`${stickyEndCell} px-2 py-3 xl:px-3`}>
+                    <span class="sr-only">Actions</span>
+                  </th>
                 </tr>
               </thead>
               <tbody>
                 {shown.map((w) => {
                   const overBudget = w.cout_prevu > 0 && w.cout_reel > w.cout_prevu;
                   return (
-                    <tr key={w.id} class="table-row align-top" data-travaux-id={w.id}>
-                      <td class="px-3 py-3">
+                    <tr key={w.id} class="table-row bg-white align-top hover:bg-gray-50" data-travaux-id={w.id}>
+                      <td class="px-2 py-3 xl:px-3">
                         <div class="font-semibold text-gray-900">{w.titre}</div>
                         {w.categorie ? <div class="text-xs text-gray-500">{w.categorie}</div> : null}
+                        {w.artisan_nom ? <div class="text-xs text-gray-500 xl:hidden">🔧 {w.artisan_nom}</div> : null}
                       </td>
-                      <td class="px-3 py-3">
+                      <td class="px-2 py-3 xl:px-3">
                         <div>{w.immeuble_nom ?? '—'}</div>
                         {w.lot_ref ? <div class="text-xs text-gray-500">Lot {w.lot_ref}</div> : null}
                       </td>
-                      <td class="px-3 py-3">{w.artisan_nom ?? <span class="text-gray-300">—</span>}</td>
-                      <td class="px-3 py-3 text-xs whitespace-nowrap text-gray-600">
-                        <div>Début : {formatWorkDate(w.date_debut)}</div>
-                        <div>Fin prévue : {formatWorkDate(w.date_fin_prevue)}</div>
-                        {w.date_fin_reelle ? <div class="text-green-600">Fin réelle : {formatWorkDate(w.date_fin_reelle)}</div> : null}
+                      <td class="hidden px-2 py-3 xl:px-3 xl:table-cell">{w.artisan_nom ?? <span class="text-gray-300">—</span>}</td>
+                      <td class="px-2 py-3 xl:px-3 text-xs whitespace-nowrap text-gray-600">
+                        {/* Below 1280 px the dates go without their words: start, → planned end, ✓ actual end. */}
+                        <div title="Début">
+                          <span class="hidden xl:inline">Début : </span>
+                          {formatWorkDate(w.date_debut)}
+                        </div>
+                        <div title="Fin prévue">
+                          <span class="hidden xl:inline">Fin prévue : </span>
+                          <span class="xl:hidden">→ </span>
+                          {formatWorkDate(w.date_fin_prevue)}
+                        </div>
+                        {w.date_fin_reelle ? (
+                          <div class="text-green-600" title="Fin réelle">
+                            <span class="hidden xl:inline">Fin réelle : </span>
+                            <span class="xl:hidden">✓ </span>
+                            {formatWorkDate(w.date_fin_reelle)}
+                          </div>
+                        ) : null}
                       </td>
-                      <td class="px-3 py-3 text-right whitespace-nowrap tabular-nums">{w.cout_prevu > 0 ? formatEuroAmount(w.cout_prevu) : '—'}</td>
-                      <td class="px-3 py-3 text-right whitespace-nowrap tabular-nums" data-cell="cout_reel">
+                      <td class="px-2 py-3 xl:px-3 text-right whitespace-nowrap tabular-nums">
+                        <div>{w.cout_prevu > 0 ? formatEuroAmount(w.cout_prevu) : '—'}</div>
+                        <div class="text-xs xl:hidden">
+                          {w.cout_reel > 0 ? <span class={overBudget ? 'font-medium text-red-600' : 'text-gray-600'}>{formatEuroAmount(w.cout_reel)} réel</span> : null}
+                        </div>
+                        <div class={`text-xs xl:hidden ${signedTone(w.budget_variance_amount)}`}>{formatSignedEuro(w.budget_variance_amount)}</div>
+                      </td>
+                      <td class="hidden px-2 py-3 xl:px-3 text-right whitespace-nowrap tabular-nums xl:table-cell" data-cell="cout_reel">
                         {w.cout_reel > 0 ? (
                           <span class={overBudget ? 'font-medium text-red-600' : ''}>{formatEuroAmount(w.cout_reel)}</span>
                         ) : (
                           <span class="text-gray-300">—</span>
                         )}
                       </td>
-                      <td class="px-3 py-3 text-right whitespace-nowrap tabular-nums">
+                      <td class="hidden px-2 py-3 xl:px-3 text-right whitespace-nowrap tabular-nums xl:table-cell">
                         <div class={signedTone(w.budget_variance_amount)}>{formatSignedEuro(w.budget_variance_amount)}</div>
                         <div class="text-xs text-gray-500">{formatVariancePercent(w.budget_variance_percent)}</div>
                       </td>
-                      <td class="px-3 py-3">
+                      <td class="hidden px-2 py-3 xl:px-3 xl:table-cell">
                         <PriorityBadge code={w.priority} />
                       </td>
-                      <td class="px-3 py-3">
+                      <td class="px-2 py-3 xl:px-3">
+                        <div class="mb-1 xl:hidden">
+                          <PriorityBadge code={w.priority} />
+                        </div>
                         <StatusBadge code={w.statut} />
                         {w.is_overdue ? (
                           <div class="mt-1">
@@ -266,11 +301,14 @@ export function TravauxPage({ focusTravauxId, onFocusTravauxHandled }: WorksPage
                           </div>
                         ) : null}
                       </td>
-                      <td class="px-3 py-3 whitespace-nowrap">
-                        {iconButton('👁️', 'Détail', () => setDetailId(w.id))}
-                        {iconButton('📎', 'Documents', () => setDocumentsOf({ id: w.id, titre: w.titre }))}
-                        {iconButton('✏️', 'Modifier', () => setEditorForm(formFromWork(w)))}
-                        {iconButton('🗑️', 'Supprimer', () => void remove(w))}
+                      <td class={`${stickyEndCell} px-2 py-3 xl:px-3 whitespace-nowrap`}>
+                        {/* Two by two below 1280 px, in a row above. */}
+                        <div class="grid grid-cols-[auto_auto] xl:flex">
+                          {iconButton('👁️', 'Détail', () => setDetailId(w.id))}
+                          {iconButton('📎', 'Documents', () => setDocumentsOf({ id: w.id, titre: w.titre }))}
+                          {iconButton('✏️', 'Modifier', () => setEditorForm(formFromWork(w)))}
+                          {iconButton('🗑️', 'Supprimer', () => void remove(w))}
+                        </div>
                       </td>
                     </tr>
                   );
@@ -310,6 +348,6 @@ export function TravauxPage({ focusTravauxId, onFocusTravauxHandled }: WorksPage
           }}
         />
       ) : null}
-    </div>
+    </PageFrame>
   );
 }

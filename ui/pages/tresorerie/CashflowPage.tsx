@@ -15,6 +15,8 @@ import {
   withCumulative,
   type CashflowLine,
 } from './cashflowModel';
+import { PageFrame } from '../../shell/PageFrame';
+import { useLatest } from '../../shell/useLatest';
 
 const tone = (value: number) => (value >= 0 ? 'text-green-600' : 'text-red-600');
 
@@ -85,17 +87,18 @@ export function CashflowPage() {
   const [rows, setRows] = useState<CashflowMonth[]>([]);
   const [busy, setBusy] = useState(false);
 
+  // Only the projection asked last is shown.
+  const loads = useLatest();
+
   const compute = async (months: number) => {
     const clamped = clampHorizon(months);
     if (clamped !== months) setHorizon(clamped);
     setBusy(true);
-    try {
-      setRows(await buildCashflowProjection(clamped));
-    } catch (e) {
-      fail(e);
-    } finally {
-      setBusy(false);
-    }
+    const answer = await loads.run(() => buildCashflowProjection(clamped));
+    if (answer.kind === 'overtaken') return;
+    if (answer.kind === 'value') setRows(answer.value);
+    else fail(answer.reason);
+    setBusy(false);
   };
 
   // biome-ignore lint/correctness/useExhaustiveDependencies: the first display alone computes by itself.
@@ -110,7 +113,7 @@ export function CashflowPage() {
   const months = rows.length;
 
   return (
-    <div class="space-y-6">
+    <PageFrame>
       <section class="card" data-testid="cashflow-controls">
         <div class="flex flex-wrap items-end gap-4">
           <label class="block">
@@ -228,6 +231,6 @@ export function CashflowPage() {
       <p class="rounded-lg border border-amber-200 bg-amber-50 p-3 text-sm text-amber-800" data-testid="exports-disabled">
         Les exports PDF/Excel de cette vue sont temporairement désactivés.
       </p>
-    </div>
+    </PageFrame>
   );
 }

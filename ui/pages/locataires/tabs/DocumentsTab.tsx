@@ -3,6 +3,7 @@ import { listQuittances, openPdf, type Quittance } from '../../../api';
 import { formatDate } from '../../../shell/format';
 import { useFailureNotice, useNotification } from '../../../shell/notifications';
 import { openPath } from '../../../shell/opener';
+import { useLatest } from '../../../shell/useLatest';
 import { documentsOf } from './recordsModel';
 import { DashedNotice, SummaryCard } from './tabParts';
 import type { TenantTabProps } from './tabProps';
@@ -17,17 +18,16 @@ export function DocumentsTab({ tenant }: TenantTabProps) {
   const [documents, setDocuments] = useState<Quittance[]>([]);
   const [loading, setLoading] = useState(false);
 
+  const loads = useLatest();
   useEffect(() => {
-    let current = true;
     setLoading(true);
-    listQuittances(tenant.id, null)
-      .then((list) => current && setDocuments(documentsOf(list)))
-      .catch((e) => current && fail(e))
-      .finally(() => current && setLoading(false));
-    return () => {
-      current = false;
-    };
-  }, [tenant.id, fail]);
+    void loads.run(() => listQuittances(tenant.id, null)).then((answer) => {
+      if (answer.kind === 'overtaken') return;
+      if (answer.kind === 'value') setDocuments(documentsOf(answer.value));
+      else fail(answer.reason);
+      setLoading(false);
+    });
+  }, [tenant.id, fail, loads]);
 
   const open = async (receipt: Quittance) => {
     try {

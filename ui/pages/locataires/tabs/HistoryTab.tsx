@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import { listQuittances, type Quittance } from '../../../api';
 import { useFailureNotice } from '../../../shell/notifications';
+import { useLatest } from '../../../shell/useLatest';
 import { formatEventTime, historyEvents } from './recordsModel';
 import { DashedNotice, SummaryCard } from './tabParts';
 import type { TenantTabProps } from './tabProps';
@@ -12,21 +13,19 @@ export function HistoryTab({ tenant, detail, detailLoading }: TenantTabProps) {
   const [receipts, setReceipts] = useState<Quittance[] | null>(null);
   const [receiptsLoading, setReceiptsLoading] = useState(false);
 
+  const loads = useLatest();
   useEffect(() => {
-    let current = true;
     setReceiptsLoading(true);
-    listQuittances(tenant.id, null)
-      .then((list) => current && setReceipts(list))
-      .catch((e) => {
-        if (!current) return;
+    void loads.run(() => listQuittances(tenant.id, null)).then((answer) => {
+      if (answer.kind === 'overtaken') return;
+      if (answer.kind === 'value') setReceipts(answer.value);
+      else {
         setReceipts(null);
-        fail(e);
-      })
-      .finally(() => current && setReceiptsLoading(false));
-    return () => {
-      current = false;
-    };
-  }, [tenant.id, fail]);
+        fail(answer.reason);
+      }
+      setReceiptsLoading(false);
+    });
+  }, [tenant.id, fail, loads]);
 
   const history = detail.history;
   const events = useMemo(() => (history && receipts ? historyEvents(history, receipts) : []), [history, receipts]);

@@ -1,7 +1,8 @@
 import { useState } from 'preact/hooks';
 import { saveBail, type Bail } from '../../../api';
 import { DetailNote, DetailRow, DetailSection, HIGHLIGHT } from '../../../shell/detailLines';
-import { AmountField, AmountForm, DateField, FormButtons, OptionalTextField } from '../../../shell/fields';
+import { DateField } from '../../../shell/dateFields';
+import { AmountField, AmountForm, FormButtons, OptionalTextField } from '../../../shell/fields';
 import { formatAmount, orDash } from '../../../shell/format';
 import { useFailureNotice, useNotification } from '../../../shell/notifications';
 import { defaultBail, leaseMonthsError } from '../tenantModel';

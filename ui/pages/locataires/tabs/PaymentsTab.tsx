@@ -3,6 +3,7 @@ import { getPaymentHistory, listQuittances, type PaymentHistory, type Quittance 
 import { YearSelect } from '../../../shell/fields';
 import { EMPTY, formatAmount, formatDate } from '../../../shell/format';
 import { useFailureNotice } from '../../../shell/notifications';
+import { useLatest } from '../../../shell/useLatest';
 import { paymentMethodLabel } from '../../../shell/paymentMethods';
 import {
   hasComment,
@@ -37,19 +38,19 @@ export function PaymentsTab({ tenant, detail, detailLoading }: TenantTabProps) {
   const [loading, setLoading] = useState(false);
   const years = useMemo(() => paymentYears(new Date()), []);
 
+  // Only the answer for the latest year is kept, and none once the tab is gone.
+  const loads = useLatest();
   useEffect(() => {
-    let current = true;
     setLoading(true);
     const annee = year === '' ? null : year;
     const months = annee === null ? Promise.resolve(null) : getPaymentHistory(tenant.id, annee);
-    Promise.all([months, listQuittances(tenant.id, annee)])
-      .then(([h, list]) => current && setListed({ year, history: h, receipts: receiptsByMonth(list) }))
-      .catch((e) => current && fail(e))
-      .finally(() => current && setLoading(false));
-    return () => {
-      current = false;
-    };
-  }, [tenant.id, year, fail]);
+    void loads.run(() => Promise.all([months, listQuittances(tenant.id, annee)])).then((answer) => {
+      if (answer.kind === 'overtaken') return;
+      if (answer.kind === 'value') setListed({ year, history: answer.value[0], receipts: receiptsByMonth(answer.value[1]) });
+      else fail(answer.reason);
+      setLoading(false);
+    });
+  }, [tenant.id, year, fail, loads]);
 
   const history = listed === null ? null : listed.year === '' ? detail.history : listed.history;
   const receipts = listed?.receipts ?? new Map<string, Quittance>();

@@ -1,8 +1,9 @@
-import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useState } from 'preact/hooks';
 import { archiveQuittance, generateQuittance, listQuittances, sendQuittanceEmail, type Quittance } from '../../../api';
 import { EMPTY, formatDate } from '../../../shell/format';
 import { stickyEndCell } from '../../../shell/listCard';
 import { useFailureNotice, useNotification } from '../../../shell/notifications';
+import { useLatest } from '../../../shell/useLatest';
 import { receiptStateTone } from './recordsModel';
 import { ReceiptFileLink } from './tabParts';
 import type { TenantTabProps } from './tabProps';
@@ -16,30 +17,20 @@ export function ReceiptsTab({ tenant }: TenantTabProps) {
   const [busyId, setBusyId] = useState<number | null>(null);
   // The receipt being e-mailed: the sending waits on the mail server.
   const [sendingId, setSendingId] = useState<number | null>(null);
-  const mounted = useRef(true);
-  // Only the answer to the latest list request is kept.
-  const latest = useRef(0);
+  // Only the answer to the latest list request is kept, and none once the tab is gone.
+  const loads = useLatest();
 
   const load = useCallback(async () => {
-    const request = ++latest.current;
-    const wanted = () => mounted.current && request === latest.current;
     setLoading(true);
-    try {
-      const list = await listQuittances(tenant.id, null);
-      if (wanted()) setReceipts(list);
-    } catch (e) {
-      if (wanted()) fail(e);
-    } finally {
-      if (wanted()) setLoading(false);
-    }
-  }, [tenant.id, fail]);
+    const answer = await loads.run(() => listQuittances(tenant.id, null));
+    if (answer.kind === 'overtaken') return;
+    if (answer.kind === 'value') setReceipts(answer.value);
+    else fail(answer.reason);
+    setLoading(false);
+  }, [tenant.id, fail, loads]);
 
   useEffect(() => {
-    mounted.current = true;
     void load();
-    return () => {
-      mounted.current = false;
-    };
   }, [load]);
 
   const act = async (receipt: Quittance, run: () => Promise<unknown>, success: string) => {
@@ -51,7 +42,7 @@ export function ReceiptsTab({ tenant }: TenantTabProps) {
     } catch (e) {
       fail(e);
     } finally {
-      if (mounted.current) setBusyId(null);
+      setBusyId(null);
     }
   };
 
@@ -112,7 +103,7 @@ export function ReceiptsTab({ tenant }: TenantTabProps) {
                       onClick={() => {
                         setSendingId(q.id);
                         void act(q, () => sendQuittanceEmail(q.id), 'Quittance envoyée').finally(() => {
-                          if (mounted.current) setSendingId(null);
+                          setSendingId(null);
                         });
                       }}
                     >
