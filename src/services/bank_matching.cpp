@@ -153,14 +153,14 @@ struct TenantMonths {
 };
 
 constexpr std::string_view kOwnerMonthsSql = R"sql(
-  SELECT m.id, m.mois, l.id, COALESCE(m.total_du, l.loyer + l.charges), COALESCE(m.total_percu, 0),
+  SELECT m.id, m.mois, l.id, COALESCE(m.total_du, m.loyer_du + m.charges_du), COALESCE(m.total_percu, 0),
          m.montant_locataire
     FROM loyer_mensuel m JOIN locataire l ON l.id = m.locataire_id
    WHERE l.owner_id = ?1
    ORDER BY m.mois DESC, m.id)sql";
 
 constexpr std::string_view kTenantMonthsSql = R"sql(
-  SELECT m.id, m.mois, l.id, COALESCE(m.total_du, l.loyer + l.charges), COALESCE(m.total_percu, 0),
+  SELECT m.id, m.mois, l.id, COALESCE(m.total_du, m.loyer_du + m.charges_du), COALESCE(m.total_percu, 0),
          m.montant_locataire
     FROM loyer_mensuel m JOIN locataire l ON l.id = m.locataire_id
    WHERE l.owner_id = ?1 AND m.locataire_id = ?2
@@ -386,10 +386,13 @@ Result<MatchRun> match_import(Database& db, std::int64_t owner, std::int64_t imp
   FW_TRY_ASSIGN(insert_match, db.prepare(R"sql(
     INSERT INTO payment_match (bank_txn_id, loyer_id, score, status, validated_at)
     VALUES (?1, ?2, ?3, 'validated', CURRENT_TIMESTAMP))sql"));
+  // A month that had received nothing takes the transfer's date as its payment date.
   FW_TRY_ASSIGN(add_payment, db.prepare(R"sql(
     UPDATE loyer_mensuel
        SET montant_locataire = ?1,
-           paiement_date = CASE WHEN paiement_date IS NULL OR paiement_date = '' THEN ?2 ELSE paiement_date END,
+           paiement_date = CASE WHEN paiement_date IS NULL OR paiement_date = ''
+                                     OR (montant_locataire = 0 AND montant_caf = 0) THEN ?2
+                                ELSE paiement_date END,
            paiement_moyen = CASE WHEN paiement_moyen IS NULL OR paiement_moyen = '' THEN 'virement'
                                  ELSE paiement_moyen END
      WHERE id = ?3)sql"));

@@ -10,13 +10,6 @@ namespace fw {
 
 namespace {
 
-struct TenantAmounts {
-  Money loyer;
-  Money charges;
-  Money encours_initial;
-};
-FW_RECORD(TenantAmounts, loyer, charges, encours_initial)
-
 struct ExpenseLine {
   std::string mois;
   Money montant;
@@ -26,10 +19,12 @@ FW_RECORD(ExpenseLine, mois, montant)
 struct MonthRow {
   std::int64_t id = 0;
   std::string mois;
+  Money loyer_du;
+  Money charges_du;
   Money montant_locataire;
   Money montant_caf;
 };
-FW_RECORD(MonthRow, id, mois, montant_locataire, montant_caf)
+FW_RECORD(MonthRow, id, mois, loyer_du, charges_du, montant_locataire, montant_caf)
 
 }  // namespace
 
@@ -38,9 +33,8 @@ FW_RECORD(MonthRow, id, mois, montant_locataire, montant_caf)
 // memory: a fixed number of queries whatever the number of months, then one
 // update per month.
 Status recompute_month_totals(Database& db, std::int64_t locataire_id, std::string_view mois) {
-  FW_TRY_ASSIGN(tenant, db.query_one<TenantAmounts>(
-                            "SELECT loyer, charges, encours_initial FROM locataire WHERE id = ?1", locataire_id));
-  const Money base = tenant.loyer + tenant.charges;
+  FW_TRY_ASSIGN(encours_initial,
+                db.query_one<Money>("SELECT encours_initial FROM locataire WHERE id = ?1", locataire_id));
 
   // Whole on its own, also when the caller has no transaction.
   Savepoint savepoint(db, "recompute_month_totals");
@@ -59,7 +53,7 @@ Status recompute_month_totals(Database& db, std::int64_t locataire_id, std::stri
   for (const auto& line : lines) expenses[line.mois] += line.montant;
 
   FW_TRY_ASSIGN(months, db.query_all<MonthRow>(R"sql(
-    SELECT id, mois, montant_locataire, montant_caf
+    SELECT id, mois, loyer_du, charges_du, montant_locataire, montant_caf
       FROM loyer_mensuel
      WHERE locataire_id = ?1 AND mois >= ?2
      ORDER BY mois)sql",
@@ -72,13 +66,26 @@ Status recompute_month_totals(Database& db, std::int64_t locataire_id, std::stri
   for (const auto& month : months) {
     const auto found = expenses.find(month.mois);
     const Money total_depenses = found == expenses.end() ? Money() : found->second;
-    const Money total_du = total_depenses + base;
+    const Money total_du = total_depenses + (month.loyer_du + month.charges_du);
     const Money total_percu = month.montant_locataire + month.montant_caf;
     const Money reste_a_charge = total_du - total_percu;
-    const Money encours_cumule = balance + tenant.encours_initial + reste_a_charge;
+    const Money encours_cumule = balance + encours_initial + reste_a_charge;
     FW_TRY(update.run(total_depenses, total_du, total_percu, reste_a_charge, encours_cumule, month.id));
     balance += reste_a_charge;
   }
+  return savepoint.release();
+}
+
+Status set_recorded_dues(Database& db, std::int64_t locataire_id, std::string_view from_mois,
+                         std::optional<Money> loyer, std::optional<Money> charges) {
+  Savepoint savepoint(db, "set_recorded_dues");
+  FW_TRY(savepoint.begin());
+  FW_TRY(db.exec(R"sql(
+    UPDATE loyer_mensuel
+       SET loyer_du = COALESCE(?3, loyer_du), charges_du = COALESCE(?4, charges_du)
+     WHERE locataire_id = ?1 AND mois >= ?2)sql",
+                 locataire_id, from_mois, loyer, charges));
+  FW_TRY(recompute_month_totals(db, locataire_id, from_mois));
   return savepoint.release();
 }
 

@@ -349,6 +349,36 @@ TEST_F(BankMatchTest, PaymentsFollowTheLedgerToTheCent) {
   EXPECT_EQ(tables()["loyer_mensuel"], booked);
 }
 
+// A month that had received nothing takes the transfer's date, whatever date
+// it kept (an older version left today's); one already paid keeps its own.
+TEST_F(BankMatchTest, ABookingDatesAMonthThatHadReceivedNothing) {
+  struct Case {
+    double tenant_share, caf_share;
+    std::optional<std::string> stored;
+    std::string want;
+  };
+  for (const auto& c : std::vector<Case>{{0, 0, std::nullopt, "2024-12-05"},
+                                         {0, 0, "", "2024-12-05"},
+                                         {0, 0, "2026-12-17", "2024-12-05"},
+                                         {200, 0, "2024-12-01", "2024-12-01"},
+                                         {0, 100, "2024-12-02", "2024-12-02"},
+                                         {200, 0, std::nullopt, "2024-12-05"}}) {
+    SCOPED_TRACE(c.stored.value_or("NULL") + " after " + std::to_string(c.tenant_share + c.caf_share));
+    sql("DELETE FROM loyer_mensuel");
+    sql("DELETE FROM bank_txn");
+    sql("DELETE FROM bank_statement_import");
+    sql("DELETE FROM locataire");
+    const auto dupont = tenant("Jean Dupont", 650, 50);
+    month(dupont, "2024-12");
+    sql("UPDATE loyer_mensuel SET montant_locataire = ?1, montant_caf = ?2, paiement_date = ?3", c.tenant_share,
+        c.caf_share, c.stored);
+    ASSERT_TRUE(recompute_month_totals(db(), dupont, "2024-12"));
+    EXPECT_EQ(run(import({{"2024-12-05", "VIR LOYER DECEMBRE DUPONT", "300"}}))["matched_count"], 1);
+    EXPECT_EQ(scalar<std::string>("SELECT paiement_date FROM loyer_mensuel"), c.want);
+    EXPECT_EQ(scalar<double>("SELECT total_percu FROM loyer_mensuel"), c.tenant_share + c.caf_share + 300);
+  }
+}
+
 TEST_F(BankMatchTest, SecondRunChangesNothing) {
   const auto dupont = tenant("Jean Dupont", 650, 50);
   month(dupont, "2024-12");
