@@ -1,4 +1,4 @@
-// Months and dates chosen in the rent entry and lease forms of the window, on a C-locale desktop:
+// Months and dates chosen in the rent entry, lease and tenant forms of the window, on a C-locale desktop:
 // the boxes show French (month names, day before month), so a month typed by its French name and
 // a date typed as "jj/mm/aaaa" are the ones stored and read back.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -68,6 +68,24 @@ describe('months and dates in the window', () => {
     );
     expect((await app.call<Bail>('get_bail', { locataireId: anne })).date_fin).toBe('2027-09-02');
     await findWithText(app.driver, '[data-testid=tab-bail]', '2024-09-03');
+    expect(app.consoleErrors()).toEqual([]);
+  });
+
+  it('tenant form: the month a new rent applies from, typed by its French name', async () => {
+    await dismissNotifications(app.driver);
+    await (await app.driver.findElement(By.xpath('//*[@role="tab"][normalize-space(.)="Identité"]'))).click();
+    await (await button(await find(app.driver, '[data-testid=tenant-view]'), '✏️ Modifier')).click();
+    const form = await find(app.driver, '[data-testid=tenant-form]');
+    const rent = await field(form, 'Loyer (€)');
+    await rent.clear();
+    await rent.sendKeys('650');
+    const from = await (await find(app.driver, '[data-testid=applies-from]')).findElement(By.css('[name=depuisMois]'));
+    await typeInto(from, 'juil', Key.TAB, '2025');
+    expect(await from.getAttribute('value')).toBe('2025-07');
+    await (await button(form, 'Enregistrer')).click();
+    await alertWith(app.driver, 'Locataire mis à jour');
+    const rows = await app.call<LoyerMensuel[]>('list_loyers', { locataireId: anne, mois: null });
+    expect(rows.map((r) => [r.mois, r.loyer_du, r.total_du])).toEqual([['2025-07', 650, 690]]);
     expect(app.consoleErrors()).toEqual([]);
   });
 });
