@@ -784,9 +784,6 @@ constexpr auto kAddedStatements = std::to_array<std::string_view>({
     "- MIN(COALESCE((SELECT l.charges FROM locataire l WHERE l.id = loyer_mensuel.locataire_id), 0), "
     "ROUND(COALESCE(total_du, 0) - COALESCE(total_depenses, 0), 2)), 2) "
     "WHERE loyer_du IS NULL OR charges_du IS NULL",
-    // The matches of a transaction: the matching leaves out those already paid,
-    // whatever the number of matches earlier imports left.
-    "CREATE INDEX IF NOT EXISTS idx_payment_match_txn ON payment_match(bank_txn_id)",
     // The receipt file-name look-up of each generated receipt.
     "CREATE INDEX IF NOT EXISTS idx_quittance_pdf_path ON quittance(pdf_path)",
     // The audit log's pages, newest first, of one owner.

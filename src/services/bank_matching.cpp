@@ -342,13 +342,15 @@ Result<MatchRun> match_import(Database& db, std::int64_t owner, std::int64_t imp
   run.result.import_id = import_id;
   const int current_year = options.current_year != 0 ? options.current_year : local_year();
 
-  // A transaction that already paid a month is not matched again.
+  // A transaction that already paid a month is not matched again. The paid
+  // transactions are listed once for the query (bank_txn_id is never NULL),
+  // not looked for among every match of earlier imports line by line.
   FW_TRY_ASSIGN(open, db.query_all<OpenTxn>(R"sql(
     SELECT t.id, t.txn_date, t.label, t.amount_cents, t.txn_hash
       FROM bank_txn t
      WHERE t.import_id = ?1
        AND t.matched_status IN ('unmatched', 'unrecognized', 'partial_payment', 'rent_gap')
-       AND NOT EXISTS (SELECT 1 FROM payment_match p WHERE p.bank_txn_id = t.id AND p.status = 'validated')
+       AND t.id NOT IN (SELECT p.bank_txn_id FROM payment_match p WHERE p.status = 'validated')
      ORDER BY t.id)sql",
                                             import_id));
 
