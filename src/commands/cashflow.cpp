@@ -28,26 +28,25 @@ std::string month_label(std::chrono::year_month month) {
   return fmt::format("{:04}-{:02}", static_cast<int>(month.year()), static_cast<unsigned>(month.month()));
 }
 
-// A sum of stored amounts to the nearest cent, halves away from zero.
-Result<Money> to_cents(double euros) { return Money::from_input(round_cents(euros)); }
-
-// The month's three figures and the horizon's totals, in cents.
+// The horizon's totals, summed from the unrounded months.
 struct Figures {
-  Money inflow;
-  Money outflow;
-  Money net;
+  double inflow = 0;
+  double outflow = 0;
+  double net = 0;
 };
 
-// The rows hold whole cents (compute_cashflow_projection), so each reads back exactly.
 Figures figures_of(const std::vector<CashflowMonth>& rows) {
   Figures totals;
   for (const auto& row : rows) {
-    totals.inflow += Money::from_euros(row.inflow).value_or(Money{});
-    totals.outflow += Money::from_euros(row.outflow).value_or(Money{});
-    totals.net += Money::from_euros(row.net).value_or(Money{});
+    totals.inflow += row.inflow;
+    totals.outflow += row.outflow;
+    totals.net += row.net;
   }
   return totals;
 }
+
+// An amount as the PDF writes it: rounded once, here, to the cent.
+std::string amount_text(double euros) { return format_amount_fr(round_cents(euros)); }
 
 // Runs with the connection already held; the owner already resolved.
 Result<std::vector<CashflowMonth>> project(Database& db, std::int64_t owner, std::optional<std::int64_t> months) {
@@ -83,9 +82,9 @@ Result<std::string> render_pdf(const std::vector<CashflowMonth>& rows) {
   FW_TRY(pdf.text(regular, 10.5, 20, 272, fmt::format("Horizon: {} mois", rows.size())));
   FW_TRY(
       pdf.text(regular, 9, 20, 266, report_generated_line()));
-  FW_TRY(pdf.text(regular, 9.8, 20, 256, "Total entrant: " + format_amount_fr(totals.inflow.euros()) + " EUR"));
-  FW_TRY(pdf.text(regular, 9.8, 20, 251, "Total sortant: " + format_amount_fr(totals.outflow.euros()) + " EUR"));
-  FW_TRY(pdf.text(bold, 9.8, 20, 246, "Resultat net: " + format_amount_fr(totals.net.euros()) + " EUR"));
+  FW_TRY(pdf.text(regular, 9.8, 20, 256, "Total entrant: " + amount_text(totals.inflow) + " EUR"));
+  FW_TRY(pdf.text(regular, 9.8, 20, 251, "Total sortant: " + amount_text(totals.outflow) + " EUR"));
+  FW_TRY(pdf.text(bold, 9.8, 20, 246, "Resultat net: " + amount_text(totals.net) + " EUR"));
 
   constexpr std::array<double, 4> kColumns{20, 55, 95, 135};
   constexpr std::array<const char*, 4> kHeaders{"Mois", "Entrant", "Sortant", "Net"};
@@ -96,8 +95,8 @@ Result<std::string> render_pdf(const std::vector<CashflowMonth>& rows) {
   constexpr double kRowStep = 6;
   double y = 228;
   for (const auto& row : rows) {
-    const std::array<std::string, 4> cells{row.month, format_amount_fr(row.inflow), format_amount_fr(row.outflow),
-                                           format_amount_fr(row.net)};
+    const std::array<std::string, 4> cells{row.month, amount_text(row.inflow), amount_text(row.outflow),
+                                           amount_text(row.net)};
     int extra = 0;  // the lines the tallest cell took below the first
     for (std::size_t col = 0; col < kColumns.size(); ++col) {
       FW_TRY_ASSIGN(cell_extra, pdf.text_lines(regular, 8.8, kColumns[col], y, cells[col], kRowStep));
@@ -142,7 +141,7 @@ Status fill_workbook(lxw_workbook* workbook, const std::vector<CashflowMonth>& r
   ++at;
   const Figures totals = figures_of(rows);
   FW_TRY(check_xlsx(worksheet_write_string(sheet, at, 0, "TOTAL", formats.bold)));
-  FW_TRY(write_amounts(at, {totals.inflow.euros(), totals.outflow.euros(), totals.net.euros()}, formats.total_amount));
+  FW_TRY(write_amounts(at, {totals.inflow, totals.outflow, totals.net}, formats.total_amount));
 
   constexpr std::array<double, 4> kWidths{16, 15, 15, 15};
   for (std::size_t i = 0; i < kWidths.size(); ++i) {
@@ -192,14 +191,15 @@ Result<std::vector<CashflowMonth>> compute_cashflow_projection(Database& db, std
       JOIN immeuble i ON i.id = t.immeuble_id
      WHERE i.owner_id = ?1 AND t.statut <> 'termine')sql",
                                               owner));
-  FW_TRY_ASSIGN(inflow, to_cents(due));
-  FW_TRY_ASSIGN(outflow, to_cents(planned / 12.0));
-  const Money net = inflow - outflow;
+  // Unrounded: a total over the horizon is rounded once, where it is shown or written.
+  const double inflow = due;
+  const double outflow = planned / 12.0;
+  const double net = inflow - outflow;
 
   std::vector<CashflowMonth> rows;
   rows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(months, 0)));
   for (std::int64_t i = 0; i < months; ++i) {
-    rows.push_back({month_label(current + std::chrono::months{i}), inflow.euros(), outflow.euros(), net.euros()});
+    rows.push_back({month_label(current + std::chrono::months{i}), inflow, outflow, net});
   }
   return rows;
 }

@@ -27,8 +27,8 @@ std::int64_t clamp_cashflow_horizon(std::optional<std::int64_t> months);
 
 // `months` rows from the month of `today` on, every one with the same figures:
 // the rents due that month by the owner's tenants (deleted ones included) and a twelfth
-// of the planned cost of the owner's buildings' unfinished works, each rounded
-// to the cent. A failed query is the error. Writes nothing.
+// of the planned cost of the owner's buildings' unfinished works, unrounded.
+// A failed query is the error. Writes nothing.
 Result<std::vector<CashflowMonth>> compute_cashflow_projection(Database& db, std::int64_t owner, std::int64_t months,
                                                                std::chrono::year_month_day today);
 

@@ -37,8 +37,8 @@ struct MonthReceipts {
 FW_RECORD(MonthReceipts, count, to_validate, to_send, sent, paid_tenants)
 
 struct MonthDue {
-  Money due;
-  Money received;
+  double due = 0;
+  double received = 0;
 };
 FW_RECORD(MonthDue, due, received)
 
@@ -92,26 +92,26 @@ Result<DashboardStats> compute_dashboard_stats(Database& db, std::int64_t owner,
     SELECT COUNT(*) FROM lot
      WHERE deleted_at IS NULL AND owner_id = ?1 AND LOWER(COALESCE(statut, 'vacant')) = 'loue')sql",
                                                      owner));
-  FW_TRY_ASSIGN(income, db.query_one<Money>(R"sql(
+  FW_TRY_ASSIGN(income, db.query_one<double>(R"sql(
     SELECT COALESCE(SUM(COALESCE(t.loyer, 0) + COALESCE(t.charges, 0)), 0)
       FROM locataire t JOIN lot l ON l.id = t.lot_id
      WHERE l.deleted_at IS NULL AND l.owner_id = ?1 AND t.deleted_at IS NULL)sql",
-                                            owner));
-  FW_TRY_ASSIGN(fixed_costs, db.query_one<Money>(R"sql(
+                                             owner));
+  FW_TRY_ASSIGN(fixed_costs, db.query_one<double>(R"sql(
     SELECT COALESCE(SUM((COALESCE(taxe_fonciere_annuelle, 0) + COALESCE(assurance_pno_annuelle, 0)
                          + COALESCE(charges_non_recuperables_annuelles, 0)) / 12.0
                         + COALESCE(mensualite_emprunt, 0)), 0)
       FROM immeuble WHERE deleted_at IS NULL AND owner_id = ?1)sql",
-                                                 owner));
-  FW_TRY_ASSIGN(works_spent, db.query_one<Money>(R"sql(
+                                                  owner));
+  FW_TRY_ASSIGN(works_spent, db.query_one<double>(R"sql(
     SELECT COALESCE(SUM(t.cout_reel), 0) FROM travaux t JOIN immeuble i ON i.id = t.immeuble_id
      WHERE t.statut = 'termine' AND t.date_fin_reelle LIKE ?1 AND i.owner_id = ?2)sql",
-                                                 m + "%", owner));
-  FW_TRY_ASSIGN(previous_income, db.query_one<Money>(R"sql(
+                                                  m + "%", owner));
+  FW_TRY_ASSIGN(previous_income, db.query_one<double>(R"sql(
     SELECT COALESCE(SUM(lm.total_percu), 0)
       FROM loyer_mensuel lm JOIN locataire l ON l.id = lm.locataire_id
      WHERE lm.mois = ?1 AND l.owner_id = ?2)sql",
-                                                     p, owner));
+                                                      p, owner));
 
   FW_TRY_ASSIGN(works, db.query_one<std::int64_t>(R"sql(
     SELECT COUNT(*) FROM travaux t JOIN immeuble i ON i.id = t.immeuble_id WHERE i.owner_id = ?1)sql",
@@ -130,14 +130,14 @@ Result<DashboardStats> compute_dashboard_stats(Database& db, std::int64_t owner,
      WHERE t.statut = 'en_cours' AND t.date_fin_prevue IS NOT NULL AND t.date_fin_prevue < ?1
        AND i.owner_id = ?2)sql",
                                                          t, owner));
-  FW_TRY_ASSIGN(planned_cost, db.query_one<Money>(R"sql(
+  FW_TRY_ASSIGN(planned_cost, db.query_one<double>(R"sql(
     SELECT COALESCE(SUM(t.cout_prevu), 0) FROM travaux t JOIN immeuble i ON i.id = t.immeuble_id
      WHERE i.owner_id = ?1)sql",
-                                                  owner));
-  FW_TRY_ASSIGN(real_cost, db.query_one<Money>(R"sql(
+                                                   owner));
+  FW_TRY_ASSIGN(real_cost, db.query_one<double>(R"sql(
     SELECT COALESCE(SUM(t.cout_reel), 0) FROM travaux t JOIN immeuble i ON i.id = t.immeuble_id
      WHERE i.owner_id = ?1)sql",
-                                               owner));
+                                                owner));
   // The contractors' register is shared by every owner.
   FW_TRY_ASSIGN(expired_documents, db.query_one<std::int64_t>(R"sql(
     SELECT COUNT(*) FROM contractor_documents d JOIN artisan a ON a.id = d.contractor_id
@@ -150,9 +150,9 @@ Result<DashboardStats> compute_dashboard_stats(Database& db, std::int64_t owner,
                                                  t, owner));
 
   s.total_locataires = total_locataires;
-  const Money due = month.due;
-  const Money received = month.received;
-  s.encours_total = std::max(due - received, Money());
+  const double due = month.due;
+  const double received = month.received;
+  s.encours_total = std::max(due - received, 0.0);
   s.quittances_mois_courant = receipts.count;
   s.quittances_a_valider = receipts.to_validate;
   s.quittances_a_envoyer = receipts.to_send;
@@ -161,8 +161,7 @@ Result<DashboardStats> compute_dashboard_stats(Database& db, std::int64_t owner,
   s.locataires_en_retard = std::max<std::int64_t>(total_locataires - receipts.paid_tenants, 0);
   s.total_du_mois = due;
   s.total_percu_mois = received;
-  s.taux_encaissement_mois =
-      due.cents() > 1 ? static_cast<double>(received.cents()) / static_cast<double>(due.cents()) * 100.0 : 0.0;
+  s.taux_encaissement_mois = due > 0.01 ? received / due * 100.0 : 0.0;
   s.total_immeubles = buildings;
   s.total_lots = lots;
   s.lots_occupes = let_lots;
@@ -176,8 +175,8 @@ Result<DashboardStats> compute_dashboard_stats(Database& db, std::int64_t owner,
   s.revenus_mensuels_precedent = previous_income;
   s.depenses_fixes_mensuelles_precedent = fixed_costs;
   s.solde_net_mois_precedent = previous_income - fixed_costs;
-  s.cashflow_annuel_projete = (income - fixed_costs) * 12;
-  s.travaux_prevus_restants = std::max(planned_cost - real_cost, Money());
+  s.cashflow_annuel_projete = 12 * (income - fixed_costs);
+  s.travaux_prevus_restants = std::max(planned_cost - real_cost, 0.0);
   s.total_chantiers = works;
   s.chantiers_termines = works_done;
   s.chantiers_en_cours = works_running;

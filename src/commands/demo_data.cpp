@@ -12,6 +12,7 @@
 #include "services/document_storage_service.hpp"
 #include "services/document_store.hpp"
 #include "services/owner_scope_service.hpp"
+#include "services/rent_ledger.hpp"
 #include "util/money.hpp"
 
 namespace fw {
@@ -260,26 +261,24 @@ Result<std::string> write_full_data_set(SeedWriter& w, const DemoClock& clock) {
       std::optional<std::string> paiement_date;
       std::optional<std::string> paiement_moyen;
       Money percu;
-      Money reste = total_du;
       std::string commentaire = "En attente de virement";
       if (paid) {
         const bool part_paid = (t == 1 && i == 2) || (t == 3 && (i == 2 || i == 3));
         const Money unpaid = part_paid ? total_du.scaled(35, 100) : Money{};
         percu = std::max(total_du - unpaid, Money{});
-        reste = unpaid;
         FW_TRY_ASSIGN(day, shifted_date(db, clock, days(-(2 * i + 5))));
         paiement_date = day;
         paiement_moyen = i % 2 == 1 ? "prelevement" : "virement";
         commentaire = part_paid ? "Paiement partiel - relance en cours" : "Paiement regulier";
         if (t == 1 && i == 2) arrears_amount = unpaid;
       }
-      FW_TRY_ASSIGN(rent_id, w.insert("loyer_mensuel", R"sql(
+      // What was received; the month's figures come from the ledger below.
+      FW_TRY_ASSIGN(rent_id,
+                    w.insert("loyer_mensuel", R"sql(
         INSERT INTO loyer_mensuel (locataire_id, mois, montant_locataire, montant_caf, paiement_date, paiement_moyen,
-                                   total_depenses, total_du, total_percu, reste_a_charge, encours_cumule,
                                    commentaire, owner_id)
-        VALUES (?1, ?2, ?3, 0, ?4, ?5, ?6, ?7, ?8, ?9, ?9, ?10, ?11))sql",
-                                      tenants[t], mois, loyer.euros(), paiement_date, paiement_moyen, depenses.euros(),
-                                      total_du.euros(), percu.euros(), reste.euros(), commentaire, owner));
+        VALUES (?1, ?2, ?3, 0, ?4, ?5, ?6, ?7))sql",
+                             tenants[t], mois, percu.euros(), paiement_date, paiement_moyen, commentaire, owner));
       if (i == 0) current_rent_rows[t] = rent_id;
       if (depenses > Money{}) {
         FW_TRY(w.insert_or_ignore("depense",
@@ -299,6 +298,8 @@ Result<std::string> write_full_data_set(SeedWriter& w, const DemoClock& clock) {
                                   i == 2 ? 3 : 4, clock.now, days(-(i + 3)), days(-(i + 2)), days(-(i + 1)), owner));
       }
     }
+    // Every month through the ledger, from the oldest, as the rent entry leaves it.
+    FW_TRY(recompute_month_totals(db, tenants[t], month_keys.back()));
   }
 
   // 6-7. Contractors and their documents.

@@ -1,11 +1,15 @@
 #include "commands/irl.hpp"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <string_view>
 
 #include "services/audit_service.hpp"
 #include "services/owner_scope_service.hpp"
+#include "services/rent_ledger.hpp"
+#include "util/dates.hpp"
 #include "util/money.hpp"
 
 namespace fw {
@@ -44,6 +48,13 @@ Result<std::optional<double>> reference_index(const std::optional<std::string>& 
   if (error != std::errc{} || end != text.data() + text.size() || !is_valid_index(value))
     return fail("Indice de référence du bail invalide : " + *stored + ".");
   return std::optional<double>{value};
+}
+
+// The month of an effective day "YYYY-MM-DD"; none when the text names no day.
+std::optional<std::string> effective_month(std::string_view effective_date) {
+  const auto day = parse_day(trimmed(effective_date), 4, 4);
+  if (!day) return std::nullopt;
+  return fmt::format("{:04}-{:02}", static_cast<int>(day->year()), static_cast<unsigned>(day->month()));
 }
 
 struct RevisionLease {
@@ -106,9 +117,14 @@ Result<void> apply_rent_revision(AppState& state, std::int64_t bail_id, double n
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(tx, db->begin_immediate());
   FW_TRY_ASSIGN(revision, revise(*db, bail_id, new_irl));
-  // Rent, event, reference and journal entry stand or fall together.
+  // Rent, months, event, reference and journal entry stand or fall together.
   FW_TRY_ASSIGN(new_rent, Money::from_input(revision.new_rent));
   FW_TRY(db->exec("UPDATE locataire SET loyer = ?1 WHERE id = ?2", new_rent, revision.locataire_id));
+  // Stored months from the month it takes effect on are owed the new rent;
+  // earlier ones keep theirs. A date that names no day names no month.
+  if (const auto from = effective_month(effective_date)) {
+    FW_TRY(set_recorded_dues(*db, revision.locataire_id, *from, new_rent, std::nullopt));
+  }
   FW_TRY(db->exec(R"sql(
     INSERT INTO rent_revision_event (bail_id, locataire_id, old_rent, new_rent, irl_old, irl_new, effective_date)
     VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))sql",

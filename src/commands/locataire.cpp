@@ -3,7 +3,9 @@
 #include "services/audit_service.hpp"
 #include "services/messages.hpp"
 #include "services/owner_scope_service.hpp"
+#include "services/rent_ledger.hpp"
 #include "services/trash.hpp"
+#include "util/dates.hpp"
 #include "util/money.hpp"
 
 namespace fw {
@@ -30,6 +32,20 @@ Status check_lot(Database& db, std::int64_t owner, std::optional<std::int64_t> l
 
 Status check_form_amounts(const LocataireForm& form) {
   return check_amounts({form.loyer, form.charges, form.caf_fixe.value_or(0), form.encours_initial});
+}
+
+struct TenantBefore {
+  std::optional<std::int64_t> lot_id;
+  Money loyer;
+  Money charges;
+};
+FW_RECORD(TenantBefore, lot_id, loyer, charges)
+
+// The figure when the form changes it, none when it stays.
+std::optional<Money> changed(Money before, double typed) {
+  const auto after = Money::from_euros(typed);
+  if (!after || *after == before) return std::nullopt;
+  return after;
 }
 
 }  // namespace
@@ -66,20 +82,20 @@ Result<std::int64_t> create_locataire(AppState& state, LocataireForm form) {
   return id;
 }
 
-Result<void> update_locataire(AppState& state, LocataireForm form) {
+Result<void> update_locataire(AppState& state, LocataireForm form, std::optional<std::string> depuis_mois) {
   if (!form.id) return fail(std::string(kMissingUpdateIdText));
   const std::int64_t id = *form.id;
   FW_TRY(check_form_amounts(form));
+  if (depuis_mois) FW_TRY(validate_mois(*depuis_mois));
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   FW_TRY_ASSIGN(tx, db->begin_immediate());
   // Unknown, foreign and deleted tenants are refused before any write or audit.
   FW_TRY(require_live_locataire(*db, id, owner));
+  FW_TRY_ASSIGN(before, db->query_one<TenantBefore>("SELECT lot_id, loyer, charges FROM locataire WHERE id = ?1", id));
   // The lot rules apply to a change of lot: a tenant keeps its own lot even
   // once that lot is deleted, so its other fields stay editable.
-  FW_TRY_ASSIGN(current_lot,
-                db->query_one<std::optional<std::int64_t>>("SELECT lot_id FROM locataire WHERE id = ?1", id));
-  if (form.lot_id != current_lot) FW_TRY(check_lot(*db, owner, form.lot_id, id, kLotTakenOnUpdate));
+  if (form.lot_id != before.lot_id) FW_TRY(check_lot(*db, owner, form.lot_id, id, kLotTakenOnUpdate));
   FW_TRY(db->exec(R"sql(
     UPDATE locataire
        SET nom = ?1, adresse = ?2, codepostal = ?3, ville = ?4, logement = ?5, lot_id = ?6, email = ?7,
@@ -88,6 +104,12 @@ Result<void> update_locataire(AppState& state, LocataireForm form) {
      WHERE id = ?13 AND owner_id = ?14 AND deleted_at IS NULL)sql",
                   form.nom, form.adresse, form.codepostal, form.ville, form.logement, form.lot_id, form.email,
                   form.telephone, form.loyer, form.charges, form.caf_fixe, form.encours_initial, id, owner));
+  const auto loyer = changed(before.loyer, form.loyer);
+  const auto charges = changed(before.charges, form.charges);
+  if (loyer || charges) {
+    const std::string from = depuis_mois.value_or(local_today().substr(0, 7));
+    FW_TRY(set_recorded_dues(*db, id, from, loyer, charges));
+  }
   log_audit(*db, "UPDATE", "locataire", id, form.nom, "");
   FW_TRY(tx.commit());
   return {};

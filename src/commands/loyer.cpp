@@ -21,7 +21,7 @@ Result<std::vector<LoyerMensuel>> list_loyers(AppState& state, std::optional<std
   std::string sql = R"sql(
     SELECT l.id, l.locataire_id, t.nom, l.mois, l.montant_locataire, l.montant_caf, l.paiement_date,
            l.paiement_moyen, l.total_depenses, l.total_du, l.total_percu, l.reste_a_charge, l.encours_cumule,
-           l.commentaire
+           l.commentaire, l.loyer_du, l.charges_du
       FROM loyer_mensuel l JOIN locataire t ON t.id = l.locataire_id
      WHERE t.owner_id = ?1 AND l.owner_id = ?1)sql";
   sql += locataire_id ? " AND l.locataire_id = ?2" : " AND ?2 IS NULL";
@@ -37,6 +37,10 @@ Result<void> upsert_loyer(AppState& state, LoyerForm form) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   FW_TRY(require_live_locataire(*db, form.locataire_id, owner));
+  // Nothing received is no payment: the month keeps no payment date, which a
+  // later bank booking then sets to its transfer's date.
+  const bool nothing_received = montant_locataire.is_zero() && montant_caf.is_zero();
+  const std::optional<std::string> paiement_date = nothing_received ? std::nullopt : form.paiement_date;
   FW_TRY_ASSIGN(tx, db->begin_immediate());
   FW_TRY(db->exec(R"sql(
     INSERT INTO loyer_mensuel (locataire_id, mois, montant_locataire, montant_caf, paiement_date, paiement_moyen,
@@ -46,7 +50,7 @@ Result<void> upsert_loyer(AppState& state, LoyerForm form) {
        SET montant_locataire = excluded.montant_locataire, montant_caf = excluded.montant_caf,
            paiement_date = excluded.paiement_date, paiement_moyen = excluded.paiement_moyen,
            commentaire = excluded.commentaire, owner_id = excluded.owner_id)sql",
-                  form.locataire_id, form.mois, montant_locataire, montant_caf, form.paiement_date, form.paiement_moyen,
+                  form.locataire_id, form.mois, montant_locataire, montant_caf, paiement_date, form.paiement_moyen,
                   form.commentaire, owner));
   FW_TRY(recompute_month_totals(*db, form.locataire_id, form.mois));
   return tx.commit();

@@ -28,9 +28,12 @@ struct LoyerMensuel {
   double reste_a_charge = 0;
   double encours_cumule = 0;
   std::optional<std::string> commentaire;
+  // The rent and charges the month is owed under.
+  double loyer_du = 0;
+  double charges_du = 0;
 };
 FW_RECORD(LoyerMensuel, id, locataire_id, loc_nom, mois, montant_locataire, montant_caf, paiement_date, paiement_moyen,
-          total_depenses, total_du, total_percu, reste_a_charge, encours_cumule, commentaire)
+          total_depenses, total_du, total_percu, reste_a_charge, encours_cumule, commentaire, loyer_du, charges_du)
 
 struct LoyerForm {
   std::int64_t locataire_id = 0;

@@ -762,6 +762,28 @@ constexpr auto kAddedStatements = std::to_array<std::string_view>({
     // The bank transaction a charge invoice was made from (its duplicate key): one invoice each.
     "ALTER TABLE charge_expense ADD COLUMN bank_txn_hash TEXT",
     "CREATE UNIQUE INDEX IF NOT EXISTS idx_charge_expense_bank_txn ON charge_expense(bank_txn_hash)",
+    // The rent and the charges each month is owed under, so that a later change
+    // of the tenant's figures reaches only the months an action names.
+    "ALTER TABLE loyer_mensuel ADD COLUMN loyer_du REAL",
+    "ALTER TABLE loyer_mensuel ADD COLUMN charges_du REAL",
+    // A month row records the tenant's rent and charges of the moment it is
+    // made, whoever makes it, unless it is given figures of its own.
+    "CREATE TRIGGER IF NOT EXISTS loyer_mensuel_records_dues AFTER INSERT ON loyer_mensuel "
+    "WHEN NEW.loyer_du IS NULL OR NEW.charges_du IS NULL BEGIN "
+    "UPDATE loyer_mensuel SET "
+    "loyer_du = COALESCE(NEW.loyer_du, (SELECT loyer FROM locataire WHERE id = NEW.locataire_id), 0), "
+    "charges_du = COALESCE(NEW.charges_du, (SELECT charges FROM locataire WHERE id = NEW.locataire_id), 0) "
+    "WHERE id = NEW.id; END",
+    // Rows written before the columns: what they were last owed, their due less
+    // their expense lines, is split into the tenant's charges (up to that
+    // amount) and the rest as rent; no stored figure changes.
+    "UPDATE loyer_mensuel SET "
+    "charges_du = MIN(COALESCE((SELECT l.charges FROM locataire l WHERE l.id = loyer_mensuel.locataire_id), 0), "
+    "ROUND(COALESCE(total_du, 0) - COALESCE(total_depenses, 0), 2)), "
+    "loyer_du = ROUND(ROUND(COALESCE(total_du, 0) - COALESCE(total_depenses, 0), 2) "
+    "- MIN(COALESCE((SELECT l.charges FROM locataire l WHERE l.id = loyer_mensuel.locataire_id), 0), "
+    "ROUND(COALESCE(total_du, 0) - COALESCE(total_depenses, 0), 2)), 2) "
+    "WHERE loyer_du IS NULL OR charges_du IS NULL",
     // The receipt file-name look-up of each generated receipt.
     "CREATE INDEX IF NOT EXISTS idx_quittance_pdf_path ON quittance(pdf_path)",
     // The audit log's pages, newest first, of one owner.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +49,12 @@ void tune_allocator() {
   // Freed memory stays with the process up to this much: without it glibc
   // hands pages back (and flushes them) after nearly every receipt drawn.
   mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+  // Setting the trim threshold fixes the mmap threshold at 128 KiB: every list
+  // of a large statement would then get fresh pages, faulted in one by one.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  // SQLite counts its allocations under a lock at every one, for statistics
+  // the program never reads; before its first use, so that it takes effect.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 }
 
 void set_fatal_message_hook(FatalMessageHook hook) { fatal_message_hook = hook; }

@@ -6,9 +6,10 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
-#include <set>
 #include <unordered_map>
+#include <unordered_set>
 
+#include "services/bank_rent_book.hpp"
 #include "services/rent_ledger.hpp"
 #include "util/dates.hpp"
 #include "util/folding.hpp"
@@ -128,53 +129,6 @@ struct Rule {
   std::string folded_keyword;
 };
 
-struct TenantRow {
-  std::int64_t id = 0;
-  std::string nom;
-};
-FW_RECORD(TenantRow, id, nom)
-
-struct MonthRow {
-  std::int64_t id = 0;
-  std::string mois;
-  std::int64_t locataire_id = 0;
-  Money due;
-  Money received;
-  Money paid_by_tenant;  // montant_locataire
-};
-FW_RECORD(MonthRow, id, mois, locataire_id, due, received, paid_by_tenant)
-
-// A tenant as the matching compares it, with its months not yet paid.
-struct TenantMonths {
-  std::int64_t id = 0;
-  std::string folded_name;
-  std::string key_word;
-  std::vector<MonthRow> months;  // newest first
-};
-
-constexpr std::string_view kOwnerMonthsSql = R"sql(
-  SELECT m.id, m.mois, l.id, COALESCE(m.total_du, l.loyer + l.charges), COALESCE(m.total_percu, 0),
-         m.montant_locataire
-    FROM loyer_mensuel m JOIN locataire l ON l.id = m.locataire_id
-   WHERE l.owner_id = ?1
-   ORDER BY m.mois DESC, m.id)sql";
-
-constexpr std::string_view kTenantMonthsSql = R"sql(
-  SELECT m.id, m.mois, l.id, COALESCE(m.total_du, l.loyer + l.charges), COALESCE(m.total_percu, 0),
-         m.montant_locataire
-    FROM loyer_mensuel m JOIN locataire l ON l.id = m.locataire_id
-   WHERE l.owner_id = ?1 AND m.locataire_id = ?2
-   ORDER BY m.mois DESC, m.id)sql";
-
-// The owner's months not yet paid, newest first (ties by row id).
-Result<std::vector<MonthRow>> unpaid_months(Database& db, std::int64_t owner) {
-  FW_TRY_ASSIGN(rows, db.query_all<MonthRow>(kOwnerMonthsSql, owner));
-  std::erase_if(rows, [](const MonthRow& row) { return !(row.received < row.due); });
-  return rows;
-}
-
-bool month_order(const MonthRow& a, const MonthRow& b) { return a.mois != b.mois ? a.mois > b.mois : a.id < b.id; }
-
 Result<std::vector<Rule>> active_rules(Database& db) {
   FW_TRY_ASSIGN(rows, db.query_all<RuleRow>(R"sql(
     SELECT keyword, target_status, assignment_type, charge_category_id
@@ -293,112 +247,140 @@ std::optional<std::string> expense_invoice_date(std::string_view txn_date) {
 
 // ---- writes ---------------------------------------------------------------------
 
-Result<ExpenseOutcome> create_charge_expense_from_txn(Database& db, const BankTxnRef& txn,
-                                                      std::optional<std::int64_t> lot,
-                                                      std::optional<std::int64_t> category) {
-  if (txn.amount_cents >= 0) return ExpenseOutcome::kNotADebit;
-  const auto invoice_date = expense_invoice_date(txn.txn_date);
-  if (!invoice_date) return ExpenseOutcome::kUnreadableDate;
-  std::optional<std::int64_t> building;
-  if (lot) {
-    FW_TRY_ASSIGN(found,
-                  db.query_optional<std::optional<std::int64_t>>("SELECT immeuble_id FROM lot WHERE id = ?1", *lot));
-    if (found) building = *found;
+namespace {
+
+// A statement prepared when first needed, then kept for the rest of a run.
+Result<Statement*> prepared(Database& db, std::optional<Statement>& slot, std::string_view sql) {
+  if (!slot) {
+    FW_TRY_ASSIGN(statement, db.prepare(sql));
+    slot.emplace(std::move(statement));
   }
-  double ratio = 1;
-  if (category) {
-    FW_TRY_ASSIGN(recoverable,
-                  db.query_optional<bool>("SELECT typeof(recoverable_default) = 'integer' AND recoverable_default = 1 "
-                                          "FROM charge_category WHERE id = ?1",
-                                          *category));
-    if (recoverable && !*recoverable) ratio = 0;
-  }
-  const Money amount = -Money::from_cents(txn.amount_cents);
-  FW_TRY(db.exec(R"sql(
+  return &*slot;
+}
+
+constexpr std::string_view kBuildingOfLotSql = "SELECT immeuble_id FROM lot WHERE id = ?1";
+constexpr std::string_view kRecoverableSql =
+    "SELECT typeof(recoverable_default) = 'integer' AND recoverable_default = 1 FROM charge_category WHERE id = ?1";
+constexpr std::string_view kUpsertChargeExpenseSql = R"sql(
     INSERT INTO charge_expense (building_id, category_id, supplier_name, invoice_date, amount, recoverable_ratio,
                                 bank_txn_hash)
     VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)
     ON CONFLICT (bank_txn_hash) DO UPDATE
        SET building_id = excluded.building_id, category_id = excluded.category_id,
            supplier_name = excluded.supplier_name, invoice_date = excluded.invoice_date, amount = excluded.amount,
-           recoverable_ratio = excluded.recoverable_ratio)sql",
-                 building, category, txn.label, *invoice_date, amount, ratio, txn.txn_hash));
-  return ExpenseOutcome::kWritten;
-}
-
-Status upsert_rule_assignment(Database& db, std::int64_t txn_id, std::optional<std::int64_t> category,
-                              std::string_view type) {
-  return db.exec(R"sql(
+           recoverable_ratio = excluded.recoverable_ratio)sql";
+// A rule's assignment: the transaction's one, or its fields replaced.
+constexpr std::string_view kUpsertRuleAssignmentSql = R"sql(
     INSERT INTO bank_txn_assignment (bank_txn_id, charge_category_id, assignment_type, note)
     VALUES (?1, ?2, ?3, ?4)
     ON CONFLICT (bank_txn_id) DO UPDATE
        SET charge_category_id = excluded.charge_category_id, assignment_type = excluded.assignment_type,
-           note = excluded.note, assigned_at = CURRENT_TIMESTAMP)sql",
-                 txn_id, category, type, kRuleNote);
+           note = excluded.note, assigned_at = CURRENT_TIMESTAMP)sql";
+
+}  // namespace
+
+Result<ExpenseOutcome> ChargeExpenseWriter::write(const BankTxnRef& txn, std::optional<std::int64_t> lot,
+                                                  std::optional<std::int64_t> category) {
+  if (txn.amount_cents >= 0) return ExpenseOutcome::kNotADebit;
+  const auto invoice_date = expense_invoice_date(txn.txn_date);
+  if (!invoice_date) return ExpenseOutcome::kUnreadableDate;
+  std::optional<std::int64_t> building;
+  if (lot) {
+    FW_TRY_ASSIGN(statement, prepared(*db_, building_of_lot_, kBuildingOfLotSql));
+    FW_TRY_ASSIGN(found, statement->first<std::optional<std::int64_t>>(*lot));
+    if (found) building = *found;
+  }
+  double ratio = 1;
+  if (category) {
+    FW_TRY_ASSIGN(statement, prepared(*db_, recoverable_, kRecoverableSql));
+    FW_TRY_ASSIGN(recoverable, statement->first<bool>(*category));
+    if (recoverable && !*recoverable) ratio = 0;
+  }
+  const Money amount = -Money::from_cents(txn.amount_cents);
+  FW_TRY_ASSIGN(upsert, prepared(*db_, upsert_, kUpsertChargeExpenseSql));
+  FW_TRY(upsert->run(building, category, txn.label, *invoice_date, amount, ratio, txn.txn_hash));
+  return ExpenseOutcome::kWritten;
+}
+
+Result<ExpenseOutcome> create_charge_expense_from_txn(Database& db, const BankTxnRef& txn,
+                                                      std::optional<std::int64_t> lot,
+                                                      std::optional<std::int64_t> category) {
+  ChargeExpenseWriter writer(db);
+  return writer.write(txn, lot, category);
 }
 
 Result<std::int64_t> count_import_transactions(Database& db, std::int64_t import_id) {
   return db.query_one<std::int64_t>("SELECT COUNT(*) FROM bank_txn WHERE import_id = ?1", import_id);
 }
 
+namespace {
+
+// Every unpaid month of every tenant read afresh and scored, one credit at a
+// time: the plain form of the rent book's choice, kept to check the book.
+Result<BestMonth> best_by_reading_everything(Database& db, std::int64_t owner, const std::vector<RentTenant>& tenants,
+                                             std::vector<RentMonth>& months, std::string_view folded_label,
+                                             const std::optional<std::string>& month_key, Money amount) {
+  FW_TRY_ASSIGN(read, read_owner_rent_months(db, owner));
+  months = std::move(read);
+  std::unordered_map<std::int64_t, const RentTenant*> tenant_of;
+  for (const auto& tenant : tenants) tenant_of.emplace(tenant.id, &tenant);
+  BestMonth best;
+  for (const auto& month : months) {
+    const auto tenant = tenant_of.find(month.locataire_id);
+    if (tenant == tenant_of.end() || !is_unpaid(month)) continue;
+    const int score = name_match_points(folded_label, tenant->second->folded_name, tenant->second->key_word) +
+                      month_amount_points(month_key, month.mois, month.due, amount);
+    best.offer(month, score);
+  }
+  return best;
+}
+
+}  // namespace
+
 Result<MatchRun> match_import(Database& db, std::int64_t owner, std::int64_t import_id, const MatchOptions& options) {
   MatchRun run;
   run.result.import_id = import_id;
   const int current_year = options.current_year != 0 ? options.current_year : local_year();
 
-  // A transaction that already paid a month is not matched again.
+  // A transaction that already paid a month is not matched again. The paid
+  // transactions are listed once for the query (bank_txn_id is never NULL),
+  // not looked for among every match of earlier imports line by line.
   FW_TRY_ASSIGN(open, db.query_all<OpenTxn>(R"sql(
     SELECT t.id, t.txn_date, t.label, t.amount_cents, t.txn_hash
       FROM bank_txn t
      WHERE t.import_id = ?1
        AND t.matched_status IN ('unmatched', 'unrecognized', 'partial_payment', 'rent_gap')
-       AND NOT EXISTS (SELECT 1 FROM payment_match p WHERE p.bank_txn_id = t.id AND p.status = 'validated')
+       AND t.id NOT IN (SELECT p.bank_txn_id FROM payment_match p WHERE p.status = 'validated')
      ORDER BY t.id)sql",
                                             import_id));
 
-  // Rules and tenants do not change during the run; the unpaid months of a
-  // tenant are read again after each payment to that tenant.
+  // Rules and tenants do not change during the run. The rent months are read
+  // into the book at the first rent credit; payments go into the book, and the
+  // ledger of each tenant paid is recomputed once, at the end.
   FW_TRY_ASSIGN(rules, active_rules(db));
-  FW_TRY_ASSIGN(tenant_rows, db.query_all<TenantRow>("SELECT id, nom FROM locataire WHERE owner_id = ?1", owner));
-  std::vector<TenantMonths> tenants;
-  std::unordered_map<std::int64_t, std::size_t> tenant_index;
-  for (const auto& row : tenant_rows) {
-    std::string folded = fold_accents(row.nom);
-    std::string word = name_key_word(folded);
-    tenant_index.emplace(row.id, tenants.size());
-    tenants.push_back(
-        TenantMonths{.id = row.id, .folded_name = std::move(folded), .key_word = std::move(word), .months = {}});
-  }
-  bool months_read = false;
-  auto read_all_months = [&]() -> Status {
-    FW_TRY_ASSIGN(read, unpaid_months(db, owner));
-    for (auto& tenant : tenants) tenant.months.clear();
-    for (auto& month : read) {
-      if (const auto at = tenant_index.find(month.locataire_id); at != tenant_index.end())
-        tenants[at->second].months.push_back(std::move(month));
-    }
-    months_read = true;
-    return {};
-  };
-  std::set<std::pair<std::int64_t, std::string>> settled_seen;
+  FW_TRY_ASSIGN(tenants, read_rent_tenants(db, owner));
+  std::optional<RentBook> book;
+  std::vector<RentMonth> reread_months;           // when reading everything again for each transaction
+  std::unordered_set<std::int64_t> settled_seen;  // month ids
+  ChargeExpenseWriter charges(db);
 
   FW_TRY_ASSIGN(set_status, db.prepare("UPDATE bank_txn SET matched_status = ?1 WHERE id = ?2"));
   FW_TRY_ASSIGN(insert_match, db.prepare(R"sql(
     INSERT INTO payment_match (bank_txn_id, loyer_id, score, status, validated_at)
     VALUES (?1, ?2, ?3, 'validated', CURRENT_TIMESTAMP))sql"));
+  // Reading everything again writes each payment at once (the rent book writes
+  // them when the run settles): a month that had received nothing takes the
+  // transfer's date as its payment date.
   FW_TRY_ASSIGN(add_payment, db.prepare(R"sql(
     UPDATE loyer_mensuel
        SET montant_locataire = ?1,
-           paiement_date = CASE WHEN paiement_date IS NULL OR paiement_date = '' THEN ?2 ELSE paiement_date END,
+           paiement_date = CASE WHEN paiement_date IS NULL OR paiement_date = ''
+                                     OR (montant_locataire = 0 AND montant_caf = 0) THEN ?2
+                                ELSE paiement_date END,
            paiement_moyen = CASE WHEN paiement_moyen IS NULL OR paiement_moyen = '' THEN 'virement'
                                  ELSE paiement_moyen END
      WHERE id = ?3)sql"));
-  FW_TRY_ASSIGN(tenant_months, db.prepare(kTenantMonthsSql));
-  auto unpaid_of_tenant = [&](std::int64_t tenant) -> Result<std::vector<MonthRow>> {
-    FW_TRY_ASSIGN(rows, tenant_months.all<MonthRow>(owner, tenant));
-    std::erase_if(rows, [](const MonthRow& row) { return !(row.received < row.due); });
-    return rows;
-  };
+  std::optional<Statement> rule_assignment;
   auto mark = [&](std::int64_t id, std::string_view status) -> Status { return set_status.run(status, id); };
 
   for (const auto& txn : open) {
@@ -407,8 +389,10 @@ Result<MatchRun> match_import(Database& db, std::int64_t owner, std::int64_t imp
       rules = std::move(reread);
     }
     const std::string folded = fold_accents(txn.label);
-    const BankTxnRef ref{
-        .txn_date = txn.txn_date, .label = txn.label, .amount_cents = txn.amount_cents, .txn_hash = txn.txn_hash};
+    auto ref = [&] {
+      return BankTxnRef{
+          .txn_date = txn.txn_date, .label = txn.label, .amount_cents = txn.amount_cents, .txn_hash = txn.txn_hash};
+    };
 
     const auto rule = std::find_if(rules.begin(), rules.end(), [&](const Rule& candidate) {
       return folded.find(candidate.folded_keyword) != std::string::npos;
@@ -416,9 +400,10 @@ Result<MatchRun> match_import(Database& db, std::int64_t owner, std::int64_t imp
     if (rule != rules.end()) {
       FW_TRY(mark(txn.id, rule->row.target_status));
       if (rule->row.assignment_type == assignment_type::kCharge || rule->row.charge_category_id) {
-        FW_TRY(upsert_rule_assignment(db, txn.id, rule->row.charge_category_id, rule->row.assignment_type));
+        FW_TRY_ASSIGN(assign, prepared(db, rule_assignment, kUpsertRuleAssignmentSql));
+        FW_TRY(assign->run(txn.id, rule->row.charge_category_id, rule->row.assignment_type, kRuleNote));
         // An invoice that cannot be written leaves the status as the rule says.
-        (void)create_charge_expense_from_txn(db, ref, std::nullopt, rule->row.charge_category_id);
+        (void)charges.write(ref(), std::nullopt, rule->row.charge_category_id);
       }
       ++run.result.matched_count;
       continue;
@@ -426,49 +411,39 @@ Result<MatchRun> match_import(Database& db, std::int64_t owner, std::int64_t imp
 
     if (txn.amount_cents < 0 && charge_keyword_in(folded)) {
       FW_TRY(mark(txn.id, matched_status::kChargeDetected));
-      (void)create_charge_expense_from_txn(db, ref, std::nullopt, std::nullopt);
+      (void)charges.write(ref(), std::nullopt, std::nullopt);
       ++run.result.matched_count;
       continue;
     }
 
     if (txn.amount_cents > 0 && has_rent_trigger(folded)) {
-      if (!months_read || options.reread_each_transaction) FW_TRY(read_all_months());
       const auto key = matching_month_key(folded, txn.txn_date, current_year);
       const Money amount = Money::from_cents(txn.amount_cents);
-      // The best month: the highest score, then the newest (then the first row).
-      const MonthRow* best = nullptr;
-      int best_score = 0;
-      bool shared = false;  // another tenant has the best score too
-      for (const auto& tenant : tenants) {
-        if (tenant.months.empty()) continue;
-        // The name points depend on the tenant alone: once per tenant, not per month.
-        const int name_points = name_match_points(folded, tenant.folded_name, tenant.key_word);
-        for (const auto& month : tenant.months) {
-          const int score = name_points + month_amount_points(key, month.mois, month.due, amount);
-          if (!best || score > best_score) {
-            best = &month;
-            best_score = score;
-            shared = false;
-          } else if (score == best_score) {
-            if (month.locataire_id != best->locataire_id) shared = true;
-            if (month_order(month, *best)) best = &month;
-          }
+      BestMonth best;
+      if (options.reread_each_transaction) {
+        FW_TRY_ASSIGN(found, best_by_reading_everything(db, owner, tenants, reread_months, folded, key, amount));
+        best = found;
+      } else {
+        if (!book) {
+          FW_TRY_ASSIGN(read, RentBook::read(db, owner, tenants));
+          book.emplace(std::move(read));
         }
+        best = book->best_for(folded, key, amount);
       }
-      if (best && best_score >= kMinMatchScore && !shared) {
-        const MonthRow month = *best;
+      if (const RentMonth* chosen = best.match()) {
+        const RentMonth month = *chosen;
         const std::string_view outcome = rent_outcome(month.received, amount, month.due);
         FW_TRY(mark(txn.id, outcome));
-        FW_TRY(insert_match.run(txn.id, month.id, best_score));
-        FW_TRY(add_payment.run(month.paid_by_tenant + amount, txn.txn_date, month.id));
-        FW_TRY(recompute_month_totals(db, month.locataire_id, month.mois));
-        if (outcome == matched_status::kRentPaid && settled_seen.emplace(month.locataire_id, month.mois).second) {
-          run.settled.emplace_back(month.locataire_id, month.mois);
+        FW_TRY(insert_match.run(txn.id, month.id, best.score()));
+        if (book) {
+          // Written with the month's totals when the run settles.
+          FW_TRY(book->book(*chosen, amount, txn.txn_date));
+        } else {
+          FW_TRY(add_payment.run(month.paid_by_tenant + amount, txn.txn_date, month.id));
+          FW_TRY(recompute_month_totals(db, month.locataire_id, month.mois));
         }
-        if (!options.reread_each_transaction) {
-          // The tenant's figures moved from that month on: read them again.
-          FW_TRY_ASSIGN(fresh, unpaid_of_tenant(month.locataire_id));
-          tenants[tenant_index.at(month.locataire_id)].months = std::move(fresh);
+        if (outcome == matched_status::kRentPaid && settled_seen.insert(month.id).second) {
+          run.settled.emplace_back(month.locataire_id, month.mois);
         }
         ++run.result.matched_count;
         continue;
@@ -477,6 +452,7 @@ Result<MatchRun> match_import(Database& db, std::int64_t owner, std::int64_t imp
 
     FW_TRY(mark(txn.id, matched_status::kUnrecognized));
   }
+  if (book) FW_TRY(book->settle());
 
   FW_TRY_ASSIGN(total, count_import_transactions(db, import_id));
   run.result.imported_count = total;

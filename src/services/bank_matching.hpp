@@ -87,9 +87,20 @@ Result<ExpenseOutcome> create_charge_expense_from_txn(Database& db, const BankTx
                                                       std::optional<std::int64_t> lot,
                                                       std::optional<std::int64_t> category);
 
-// Writes the transaction's one assignment, or replaces the fields given here.
-Status upsert_rule_assignment(Database& db, std::int64_t txn_id, std::optional<std::int64_t> category,
-                              std::string_view type);
+// The same for the many debits of a run: each statement is prepared when first
+// needed and kept, and one that cannot be prepared is tried again next time.
+class ChargeExpenseWriter {
+ public:
+  explicit ChargeExpenseWriter(Database& db) : db_(&db) {}
+  Result<ExpenseOutcome> write(const BankTxnRef& txn, std::optional<std::int64_t> lot,
+                               std::optional<std::int64_t> category);
+
+ private:
+  Database* db_;
+  std::optional<Statement> building_of_lot_;
+  std::optional<Statement> recoverable_;
+  std::optional<Statement> upsert_;
+};
 
 struct MatchRun {
   BankImportResult result;
@@ -99,7 +110,8 @@ struct MatchRun {
 
 struct MatchOptions {
   int current_year = 0;
-  // Reads rules and rent months again for every transaction, as a check on the cache.
+  // Reads rules and rent months again for every transaction and recomputes
+  // each payment's ledger at once, as a check on the rent book.
   bool reread_each_transaction = false;
 };
 

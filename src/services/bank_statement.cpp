@@ -1,5 +1,6 @@
 #include "services/bank_statement.hpp"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "util/text.hpp"
@@ -100,6 +101,9 @@ std::string statement_key(std::string_view date, std::string_view label, std::st
 ParsedStatement parse_statement(std::string_view content) {
   ParsedStatement out;
   std::unordered_map<std::string, std::int64_t> seen;
+  const auto lines = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1;
+  out.lines.reserve(lines);
+  seen.reserve(lines);
   std::size_t line_start = 0;
   std::size_t line_index = 0;
   while (line_start < content.size()) {

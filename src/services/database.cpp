@@ -159,6 +159,10 @@ Result<Database> open_database(const std::filesystem::path& path) {
   // Recursive triggers make a row that INSERT OR REPLACE deletes fire its
   // delete triggers: the audit log's counts and the demo registry see it.
   FW_TRY(db.exec_script("PRAGMA foreign_keys = ON; PRAGMA recursive_triggers = ON; PRAGMA journal_mode = WAL;"));
+  // A statement of many thousand lines is imported and matched in one
+  // transaction each: up to 64 MiB of pages stay in memory rather than spill
+  // to the log midway (the default is 2 MiB).
+  FW_TRY(db.exec("PRAGMA cache_size = -65536"));
   // The schema script, the migrations, the added statements and the repairs
   // run when the file was last brought up to another schema (or never), or
   // when the start-up check finds something off.

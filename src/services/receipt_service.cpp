@@ -52,10 +52,15 @@ struct ReceiptReads {
   Statement path_taken;
 
   static Result<ReceiptReads> prepare(Database& db) {
+    // The rent and charges printed are those the month is owed under, so that
+    // the lines add up to its total; a month without a row is refused below.
     FW_TRY_ASSIGN(tenant, db.prepare(R"sql(
-      SELECT nom, COALESCE(adresse, ''), COALESCE(codepostal, ''), COALESCE(ville, ''), COALESCE(logement, ''),
-             COALESCE(email, ''), loyer, charges
-        FROM locataire WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL)sql"));
+      SELECT t.nom, COALESCE(t.adresse, ''), COALESCE(t.codepostal, ''), COALESCE(t.ville, ''),
+             COALESCE(t.logement, ''), COALESCE(t.email, ''), COALESCE(m.loyer_du, t.loyer),
+             COALESCE(m.charges_du, t.charges)
+        FROM locataire t
+        LEFT JOIN loyer_mensuel m ON m.locataire_id = t.id AND m.mois = ?3 AND m.owner_id = ?2
+       WHERE t.id = ?1 AND t.owner_id = ?2 AND t.deleted_at IS NULL)sql"));
     FW_TRY_ASSIGN(month, db.prepare(R"sql(
       SELECT mois, paiement_date, montant_locataire, montant_caf, total_depenses, total_du, total_percu,
              reste_a_charge, encours_cumule
@@ -110,7 +115,7 @@ Result<PendingReceipt> read_receipt(ReceiptReads& reads, const ReceiptSource& so
   const std::int64_t owner = source.owner;
   PendingReceipt receipt;
   receipt.content.landlord = *source.landlord;
-  FW_TRY_ASSIGN(tenant, reads.tenant.first<ReceiptTenant>(locataire_id, owner));
+  FW_TRY_ASSIGN(tenant, reads.tenant.first<ReceiptTenant>(locataire_id, owner, mois));
   if (!tenant) return fail(std::string(kNoRowsText));
   receipt.content.tenant = std::move(*tenant);
   FW_TRY_ASSIGN(month, reads.month.first<ReceiptMonth>(locataire_id, mois, owner));

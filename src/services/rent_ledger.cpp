@@ -10,13 +10,6 @@ namespace fw {
 
 namespace {
 
-struct TenantAmounts {
-  Money loyer;
-  Money charges;
-  Money encours_initial;
-};
-FW_RECORD(TenantAmounts, loyer, charges, encours_initial)
-
 struct ExpenseLine {
   std::string mois;
   Money montant;
@@ -26,59 +19,115 @@ FW_RECORD(ExpenseLine, mois, montant)
 struct MonthRow {
   std::int64_t id = 0;
   std::string mois;
+  Money loyer_du;
+  Money charges_du;
   Money montant_locataire;
   Money montant_caf;
 };
-FW_RECORD(MonthRow, id, mois, montant_locataire, montant_caf)
+FW_RECORD(MonthRow, id, mois, loyer_du, charges_du, montant_locataire, montant_caf)
 
 }  // namespace
+
+Result<MonthTotals> MonthTotals::prepare(Database& db, Atomicity atomicity) {
+  FW_TRY_ASSIGN(encours_initial, db.prepare("SELECT encours_initial FROM locataire WHERE id = ?1"));
+  FW_TRY_ASSIGN(earlier, db.prepare("SELECT reste_a_charge FROM loyer_mensuel WHERE locataire_id = ?1 AND mois < ?2"));
+  FW_TRY_ASSIGN(lines, db.prepare("SELECT mois, montant FROM depense WHERE locataire_id = ?1 AND mois >= ?2"));
+  FW_TRY_ASSIGN(months, db.prepare(R"sql(
+    SELECT id, mois, loyer_du, charges_du, montant_locataire, montant_caf
+      FROM loyer_mensuel
+     WHERE locataire_id = ?1 AND mois >= ?2
+     ORDER BY mois)sql"));
+  FW_TRY_ASSIGN(update, db.prepare(R"sql(
+    UPDATE loyer_mensuel
+       SET total_depenses = ?1, total_du = ?2, total_percu = ?3, reste_a_charge = ?4, encours_cumule = ?5
+     WHERE id = ?6)sql"));
+  return MonthTotals(db, atomicity, std::move(encours_initial), std::move(earlier), std::move(lines), std::move(months),
+                     std::move(update));
+}
+
+MonthTotals::MonthTotals(Database& db, Atomicity atomicity, Statement encours_initial, Statement earlier,
+                         Statement lines, Statement months, Statement update)
+    : db_(&db),
+      atomicity_(atomicity),
+      encours_initial_(std::move(encours_initial)),
+      earlier_(std::move(earlier)),
+      lines_(std::move(lines)),
+      months_(std::move(months)),
+      update_(std::move(update)) {}
+
+Status MonthTotals::recompute(std::int64_t locataire_id, std::string_view mois, const BookedPayments& booked) {
+  FW_TRY_ASSIGN(tenant, encours_initial_.first<Money>(locataire_id));
+  if (!tenant) return fail(std::string(kNoRowsText));
+  if (atomicity_ == kInCallersTransaction) return write(locataire_id, mois, *tenant, booked);
+  // Whole on its own, also when the caller has no transaction.
+  Savepoint savepoint(*db_, "recompute_month_totals");
+  FW_TRY(savepoint.begin());
+  FW_TRY(write(locataire_id, mois, *tenant, booked));
+  return savepoint.release();
+}
 
 // Reads are strict (a NULL or a text where an amount belongs is an error, not
 // a 0), amounts are whole cents, and the running balance is carried forward in
 // memory: a fixed number of queries whatever the number of months, then one
 // update per month.
-Status recompute_month_totals(Database& db, std::int64_t locataire_id, std::string_view mois) {
-  FW_TRY_ASSIGN(tenant, db.query_one<TenantAmounts>(
-                            "SELECT loyer, charges, encours_initial FROM locataire WHERE id = ?1", locataire_id));
-  const Money base = tenant.loyer + tenant.charges;
-
-  // Whole on its own, also when the caller has no transaction.
-  Savepoint savepoint(db, "recompute_month_totals");
-  FW_TRY(savepoint.begin());
-
-  FW_TRY_ASSIGN(earlier,
-                db.query_all<Money>("SELECT reste_a_charge FROM loyer_mensuel WHERE locataire_id = ?1 AND mois < ?2",
-                                    locataire_id, mois));
+Status MonthTotals::write(std::int64_t locataire_id, std::string_view mois, Money encours_initial,
+                          const BookedPayments& booked) {
+  FW_TRY_ASSIGN(earlier, earlier_.all<Money>(locataire_id, mois));
   Money balance;
   for (Money reste : earlier) balance += reste;
 
-  FW_TRY_ASSIGN(lines,
-                db.query_all<ExpenseLine>("SELECT mois, montant FROM depense WHERE locataire_id = ?1 AND mois >= ?2",
-                                          locataire_id, mois));
+  FW_TRY_ASSIGN(lines, lines_.all<ExpenseLine>(locataire_id, mois));
   std::map<std::string, Money, std::less<>> expenses;
   for (const auto& line : lines) expenses[line.mois] += line.montant;
 
-  FW_TRY_ASSIGN(months, db.query_all<MonthRow>(R"sql(
-    SELECT id, mois, montant_locataire, montant_caf
-      FROM loyer_mensuel
-     WHERE locataire_id = ?1 AND mois >= ?2
-     ORDER BY mois)sql",
-                                               locataire_id, mois));
-
-  FW_TRY_ASSIGN(update, db.prepare(R"sql(
-    UPDATE loyer_mensuel
-       SET total_depenses = ?1, total_du = ?2, total_percu = ?3, reste_a_charge = ?4, encours_cumule = ?5
-     WHERE id = ?6)sql"));
+  FW_TRY_ASSIGN(months, months_.all<MonthRow>(locataire_id, mois));
   for (const auto& month : months) {
     const auto found = expenses.find(month.mois);
+    const auto booking = booked.find(month.id);
     const Money total_depenses = found == expenses.end() ? Money() : found->second;
-    const Money total_du = total_depenses + base;
-    const Money total_percu = month.montant_locataire + month.montant_caf;
+    const Money total_du = total_depenses + (month.loyer_du + month.charges_du);
+    const Money montant_locataire =
+        booking == booked.end() ? month.montant_locataire : booking->second.montant_locataire;
+    const Money total_percu = montant_locataire + month.montant_caf;
     const Money reste_a_charge = total_du - total_percu;
-    const Money encours_cumule = balance + tenant.encours_initial + reste_a_charge;
-    FW_TRY(update.run(total_depenses, total_du, total_percu, reste_a_charge, encours_cumule, month.id));
+    const Money encours_cumule = balance + encours_initial + reste_a_charge;
+    if (booking == booked.end()) {
+      FW_TRY(update_.run(total_depenses, total_du, total_percu, reste_a_charge, encours_cumule, month.id));
+    } else {
+      if (!update_booked_) {
+        FW_TRY_ASSIGN(statement, db_->prepare(R"sql(
+          UPDATE loyer_mensuel
+             SET total_depenses = ?1, total_du = ?2, total_percu = ?3, reste_a_charge = ?4, encours_cumule = ?5,
+                 montant_locataire = ?7, paiement_date = COALESCE(?8, paiement_date),
+                 paiement_moyen = CASE WHEN paiement_moyen IS NULL OR paiement_moyen = '' THEN ?9
+                                       ELSE paiement_moyen END
+           WHERE id = ?6)sql"));
+        update_booked_ = std::make_unique<Statement>(std::move(statement));
+      }
+      const BookedPayment& payment = booking->second;
+      FW_TRY(update_booked_->run(total_depenses, total_du, total_percu, reste_a_charge, encours_cumule, month.id,
+                                 payment.montant_locataire, payment.paiement_date, payment.paiement_moyen));
+    }
     balance += reste_a_charge;
   }
+  return {};
+}
+
+Status recompute_month_totals(Database& db, std::int64_t locataire_id, std::string_view mois) {
+  FW_TRY_ASSIGN(totals, MonthTotals::prepare(db));
+  return totals.recompute(locataire_id, mois);
+}
+
+Status set_recorded_dues(Database& db, std::int64_t locataire_id, std::string_view from_mois,
+                         std::optional<Money> loyer, std::optional<Money> charges) {
+  Savepoint savepoint(db, "set_recorded_dues");
+  FW_TRY(savepoint.begin());
+  FW_TRY(db.exec(R"sql(
+    UPDATE loyer_mensuel
+       SET loyer_du = COALESCE(?3, loyer_du), charges_du = COALESCE(?4, charges_du)
+     WHERE locataire_id = ?1 AND mois >= ?2)sql",
+                 locataire_id, from_mois, loyer, charges));
+  FW_TRY(recompute_month_totals(db, locataire_id, from_mois));
   return savepoint.release();
 }
 

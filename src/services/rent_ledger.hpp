@@ -2,16 +2,64 @@
 // The rent ledger: each month's totals and the tenant's running balance.
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
+#include "util/money.hpp"
 #include "util/result.hpp"
 #include "util/sqlite.hpp"
 
 namespace fw {
 
 // Derives the figures of the tenant's month `mois` and of every later month,
-// from the tenant's current rent, charges and opening balance. Runs on the
-// caller's hold of the connection; all of it or none of it is written.
+// each from the rent and charges it records (`loyer_du`, `charges_du`), with
+// the tenant's opening balance. Runs on the caller's hold of the connection;
+// all of it or none of it is written.
 Status recompute_month_totals(Database& db, std::int64_t locataire_id, std::string_view mois);
+
+// A month's payment as a run of bank bookings leaves it, written with the
+// month's totals: the tenant's share, the payment day the bookings gave it
+// (none keeps the stored one) and the method for a month that has none.
+struct BookedPayment {
+  Money montant_locataire;
+  std::optional<std::string> paiement_date;
+  std::string paiement_moyen;
+};
+using BookedPayments = std::unordered_map<std::int64_t, BookedPayment>;  // by month row id
+
+// The same, its statements prepared once for a run over many tenants (bank
+// matching recomputes every tenant it paid at the end of its run, with the
+// payments it booked into the months).
+class MonthTotals {
+ public:
+  // Each recomputation whole on its own (a savepoint), or, for a run inside a
+  // transaction that an error rolls back whole, without one of its own.
+  enum Atomicity { kWholeOnItsOwn, kInCallersTransaction };
+  static Result<MonthTotals> prepare(Database& db, Atomicity atomicity = kWholeOnItsOwn);
+  Status recompute(std::int64_t locataire_id, std::string_view mois, const BookedPayments& booked = {});
+
+ private:
+  MonthTotals(Database& db, Atomicity atomicity, Statement encours_initial, Statement earlier, Statement lines,
+              Statement months, Statement update);
+  Status write(std::int64_t locataire_id, std::string_view mois, Money encours_initial, const BookedPayments& booked);
+
+  Database* db_;
+  Atomicity atomicity_;
+  Statement encours_initial_;
+  Statement earlier_;
+  Statement lines_;
+  Statement months_;
+  Statement update_;
+  std::unique_ptr<Statement> update_booked_;  // prepared for the first booked month
+};
+
+// Gives the tenant's stored months from `from_mois` on the rent and charges
+// given (either may stay as each month has it) and recomputes them: the
+// months an action names, never the earlier ones.
+Status set_recorded_dues(Database& db, std::int64_t locataire_id, std::string_view from_mois,
+                         std::optional<Money> loyer, std::optional<Money> charges);
 
 }  // namespace fw

@@ -3,6 +3,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -41,6 +42,14 @@ UChar plain_letter(UChar c) {
 }  // namespace
 
 std::string fold_accents(std::string_view text) {
+  // Plain ASCII, as most bank labels are, only lower-cases its 26 letters.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out(text);
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+  }
   // ICU counts lengths in int32_t; no label comes near that.
   if (text.empty() || text.size() > INT32_MAX / 4) return std::string(text);
   UErrorCode status = U_ZERO_ERROR;

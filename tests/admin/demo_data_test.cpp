@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "services/owner_scope_service.hpp"
+#include "services/rent_ledger.hpp"
 #include "support/test_support.hpp"
 
 namespace fw::test {
@@ -27,6 +29,17 @@ struct RentRow {
   std::optional<std::string> paiement_date;
 };
 FW_RECORD(RentRow, total_du, total_percu, reste_a_charge, encours_cumule, paiement_date)
+
+// A month with what the ledger derives its figures from.
+struct LedgerMonth {
+  std::int64_t locataire_id = 0;
+  std::string mois;
+  double encours_initial = 0, loyer_du = 0, charges_du = 0, depenses = 0;
+  double montant_locataire = 0, montant_caf = 0;
+  double total_depenses = 0, total_du = 0, total_percu = 0, reste_a_charge = 0, encours_cumule = 0;
+};
+FW_RECORD(LedgerMonth, locataire_id, mois, encours_initial, loyer_du, charges_du, depenses, montant_locataire,
+          montant_caf, total_depenses, total_du, total_percu, reste_a_charge, encours_cumule)
 
 struct DepenseLine {
   std::int64_t id = 0;
@@ -140,13 +153,62 @@ TEST_F(DemoDataTest, RentFiguresOfThePartPaidMonths) {
     EXPECT_DOUBLE_EQ(row.total_du, c.du);
     EXPECT_DOUBLE_EQ(row.total_percu, c.percu);
     EXPECT_DOUBLE_EQ(row.reste_a_charge, c.reste);
-    EXPECT_DOUBLE_EQ(row.encours_cumule, c.reste);
   }
   EXPECT_DOUBLE_EQ(scalar<double>("SELECT amount_due FROM arrears_case"), 358.75);
   EXPECT_EQ(scalar<std::string>("SELECT mois FROM arrears_case"), "2026-06");
   // Month i paid on today - (2i + 5) days.
   EXPECT_EQ(rent("Camille Demo", "2026-04").paiement_date, "2026-06-06");
   EXPECT_EQ(rent("Camille Demo", "2025-11").paiement_date, "2026-05-27");
+}
+
+// Every demo month is as the rent entry would leave it: what was received is
+// the tenant's and the CAF's shares, the remainder what is due less that, the
+// balance the opening one plus every remainder so far; the ledger run again
+// over the months changes nothing.
+TEST_F(DemoDataTest, EveryMonthHoldsTheLedgersInvariants) {
+  seed_at("2026-06-15");
+  const auto months = db().query_all<LedgerMonth>(R"sql(
+    SELECT l.locataire_id, l.mois, t.encours_initial, l.loyer_du, l.charges_du,
+           (SELECT COALESCE(SUM(d.montant), 0) FROM depense d WHERE d.locataire_id = l.locataire_id
+               AND d.mois = l.mois),
+           l.montant_locataire, l.montant_caf, l.total_depenses, l.total_du, l.total_percu, l.reste_a_charge,
+           l.encours_cumule
+      FROM loyer_mensuel l JOIN locataire t ON t.id = l.locataire_id
+     ORDER BY l.locataire_id, l.mois)sql");
+  ASSERT_TRUE(months.has_value()) << months.error();
+  ASSERT_EQ(months->size(), 32u);
+  const auto cents = [](double euros) { return std::llround(euros * 100); };
+  std::map<std::int64_t, std::int64_t> balance;
+  for (const auto& m : *months) {
+    SCOPED_TRACE(std::to_string(m.locataire_id) + " " + m.mois);
+    auto& running = balance.try_emplace(m.locataire_id, cents(m.encours_initial)).first->second;
+    EXPECT_EQ(cents(m.total_depenses), cents(m.depenses));
+    EXPECT_EQ(cents(m.total_du), cents(m.loyer_du) + cents(m.charges_du) + cents(m.depenses));
+    EXPECT_EQ(cents(m.total_percu), cents(m.montant_locataire) + cents(m.montant_caf));
+    EXPECT_EQ(cents(m.reste_a_charge), cents(m.total_du) - cents(m.total_percu));
+    running += cents(m.reste_a_charge);
+    EXPECT_EQ(cents(m.encours_cumule), running);
+  }
+  const auto before = table_rows(db());
+  ASSERT_TRUE(before.has_value());
+  for (const auto& [locataire_id, ignored] : balance) ASSERT_TRUE(recompute_month_totals(db(), locataire_id, "0000"));
+  EXPECT_EQ(table_rows(db())->at("loyer_mensuel"), before->at("loyer_mensuel"));
+
+  // Lucas's current month received nothing: a transfer of its due settles it.
+  const auto lucas = scalar<std::int64_t>("SELECT id FROM locataire WHERE nom = 'Lucas Demo'");
+  const Json imported = ok("import_bank_csv", {{"accountLabel", "Compte courant"},
+                                               {"csvContent",
+                                                "date;libellé;référence;montant\n"
+                                                "2026-06-12;VIR LOYER JUIN LUCAS DEMO;R1;1025,00\n"}});
+  ok("auto_match_bank_transactions", {{"importId", imported["import_id"]}});
+  const auto june = db().query_one<RentRow>(
+      "SELECT total_du, total_percu, reste_a_charge, encours_cumule, paiement_date FROM loyer_mensuel "
+      "WHERE locataire_id = ?1 AND mois = '2026-06'",
+      lucas);
+  ASSERT_TRUE(june.has_value()) << june.error();
+  EXPECT_DOUBLE_EQ(june->total_percu, 1025.00);
+  EXPECT_DOUBLE_EQ(june->reste_a_charge, 0);
+  EXPECT_EQ(june->paiement_date, "2026-06-12");
 }
 
 TEST_F(DemoDataTest, EightConsecutiveMonthsEndingWithTheCurrentOneOnMonthEnds) {

@@ -4,6 +4,7 @@
 
 #include "commands/bank_matching.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -242,6 +244,12 @@ TEST_F(BankMatchTest, EdgeCasesTable) {
        paid(dupont, "2024-12"),
        0},
       {"amount only, one tenant", "", {"2025-03-02", "VIREMENT", "500"}, "rent_paid", paid(leroy, "2025-01"), 0},
+      {"within 10 euros of one month, none of its month key",
+       "",
+       {"2025-06-05", "VIREMENT", "1195"},
+       "partial_payment",
+       paid(durand, "2025-02"),
+       0},
       {"amount only, two tenants of equal rent",
        "",
        {"2024-10-05", "VIREMENT", "900"},
@@ -349,6 +357,36 @@ TEST_F(BankMatchTest, PaymentsFollowTheLedgerToTheCent) {
   EXPECT_EQ(tables()["loyer_mensuel"], booked);
 }
 
+// A month that had received nothing takes the transfer's date, whatever date
+// it kept (an older version left today's); one already paid keeps its own.
+TEST_F(BankMatchTest, ABookingDatesAMonthThatHadReceivedNothing) {
+  struct Case {
+    double tenant_share, caf_share;
+    std::optional<std::string> stored;
+    std::string want;
+  };
+  for (const auto& c : std::vector<Case>{{0, 0, std::nullopt, "2024-12-05"},
+                                         {0, 0, "", "2024-12-05"},
+                                         {0, 0, "2026-12-17", "2024-12-05"},
+                                         {200, 0, "2024-12-01", "2024-12-01"},
+                                         {0, 100, "2024-12-02", "2024-12-02"},
+                                         {200, 0, std::nullopt, "2024-12-05"}}) {
+    SCOPED_TRACE(c.stored.value_or("NULL") + " after " + std::to_string(c.tenant_share + c.caf_share));
+    sql("DELETE FROM loyer_mensuel");
+    sql("DELETE FROM bank_txn");
+    sql("DELETE FROM bank_statement_import");
+    sql("DELETE FROM locataire");
+    const auto dupont = tenant("Jean Dupont", 650, 50);
+    month(dupont, "2024-12");
+    sql("UPDATE loyer_mensuel SET montant_locataire = ?1, montant_caf = ?2, paiement_date = ?3", c.tenant_share,
+        c.caf_share, c.stored);
+    ASSERT_TRUE(recompute_month_totals(db(), dupont, "2024-12"));
+    EXPECT_EQ(run(import({{"2024-12-05", "VIR LOYER DECEMBRE DUPONT", "300"}}))["matched_count"], 1);
+    EXPECT_EQ(scalar<std::string>("SELECT paiement_date FROM loyer_mensuel"), c.want);
+    EXPECT_EQ(scalar<double>("SELECT total_percu FROM loyer_mensuel"), c.tenant_share + c.caf_share + 300);
+  }
+}
+
 TEST_F(BankMatchTest, SecondRunChangesNothing) {
   const auto dupont = tenant("Jean Dupont", 650, 50);
   month(dupont, "2024-12");
@@ -414,6 +452,105 @@ TEST_F(BankMatchTest, CachedRunEqualsRereadingEachTransaction) {
   const auto reread = match_with(true);
   EXPECT_EQ(cached, reread);
   EXPECT_NE(cached.at("payment_match").size(), 0U);
+}
+
+// The rent book against reading every month again for each transaction, on
+// statements drawn at random over tenants whose names hold one another
+// ("Petit", "Petitjean"), share rents, have titles only, stale or derived
+// figures, CAF shares, expense lines and overpaid months: every table the same.
+TEST_F(BankMatchTest, TheRentBookMatchesAsReadingEverythingAgain) {
+  const std::vector<std::string> names = {"Jean Dupont", "Marie Dupontel",  "Luc Petit",    "Petitjean Luc",
+                                          "Madame",      "M. Leroy",        "Leroy Martin", "Ève Durand",
+                                          "Eve",         "Anne-Marie Roux", "Roux",         "Paul Bernard",
+                                          "Paul Bernard"};
+  const std::vector<double> rents = {650, 650, 700, 650.5, 649.5, 1200, 480.33, 640};
+  const std::vector<std::string> words = {"VIR",    "VIREMENT", "LOYER",  "RECU", "MARS",  "AVRIL",  "MAI", "JUIN",
+                                          "DUPONT", "PETIT",    "LEROY",  "ROUX", "EVE",   "DURAND", "M.",  "MADAME",
+                                          "PAUL",   "BERNARD",  "MARTIN", "LUC",  "MARIE", "CAF",    "XYZ"};
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    sql("DELETE FROM payment_match");
+    sql("DELETE FROM bank_txn");
+    sql("DELETE FROM bank_statement_import");
+    sql("DELETE FROM depense");
+    sql("DELETE FROM loyer_mensuel");
+    sql("DELETE FROM locataire");
+    std::mt19937 random(seed);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    std::vector<std::int64_t> ids;
+    for (const auto& nom : names) {
+      const double rent = rents[static_cast<std::size_t>(pick(0, static_cast<int>(rents.size()) - 1))];
+      ids.push_back(tenant(nom, rent - 50, 50));
+    }
+    for (const auto id : ids) {
+      for (const char* mois : {"2024-03", "2024-04", "2024-05", "2024-06"}) {
+        if (pick(0, 4) == 0) continue;
+        month(id, mois, pick(0, 3) == 0 ? pick(0, 800) : 0);
+        if (pick(0, 5) == 0) {
+          ok("upsert_depense", {{"form", {{"locataire_id", id}, {"mois", mois}, {"label", "Eau"}, {"montant", 12.5}}}});
+        }
+        if (pick(0, 6) == 0)
+          sql("UPDATE loyer_mensuel SET montant_caf = 100 WHERE locataire_id = ?1 AND mois = ?2", id, mois);
+        // Figures as an older version left them, which the ledger puts right once it passes.
+        if (pick(0, 6) == 0)
+          sql("UPDATE loyer_mensuel SET total_du = 640 WHERE locataire_id = ?1 AND mois = ?2", id, mois);
+      }
+      if (pick(0, 3) == 0) sql("UPDATE loyer_mensuel SET loyer_du = loyer_du + 10 WHERE locataire_id = ?1", id);
+    }
+    // Most lines pay a tenant's month, named by a word of its name, some in
+    // part or twice; the others are words drawn at random.
+    const std::vector<std::string> months = {"MARS", "AVRIL", "MAI", "JUIN"};
+    const std::vector<int> gaps = {0, 0, 0, 50, -50, 500, -500, 3000, -3000, 9000, -30000};
+    std::vector<Line> lines;
+    for (int i = 0; i < 80; ++i) {
+      std::string label;
+      double amount = 0;
+      if (pick(0, 9) < 7) {
+        const auto t = static_cast<std::size_t>(pick(0, static_cast<int>(names.size()) - 1));
+        const std::string folded = fold_accents(names[t]);
+        std::vector<std::string> parts;
+        for (std::size_t from = 0, to = 0; from <= folded.size(); from = to + 1) {
+          to = std::min(folded.find(' ', from), folded.size());
+          parts.push_back(folded.substr(from, to - from));
+        }
+        label = std::string(pick(0, 1) == 0 ? "VIR LOYER " : "VIREMENT ") +
+                (pick(0, 3) == 0 ? "" : months[static_cast<std::size_t>(pick(0, 3))] + " ") +
+                parts[static_cast<std::size_t>(pick(0, static_cast<int>(parts.size()) - 1))];
+        amount = scalar<double>("SELECT loyer + charges FROM locataire WHERE id = " + std::to_string(ids[t])) +
+                 gaps[static_cast<std::size_t>(pick(0, static_cast<int>(gaps.size()) - 1))] / 100.0;
+      } else {
+        for (int w = pick(1, 5); w > 0; --w) {
+          label += (label.empty() ? "" : " ") + words[static_cast<std::size_t>(pick(0, 22))];
+        }
+        const double rent = rents[static_cast<std::size_t>(pick(0, static_cast<int>(rents.size()) - 1))];
+        amount = pick(0, 2) == 0 ? rent : rent + pick(-6000, 6000) / 100.0;
+        if (pick(0, 9) == 0) amount = -amount;
+      }
+      lines.push_back({"2024-0" + std::to_string(pick(1, 9)) + "-0" + std::to_string(pick(1, 9)), label,
+                       fmt::format("{:.2f}", amount)});
+    }
+    const auto import_id = import(lines);
+    auto match_with = [&](bool reread) {
+      auto tx = db().begin_immediate();
+      EXPECT_TRUE(tx.has_value());
+      auto done =
+          match_import(db(), owner, import_id, MatchOptions{.current_year = 2024, .reread_each_transaction = reread});
+      EXPECT_TRUE(done.has_value()) << (done ? "" : done.error());
+      // Times of day are the one thing two runs may not share.
+      sql("UPDATE payment_match SET validated_at = NULL");
+      sql("UPDATE charge_expense SET created_at = ''");
+      auto rows = tables();
+      rows["settled"] = {};
+      if (done) {
+        for (const auto& [id, mois] : done->settled) rows["settled"].push_back(std::to_string(id) + "/" + mois);
+        rows["matched"] = {std::to_string(done->result.matched_count)};
+      }
+      return rows;  // rolled back when tx goes
+    };
+    const auto booked = match_with(false);
+    EXPECT_EQ(booked, match_with(true));
+    EXPECT_NE(booked.at("payment_match").size(), 0U);
+  }
 }
 
 TEST_F(BankMatchTest, SettledMonthsGetTheirReceiptOnce) {

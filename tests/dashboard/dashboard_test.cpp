@@ -13,6 +13,7 @@
 
 #include "services/owner_scope_service.hpp"
 #include "support/test_support.hpp"
+#include "util/money.hpp"
 
 namespace fw::test {
 namespace {
@@ -302,8 +303,29 @@ TEST_F(DashboardTest, FiguresOverTheEdgeCases) {
     clear();
     c.setup(*this);
     const Json got = stats(c.today);
-    for (const auto& [key, value] : c.want) EXPECT_EQ(got.value(key, Json()), value) << key;
+    for (const auto& [key, value] : c.want) {
+      // Amounts are unrounded sums of stored doubles: equal to the want's last bits.
+      if (value.is_number_float()) {
+        EXPECT_NEAR(got.value(key, Json()).get<double>(), value.get<double>(), 1e-9) << key;
+      } else {
+        EXPECT_EQ(got.value(key, Json()), value) << key;
+      }
+    }
   }
+}
+
+// Yearly charges of 12520 are 1043.333… a month; the year is twelve of those,
+// 12520.00 once rounded where it is shown, not twelve rounded months (12519.96).
+TEST_F(DashboardTest, TheYearComesFromTheUnroundedMonths) {
+  sql("INSERT INTO immeuble (nom, owner_id, taxe_fonciere_annuelle) VALUES ('I', ?1, 12520)", owner);
+  const std::int64_t i = building(owner);
+  tenant(2000, 86.67, owner, lot(i, owner, "loue"));
+  const Json got = stats(kJune15);
+  EXPECT_EQ(got["depenses_fixes_mensuelles"].get<double>(), 12520 / 12.0);
+  EXPECT_EQ(round_cents(got["solde_net_mois"].get<double>()), 1043.34);
+  EXPECT_EQ(round_cents(got["cashflow_annuel_projete"].get<double>()), 12520.04);
+  sql("DELETE FROM locataire");
+  EXPECT_EQ(round_cents(stats(kJune15)["cashflow_annuel_projete"].get<double>()), -12520.00);
 }
 
 TEST_F(DashboardTest, AnOwnerWithNothingGetsZerosWhateverTheOtherOwnerHas) {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/loyer.hpp"
 #include "services/database.hpp"
 #include "services/lot_status.hpp"
 #include "support/test_support.hpp"
@@ -1592,4 +1593,72 @@ TEST(AddedStatements, OpeningAddsTheMonthIndexesOnce) {
           << index;
     }
   }
+}
+
+// A database the program wrote before a month recorded the rent and charges it
+// is owed under (made through its commands: a rent raised after three paid
+// months, charges raised above what two months were owed, a tenant in the
+// trash). Opening it fills the two columns from each month's due less its
+// expense lines and changes no stored figure; the months then keep their due.
+TEST(AddedStatements, MonthsOfAnOlderDatabaseRecordWhatTheyWereOwed) {
+  fw::test::TempDir dir;
+  const auto path = dir.path() / "fenwara.db";
+  std::filesystem::copy_file(std::filesystem::path(FW_TESTS_DIR) / "db/fixtures/months_before_recorded_dues.db", path);
+  std::map<std::string, std::vector<std::string>> before;
+  {
+    auto raw = Database::open(path.string(), SQLITE_OPEN_READWRITE);
+    ASSERT_TRUE(raw) << raw.error();
+    ASSERT_FALSE(*raw->has_column("loyer_mensuel", "loyer_du"));
+    auto rows = fw::test::table_rows(*raw);
+    ASSERT_TRUE(rows) << rows.error();
+    before = std::move(*rows);
+  }
+  const auto recorded = [](Database& db) {
+    return *db.query_all<std::string>(R"sql(
+      SELECT t.nom || ' ' || m.mois || ' ' || m.loyer_du || ' ' || m.charges_du || ' ' || m.total_du
+        FROM loyer_mensuel m JOIN locataire t ON t.id = m.locataire_id ORDER BY m.id)sql");
+  };
+  const std::vector<std::string> want = {
+      "Alice Martin 2026-01 600.0 50.0 650.0", "Alice Martin 2026-02 600.0 50.0 680.0",
+      "Alice Martin 2026-03 600.0 50.0 650.0", "Bruno Petit 2026-01 0.0 580.75 580.75",
+      "Bruno Petit 2026-02 0.0 580.75 560.75", "Chloe Roux 2026-01 410.0 0.0 410.0",
+  };
+  {
+    auto db = fw::db::open_database(path);
+    ASSERT_TRUE(db) << db.error();
+    EXPECT_EQ(recorded(*db), want);
+    auto after = fw::test::table_rows(*db);
+    ASSERT_TRUE(after) << after.error();
+    ASSERT_EQ(after->size(), before.size());
+    for (const auto& [table, rows] : before) {
+      SCOPED_TRACE(table);
+      const auto& now = after->at(table);
+      ASSERT_EQ(now.size(), rows.size());
+      // The month rows gain the two columns at their end; nothing else changes.
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (table == "loyer_mensuel") {
+          EXPECT_TRUE(now[i].starts_with(rows[i] + "|")) << now[i];
+        } else {
+          EXPECT_EQ(now[i], rows[i]);
+        }
+      }
+    }
+    // Opened by yet another version: the fill finds nothing left to do.
+    ASSERT_TRUE(db->exec("UPDATE loyer_mensuel SET loyer_du = loyer_du + 1 WHERE mois = '2026-03'"));
+    ASSERT_TRUE(db->exec("PRAGMA user_version = 12345"));
+  }
+  auto db = fw::db::open_database(path);
+  ASSERT_TRUE(db) << db.error();
+  EXPECT_EQ(integer(*db, "SELECT COUNT(*) FROM loyer_mensuel WHERE loyer_du = 601"), 1);
+  ASSERT_TRUE(db->exec("UPDATE loyer_mensuel SET loyer_du = 600 WHERE mois = '2026-03'"));
+
+  // Alice's rent was raised to 700 after her three months were paid: a
+  // comment on January leaves them owed what they were, with nothing left.
+  fw::AppState state(dir.path(), dir.path(), std::move(*db));
+  ASSERT_TRUE(fw::upsert_loyer(state, fw::LoyerForm{1, "2026-01", 650, 0, "2026-01-05", "virement", "Vu"}));
+  EXPECT_EQ(recorded(state.connection), want);
+  EXPECT_EQ(integer(state.connection,
+                    "SELECT COUNT(*) FROM loyer_mensuel WHERE locataire_id = 1 AND "
+                    "reste_a_charge = total_du - 650 AND encours_cumule = 30"),
+            2);
 }

@@ -306,7 +306,8 @@ TEST_F(ImportTest, ReimportUpdatesTheSameTenantAndRecomputesItsStoredMonths) {
   EXPECT_EQ(scalar<std::string>("SELECT logement FROM locataire"), "Lot A");
   EXPECT_EQ(scalar<std::optional<std::string>>("SELECT email FROM locataire"), std::nullopt);
 
-  // Every month, stored ones included, now carries the new rent and balance.
+  // The months the file writes are owed its rent and charges; the stored ones
+  // it does not name keep theirs (440), with the balance carried through all.
   const auto figures = [&] {
     std::vector<std::string> out;
     const Json history = ok("get_payment_history", {{"locataireId", id}});
@@ -315,8 +316,8 @@ TEST_F(ImportTest, ReimportUpdatesTheSameTenantAndRecomputesItsStoredMonths) {
     }
     return out;
   };
-  const std::vector<std::string> want = {"2024-01 550.0 10.0", "2024-02 550.0 120.0", "2024-03 575.1 195.1",
-                                         "2024-04 550.0 345.1"};
+  const std::vector<std::string> want = {"2024-01 550.0 10.0", "2024-02 440.0 10.0", "2024-03 575.1 85.1",
+                                         "2024-04 440.0 125.1"};
   EXPECT_EQ(figures(), want);
   const auto line_ids = scalar<std::string>("SELECT group_concat(id) FROM depense WHERE label = 'Eau'");
 

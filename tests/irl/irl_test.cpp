@@ -9,7 +9,9 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "support/process.hpp"
 #include "support/test_support.hpp"
 
 namespace fw::test {
@@ -166,6 +168,67 @@ TEST_F(IrlTest, OnlyTheActiveOwnersLiveLeases) {
   EXPECT_EQ(snapshot(), before);
 }
 
+// A revision effective on 1 March: January and February keep the rent they
+// are owed under, March and later owe the revised one, all in the one command;
+// February's receipt, regenerated, still adds up.
+TEST_F(IrlTest, StoredMonthsFromTheEffectiveMonthOnOweTheRevisedRent) {
+  sql("INSERT INTO bailleur (nom, societe, owner_id) VALUES ('Anne Bailleur', 'SCI Tilleuls', ?1)", owner);
+  const auto bail = lease(600, "140");
+  const auto tenant = scalar<std::int64_t>("SELECT locataire_id FROM bail WHERE id = " + std::to_string(bail));
+  sql("UPDATE locataire SET charges = 50.5 WHERE id = ?1", tenant);
+  for (const char* mois : {"2025-01", "2025-02", "2025-03", "2025-04"}) {
+    ok("upsert_loyer", {{"form",
+                         {{"locataire_id", tenant},
+                          {"mois", mois},
+                          {"montant_locataire", 650.5},
+                          {"montant_caf", 0},
+                          {"paiement_date", std::string(mois) + "-05"},
+                          {"paiement_moyen", "virement"}}}});
+  }
+  const auto months = [&] {
+    std::vector<std::string> out;
+    const Json rows = ok("list_loyers", {{"locataireId", tenant}});
+    for (const auto& row : rows) {
+      out.push_back(row["mois"].get<std::string>() + " " + row["loyer_du"].dump() + " " + row["total_du"].dump() + " " +
+                    row["encours_cumule"].dump());
+    }
+    return out;
+  };
+  const std::vector<std::string> revised = {"2025-04 612.3 662.8 24.6", "2025-03 612.3 662.8 12.3",
+                                            "2025-02 600.0 650.5 0.0", "2025-01 600.0 650.5 0.0"};
+
+  // Refused after the months are written: all of it goes back.
+  sql("CREATE TRIGGER refuse_reference BEFORE UPDATE OF indice_irl_reference ON bail "
+      "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  const auto before = snapshot();
+  EXPECT_EQ(err("apply_rent_revision", {{"bailId", bail}, {"newIrl", 142.87}, {"effectiveDate", "2025-03-01"}}),
+            "disk full");
+  EXPECT_EQ(snapshot(), before);
+  sql("DROP TRIGGER refuse_reference");
+
+  ok("apply_rent_revision", {{"bailId", bail}, {"newIrl", 142.87}, {"effectiveDate", "2025-03-01"}});
+  EXPECT_EQ(rent_of(bail), 612.3);
+  EXPECT_EQ(months(), revised);
+
+  const auto pdf = ok("generate_quittance", {{"locataireId", tenant}, {"mois", "2025-02"}}).get<std::string>();
+  const std::string text = run_tool("pdftotext", {"-layout", pdf, "-"});
+  for (const char* line : {"Loyer hors charges 600.00 EUR", "Charges 50.50 EUR", "Total du 650.50 EUR"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  }
+
+  // A date that names no day names no month: the rent changes, no stored month does.
+  for (const char* date : {"", "bientôt"}) {
+    SCOPED_TRACE(date);
+    ok("apply_rent_revision", {{"bailId", bail}, {"newIrl", 145}, {"effectiveDate", date}});
+    EXPECT_EQ(months(), revised);
+  }
+  EXPECT_EQ(rent_of(bail), 621.43);
+  // A day written without its zeros still names its month.
+  ok("apply_rent_revision", {{"bailId", bail}, {"newIrl", 146}, {"effectiveDate", "2025-4-1"}});
+  EXPECT_EQ(months().front(), "2025-04 625.72 676.22 38.02");
+  EXPECT_EQ(months()[1], "2025-03 612.3 662.8 12.3");
+}
+
 TEST_F(IrlTest, IndexValues) {
   EXPECT_EQ(ok("list_irl_indexes"), Json::array());
   ok("upsert_irl_index", {{"year", 2023}, {"quarter", 4}, {"value", 142.06}, {"source", nullptr}});
@@ -184,8 +247,10 @@ TEST_F(IrlTest, IndexValues) {
   EXPECT_EQ(list[2]["source"], "manual");
 
   const auto before = snapshot();
-  EXPECT_EQ(err("upsert_irl_index", {{"year", 2024}, {"quarter", 0}, {"value", 145}}), "Trimestre invalide : 0 (1 à 4).");
-  EXPECT_EQ(err("upsert_irl_index", {{"year", 2024}, {"quarter", 5}, {"value", 145}}), "Trimestre invalide : 5 (1 à 4).");
+  EXPECT_EQ(err("upsert_irl_index", {{"year", 2024}, {"quarter", 0}, {"value", 145}}),
+            "Trimestre invalide : 0 (1 à 4).");
+  EXPECT_EQ(err("upsert_irl_index", {{"year", 2024}, {"quarter", 5}, {"value", 145}}),
+            "Trimestre invalide : 5 (1 à 4).");
   EXPECT_EQ(err("upsert_irl_index", {{"year", 2024}, {"quarter", 1}, {"value", 0}}), "Valeur d'indice invalide : 0.");
   EXPECT_EQ(err("upsert_irl_index", {{"year", 2024}, {"quarter", 1}, {"value", -2.5}}),
             "Valeur d'indice invalide : -2.5.");

@@ -91,6 +91,8 @@ std::int64_t cents_of_mills(std::int64_t mills) { return mills >= 0 ? (mills + 5
 
 struct ModelMonth {
   bool has_row = false;
+  // The rent and charges the month is owed under, from when its row was made.
+  std::int64_t loyer_du = 0, charges_du = 0;
   std::int64_t paid_tenant = 0, paid_caf = 0;
   std::map<std::string, std::int64_t> lines;
   std::int64_t depenses = 0, du = 0, percu = 0, reste = 0, encours = 0;
@@ -100,8 +102,17 @@ struct Model {
   std::int64_t loyer = 0, charges = 0, encours_initial = 0;
   std::map<std::string, ModelMonth> months;
 
-  // The month and every later one, with today's rent; earlier months keep
-  // what they were last given.
+  // A month saved for the first time records the tenant's rent and charges.
+  void save(ModelMonth& m) {
+    if (!m.has_row) {
+      m.loyer_du = loyer;
+      m.charges_du = charges;
+    }
+    m.has_row = true;
+  }
+
+  // The month and every later one, each with its own rent and charges;
+  // earlier months keep what they were last given.
   void recompute(const std::string& from) {
     std::int64_t earlier = 0;
     for (auto& [mois, m] : months) {
@@ -112,7 +123,7 @@ struct Model {
       }
       m.depenses = 0;
       for (const auto& [label, amount] : m.lines) m.depenses += amount;
-      m.du = m.depenses + loyer + charges;
+      m.du = m.depenses + m.loyer_du + m.charges_du;
       m.percu = m.paid_tenant + m.paid_caf;
       m.reste = m.du - m.percu;
       m.encours = earlier + encours_initial + m.reste;
@@ -131,6 +142,7 @@ TEST_F(LoyerTest, TenYearsOfChangesMatchAnIndependentCentExactModel) {
   model.charges = 4590;
   model.encours_initial = -12001;
   const auto id = tenant("Martin", 612.37, 45.90, -120.01);
+  const auto lot = scalar<std::int64_t>("SELECT lot_id FROM locataire WHERE id = " + std::to_string(id));
   const auto neighbour = tenant("Voisin", 400, 20, 0);
   save_month(neighbour, "2016-05", 100);
   const Json neighbour_before = ok("list_loyers", {{"locataireId", neighbour}});
@@ -149,7 +161,7 @@ TEST_F(LoyerTest, TenYearsOfChangesMatchAnIndependentCentExactModel) {
       const std::int64_t tenant_mills = pick(0, 9) == 0 ? pick(700000, 900000) : pick(0, 660000);
       const std::int64_t caf_mills = pick(0, 2) == 0 ? pick(0, 300000) : 0;
       save_month(id, mois, tenant_mills / 1000.0, caf_mills / 1000.0);
-      m.has_row = true;
+      model.save(m);
       m.paid_tenant = cents_of_mills(tenant_mills);
       m.paid_caf = cents_of_mills(caf_mills);
     } else if (action < 65) {
@@ -169,19 +181,45 @@ TEST_F(LoyerTest, TenYearsOfChangesMatchAnIndependentCentExactModel) {
                               {"label", line["label"]},
                               {"montant", cents / 100.0}}}});
       m.lines[line["label"].get<std::string>()] = cents;
-    } else if (action < 85) {
+    } else if (action < 82) {
       const Json lines = ok("list_depenses", {{"locataireId", id}, {"mois", mois}});
       if (lines.empty()) continue;
       const Json& line = lines[pick(0, static_cast<int>(lines.size()) - 1)];
       ok("delete_depense", {{"id", line["id"]}, {"locataireId", id}, {"mois", mois}});
       m.lines.erase(line["label"].get<std::string>());
-    } else if (action < 92) {
-      // The rent changes; nothing is recomputed until a month is saved.
+    } else if (action < 86) {
+      // The rent changes behind the commands' back: no stored month is owed it.
       model.loyer = pick(40000, 80000);
       model.charges = pick(0, 9000);
       sql("UPDATE locataire SET loyer = ?1, charges = ?2 WHERE id = ?3", model.loyer / 100.0, model.charges / 100.0,
           id);
       continue;
+    } else if (action < 92) {
+      // The tenant form changes the rent, the charges or both from a month on.
+      const std::int64_t loyer = pick(0, 2) == 0 ? model.loyer : pick(40000, 80000);
+      const std::int64_t charges = pick(0, 2) == 0 ? model.charges : pick(0, 9000);
+      ok("update_locataire", {{"form",
+                               {{"id", id},
+                                {"nom", "Martin"},
+                                {"adresse", ""},
+                                {"codepostal", ""},
+                                {"ville", ""},
+                                {"logement", ""},
+                                {"lot_id", lot},
+                                {"email", ""},
+                                {"telephone", ""},
+                                {"loyer", loyer / 100.0},
+                                {"charges", charges / 100.0},
+                                {"caf_fixe", nullptr},
+                                {"encours_initial", model.encours_initial / 100.0}}},
+                              {"depuisMois", mois}});
+      for (auto& [key, later] : model.months) {
+        if (key < mois || !later.has_row) continue;
+        if (loyer != model.loyer) later.loyer_du = loyer;
+        if (charges != model.charges) later.charges_du = charges;
+      }
+      model.loyer = loyer;
+      model.charges = charges;
     } else {
       if (!m.has_row) continue;
       save_month(id, mois, m.paid_tenant / 100.0, m.paid_caf / 100.0);
@@ -202,6 +240,8 @@ TEST_F(LoyerTest, TenYearsOfChangesMatchAnIndependentCentExactModel) {
       ASSERT_EQ(row["mois"], want[i].first);
       expect_cents(row["montant_locataire"], w.paid_tenant, "montant_locataire");
       expect_cents(row["montant_caf"], w.paid_caf, "montant_caf");
+      expect_cents(row["loyer_du"], w.loyer_du, "loyer_du");
+      expect_cents(row["charges_du"], w.charges_du, "charges_du");
       expect_cents(row["total_depenses"], w.depenses, "total_depenses");
       expect_cents(row["total_du"], w.du, "total_du");
       expect_cents(row["total_percu"], w.percu, "total_percu");
@@ -209,10 +249,10 @@ TEST_F(LoyerTest, TenYearsOfChangesMatchAnIndependentCentExactModel) {
       expect_cents(row["encours_cumule"], w.encours, "encours_cumule");
     }
   }
-  // Saving the first month brings every month to today's rent; the last
-  // balance is then the opening balance plus every remainder.
+  // Saving the first month recomputes every month, each with its own rent;
+  // the last balance is then the opening balance plus every remainder.
   const std::string first = model.months.begin()->first;
-  model.months[first].has_row = true;
+  model.save(model.months[first]);
   save_month(id, first, model.months[first].paid_tenant / 100.0, model.months[first].paid_caf / 100.0);
   model.recompute(first);
   std::int64_t sum = model.encours_initial;
@@ -222,6 +262,118 @@ TEST_F(LoyerTest, TenYearsOfChangesMatchAnIndependentCentExactModel) {
   expect_cents(rows[0]["encours_cumule"], sum, "last encours_cumule");
 
   EXPECT_EQ(ok("list_loyers", {{"locataireId", neighbour}}), neighbour_before);
+}
+
+// ---- the rent and charges a month is owed under ------------------------------------------
+
+// The tenant form as the tenants page sends it, with the tenant's lot.
+Json tenant_form(std::int64_t id, std::int64_t lot, double loyer, double charges) {
+  return {{"id", id},           {"nom", "Durand"},     {"adresse", ""},       {"codepostal", ""}, {"ville", ""},
+          {"logement", ""},     {"lot_id", lot},       {"email", ""},         {"telephone", ""},  {"loyer", loyer},
+          {"charges", charges}, {"caf_fixe", nullptr}, {"encours_initial", 0}};
+}
+
+// Three months paid 650 (600 + 50), then the rent raised to 700 on the tenant
+// form, then a comment saved on January: the months the raise is applied from
+// owe 750, the others keep 650, and the balance follows.
+TEST_F(LoyerTest, ARentRaiseReachesOnlyTheMonthsItIsAppliedFrom) {
+  struct Case {
+    std::optional<std::string> depuis;
+    std::vector<std::string> want;  // month, due, remainder, balance
+    std::int64_t arrears;
+  };
+  for (const auto& c : std::vector<Case>{
+           // The current month by default: the three months, long past, keep their due.
+           {std::nullopt, {"2025-01 650.0 0.0 0.0", "2025-02 650.0 0.0 0.0", "2025-03 650.0 0.0 0.0"}, 0},
+           {"2025-01", {"2025-01 750.0 100.0 100.0", "2025-02 750.0 100.0 200.0", "2025-03 750.0 100.0 300.0"}, 3},
+           {"2025-02", {"2025-01 650.0 0.0 0.0", "2025-02 750.0 100.0 100.0", "2025-03 750.0 100.0 200.0"}, 2},
+       }) {
+    SCOPED_TRACE(c.depuis.value_or("(current month)"));
+    sql("DELETE FROM arrears_case");
+    sql("DELETE FROM loyer_mensuel");
+    const auto id = tenant("Durand " + c.depuis.value_or("default"), 600, 50, 0);
+    const auto lot = scalar<std::int64_t>("SELECT lot_id FROM locataire WHERE id = " + std::to_string(id));
+    for (const char* mois : {"2025-01", "2025-02", "2025-03"}) save_month(id, mois, 650);
+
+    Json args = {{"form", tenant_form(id, lot, 700, 50)}};
+    if (c.depuis) args["depuisMois"] = *c.depuis;
+    ok("update_locataire", args);
+    ok("upsert_loyer", {{"form",
+                         {{"locataire_id", id},
+                          {"mois", "2025-01"},
+                          {"montant_locataire", 650},
+                          {"montant_caf", 0},
+                          {"paiement_date", "2025-01-05"},
+                          {"paiement_moyen", "virement"},
+                          {"commentaire", "Payé par virement"}}}});
+    std::vector<std::string> dues;
+    const Json history = ok("get_payment_history", {{"locataireId", id}});
+    for (const auto& row : history["entries"]) {
+      dues.push_back(row["mois"].get<std::string>() + " " + row["total_du"].dump() + " " +
+                     row["reste_a_charge"].dump() + " " + row["encours_cumule"].dump());
+    }
+    EXPECT_EQ(dues, c.want);
+    EXPECT_EQ(ok("sync_arrears_from_loyers"), c.arrears);
+    // A month made from now on is owed the rent in force.
+    save_month(id, "2025-04", 750);
+    EXPECT_EQ(month(id, "2025-04")["reste_a_charge"], 0.0);
+  }
+}
+
+TEST_F(LoyerTest, OnlyAChangedFigureMovesAndABadMonthIsRefused) {
+  const auto id = tenant("Durand", 600, 50, 0);
+  const auto lot = scalar<std::int64_t>("SELECT lot_id FROM locataire WHERE id = " + std::to_string(id));
+  for (const char* mois : {"2025-01", "2025-02", "2025-03"}) save_month(id, mois, 650);
+  // March is owed another rent, set by an action that named it.
+  sql("UPDATE loyer_mensuel SET loyer_du = 590 WHERE mois = '2025-03'");
+
+  // New charges from February: each month keeps its own rent.
+  ok("update_locataire", {{"form", tenant_form(id, lot, 600, 60)}, {"depuisMois", "2025-02"}});
+  const auto figures = [&](const std::string& mois) {
+    const Json row = month(id, mois);
+    return row["loyer_du"].dump() + " " + row["charges_du"].dump() + " " + row["total_du"].dump();
+  };
+  EXPECT_EQ(figures("2025-01"), "600.0 50.0 650.0");
+  EXPECT_EQ(figures("2025-02"), "600.0 60.0 660.0");
+  EXPECT_EQ(figures("2025-03"), "590.0 60.0 650.0");
+
+  // The same figures again, from the first month, move no month.
+  const Json months = ok("list_loyers", {{"locataireId", id}});
+  ok("update_locataire", {{"form", tenant_form(id, lot, 600, 60)}, {"depuisMois", "2025-01"}});
+  EXPECT_EQ(ok("list_loyers", {{"locataireId", id}}), months);
+
+  // A month that is not one is refused before anything is written.
+  const std::string before = snapshot();
+  for (const std::string bad : {"2025-13", "2025-1", "", "janvier"}) {
+    SCOPED_TRACE("[" + bad + "]");
+    EXPECT_EQ(err("update_locataire", {{"form", tenant_form(id, lot, 800, 60)}, {"depuisMois", bad}}),
+              "Mois invalide : " + bad + " (format attendu AAAA-MM).");
+  }
+  EXPECT_EQ(snapshot(), before);
+}
+
+// Nothing received is no payment: the month keeps no payment date, so that a
+// later transfer gives it its own.
+TEST_F(LoyerTest, AMonthWithNothingReceivedKeepsNoPaymentDate) {
+  const auto id = tenant("Durand", 600, 50, 0);
+  struct Case {
+    double tenant_share, caf_share;
+    std::optional<std::string> want;
+  };
+  for (const auto& c : std::vector<Case>{
+           {0, 0, std::nullopt}, {650, 0, "2025-03-12"}, {0, 120, "2025-03-12"}, {0.004, 0, std::nullopt}}) {
+    SCOPED_TRACE(std::to_string(c.tenant_share) + " + " + std::to_string(c.caf_share));
+    ok("upsert_loyer", {{"form",
+                         {{"locataire_id", id},
+                          {"mois", "2025-03"},
+                          {"montant_locataire", c.tenant_share},
+                          {"montant_caf", c.caf_share},
+                          {"paiement_date", "2025-03-12"},
+                          {"paiement_moyen", "virement"}}}});
+    const Json row = month(id, "2025-03");
+    EXPECT_EQ(row["paiement_date"], c.want ? Json(*c.want) : Json());
+    EXPECT_EQ(row["paiement_moyen"], "virement");
+  }
 }
 
 // ---- month keys -------------------------------------------------------------------
@@ -325,11 +477,13 @@ TEST_F(LoyerTest, FormDecodesStoresAndReplacesEveryField) {
                         {"paiement_moyen", "virement"},
                         {"commentaire", "Reçu"}}}});
   const Json first = month(id, "2024-05");
-  EXPECT_EQ(first.dump(), "{\"id\":" + first["id"].dump() + ",\"locataire_id\":" + std::to_string(id) +
-                              ",\"loc_nom\":\"Durand\",\"mois\":\"2024-05\",\"montant_locataire\":500.0,"
-                              "\"montant_caf\":50.0,\"paiement_date\":\"2024-05-03\",\"paiement_moyen\":\"virement\","
-                              "\"total_depenses\":0.0,\"total_du\":550.0,\"total_percu\":550.0,"
-                              "\"reste_a_charge\":0.0,\"encours_cumule\":0.0,\"commentaire\":\"Reçu\"}");
+  EXPECT_EQ(first.dump(),
+            "{\"id\":" + first["id"].dump() + ",\"locataire_id\":" + std::to_string(id) +
+                ",\"loc_nom\":\"Durand\",\"mois\":\"2024-05\",\"montant_locataire\":500.0,"
+                "\"montant_caf\":50.0,\"paiement_date\":\"2024-05-03\",\"paiement_moyen\":\"virement\","
+                "\"total_depenses\":0.0,\"total_du\":550.0,\"total_percu\":550.0,"
+                "\"reste_a_charge\":0.0,\"encours_cumule\":0.0,\"commentaire\":\"Reçu\",\"loyer_du\":500.0,"
+                "\"charges_du\":50.0}");
 
   // The array form, with the optional fields null: they are cleared.
   ok("upsert_loyer", {{"form", Json::array({id, "2024-05", 200.004, 0.005, nullptr, nullptr, nullptr})}});
@@ -445,7 +599,12 @@ TEST_F(LoyerTest, AFailedReadDuringRecomputationUndoesTheWholeChange) {
            {"an expense amount as text",
             "INSERT INTO depense (locataire_id, mois, label, montant) SELECT id, '2024-03', 'Clé', 'x' FROM locataire",
             "DELETE FROM depense"},
-           {"the tenant's rent as text", "UPDATE locataire SET loyer = 'x'", "UPDATE locataire SET loyer = 500"},
+           {"a later month's rent as text", "UPDATE loyer_mensuel SET loyer_du = 'x' WHERE mois = '2024-03'",
+            "UPDATE loyer_mensuel SET loyer_du = 500 WHERE mois = '2024-03'"},
+           {"the month's charges lost", "UPDATE loyer_mensuel SET charges_du = NULL WHERE mois = '2024-02'",
+            "UPDATE loyer_mensuel SET charges_du = 50 WHERE mois = '2024-02'"},
+           {"the tenant's opening balance as text", "UPDATE locataire SET encours_initial = 'x'",
+            "UPDATE locataire SET encours_initial = 0"},
        }) {
     SCOPED_TRACE(c.what);
     sql(c.damage);

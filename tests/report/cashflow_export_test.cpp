@@ -198,6 +198,23 @@ TEST_F(CashflowExportTest, WorkbookOfTwelveMonths) {
                                               "fit_height": 0, "title_rows": "$5:$5"})"));
 }
 
+// Months of 816.666… (9800 of works a year): each line and each total is
+// rounded once, where it is written; the workbook keeps the months unrounded.
+TEST_F(CashflowExportTest, TotalsComeFromTheUnroundedMonths) {
+  const std::int64_t building = add_building("B", 1);
+  sql("INSERT INTO travaux (immeuble_id, cout_prevu, statut) VALUES (?1, 9800, 'planifie')", building);
+  const auto pages = read_pdf_pages(export_file("export_cashflow_projection_pdf", 12));
+  ASSERT_EQ(pages.size(), 1u);
+  expect_words(pages[0], 251, "Total sortant: 9800,00 EUR", 9.8);
+  expect_words(pages[0], 246, "Resultat net: -9800,00 EUR", 9.8);
+  expect_month_line(pages[0], 228, {month_after(0), "0,00", "816,67", "-816,67"}, 8.8);
+
+  const Json cells = read_workbook(export_file("export_cashflow_projection_excel", 12))["cells"];
+  EXPECT_EQ(cells["C6"]["value"].get<double>(), 9800 / 12.0);
+  EXPECT_NEAR(cells["C19"]["value"].get<double>(), 9800, 1e-9);
+  EXPECT_NEAR(cells["D19"]["value"].get<double>(), -9800, 1e-9);
+}
+
 TEST_F(CashflowExportTest, AFailedQueryLeavesNoFile) {
   sql("PRAGMA foreign_keys = OFF");
   sql("DROP TABLE loyer_mensuel");

@@ -12,6 +12,7 @@
 #include "commands/investment.hpp"
 #include "support/test_support.hpp"
 #include "util/dates.hpp"
+#include "util/money.hpp"
 
 namespace fw::test {
 namespace {
@@ -131,7 +132,7 @@ TEST_F(CashflowTest, OwnersRentsOfTheMonthAgainstATwelfthOfUnfinishedWorks) {
   EXPECT_EQ(stored.back(), "base 2027-02 900.5 100 800.5");
 }
 
-TEST_F(CashflowTest, FiguresAreRoundedToTheCentAndNetMayBeNegative) {
+TEST_F(CashflowTest, FiguresAreUnroundedAndNetMayBeNegative) {
   const std::int64_t building = add_building("B", 1);
   work(building, 100, "planifie");  // 8.416… a month
   work(building, 1, "en_cours");
@@ -139,9 +140,16 @@ TEST_F(CashflowTest, FiguresAreRoundedToTheCentAndNetMayBeNegative) {
   due(a, "2026-03", 5.005);
   const auto rows = build(2);
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].inflow, 5.01);
-  EXPECT_EQ(rows[0].outflow, 8.42);
-  EXPECT_EQ(rows[0].net, -3.41);
+  EXPECT_EQ(rows[0].inflow, 5.005);
+  EXPECT_EQ(rows[0].outflow, 101 / 12.0);
+  EXPECT_EQ(rows[0].net, 5.005 - 101 / 12.0);
+  EXPECT_EQ(stored_rows().front(), fmt::format("base 2026-03 5.005 {} {}", 101 / 12.0, 5.005 - 101 / 12.0));
+
+  // A year of 816.666… a month makes 9800 once rounded, never 9800.04.
+  sql("UPDATE travaux SET cout_prevu = 9799 WHERE cout_prevu = 100");
+  double year = 0;
+  for (const auto& row : build(12)) year += row.outflow;
+  EXPECT_EQ(round_cents(year), 9800.0);
 
   // Nothing to count: zeros, still returned and stored.
   sql("DELETE FROM travaux");

@@ -31,6 +31,9 @@ export interface LoyerMensuel {
   reste_a_charge: number;
   encours_cumule: number;
   commentaire: string | null;
+  /** The rent and charges the month is owed under, recorded when it was first saved. */
+  loyer_du: number;
+  charges_du: number;
 }
 
 export interface LoyerForm {

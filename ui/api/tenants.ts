@@ -75,8 +75,12 @@ export async function createLocataire(form: LocataireForm): Promise<number> {
   return invoke('create_locataire', { form });
 }
 
-export async function updateLocataire(form: LocataireForm): Promise<null> {
-  return invoke('update_locataire', { form });
+/**
+ * A change of rent or charges applies to the stored months from `depuisMois`
+ * ("YYYY-MM") on; null applies it from the current month.
+ */
+export async function updateLocataire(form: LocataireForm, depuisMois: string | null = null): Promise<null> {
+  return invoke('update_locataire', { form, depuisMois });
 }
 
 export async function deleteLocataire(id: number): Promise<null> {

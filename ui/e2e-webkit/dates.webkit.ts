@@ -133,4 +133,22 @@ describe('dates in the window', () => {
     await findWithText(app.driver, '[data-testid=tab-bail]', '2024-09-03');
     expect(app.consoleErrors()).toEqual([]);
   });
+
+  it('tenant form: the month a new rent applies from, typed by its French name', async () => {
+    await dismissNotifications(app.driver);
+    await (await app.driver.findElement(By.xpath('//*[@role="tab"][normalize-space(.)="Identité"]'))).click();
+    await (await button(await find(app.driver, '[data-testid=tenant-view]'), '✏️ Modifier')).click();
+    const form = await find(app.driver, '[data-testid=tenant-form]');
+    const rent = await field(form, 'Loyer (€)');
+    await rent.clear();
+    await rent.sendKeys('650');
+    const from = await (await find(app.driver, '[data-testid=applies-from]')).findElement(By.css('[name=depuisMois]'));
+    await typeAndLeave(from, 'juil 2025');
+    expect(await value(from)).toBe('juillet 2025');
+    await (await button(form, 'Enregistrer')).click();
+    await alertWith(app.driver, 'Locataire mis à jour');
+    const rows = await app.call<LoyerMensuel[]>('list_loyers', { locataireId: anne, mois: null });
+    expect(rows.map((r) => [r.mois, r.loyer_du, r.total_du])).toEqual([['2025-07', 650, 690]]);
+    expect(app.consoleErrors()).toEqual([]);
+  });
 });

@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { alertWith, openApp, openPage, type App } from './app';
+import { alertWith, dismissNotifications, openApp, openPage, type App } from './app';
 import { snapshot, type Server } from './harness';
 import { addBuilding, addLot, addTenant } from './records';
 
@@ -234,6 +234,34 @@ describe('tenants page', () => {
     await page.getByPlaceholder('Rechercher…').fill('');
     await page.getByLabel('Immeuble', { exact: true }).selectOption({ label: 'Tous les immeubles' });
     await snapshot(page, 'locataires');
+  });
+
+  it('applies a new rent from the month the form asks for, earlier months keeping theirs', async () => {
+    await dismissNotifications(page);
+    await page.locator('tr', { hasText: 'Albert Noé' }).click();
+    await page.getByTestId('tenant-name').getByText('Albert Noé').waitFor();
+    await page.getByTestId('tenant-view').getByRole('button', { name: '✏️ Modifier' }).click();
+    await form().getByText('Modifier — Albert Noé').waitFor();
+    const appliesFrom = form().getByLabel('Appliquer à partir du mois');
+    // Asked only once the rent or the charges change; the current month until chosen.
+    await form().getByLabel('Email').fill('albert@noe.fr');
+    expect(await appliesFrom.count()).toBe(0);
+    await form().getByLabel('Loyer (€)').fill('450');
+    expect(await appliesFrom.inputValue()).toBe(localDay(0).slice(0, 7));
+    await appliesFrom.fill('2025-02');
+    await form().getByRole('button', { name: 'Enregistrer' }).click();
+    await alert('Locataire mis à jour').waitFor();
+    const albert = (await tenants()).find((t) => t.nom === 'Albert Noé')!;
+    expect(albert.loyer).toBe(450);
+    const months = await server.call<{ mois: string; loyer_du: number; total_du: number }[]>('list_loyers', { locataireId: albert.id });
+    expect(months.map((m) => [m.mois, m.loyer_du, m.total_du])).toEqual([
+      ['2025-02', 450, 470],
+      ['2025-01', 400, 420],
+    ]);
+    // 35 at the start, 120 left in January, 470 in February.
+    await page.locator('[data-figure="Encours actuel"]').getByText('625.00 €').waitFor();
+    await page.locator('tr', { hasText: 'Durand Claire' }).click();
+    await page.getByTestId('tenant-name').getByText('Durand Claire').waitFor();
   });
 
   it('opens the lot of a tenant, whose occupancy links back to the tenant', async () => {

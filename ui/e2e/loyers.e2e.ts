@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import type { LoyerMensuel } from '../api';
+import type { Locataire, LoyerMensuel } from '../api';
 import { alertWith, dismissNotifications, openApp, openPage, type App } from './app';
 import { snapshot, type Server } from './harness';
 import { addBuilding, addLot, addTenant } from './records';
@@ -200,5 +200,32 @@ describe('rent entry page', () => {
       commentaire: 'virement CAF reçu en retard',
       reste_a_charge: 0,
     });
+  });
+
+  it("shows a stored month's own rent and charges once the tenant's have changed", async () => {
+    await dismissNotifications(page);
+    const [current] = (await server.call<Locataire[]>('list_locataires')).filter((t) => t.id === durand);
+    const { bailleur_id: _ignored, ...form } = current;
+    // Raised from the current month on: March 2024 keeps 600 + 40.
+    await server.call('update_locataire', { form: { ...form, loyer: 700, charges: 45 } });
+    await openPage(page, 'Configuration');
+    await openPage(page, 'Saisie des loyers');
+    await page.locator('select[name=locataire] option').nth(1).waitFor({ state: 'attached' });
+    await field('locataire').selectOption(String(durand));
+    await chooseMonth('2024-03');
+    await shows('[data-testid=total-du-mois]', '640.00 €');
+    await shows('[data-testid=paiement-attendu]', '440.00 €');
+    expect(await figures()).toEqual({ du: '640.00 €', percu: '640.00 €', reste: '0.00 €', encours: '0.00 €' });
+    // A month not stored yet is owed the present figures.
+    await chooseMonth('2024-06');
+    await shows('[data-testid=total-du-mois]', '745.00 €');
+    await shows('[data-testid=paiement-attendu]', '545.00 €');
+
+    // Saved again from the page, March stays owed what it was.
+    await chooseMonth('2024-03');
+    await shows('[data-testid=total-du-mois]', '640.00 €');
+    await page.getByRole('button', { name: 'Enregistrer le mois' }).click();
+    await alert('Loyer enregistré').waitFor();
+    expect(await stored(durand, '2024-03')).toMatchObject({ loyer_du: 600, charges_du: 40, total_du: 640, reste_a_charge: 0 });
   });
 });

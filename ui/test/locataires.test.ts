@@ -2,6 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Locataire, Lot, PaymentHistory } from '../api';
 import { tenancyStatus } from '../pages/locataires/tenancyStatus';
 import {
+  changesRent,
   currentBalance,
   buildingChoices,
   entryDate,
@@ -116,6 +117,15 @@ describe('tenant form', () => {
     ['the label of a lot missing from the list', 'Ailleurs • Z9', 99, true],
   ])('counts a stored logement of %s as typed: %s', (_case, logement, lot_id, want) => {
     expect(logementTouchedFor(tenant(1, { logement, lot_id }), lots)).toBe(want);
+  });
+
+  it.each([
+    ['the same figures', 600, 40, false],
+    ['the same figures typed with a binary remainder', 600.001, 40.004, false],
+    ['a new rent', 612.25, 40, true],
+    ['new charges', 600, 45.5, true],
+  ])('asks the month a change applies from only when the rent or charges change: %s', (_case, loyer, charges, want) => {
+    expect(changesRent({ loyer: 600, charges: 40 }, { loyer, charges })).toBe(want);
   });
 });
 

@@ -33,6 +33,8 @@ const row = (patch: Partial<LoyerMensuel> = {}): LoyerMensuel => ({
   reste_a_charge: 190,
   encours_cumule: 290,
   commentaire: 'réglé en deux fois',
+  loyer_du: 600,
+  charges_du: 40,
   ...patch,
 });
 
@@ -142,10 +144,16 @@ describe('month figures', () => {
     expect(figures.balance).toBe(640.7);
   });
 
-  it('shows the stored amount due, and the remainder from the present rent and the lines on screen', () => {
-    const t = tenant({ loyer: 650 });
-    const figures = monthFigures({ tenant: t, monthRow: row(), lines: [line(25)], cafAmount: '150' });
-    expect(figures).toMatchObject({ totalDu: 640, monthTotal: 715, received: 450, remainder: 265, balance: 290 });
+  it("shows a stored month's own rent and charges, not the tenant's present ones", () => {
+    // The rent was raised to 650 after March was saved at 600 + 40.
+    const t = tenant({ loyer: 650, charges: 45, caf_fixe: null });
+    const figures = monthFigures({ tenant: t, monthRow: row(), lines: [line(25)], cafAmount: '0' });
+    expect(figures).toMatchObject({ totalDu: 640, monthTotal: 665, expectedFromTenant: 515, received: 450, remainder: 215, balance: 290 });
+    // A month recorded under other figures (revised from that month on) shows those.
+    const revised = monthFigures({ tenant: t, monthRow: row({ loyer_du: 612.25, charges_du: 50.5 }), lines: [], cafAmount: '0' });
+    expect(revised).toMatchObject({ monthTotal: 662.75, expectedFromTenant: 512.75 });
+    // A month not stored yet is owed the tenant's present figures.
+    expect(monthFigures({ tenant: t, monthRow: undefined, lines: [], cafAmount: '0' }).monthTotal).toBe(695);
   });
 
   it('floors the received amount and the remainder at 0, and the balance only without a row', () => {

@@ -49,6 +49,16 @@ describe('cash-flow page', () => {
     expect(withCumulative(rows).map((line) => line.cumulative)).toEqual(Array.from({ length: 12 }, (_, i) => -50 * (i + 1)));
   });
 
+  it('rounds the totals of the unrounded months once: twelve months of 816.666… make 9 800', () => {
+    const rows = Array.from({ length: 12 }, (_, i) => month(`2026-${String(i + 1).padStart(2, '0')}`, 1043 + 1 / 3, 9800 / 12));
+    const summary = summarize(rows);
+    expect(summary.totalOutflow).toBe(9800);
+    expect(summary.totalInflow).toBe(12520);
+    expect(summary.totalNet).toBe(2720);
+    expect(summary.averageNet).toBe(226.67);
+    expect(withCumulative(rows)[11].cumulative).toBe(2720);
+  });
+
   it('keeps the running total to the cent and splits the net by sign', () => {
     const lines = withCumulative([month('2026-01', 0.1, 0), month('2026-02', 0.2, 0), month('2026-03', 0, 0.45)]);
     expect(lines.map((line) => line.cumulative)).toEqual([0.1, 0.3, -0.15]);

@@ -7,7 +7,7 @@ namespace fw {
 void register_locataire_commands(CommandTable& table) {
   table.add("list_locataires", &list_locataires);
   table.add("create_locataire", &create_locataire, {"form"});
-  table.add("update_locataire", &update_locataire, {"form"});
+  table.add("update_locataire", &update_locataire, {"form", "depuisMois"});
   table.add("delete_locataire", &delete_locataire, {"id"});
 }
 

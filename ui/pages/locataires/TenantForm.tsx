@@ -1,4 +1,5 @@
 import type { LocataireForm, Lot } from '../../api';
+import { MonthField } from '../../shell/dateFields';
 import { AmountField, AmountForm, Field, FormButtons, TextField } from '../../shell/fields';
 import { lotLabel } from './tenantModel';
 
@@ -11,12 +12,24 @@ interface TenantFormProps {
   /** Typing in "Complément logement" stops the lot choice from filling it. */
   onLogementTyped: () => void;
   onLotChosen: (lot: Lot | null) => void;
+  /** Shown once the rent or the charges of a saved tenant change: the month ("YYYY-MM") they apply from. */
+  appliesFrom?: { month: string; onChange: (month: string) => void } | null;
   onSubmit: (event: Event) => void;
   onCancel: () => void;
 }
 
 /** Creation and edition of a tenant. */
-export function TenantForm({ title, form, lotChoices, onChange, onLogementTyped, onLotChosen, onSubmit, onCancel }: TenantFormProps) {
+export function TenantForm({
+  title,
+  form,
+  lotChoices,
+  onChange,
+  onLogementTyped,
+  onLotChosen,
+  appliesFrom,
+  onSubmit,
+  onCancel,
+}: TenantFormProps) {
   const set =
     <K extends keyof LocataireForm>(key: K) =>
     (value: LocataireForm[K]) =>
@@ -64,6 +77,12 @@ export function TenantForm({ title, form, lotChoices, onChange, onLogementTyped,
         <AmountField label="Loyer (€)" value={form.loyer} onChange={set('loyer')} />
         <AmountField label="Charges (€)" value={form.charges} onChange={set('charges')} />
       </div>
+      {appliesFrom ? (
+        <div data-testid="applies-from">
+          <MonthField label="Appliquer à partir du mois" name="depuisMois" value={appliesFrom.month} onChange={appliesFrom.onChange} />
+          <span class="mt-1 block text-xs text-gray-500">Les mois déjà saisis avant ce mois gardent leur loyer et leurs charges.</span>
+        </div>
+      ) : null}
       <div class="grid grid-cols-2 items-end gap-3">
         <label class="flex items-center gap-2 pb-2 text-sm font-medium text-gray-700">
           <input type="checkbox" checked={hasCaf} onChange={(event) => set('caf_fixe')(event.currentTarget.checked ? 0 : null)} />

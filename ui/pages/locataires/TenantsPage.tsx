@@ -11,6 +11,7 @@ import {
   type LocataireForm,
   type Lot,
 } from '../../api';
+import { monthKey } from '../../shell/format';
 import { ChoosePrompt } from '../../shell/listCard';
 import { useNotification } from '../../shell/notifications';
 import type { TenantsPageProps } from '../../shell/pageProps';
@@ -21,6 +22,7 @@ import { TenantForm } from './TenantForm';
 import { TenantList } from './TenantList';
 import { TenantView } from './TenantView';
 import {
+  changesRent,
   emptyForm,
   formOf,
   freeLots,
@@ -59,6 +61,8 @@ export function TenantsPage({ focusLocataireId, onFocusLocataireHandled, onOpenL
   const [filter, setFilter] = useState<BuildingFilter>('all');
   const [form, setForm] = useState<LocataireForm>(emptyForm);
   const [logementTouched, setLogementTouched] = useState(false);
+  // The month a change of rent or charges applies from: the current one until chosen.
+  const [appliesFromMonth, setAppliesFromMonth] = useState(() => monthKey(new Date()));
   // Each chosen tenant opens on its "infos" tab.
   const [tab, setTab] = useEntryState<TenantTabId>('infos', list.entry);
   // The lease and months, with the tenant they are of; null before the first answer.
@@ -128,6 +132,7 @@ export function TenantsPage({ focusLocataireId, onFocusLocataireHandled, onOpenL
     if (!selected) return;
     setForm(formOf(selected));
     setLogementTouched(logementTouchedFor(selected, lots));
+    setAppliesFromMonth(monthKey(new Date()));
     list.startEdit();
     setTab('infos');
   };
@@ -145,7 +150,11 @@ export function TenantsPage({ focusLocataireId, onFocusLocataireHandled, onOpenL
       const { id: _ignored, ...fields } = form;
       await list.create(() => createLocataire(fields));
     } else if (mode === 'edit' && selected) {
-      await list.update(() => updateLocataire({ ...form, id: selected.id }));
+      const rentChanged = changesRent(selected, form);
+      const depuisMois = rentChanged && appliesFromMonth !== '' ? appliesFromMonth : null;
+      const updated = await list.update(() => updateLocataire({ ...form, id: selected.id }, depuisMois));
+      // A new rent may have moved stored months: the balance and months shown follow.
+      if (updated && rentChanged) void loadDetail(selected.id, true);
     }
   };
 
@@ -178,6 +187,11 @@ export function TenantsPage({ focusLocataireId, onFocusLocataireHandled, onOpenL
             onChange={setForm}
             onLogementTyped={() => setLogementTouched(true)}
             onLotChosen={chooseLot}
+            appliesFrom={
+              mode === 'edit' && selected && changesRent(selected, form)
+                ? { month: appliesFromMonth, onChange: setAppliesFromMonth }
+                : null
+            }
             onSubmit={(event) => void save(event)}
             onCancel={list.cancel}
           />

@@ -77,6 +77,11 @@ export function freeLots(lots: Lot[], tenants: Locataire[], editedId: number | n
   return lots.filter((l) => l.id === chosenLotId || !held.has(l.id));
 }
 
+/** Whether the form changes the saved tenant's rent or charges, which then apply from a month the form asks for. */
+export function changesRent(tenant: Pick<Locataire, 'loyer' | 'charges'>, form: Pick<LocataireForm, 'loyer' | 'charges'>): boolean {
+  return Math.round(tenant.loyer * 100) !== Math.round(form.loyer * 100) || Math.round(tenant.charges * 100) !== Math.round(form.charges * 100);
+}
+
 /** On entering the edit mode, a `logement` that is not the lot's own label counts as typed. */
 export function logementTouchedFor(tenant: Locataire, lots: Lot[]): boolean {
   return tenant.logement !== '' && tenant.logement !== labelOfLot(lots, tenant.lot_id);

@@ -81,7 +81,7 @@ export interface MonthFigures {
   /** The tenant receives a CAF share: the CAF box is shown. */
   cafShown: boolean;
   linesTotal: number;
-  /** Rent + charges + lines; 0 without a tenant. */
+  /** Rent + charges + lines: the stored month's own rent and charges, else the tenant's; 0 without a tenant. */
   monthTotal: number;
   /** The CAF share that a save sends. */
   cafInForce: number;
@@ -94,13 +94,16 @@ export interface MonthFigures {
 }
 
 /**
- * The figures of the chosen month. The CAF share is the CAF box when it is
- * shown; when it is hidden it is the share already stored for the month, so
- * that saving never erases an amount the page does not show.
+ * The figures of the chosen month. A stored month is owed the rent and charges
+ * it records; a month not yet stored, the tenant's present ones. The CAF share
+ * is the CAF box when it is shown; when it is hidden it is the share already
+ * stored for the month, so that saving never erases an amount the page does
+ * not show.
  */
 export function monthFigures({ tenant, monthRow, lines, cafAmount }: MonthInputs): MonthFigures {
   const linesCents = lines.reduce((sum, line) => sum + toCents(line.montant), 0);
-  const totalCents = tenant ? toCents(tenant.loyer) + toCents(tenant.charges) + linesCents : 0;
+  const owed = monthRow ? { loyer: monthRow.loyer_du, charges: monthRow.charges_du } : tenant;
+  const totalCents = tenant && owed ? toCents(owed.loyer) + toCents(owed.charges) + linesCents : 0;
   const cafShown = tenant !== undefined && tenant.caf_fixe !== null;
   const cafCents = cafShown ? toCents(parseAmountInput(cafAmount)) : toCents(monthRow?.montant_caf ?? 0);
   const receivedCents = monthRow ? Math.max(0, toCents(monthRow.total_percu)) : 0;

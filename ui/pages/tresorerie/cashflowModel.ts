@@ -14,7 +14,11 @@ export function readHorizon(text: string): number {
   return clampHorizon(Number(text));
 }
 
-const cents = (euros: number) => Math.round(euros * 100);
+/** An amount rounded once, to the cent, halves away from zero; never -0. */
+const toCent = (euros: number) => {
+  const cents = Math.sign(euros) * Math.round(Math.abs(euros) * 100);
+  return cents === 0 ? 0 : cents / 100;
+};
 
 export interface CashflowSummary {
   totalInflow: number;
@@ -25,30 +29,34 @@ export interface CashflowSummary {
   negativeMonths: number;
 }
 
-/** Totals summed to the cent, the average net (0 without months) and the counts of months by the sign of their net. */
+/**
+ * Totals of the unrounded months, each rounded once (twelve months of
+ * 816.666… make 9800, not 9800.04), the average net (0 without months) and
+ * the counts of months by the sign of their net.
+ */
 export function summarize(rows: CashflowMonth[]): CashflowSummary {
   let inflow = 0;
   let outflow = 0;
   let net = 0;
   let positiveMonths = 0;
   for (const row of rows) {
-    inflow += cents(row.inflow);
-    outflow += cents(row.outflow);
-    net += cents(row.net);
+    inflow += row.inflow;
+    outflow += row.outflow;
+    net += row.net;
     if (row.net >= 0) positiveMonths += 1;
   }
   return {
-    totalInflow: inflow / 100,
-    totalOutflow: outflow / 100,
-    totalNet: net / 100,
-    averageNet: rows.length === 0 ? 0 : Math.round(net / rows.length) / 100,
+    totalInflow: toCent(inflow),
+    totalOutflow: toCent(outflow),
+    totalNet: toCent(net),
+    averageNet: rows.length === 0 ? 0 : toCent(net / rows.length),
     positiveMonths,
     negativeMonths: rows.length - positiveMonths,
   };
 }
 
 export interface CashflowLine extends CashflowMonth {
-  /** Running sum of the nets from the first month to this one. */
+  /** Running sum of the nets from the first month to this one, rounded once. */
   cumulative: number;
   positiveNet: number;
   negativeNet: number;
@@ -57,8 +65,8 @@ export interface CashflowLine extends CashflowMonth {
 export function withCumulative(rows: CashflowMonth[]): CashflowLine[] {
   let running = 0;
   return rows.map((row) => {
-    running += cents(row.net);
-    return { ...row, cumulative: running / 100, positiveNet: Math.max(0, row.net), negativeNet: Math.min(0, row.net) };
+    running += row.net;
+    return { ...row, cumulative: toCent(running), positiveNet: Math.max(0, row.net), negativeNet: Math.min(0, row.net) };
   });
 }
 
