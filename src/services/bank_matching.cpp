@@ -245,6 +245,10 @@ std::optional<std::string> expense_invoice_date(std::string_view txn_date) {
   return day;
 }
 
+std::string payment_day(std::string_view txn_date) {
+  return expense_invoice_date(txn_date).value_or(std::string(trim(txn_date)));
+}
+
 // ---- writes ---------------------------------------------------------------------
 
 namespace {
@@ -437,9 +441,9 @@ Result<MatchRun> match_import(Database& db, std::int64_t owner, std::int64_t imp
         FW_TRY(insert_match.run(txn.id, month.id, best.score()));
         if (book) {
           // Written with the month's totals when the run settles.
-          FW_TRY(book->book(*chosen, amount, txn.txn_date));
+          FW_TRY(book->book(*chosen, amount, payment_day(txn.txn_date)));
         } else {
-          FW_TRY(add_payment.run(month.paid_by_tenant + amount, txn.txn_date, month.id));
+          FW_TRY(add_payment.run(month.paid_by_tenant + amount, payment_day(txn.txn_date), month.id));
           FW_TRY(recompute_month_totals(db, month.locataire_id, month.mois));
         }
         if (outcome == matched_status::kRentPaid && settled_seen.insert(month.id).second) {

@@ -68,6 +68,11 @@ std::string_view rent_outcome(Money received, Money amount, Money due);
 // real day, as "YYYY-MM-DD"; none otherwise.
 std::optional<std::string> expense_invoice_date(std::string_view txn_date);
 
+// The payment date a booked transfer gives its month: the transaction's day as
+// "YYYY-MM-DD" when its date reads as one (statements write "DD/MM/YYYY"), else
+// the date text as it came.
+std::string payment_day(std::string_view txn_date);
+
 // A transaction as the expense and the assignment read it.
 struct BankTxnRef {
   std::string txn_date;

@@ -387,6 +387,29 @@ TEST_F(BankMatchTest, ABookingDatesAMonthThatHadReceivedNothing) {
   }
 }
 
+// A statement's day as banks write it becomes the month's payment day as the
+// rent page stores it; a date that reads as no day is kept as it came.
+TEST_F(BankMatchTest, ABookedTransferDatesItsMonthWithItsDay) {
+  struct Case {
+    std::string txn_date, want;
+  };
+  for (const auto& c : std::vector<Case>{{"05/12/2024", "2024-12-05"},
+                                         {"5/12/2024", "2024-12-05"},
+                                         {"2024-12-05", "2024-12-05"},
+                                         {"31/11/2024", "31/11/2024"},
+                                         {"05.12.24", "05.12.24"}}) {
+    SCOPED_TRACE(c.txn_date);
+    sql("DELETE FROM loyer_mensuel");
+    sql("DELETE FROM bank_txn");
+    sql("DELETE FROM bank_statement_import");
+    sql("DELETE FROM locataire");
+    const auto dupont = tenant("Jean Dupont", 650, 50);
+    month(dupont, "2024-12");
+    EXPECT_EQ(run(import({{c.txn_date, "VIR LOYER DECEMBRE DUPONT", "700"}}))["matched_count"], 1);
+    EXPECT_EQ(scalar<std::string>("SELECT paiement_date FROM loyer_mensuel"), c.want);
+  }
+}
+
 TEST_F(BankMatchTest, SecondRunChangesNothing) {
   const auto dupont = tenant("Jean Dupont", 650, 50);
   month(dupont, "2024-12");
