@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { alertWith, dismissNotifications, openApp, openPage, type App } from './app';
+import { monthText } from '../shell/dateText';
 import { snapshot, type Server } from './harness';
 import { addBuilding, addLot, addTenant } from './records';
 
@@ -247,7 +248,7 @@ describe('tenants page', () => {
     await form().getByLabel('Email').fill('albert@noe.fr');
     expect(await appliesFrom.count()).toBe(0);
     await form().getByLabel('Loyer (€)').fill('450');
-    expect(await appliesFrom.inputValue()).toBe(localDay(0).slice(0, 7));
+    expect(await appliesFrom.inputValue()).toBe(monthText(localDay(0).slice(0, 7)));
     await appliesFrom.fill('2025-02');
     await form().getByRole('button', { name: 'Enregistrer' }).click();
     await alert('Locataire mis à jour').waitFor();
