@@ -47,8 +47,11 @@ struct OpenFile {
 
 Status check_copy(const std::filesystem::path& copy) {
   FW_TRY_ASSIGN(db, Database::open(copy.string(), SQLITE_OPEN_READONLY));
-  FW_TRY_ASSIGN(verdict, db.query_one<std::string>("PRAGMA integrity_check"));
-  if (verdict != "ok") return fail("Sauvegarde corrompue : " + verdict);
+  // Read in place: g++ 12 takes a copy of the short text out of its Result for
+  // uninitialised at -O2.
+  const auto verdict = db.query_one<std::string>("PRAGMA integrity_check");
+  if (!verdict) return fail(verdict.error());
+  if (*verdict != "ok") return fail("Sauvegarde corrompue : " + *verdict);
   return {};
 }
 
