@@ -18,10 +18,10 @@
 
 namespace {
 
-constexpr int kTenants = 300;
-constexpr int kMonths = 24;
+constexpr int kMatchingTenants = 300;
+constexpr int kMatchingMonths = 24;
 constexpr int kCharges = 1'800;
-constexpr int kUnknown = 10'000 - kTenants * kMonths - kCharges;
+constexpr int kUnknown = 10'000 - kMatchingTenants * kMatchingMonths - kCharges;
 
 constexpr std::array<std::string_view, 12> kMonthNames = {"JANVIER",   "FEVRIER", "MARS",     "AVRIL",
                                                           "MAI",       "JUIN",    "JUILLET",  "AOUT",
@@ -37,10 +37,10 @@ int rent_cents(int i) { return 45'000 + i * 137; }
 
 std::string statement() {
   std::string text = "date;libellé;référence;montant\n";
-  for (int m = 0; m < kMonths; ++m) {
+  for (int m = 0; m < kMatchingMonths; ++m) {
     const int year = 2023 + m / 12;
     const int month = m % 12 + 1;
-    for (int i = 0; i < kTenants; ++i) {
+    for (int i = 0; i < kMatchingTenants; ++i) {
       const int cents = rent_cents(i);
       text +=
           fmt::format("{:04}-{:02}-05;VIR RECU LOYER {} {} DURAND;R{}-{};{},{:02}\n", year, month,
@@ -65,13 +65,13 @@ std::unique_ptr<fw::AppState>& matching_state() {
     auto owner = fw::resolve_active_owner(db);
     auto tx = db.begin_immediate();
     if (!owner || !tx) std::abort();
-    for (int i = 0; i < kTenants; ++i) {
+    for (int i = 0; i < kMatchingTenants; ++i) {
       const double loyer = (rent_cents(i) - 5'000) / 100.0;
       if (!db.exec("INSERT INTO locataire (nom, loyer, charges, owner_id) VALUES (?1, ?2, 50, ?3)",
                    tenant_word(i) + " Durand", loyer, *owner))
         std::abort();
       const auto tenant = db.last_insert_rowid();
-      for (int m = 0; m < kMonths; ++m) {
+      for (int m = 0; m < kMatchingMonths; ++m) {
         const std::string mois = fmt::format("{:04}-{:02}", 2023 + m / 12, m % 12 + 1);
         if (!db.exec("INSERT INTO loyer_mensuel (locataire_id, mois, total_du, reste_a_charge, owner_id) "
                      "VALUES (?1, ?2, ?3, ?3, ?4)",
@@ -85,7 +85,7 @@ std::unique_ptr<fw::AppState>& matching_state() {
   return state;
 }
 
-void clear(fw::AppState& state) {
+void clear_matching(fw::AppState& state) {
   if (!state.connection.exec_script(R"sql(
         DELETE FROM payment_match; DELETE FROM bank_txn_assignment; DELETE FROM bank_txn;
         DELETE FROM bank_statement_import; DELETE FROM charge_expense;
@@ -99,7 +99,7 @@ void BM_ImportAndMatchBank(benchmark::State& state) {
   const std::string content = statement();
   for (auto _ : state) {
     state.PauseTiming();
-    clear(app);
+    clear_matching(app);
     state.ResumeTiming();
     auto imported = fw::import_bank_csv(app, "Compte principal", content);
     if (!imported || imported->imported_count != 10'000) {
@@ -107,7 +107,7 @@ void BM_ImportAndMatchBank(benchmark::State& state) {
       break;
     }
     auto matched = fw::auto_match_bank_transactions(app, imported->import_id);
-    if (!matched || matched->matched_count != kTenants * kMonths + kCharges) {
+    if (!matched || matched->matched_count != kMatchingTenants * kMatchingMonths + kCharges) {
       state.SkipWithError(matched ? "unexpected matched count" : matched.error().c_str());
       break;
     }
@@ -124,7 +124,7 @@ void BM_PlainMatchingInserts(benchmark::State& state) {
     std::abort();
   for (auto _ : state) {
     state.PauseTiming();
-    clear(app);
+    clear_matching(app);
     state.ResumeTiming();
     if (auto done = fw::bench::insert_raw_statement(db, parsed); !done) {
       state.SkipWithError(done.error().c_str());

@@ -18,9 +18,9 @@ namespace fw {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonthNames = {"janvier",   "fevrier", "mars",     "avril",
-                                                          "mai",       "juin",    "juillet",  "aout",
-                                                          "septembre", "octobre", "novembre", "decembre"};
+constexpr std::array<std::string_view, 12> kFoldedMonthNames = {"janvier",   "fevrier", "mars",     "avril",
+                                                                "mai",       "juin",    "juillet",  "aout",
+                                                                "septembre", "octobre", "novembre", "decembre"};
 
 constexpr std::array<std::string_view, 13> kChargeWords = {"assurance", "pno",       "echeance",    "pret",   "emprunt",
                                                            "travaux",   "plomberie", "electricite", "syndic", "taxe",
@@ -134,7 +134,7 @@ struct TenantRow {
 };
 FW_RECORD(TenantRow, id, nom)
 
-struct MonthRow {
+struct RentMonthRow {
   std::int64_t id = 0;
   std::string mois;
   std::int64_t locataire_id = 0;
@@ -142,14 +142,14 @@ struct MonthRow {
   Money received;
   Money paid_by_tenant;  // montant_locataire
 };
-FW_RECORD(MonthRow, id, mois, locataire_id, due, received, paid_by_tenant)
+FW_RECORD(RentMonthRow, id, mois, locataire_id, due, received, paid_by_tenant)
 
 // A tenant as the matching compares it, with its months not yet paid.
 struct TenantMonths {
   std::int64_t id = 0;
   std::string folded_name;
   std::string key_word;
-  std::vector<MonthRow> months;  // newest first
+  std::vector<RentMonthRow> months;  // newest first
 };
 
 constexpr std::string_view kOwnerMonthsSql = R"sql(
@@ -167,13 +167,15 @@ constexpr std::string_view kTenantMonthsSql = R"sql(
    ORDER BY m.mois DESC, m.id)sql";
 
 // The owner's months not yet paid, newest first (ties by row id).
-Result<std::vector<MonthRow>> unpaid_months(Database& db, std::int64_t owner) {
-  FW_TRY_ASSIGN(rows, db.query_all<MonthRow>(kOwnerMonthsSql, owner));
-  std::erase_if(rows, [](const MonthRow& row) { return !(row.received < row.due); });
+Result<std::vector<RentMonthRow>> unpaid_months(Database& db, std::int64_t owner) {
+  FW_TRY_ASSIGN(rows, db.query_all<RentMonthRow>(kOwnerMonthsSql, owner));
+  std::erase_if(rows, [](const RentMonthRow& row) { return !(row.received < row.due); });
   return rows;
 }
 
-bool month_order(const MonthRow& a, const MonthRow& b) { return a.mois != b.mois ? a.mois > b.mois : a.id < b.id; }
+bool month_order(const RentMonthRow& a, const RentMonthRow& b) {
+  return a.mois != b.mois ? a.mois > b.mois : a.id < b.id;
+}
 
 Result<std::vector<Rule>> active_rules(Database& db) {
   FW_TRY_ASSIGN(rows, db.query_all<RuleRow>(R"sql(
@@ -208,8 +210,8 @@ std::optional<YearMonth> read_txn_month(std::string_view txn_date) {
 std::optional<std::string> matching_month_key(std::string_view folded_label, std::string_view txn_date,
                                               int current_year) {
   const auto paid = read_txn_month(txn_date);
-  for (std::size_t i = 0; i < kMonthNames.size(); ++i) {
-    if (!contains_word(folded_label, kMonthNames[i])) continue;
+  for (std::size_t i = 0; i < kFoldedMonthNames.size(); ++i) {
+    if (!contains_word(folded_label, kFoldedMonthNames[i])) continue;
     const int month = static_cast<int>(i) + 1;
     if (!paid) return key_of(current_year, month);
     // The nearest of last year, this year and next year; the earlier on a tie.
@@ -394,9 +396,9 @@ Result<MatchRun> match_import(Database& db, std::int64_t owner, std::int64_t imp
                                  ELSE paiement_moyen END
      WHERE id = ?3)sql"));
   FW_TRY_ASSIGN(tenant_months, db.prepare(kTenantMonthsSql));
-  auto unpaid_of_tenant = [&](std::int64_t tenant) -> Result<std::vector<MonthRow>> {
-    FW_TRY_ASSIGN(rows, tenant_months.all<MonthRow>(owner, tenant));
-    std::erase_if(rows, [](const MonthRow& row) { return !(row.received < row.due); });
+  auto unpaid_of_tenant = [&](std::int64_t tenant) -> Result<std::vector<RentMonthRow>> {
+    FW_TRY_ASSIGN(rows, tenant_months.all<RentMonthRow>(owner, tenant));
+    std::erase_if(rows, [](const RentMonthRow& row) { return !(row.received < row.due); });
     return rows;
   };
   auto mark = [&](std::int64_t id, std::string_view status) -> Status { return set_status.run(status, id); };
@@ -436,7 +438,7 @@ Result<MatchRun> match_import(Database& db, std::int64_t owner, std::int64_t imp
       const auto key = matching_month_key(folded, txn.txn_date, current_year);
       const Money amount = Money::from_cents(txn.amount_cents);
       // The best month: the highest score, then the newest (then the first row).
-      const MonthRow* best = nullptr;
+      const RentMonthRow* best = nullptr;
       int best_score = 0;
       bool shared = false;  // another tenant has the best score too
       for (const auto& tenant : tenants) {
@@ -456,7 +458,7 @@ Result<MatchRun> match_import(Database& db, std::int64_t owner, std::int64_t imp
         }
       }
       if (best && best_score >= kMinMatchScore && !shared) {
-        const MonthRow month = *best;
+        const RentMonthRow month = *best;
         const std::string_view outcome = rent_outcome(month.received, amount, month.due);
         FW_TRY(mark(txn.id, outcome));
         FW_TRY(insert_match.run(txn.id, month.id, best_score));
