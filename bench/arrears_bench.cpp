@@ -16,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kTenants = 500;
-constexpr int kMonths = 120;
+constexpr int kArrearsTenants = 500;
+constexpr int kArrearsMonths = 120;
 
 struct ArrearsDatabase {
   std::unique_ptr<fw::AppState> state;
@@ -27,12 +27,12 @@ struct ArrearsDatabase {
     state = fw::bench::open_bench_state(folder, folder);
     auto& conn = state->connection;
     auto tx = conn.begin_immediate();
-    for (int t = 0; t < kTenants; ++t) {
+    for (int t = 0; t < kArrearsTenants; ++t) {
       (void)conn.exec("INSERT INTO locataire (nom, loyer, charges, owner_id) VALUES (?1, 450, 0, 1)",
                       "Locataire " + std::to_string(t));
       const auto locataire_id = conn.last_insert_rowid();
       double encours = 0;
-      for (int m = 0; m < kMonths; ++m) {
+      for (int m = 0; m < kArrearsMonths; ++m) {
         // Each tenant leaves one month in ten unpaid, not all the same month.
         const double reste = (m + t) % 10 == 0 ? 450 : 0;
         encours += reste;
@@ -58,7 +58,8 @@ void BM_SyncArrearsFromLoyers(benchmark::State& state) {
     (void)data.state->connection.exec("DELETE FROM arrears_case");
     state.ResumeTiming();
     auto opened = fw::sync_arrears_from_loyers(*data.state);
-    if (!opened || *opened != kTenants * kMonths / 10) state.SkipWithError("the sync did not open every unpaid month");
+    if (!opened || *opened != kArrearsTenants * kArrearsMonths / 10)
+      state.SkipWithError("the sync did not open every unpaid month");
   }
 }
 
@@ -73,7 +74,8 @@ void BM_GenerateDueReminders(benchmark::State& state) {
     (void)conn.exec("DELETE FROM reminder_event");
     state.ResumeTiming();
     auto planned = fw::generate_due_reminders(*data.state);
-    if (!planned || *planned != kTenants * kMonths / 10) state.SkipWithError("not every case got its reminder");
+    if (!planned || *planned != kArrearsTenants * kArrearsMonths / 10)
+      state.SkipWithError("not every case got its reminder");
   }
 }
 
@@ -82,7 +84,7 @@ void BM_PlainSelectOfUnpaidMonths(benchmark::State& state) {
   for (auto _ : state) {
     auto rows = conn.query_all<std::tuple<std::int64_t, std::string, double>>(
         "SELECT locataire_id, mois, reste_a_charge FROM loyer_mensuel WHERE reste_a_charge > 0");
-    if (!rows || rows->size() != kTenants * kMonths / 10) state.SkipWithError("unexpected unpaid rows");
+    if (!rows || rows->size() != kArrearsTenants * kArrearsMonths / 10) state.SkipWithError("unexpected unpaid rows");
     benchmark::DoNotOptimize(rows);
   }
 }

@@ -22,11 +22,11 @@
 namespace {
 
 // The statement of scale 1 (10,000 lines) and of scale 10 (100,000 lines).
-constexpr int kMonths = 24;
+constexpr int kMatchingMonths = 24;
 constexpr int kLinesPerScale = 10'000;
 int tenants_of(int scale) { return 300 * scale; }
 int charges_of(int scale) { return 1'800 * scale; }
-int unknown_of(int scale) { return kLinesPerScale * scale - tenants_of(scale) * kMonths - charges_of(scale); }
+int unknown_of(int scale) { return kLinesPerScale * scale - tenants_of(scale) * kMatchingMonths - charges_of(scale); }
 
 constexpr std::array<std::string_view, 12> kMonthNames = {"JANVIER",   "FEVRIER", "MARS",     "AVRIL",
                                                           "MAI",       "JUIN",    "JUILLET",  "AOUT",
@@ -42,7 +42,7 @@ int rent_cents(int i) { return 45'000 + i * 137; }
 
 std::string statement(int scale) {
   std::string text = "date;libellé;référence;montant\n";
-  for (int m = 0; m < kMonths; ++m) {
+  for (int m = 0; m < kMatchingMonths; ++m) {
     const int year = 2023 + m / 12;
     const int month = m % 12 + 1;
     for (int i = 0; i < tenants_of(scale); ++i) {
@@ -82,7 +82,7 @@ fw::AppState& matching_state(int scale) {
                    tenant_word(i) + " Durand", loyer, *owner))
         std::abort();
       const auto tenant = db.last_insert_rowid();
-      for (int m = 0; m < kMonths; ++m) {
+      for (int m = 0; m < kMatchingMonths; ++m) {
         const std::string mois = fmt::format("{:04}-{:02}", 2023 + m / 12, m % 12 + 1);
         if (!db.exec("INSERT INTO loyer_mensuel (locataire_id, mois, total_du, reste_a_charge, owner_id) "
                      "VALUES (?1, ?2, ?3, ?3, ?4)",
@@ -119,7 +119,7 @@ void BM_ImportAndMatchBank(benchmark::State& state) {
       break;
     }
     auto matched = fw::auto_match_bank_transactions(app, imported->import_id);
-    if (!matched || matched->matched_count != tenants_of(scale) * kMonths + charges_of(scale)) {
+    if (!matched || matched->matched_count != tenants_of(scale) * kMatchingMonths + charges_of(scale)) {
       state.SkipWithError(matched ? "unexpected matched count" : matched.error().c_str());
       break;
     }

@@ -19,8 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 
-constexpr int kTenants = 500;
-constexpr int kMonths = 120;
+constexpr int kDashboardTenants = 500;
+constexpr int kDashboardMonths = 120;
 constexpr int kBuildings = 50;
 constexpr int kWorks = 300;
 
@@ -43,7 +43,7 @@ struct DashboardDatabase {
     const year_month now = today.year() / today.month();
     current_month = month_text(now);
     std::vector<std::string> months;
-    for (int k = kMonths - 1; k >= 0; --k) months.push_back(month_text(now - std::chrono::months(k)));
+    for (int k = kDashboardMonths - 1; k >= 0; --k) months.push_back(month_text(now - std::chrono::months(k)));
 
     auto tx = conn.begin_immediate();
     if (!tx) std::abort();
@@ -54,7 +54,7 @@ struct DashboardDatabase {
           "VALUES (?1, 1, 1200, 240, 450.5)",
           fmt::format("Immeuble {}", b));
     }
-    for (int t = 0; t < kTenants; ++t) {
+    for (int t = 0; t < kDashboardTenants; ++t) {
       const int building = t % kBuildings + 1;
       run("INSERT INTO lot (immeuble_id, reference_code, owner_id, statut) VALUES (?1, ?2, 1, ?3)", building,
           fmt::format("L{}", t), t % 10 == 0 ? "vacant" : "loue");
@@ -62,12 +62,12 @@ struct DashboardDatabase {
       run("INSERT INTO locataire (nom, loyer, charges, owner_id, lot_id) VALUES (?1, 612.37, 45.9, 1, ?2)",
           fmt::format("Locataire {}", t), lot);
       const std::int64_t tenant = conn.last_insert_rowid();
-      for (int m = 0; m < kMonths; ++m) {
+      for (int m = 0; m < kDashboardMonths; ++m) {
         run("INSERT INTO loyer_mensuel (locataire_id, mois, montant_locataire, montant_caf, total_du, total_percu, "
             "owner_id) VALUES (?1, ?2, 458.27, 200, 658.27, 658.27, 1)",
             tenant, months[m]);
         // The current month's receipts are still missing for a tenth of the tenants.
-        if (m < kMonths - 1 || t % 10 != 0) {
+        if (m < kDashboardMonths - 1 || t % 10 != 0) {
           run("INSERT INTO quittance (locataire_id, mois, etat_id, owner_id) VALUES (?1, ?2, ?3, 1)", tenant, months[m],
               1 + (t + m) % 4);
         }
@@ -81,7 +81,8 @@ struct DashboardDatabase {
       static constexpr const char* kStatuses[] = {"planifie", "en_cours", "termine"};
       run("INSERT INTO travaux (immeuble_id, titre, statut, date_fin_prevue, date_fin_reelle, cout_prevu, cout_reel) "
           "VALUES (?1, 'Chantier', ?2, ?3, ?4, 1000, 1100.5)",
-          w % kBuildings + 1, kStatuses[w % 3], months[w % kMonths] + "-15", months[(w + 7) % kMonths] + "-20");
+          w % kBuildings + 1, kStatuses[w % 3], months[w % kDashboardMonths] + "-15",
+          months[(w + 7) % kDashboardMonths] + "-20");
     }
     for (int a = 0; a < 40; ++a) {
       run("INSERT INTO artisan (nom, owner_id) VALUES ('Artisan', 1)");

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kTenants = 300;
+constexpr int kReceiptTenants = 300;
 constexpr int kManyTenants = 5000;
 constexpr const char* kMonth = "2024-03";
 
@@ -25,7 +25,7 @@ struct ReceiptDatabase {
   fs::path folder;
   std::unique_ptr<fw::AppState> state;
 
-  explicit ReceiptDatabase(int tenants = kTenants)
+  explicit ReceiptDatabase(int tenants = kReceiptTenants)
       : folder(fw::bench::fresh_folder("fenwara-bench-quittance-" + std::to_string(tenants))) {
     state = fw::bench::open_bench_state(folder, folder / "Documents");
     auto& conn = state->connection;
@@ -87,12 +87,12 @@ void BM_GenerateAllForMonth(benchmark::State& state) {
   auto& database = receipt_database();
   for (auto _ : state) {
     auto generated = fw::generate_all_locataires_for_mois(*database.state, kMonth);
-    if (!generated || *generated != kTenants) {
+    if (!generated || *generated != kReceiptTenants) {
       state.SkipWithError(generated ? "wrong count" : generated.error().c_str());
       break;
     }
   }
-  state.SetItemsProcessed(state.iterations() * kTenants);
+  state.SetItemsProcessed(state.iterations() * kReceiptTenants);
 }
 
 void BM_GenerateAllForMonth5000(benchmark::State& state) {
@@ -111,24 +111,24 @@ void BM_GenerateAllForMonth5000(benchmark::State& state) {
 void BM_RenderReceiptFiles(benchmark::State& state) {
   const fs::path folder = receipt_database().folder / "render";
   for (auto _ : state) {
-    for (int i = 0; i < kTenants; ++i) {
+    for (int i = 0; i < kReceiptTenants; ++i) {
       auto done = fw::render_quittance_pdf(folder / ("r" + std::to_string(i) + ".pdf"), sample_content(i));
       if (!done) state.SkipWithError(done.error().c_str());
     }
   }
-  state.SetItemsProcessed(state.iterations() * kTenants);
+  state.SetItemsProcessed(state.iterations() * kReceiptTenants);
 }
 
 // The same page drawn by our renderer into memory only.
 void BM_RenderReceiptInMemory(benchmark::State& state) {
   for (auto _ : state) {
-    for (int i = 0; i < kTenants; ++i) {
+    for (int i = 0; i < kReceiptTenants; ++i) {
       auto bytes = fw::render_quittance_document(sample_content(i));
       if (!bytes) state.SkipWithError(bytes.error().c_str());
       benchmark::DoNotOptimize(bytes);
     }
   }
-  state.SetItemsProcessed(state.iterations() * kTenants);
+  state.SetItemsProcessed(state.iterations() * kReceiptTenants);
 }
 
 // libharu alone: the same texts at the same places, saved straight to a file.
@@ -182,7 +182,7 @@ void BM_LibharuAlone(benchmark::State& state) {
       {"Helvetica", 11, 120, 69.0f, "Jean Dupr\xe9 - SCI Les Tilleuls"},
   };
   for (auto _ : state) {
-    for (int i = 0; i < kTenants; ++i) {
+    for (int i = 0; i < kReceiptTenants; ++i) {
       HPDF_Doc pdf = HPDF_New(nullptr, nullptr);
       HPDF_SetCompressionMode(pdf, HPDF_COMP_ALL);
       HPDF_SetCurrentEncoder(pdf, "WinAnsiEncoding");
@@ -204,7 +204,7 @@ void BM_LibharuAlone(benchmark::State& state) {
       HPDF_Free(pdf);
     }
   }
-  state.SetItemsProcessed(state.iterations() * kTenants);
+  state.SetItemsProcessed(state.iterations() * kReceiptTenants);
 }
 
 // Wall time: writing and syncing files is part of the work.
@@ -218,7 +218,7 @@ FW_BENCH_RATIO(quittance_all, "generate_all_locataires_for_mois, 300 tenants / l
                "BM_GenerateAllForMonth/iterations:5/real_time", "BM_LibharuAlone/iterations:5/real_time");
 FW_BENCH_SCALED_RATIO(quittance_scale, "time per receipt, 5,000 tenants / 300 tenants",
                       "BM_GenerateAllForMonth5000/iterations:1/real_time",
-                      "BM_GenerateAllForMonth/iterations:5/real_time", double(kTenants) / kManyTenants);
+                      "BM_GenerateAllForMonth/iterations:5/real_time", double(kReceiptTenants) / kManyTenants);
 FW_BENCH_RATIO(quittance_render, "receipt renderer writing 300 files / libharu alone, 300 pages",
                "BM_RenderReceiptFiles/iterations:5/real_time", "BM_LibharuAlone/iterations:5/real_time");
 FW_BENCH_RATIO(quittance_memory, "receipt renderer in memory / libharu alone writing files",

@@ -14,8 +14,10 @@
 
 namespace {
 
+constexpr const char* kUsage = "usage: fenwara [--serve [--port N] | --automation]";
+
 int usage() {
-  std::cerr << "usage: fenwara [--serve [--port N] | --automation]" << std::endl;
+  std::cerr << kUsage << std::endl;
   return 2;
 }
 
@@ -27,6 +29,14 @@ int main(int argc, char** argv) {
   std::uint16_t port = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage << "\n"
+                << "  (no option)   the desktop window\n"
+                << "  --serve       the interface over HTTP on 127.0.0.1, for a browser, at the address printed\n"
+                << "  --port N      with --serve: listen on port N (0, the default, takes a free one)\n"
+                << "  --automation  the window, driven by a WebDriver server (WebKitWebDriver)\n";
+      return 0;
+    }
     if (arg == "--serve") {
       serve = true;
     } else if (arg == "--automation") {

@@ -16,7 +16,7 @@ namespace fw {
 
 namespace {
 
-constexpr std::string_view kFileStem = "releve_annuel";
+constexpr std::string_view kStatementFileStem = "releve_annuel";
 
 // Adds a row's five amounts to a running sum.
 void add_amounts(AnnualReportRow& sum, const AnnualReportRow& row) {
@@ -209,7 +209,7 @@ Result<std::string> export_annual_report_csv(AppState& state, std::int32_t year,
                                              std::optional<std::string> target_dir) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(folder, prepare_report_dir(target_dir, *db, state.default_documents_dir));
-  const std::string name = report_file_name(kFileStem, year, std::chrono::system_clock::now(), ".csv");
+  const std::string name = report_file_name(kStatementFileStem, year, std::chrono::system_clock::now(), ".csv");
   FW_TRY_ASSIGN(rows, load_annual_report_rows(*db, year));
 
   std::string text = fmt::format("Releve annuel Fenwara;{}\n\n", year);
@@ -231,7 +231,7 @@ Result<std::string> export_annual_report_excel(AppState& state, std::int32_t yea
                                                std::optional<std::string> target_dir) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(folder, prepare_report_dir(target_dir, *db, state.default_documents_dir));
-  const std::string name = report_file_name(kFileStem, year, std::chrono::system_clock::now(), ".xlsx");
+  const std::string name = report_file_name(kStatementFileStem, year, std::chrono::system_clock::now(), ".xlsx");
   FW_TRY_ASSIGN(rows, load_annual_report_rows(*db, year));
   FW_TRY_ASSIGN(path, write_report_workbook(
                           folder, name, [&](lxw_workbook* workbook) { return fill_workbook(workbook, year, rows); }));
@@ -246,7 +246,7 @@ Result<std::string> export_annual_report_pdf(AppState& state, std::int32_t year,
                                              std::optional<std::string> target_dir) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(folder, prepare_report_dir(target_dir, *db, state.default_documents_dir));
-  const std::string name = report_file_name(kFileStem, year, std::chrono::system_clock::now(), ".pdf");
+  const std::string name = report_file_name(kStatementFileStem, year, std::chrono::system_clock::now(), ".pdf");
   FW_TRY_ASSIGN(rows, load_annual_report_rows(*db, year));
   FW_TRY_ASSIGN(bytes, render_annual_report_pdf(year, rows));
   FW_TRY_ASSIGN(path, write_report_file(folder, name, bytes));

@@ -20,7 +20,7 @@ namespace fw {
 
 namespace {
 
-constexpr std::string_view kFileStem = "projection_tresorerie";
+constexpr std::string_view kCashflowFileStem = "projection_tresorerie";
 constexpr std::int64_t kDefaultHorizon = 12;
 constexpr std::int64_t kMaxHorizon = 24;
 
@@ -164,7 +164,7 @@ Result<CashflowExport> prepare_export(AppState& state, Database& db, std::option
   FW_TRY_ASSIGN(rows, project(db, owner, months));
   FW_TRY_ASSIGN(folder, prepare_report_dir(target_dir, db, state.default_documents_dir));
   const auto horizon = static_cast<std::int64_t>(rows.size());
-  std::string name = report_file_name(kFileStem, horizon, std::chrono::system_clock::now(), extension);
+  std::string name = report_file_name(kCashflowFileStem, horizon, std::chrono::system_clock::now(), extension);
   return CashflowExport{std::move(rows), std::move(folder), std::move(name)};
 }
 

@@ -48,7 +48,7 @@ constexpr std::string_view kEntityOwnerSql = R"sql(
 // Far enough for any horizon a person means, near enough to stay a date.
 constexpr std::int64_t kLongestHorizonDays = std::int64_t{365} * 1000;
 
-std::string day_text(std::chrono::year_month_day day) {
+std::string iso_day_text(std::chrono::year_month_day day) {
   return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
                      static_cast<unsigned>(day.day()));
 }
@@ -115,7 +115,7 @@ Result<std::vector<ExpiringContractDocument>> list_expiring_contract_documents(A
   const std::int64_t horizon = std::clamp<std::int64_t>(days.value_or(30), 0, kLongestHorizonDays);
   const auto today = std::chrono::sys_days(local_calendar_today());
   // Texts before the day after the horizon: a date with a time of the last day still counts.
-  const std::string after_horizon = day_text(std::chrono::year_month_day(today + std::chrono::days(horizon + 1)));
+  const std::string after_horizon = iso_day_text(std::chrono::year_month_day(today + std::chrono::days(horizon + 1)));
   FW_TRY_ASSIGN(rows, db->query_all<ExpiringContractDocument>(fmt::format(R"sql(
     SELECT cd.id, cd.title, cd.expiration_date, 0
       FROM contract_document cd

@@ -17,7 +17,7 @@ std::string month_text(year_month_day day) {
   return fmt::format("{:04}-{:02}", static_cast<int>(day.year()), static_cast<unsigned>(day.month()));
 }
 
-std::string day_text(year_month_day day) {
+std::string today_text(year_month_day day) {
   return fmt::format("{}-{:02}", month_text(day), static_cast<unsigned>(day.day()));
 }
 
@@ -47,7 +47,7 @@ FW_RECORD(MonthDue, due, received)
 Result<DashboardStats> compute_dashboard_stats(Database& db, std::int64_t owner, year_month_day today) {
   const std::string m = month_text(today);
   const std::string p = previous_month_text(today);
-  const std::string t = day_text(today);
+  const std::string t = today_text(today);
   DashboardStats s;
 
   // Counts and sums of one row each. The receipts of the month are those whose

@@ -17,7 +17,7 @@ namespace fw {
 
 namespace {
 
-constexpr std::string_view kFileStem = "simulation_investissement";
+constexpr std::string_view kSimulationFileStem = "simulation_investissement";
 
 // 4.8 → "4.80 %".
 std::string percent_text(double value) { return fmt::format("{:.2f} %", value); }
@@ -103,7 +103,7 @@ struct SimulationTarget {
 Result<SimulationTarget> prepare_export(AppState& state, Database& db, const std::optional<std::string>& target_dir,
                                         std::string_view extension) {
   FW_TRY_ASSIGN(folder, prepare_report_dir(target_dir, db, state.default_documents_dir));
-  return SimulationTarget{folder, report_file_name(kFileStem, std::chrono::system_clock::now(), extension)};
+  return SimulationTarget{folder, report_file_name(kSimulationFileStem, std::chrono::system_clock::now(), extension)};
 }
 
 }  // namespace

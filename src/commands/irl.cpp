@@ -27,7 +27,7 @@ std::string index_text(double value) {
 
 bool is_valid_index(double value) { return std::isfinite(value) && value > 0; }
 
-std::string_view trimmed(std::string_view text) {
+std::string_view trimmed_view(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(" \t\r\n");
@@ -39,7 +39,7 @@ std::string_view trimmed(std::string_view text) {
 // reads as a point; any other unreadable text, or a value not above 0, is refused.
 Result<std::optional<double>> reference_index(const std::optional<std::string>& stored) {
   if (!stored) return std::optional<double>{};
-  std::string text(trimmed(*stored));
+  std::string text(trimmed_view(*stored));
   if (text.empty()) return std::optional<double>{};
   for (char& c : text)
     if (c == ',') c = '.';

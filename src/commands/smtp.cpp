@@ -10,8 +10,9 @@ namespace fw {
 Result<SmtpConfigView> get_smtp_config(AppState& state) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(stored, read_stored_smtp_settings(*db));
-  return SmtpConfigView{stored.server,     stored.port,          stored.user,       "",
-                        stored.from_label, stored.email_subject, stored.email_body, !stored.password.empty()};
+  return SmtpConfigView{
+      {stored.server, stored.port, stored.user, "", stored.from_label, stored.email_subject, stored.email_body},
+      !stored.password.empty()};
 }
 
 Result<void> save_smtp_config(AppState& state, SmtpConfig config, std::optional<bool> clear_password) {

@@ -20,8 +20,8 @@ namespace fw {
 
 namespace {
 
-constexpr std::string_view kPrefix = "fenwara_backup_";
-constexpr std::string_view kSuffix = ".db";
+constexpr std::string_view kBackupPrefix = "fenwara_backup_";
+constexpr std::string_view kBackupSuffix = ".db";
 // A copy being written: .fenwara_backup_<YYYYMMDD_HHMMSS>.<16 hex digits>.tmp
 constexpr std::string_view kTempPrefix = ".fenwara_backup_";
 constexpr std::string_view kTempSuffix = ".tmp";
@@ -47,8 +47,11 @@ struct OpenFile {
 
 Status check_copy(const std::filesystem::path& copy) {
   FW_TRY_ASSIGN(db, Database::open(copy.string(), SQLITE_OPEN_READONLY));
-  FW_TRY_ASSIGN(verdict, db.query_one<std::string>("PRAGMA integrity_check"));
-  if (verdict != "ok") return fail("Sauvegarde corrompue : " + verdict);
+  // Read in place: g++ 12 takes a copy of the short text out of its Result for
+  // uninitialised at -O2.
+  const auto verdict = db.query_one<std::string>("PRAGMA integrity_check");
+  if (!verdict) return fail(verdict.error());
+  if (*verdict != "ok") return fail("Sauvegarde corrompue : " + *verdict);
   return {};
 }
 
@@ -82,7 +85,7 @@ Result<std::filesystem::path> resolve_backup_dir(Database& db, const std::filesy
 
 Result<std::filesystem::path> write_backup_file(Database& db, const std::filesystem::path& folder) {
   const std::string stamp = format_local(std::chrono::system_clock::now(), "%Y%m%d_%H%M%S");
-  const auto final_path = folder / (std::string(kPrefix) + stamp + std::string(kSuffix));
+  const auto final_path = folder / (std::string(kBackupPrefix) + stamp + std::string(kBackupSuffix));
   FW_TRY_ASSIGN(suffix, random_hex(kTempDigits));
   const auto temp_path = folder / (std::string(kTempPrefix) + stamp + "." + suffix + std::string(kTempSuffix));
   remove_abandoned_backup_files(folder);
@@ -110,9 +113,9 @@ Result<std::filesystem::path> write_backup_file(Database& db, const std::filesys
 
 bool is_backup_file(const std::string& file_name) {
   // fenwara_backup_ + YYYYMMDD_HHMMSS + .db
-  if (file_name.size() != kPrefix.size() + 15 + kSuffix.size()) return false;
-  if (!file_name.starts_with(kPrefix) || !file_name.ends_with(kSuffix)) return false;
-  const std::string_view stamp = std::string_view(file_name).substr(kPrefix.size(), 15);
+  if (file_name.size() != kBackupPrefix.size() + 15 + kBackupSuffix.size()) return false;
+  if (!file_name.starts_with(kBackupPrefix) || !file_name.ends_with(kBackupSuffix)) return false;
+  const std::string_view stamp = std::string_view(file_name).substr(kBackupPrefix.size(), 15);
   for (std::size_t i = 0; i < stamp.size(); ++i) {
     const bool ok = i == 8 ? stamp[i] == '_' : std::isdigit(static_cast<unsigned char>(stamp[i])) != 0;
     if (!ok) return false;

@@ -19,7 +19,7 @@ namespace fw {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonthNames = {"janvier",   "fevrier", "mars",     "avril",
+constexpr std::array<std::string_view, 12> kFoldedMonthNames = {"janvier",   "fevrier", "mars",     "avril",
                                                           "mai",       "juin",    "juillet",  "aout",
                                                           "septembre", "octobre", "novembre", "decembre"};
 
@@ -162,8 +162,8 @@ std::optional<YearMonth> read_txn_month(std::string_view txn_date) {
 std::optional<std::string> matching_month_key(std::string_view folded_label, std::string_view txn_date,
                                               int current_year) {
   const auto paid = read_txn_month(txn_date);
-  for (std::size_t i = 0; i < kMonthNames.size(); ++i) {
-    if (!contains_word(folded_label, kMonthNames[i])) continue;
+  for (std::size_t i = 0; i < kFoldedMonthNames.size(); ++i) {
+    if (!contains_word(folded_label, kFoldedMonthNames[i])) continue;
     const int month = static_cast<int>(i) + 1;
     if (!paid) return key_of(current_year, month);
     // The nearest of last year, this year and next year; the earlier on a tie.

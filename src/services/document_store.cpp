@@ -30,7 +30,7 @@ struct RecordedFolder {
 FW_RECORD(RecordedFolder, kind, record)
 
 // Flushes a folder's entries so that a name just made in it survives a crash; best effort.
-void sync_folder(const fs::path& folder) {
+void sync_record_folder(const fs::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     ::fsync(fd);
@@ -270,7 +270,7 @@ Result<StoredDocument> store_document(DocumentSource& source, const fs::path& do
       return undo(std::move(named).error());
     }
     if (*named) {
-      sync_folder(record);
+      sync_record_folder(record);
       stored.path = target;
       return stored;
     }

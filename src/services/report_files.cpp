@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string os_error(int code, const fs::path& path) { return errno_text(code) + " (" + path_text(path) + ")"; }
+std::string report_error(int code, const fs::path& path) { return errno_text(code) + " (" + path_text(path) + ")"; }
 
 fs::path candidate_name(const fs::path& folder, const std::string& name, int n) {
   if (n == 1) return folder / name;
@@ -27,7 +27,7 @@ fs::path candidate_name(const fs::path& folder, const std::string& name, int n) 
   return folder / (plain.stem().string() + " (" + std::to_string(n) + ")" + plain.extension().string());
 }
 
-void sync_folder(const fs::path& folder) {
+void sync_report_folder(const fs::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     ::fsync(fd);
@@ -89,9 +89,9 @@ Result<ReportFile> ReportFile::create(const fs::path& folder, std::string name) 
       lock_temp_file(fd);
       return ReportFile(folder, std::move(name), std::move(temp), fd);
     }
-    if (errno != EEXIST) return fail(os_error(errno, folder / name));
+    if (errno != EEXIST) return fail(report_error(errno, folder / name));
   }
-  return fail(os_error(EEXIST, folder / name));
+  return fail(report_error(EEXIST, folder / name));
 }
 
 ReportFile::ReportFile(ReportFile&& other) noexcept
@@ -119,24 +119,24 @@ Result<fs::path> ReportFile::publish() {
   if (::fsync(fd_) != 0) {
     const int error = errno;
     discard();
-    return fail(os_error(error, folder_ / name_));
+    return fail(report_error(error, folder_ / name_));
   }
   for (int n = 1; n < 10000; ++n) {
     const fs::path target = candidate_name(folder_, name_, n);
     // link() refuses an existing name, where rename() would replace it.
     if (::link(temp_.c_str(), target.c_str()) == 0) {
       discard();
-      sync_folder(folder_);
+      sync_report_folder(folder_);
       return target;
     }
     const int error = errno;
     if (error != EEXIST) {
       discard();
-      return fail(os_error(error, target));
+      return fail(report_error(error, target));
     }
   }
   discard();
-  return fail(os_error(EEXIST, folder_ / name_));
+  return fail(report_error(EEXIST, folder_ / name_));
 }
 
 bool is_report_temp_file(std::string_view file_name) {

@@ -16,7 +16,7 @@ namespace fw {
 
 namespace {
 
-constexpr std::string_view kPrefix = "ENC:";
+constexpr std::string_view kEncryptedPrefix = "ENC:";
 constexpr std::string_view kKeyAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 int hex_digit(char c) {
@@ -85,8 +85,8 @@ std::string encrypt_smtp_password(std::string_view password, std::string_view ke
   // Without a key nothing is stored rather than the password in clear.
   if (password.empty() || key.empty()) return {};
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string out(kPrefix);
-  out.reserve(kPrefix.size() + password.size() * 2);
+  std::string out(kEncryptedPrefix);
+  out.reserve(kEncryptedPrefix.size() + password.size() * 2);
   for (std::size_t i = 0; i < password.size(); ++i) {
     const auto byte = static_cast<unsigned char>(password[i] ^ key[i % key.size()]);
     out += kHex[byte >> 4];
@@ -95,11 +95,11 @@ std::string encrypt_smtp_password(std::string_view password, std::string_view ke
   return out;
 }
 
-bool is_encrypted_smtp_password(std::string_view stored) { return stored.starts_with(kPrefix); }
+bool is_encrypted_smtp_password(std::string_view stored) { return stored.starts_with(kEncryptedPrefix); }
 
 std::string decrypt_smtp_password(std::string_view stored, std::string_view key) {
   if (!is_encrypted_smtp_password(stored) || key.empty()) return std::string(stored);
-  const std::string_view digits = stored.substr(kPrefix.size());
+  const std::string_view digits = stored.substr(kEncryptedPrefix.size());
   std::string out;
   // Every chunk keeps its key position, including one that yields no byte.
   for (std::size_t k = 0; k * 2 < digits.size(); ++k) {

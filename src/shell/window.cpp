@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <charconv>
@@ -22,6 +23,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "commands/pickers.hpp"
 #include "lib/command_worker.hpp"
@@ -321,12 +323,28 @@ void paint_splash_background(GtkWidget* window) {
   g_object_unref(css);
 }
 
+// The configured size, shrunk to the work area of the monitor the window opens on
+// (the primary one, else the one at the screen's origin, where an X server
+// without a window manager puts it), so that a small screen shows all of it.
+std::pair<int, int> fitted_size(const WindowContext& context) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return {context.width, context.height};
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor_at_point(display, 0, 0);
+  if (!monitor) return {context.width, context.height};
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  if (area.width <= 0 || area.height <= 0) return {context.width, context.height};
+  return {std::min(context.width, area.width), std::min(context.height, area.height)};
+}
+
 GtkWidget* create_window(const WindowContext& context) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   paint_splash_background(window);
   main_window = GTK_WINDOW(window);
   gtk_window_set_title(GTK_WINDOW(window), context.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), context.width, context.height);
+  const auto [width, height] = fitted_size(context);
+  gtk_window_set_default_size(GTK_WINDOW(window), width, height);
   if (context.maximized) gtk_window_maximize(GTK_WINDOW(window));
   if (context.icon_png) set_icon(GTK_WINDOW(window), *context.icon_png);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {

@@ -25,7 +25,7 @@
 namespace fw::test {
 namespace {
 
-constexpr std::string_view kHeader = "date;libellé;référence;montant\n";
+constexpr std::string_view kStatementHeader = "date;libellé;référence;montant\n";
 
 struct Line {
   std::string date;
@@ -68,7 +68,7 @@ class BankMatchTest : public AppFixture {
                           {"commentaire", nullptr}}}});
   }
   std::int64_t import(const std::vector<Line>& lines) {
-    std::string text(kHeader);
+    std::string text(kStatementHeader);
     for (const auto& line : lines) text += line.date + ";" + line.label + ";;" + line.amount + "\n";
     return ok("import_bank_csv", {{"accountLabel", "Compte principal"}, {"csvContent", text}})["import_id"]
         .get<std::int64_t>();

@@ -114,6 +114,19 @@ TEST_F(StartupTest, AutomationIsForTheWindowOnlyAndAnUnknownArgumentIsRefused) {
   }
 }
 
+TEST_F(StartupTest, HelpPrintsTheUsageAndTouchesNothing) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"--serve", "--help"}}) {
+    SCOPED_TRACE(args.back());
+    ChildProcess child(fenwara_binary(), args, env());
+    EXPECT_EQ(child.wait(20s), 0);
+    const std::string out = child.output();
+    EXPECT_TRUE(out.starts_with("usage: fenwara [--serve [--port N] | --automation]\n")) << out;
+    EXPECT_NE(out.find("--port N"), std::string::npos) << out;
+    EXPECT_EQ(child.error_output(), "");
+    EXPECT_FALSE(fs::exists(data()));
+  }
+}
+
 TEST_F(StartupTest, StartRemovesTheCopiesAndReceiptsLeftHalfWritten) {
   const fs::path documents = home() / "Docs/Fenwara";
   fs::create_directories(documents / "backups");

@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The local date `offset` days from today, as "YYYY-MM-DD".
-std::string day_from_today(int offset) {
+std::string iso_day_from_today(int offset) {
   const auto day =
       std::chrono::year_month_day(std::chrono::sys_days(local_calendar_today()) + std::chrono::days(offset));
   return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
@@ -107,11 +107,16 @@ TEST_F(WorkDocumentsTest, FlagsCountWholeDaysToAReadableDate) {
     std::optional<std::int64_t> days;
   };
   const std::vector<Case> cases = {
-      {day_from_today(0), false, true, 0},       {day_from_today(30), false, true, 30},
-      {day_from_today(31), false, false, 31},    {day_from_today(-1), true, false, -1},
-      {day_from_today(-365), true, false, -365}, {"01/05/2024", false, false, std::nullopt},
-      {"", false, false, std::nullopt},          {"2025-02-30", false, false, std::nullopt},
-      {"2025-2-3", false, false, std::nullopt},  {std::nullopt, false, false, std::nullopt},
+      {iso_day_from_today(0), false, true, 0},
+      {iso_day_from_today(30), false, true, 30},
+      {iso_day_from_today(31), false, false, 31},
+      {iso_day_from_today(-1), true, false, -1},
+      {iso_day_from_today(-365), true, false, -365},
+      {"01/05/2024", false, false, std::nullopt},
+      {"", false, false, std::nullopt},
+      {"2025-02-30", false, false, std::nullopt},
+      {"2025-2-3", false, false, std::nullopt},
+      {std::nullopt, false, false, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expiration.value_or("(null)"));
@@ -223,7 +228,7 @@ TEST_F(WorkDocumentsTest, CommentAndExpiryAreStoredAsReceived) {
   Json contractor_args = add_args(work, source);
   contractor_args.erase("workId");
   contractor_args["contractorId"] = contractor;
-  contractor_args["expirationDate"] = day_from_today(10);
+  contractor_args["expirationDate"] = iso_day_from_today(10);
   const auto cid = ok("add_contractor_document", contractor_args).get<std::int64_t>();
   const Json listed_contractor = ok("list_contractor_documents", {{"contractorId", contractor}});
   ASSERT_EQ(listed_contractor.size(), 1u);

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-constexpr int kRounds = 12;
+constexpr int kReceiptRounds = 12;
 constexpr int kTenants = 300;  // more than one chunk of the batch
 
 // A whole PDF: its header, and its end-of-file marker at the end.
@@ -54,7 +54,7 @@ TEST(ReceiptDurabilityTest, BatchKilledMidwayLeavesNoHalfWrittenReceipt) {
 
   std::chrono::milliseconds batch_time{0};
   int killed_in_batch = 0;
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < kReceiptRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     ChildProcess child(durability_child_binary(),
                        {"receipts", database, documents.string(), std::to_string(kTenants)}, env);
@@ -89,7 +89,7 @@ TEST(ReceiptDurabilityTest, BatchKilledMidwayLeavesNoHalfWrittenReceipt) {
     ASSERT_TRUE(recorded.has_value()) << recorded.error();
     for (const auto& path : *recorded) EXPECT_TRUE(is_whole_pdf(path)) << path;
   }
-  EXPECT_GE(killed_in_batch, kRounds / 4) << "too few kills landed inside a batch";
+  EXPECT_GE(killed_in_batch, kReceiptRounds / 4) << "too few kills landed inside a batch";
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kHeader =
+const std::string kCsvHeader =
     "Mois;Loyers encaisses;Charges recuperees estimees;Depenses mensuelles;Total percu;Reste a charge\n";
 
 std::vector<fs::path> files_in(const fs::path& folder) {
@@ -214,7 +214,7 @@ TEST_F(AnnualReportTest, CsvOfAYearWithoutRows) {
   EXPECT_TRUE(path.filename().string().starts_with("releve_annuel_2024_"));
   EXPECT_EQ(path.extension(), ".csv");
   EXPECT_EQ(path.filename().string().size(), std::string("releve_annuel_2024_20250114_093005.csv").size());
-  EXPECT_EQ(read_file(path), "Releve annuel Fenwara;2024\n\n" + kHeader + "\nTOTAL;0,00;0,00;0,00;0,00;0,00\n");
+  EXPECT_EQ(read_file(path), "Releve annuel Fenwara;2024\n\n" + kCsvHeader + "\nTOTAL;0,00;0,00;0,00;0,00;0,00\n");
 }
 
 TEST_F(AnnualReportTest, CsvOfThreeMonthsByteForByte) {
@@ -224,7 +224,7 @@ TEST_F(AnnualReportTest, CsvOfThreeMonthsByteForByte) {
   rent(b, "2024-01", 0.1, 0.2, 0.0, 0.3, -0.3);
   rent(a, "2024-02", 1234.5, 0.0, 12.25, 1234.5, 100.0);
   rent(a, "2024-12", 1000000.0, 0.0, 0.0, 0.0, 1000000.0);
-  EXPECT_EQ(read_file(export_csv(2024)), "Releve annuel Fenwara;2024\n\n" + kHeader +
+  EXPECT_EQ(read_file(export_csv(2024)), "Releve annuel Fenwara;2024\n\n" + kCsvHeader +
                                              "2024-01;800,30;45,60;0,00;800,30;-0,30\n"
                                              "2024-02;1234,50;45,50;12,25;1234,50;100,00\n"
                                              "2024-12;1000000,00;45,50;0,00;0,00;1000000,00\n"
@@ -235,7 +235,7 @@ TEST_F(AnnualReportTest, CsvOfThreeMonthsByteForByte) {
 TEST_F(AnnualReportTest, HalfCentsRoundAwayFromZero) {
   const std::int64_t a = tenant("A", 0.005);
   rent(a, "2024-05", 2.675, 0, 0.125, -0.125, -2.675);
-  EXPECT_EQ(read_file(export_csv(2024)), "Releve annuel Fenwara;2024\n\n" + kHeader +
+  EXPECT_EQ(read_file(export_csv(2024)), "Releve annuel Fenwara;2024\n\n" + kCsvHeader +
                                              "2024-05;2,68;0,01;0,13;-0,13;-2,68\n"
                                              "\n"
                                              "TOTAL;2,68;0,01;0,13;-0,13;-2,68\n");
@@ -247,7 +247,7 @@ TEST_F(AnnualReportTest, CsvMonthTextsAreQuotedOrPrefixed) {
   rent(a, "2024-0\"3", 2, 0, 0, 2, 0);
   rent(a, "2024-0\n3", 3, 0, 0, 3, 0);
   rent(a, "-5-03", 4, 0, 0, 4, 0);
-  EXPECT_EQ(read_file(export_csv(2024)), "Releve annuel Fenwara;2024\n\n" + kHeader +
+  EXPECT_EQ(read_file(export_csv(2024)), "Releve annuel Fenwara;2024\n\n" + kCsvHeader +
                                              "\"2024-0\n3\";3,00;0,00;0,00;3,00;0,00\n"
                                              "\"2024-0\"\"3\";2,00;0,00;0,00;2,00;0,00\n"
                                              "\"2024-03;x\";1,00;0,00;0,00;1,00;0,00\n"
@@ -255,7 +255,7 @@ TEST_F(AnnualReportTest, CsvMonthTextsAreQuotedOrPrefixed) {
                                              "TOTAL;6,00;0,00;0,00;6,00;0,00\n");
   const fs::path negative = export_csv(-5);
   EXPECT_TRUE(negative.filename().string().starts_with("releve_annuel_-5_"));
-  EXPECT_EQ(read_file(negative), "Releve annuel Fenwara;-5\n\n" + kHeader +
+  EXPECT_EQ(read_file(negative), "Releve annuel Fenwara;-5\n\n" + kCsvHeader +
                                      "'-5-03;4,00;0,00;0,00;4,00;0,00\n\nTOTAL;4,00;0,00;0,00;4,00;0,00\n");
 }
 
@@ -265,7 +265,7 @@ TEST_F(AnnualReportTest, YearZeroHasItsOwnPatternAndName) {
   rent(a, "00-01", 2, 0, 0, 2, 0);
   const fs::path path = export_csv(0);
   EXPECT_TRUE(path.filename().string().starts_with("releve_annuel_0_"));
-  EXPECT_EQ(read_file(path), "Releve annuel Fenwara;0\n\n" + kHeader +
+  EXPECT_EQ(read_file(path), "Releve annuel Fenwara;0\n\n" + kCsvHeader +
                                  "0-01;1,00;0,00;0,00;1,00;0,00\n\nTOTAL;1,00;0,00;0,00;1,00;0,00\n");
 }
 

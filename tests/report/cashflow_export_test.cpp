@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> files_in(const fs::path& folder) {
+std::vector<fs::path> export_files_in(const fs::path& folder) {
   std::vector<fs::path> files;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder, ec)) files.push_back(entry.path());
@@ -102,7 +102,7 @@ TEST_F(CashflowExportTest, NamesCarryTheClampedHorizon) {
   const fs::path folder = dir / "out";
   export_file("export_cashflow_projection_pdf", 3, "  " + folder.string() + " ");
   export_file("export_cashflow_projection_pdf", 3, folder.string());
-  EXPECT_EQ(files_in(folder).size(), 2u);
+  EXPECT_EQ(export_files_in(folder).size(), 2u);
   for (const char* command : {"export_cashflow_projection_pdf", "export_cashflow_projection_excel"}) {
     EXPECT_EQ(err(command, {{"months", 12}, {"targetDir", "relatif"}}),
               "Le dossier d'export doit être un chemin absolu.");
@@ -223,7 +223,7 @@ TEST_F(CashflowExportTest, AFailedQueryLeavesNoFile) {
   for (const char* command : {"export_cashflow_projection_pdf", "export_cashflow_projection_excel"}) {
     SCOPED_TRACE(command);
     EXPECT_NE(err(command, {{"months", 12}, {"targetDir", folder.string()}}).find("no such column"), std::string::npos);
-    EXPECT_TRUE(files_in(folder).empty());
+    EXPECT_TRUE(export_files_in(folder).empty());
   }
 }
 

@@ -18,9 +18,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "shell/assets.hpp"
 #include "support/process.hpp"
@@ -124,7 +127,9 @@ BootView inspect(const Screenshot& shot) {
 // The program in a window on its own virtual display, started in a temp home.
 class WindowSession {
  public:
-  WindowSession(const TempDir& dir, std::map<std::string, std::string> extra_env) : dir_(dir) {
+  WindowSession(const TempDir& dir, std::map<std::string, std::string> extra_env,
+                const std::string& screen = "1600x1020")
+      : dir_(dir) {
     xvfb_run_ = find_program("xvfb-run");
     xwd_ = find_program("xwd");
     std::map<std::string, std::string> env = {
@@ -142,7 +147,7 @@ class WindowSession {
     session_ = std::make_unique<ChildProcess>(
         xvfb_run_->string(),
         std::vector<std::string>{
-            "-a", "-s", "-screen 0 1600x1020x24 -nolisten tcp", "/bin/sh", "-c",
+            "-a", "-s", "-screen 0 " + screen + "x24 -nolisten tcp", "/bin/sh", "-c",
             R"(printf '%s\n%s\n%s\n' "$DISPLAY" "$XAUTHORITY" "$$" > "$0.part" && mv "$0.part" "$0" && exec "$1")",
             (dir / "display").string(), fenwara_binary()},
         env);
@@ -266,8 +271,47 @@ TEST(WindowSmoke, InterfaceBootsThroughTheLockScreenIntoTheShell) {
   EXPECT_EQ(page["month"], "décembre 2026");
 }
 
+// The size of the window named "Fenwara" in xwininfo's tree, as "WIDTHxHEIGHT".
+std::optional<std::string> window_size(const std::string& tree) {
+  const auto name = tree.find("\"Fenwara\": (");
+  if (name == std::string::npos) return std::nullopt;
+  const auto close = tree.find(')', name);
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream rest(tree.substr(close + 1));
+  std::string geometry;
+  rest >> geometry;
+  const auto plus = geometry.find('+');
+  if (plus == std::string::npos) return std::nullopt;
+  return geometry.substr(0, plus);
+}
+
+TEST(WindowSmoke, TheWindowOpensWithinTheScreen) {
+  // No window manager maximises it on a bare display: its own size has to fit.
+  struct Case {
+    std::string screen;
+    std::string size;
+  };
+  for (const auto& c :
+       std::vector<Case>{{"1024x700", "1024x700"}, {"1280x1200", "1280x1020"}, {"1920x1200", "1600x1020"}}) {
+    SCOPED_TRACE(c.screen);
+    TempDir dir;
+    WindowSession window(dir, {}, c.screen);
+    ASSERT_TRUE(window.tools_found()) << "xvfb-run and xwd are needed (scripts/setup installs xvfb and x11-apps)";
+    std::optional<std::string> size;
+    std::string tree;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!size && std::chrono::steady_clock::now() < deadline && !window.process().wait(100ms)) {
+      if (!window.started()) continue;
+      tree = window.window_tree();
+      size = window_size(tree);
+    }
+    ASSERT_TRUE(size.has_value()) << tree << window.process().error_output();
+    EXPECT_EQ(*size, c.size) << tree;
+  }
+}
+
 TEST(WindowSmoke, StartUpFailuresAreShownInADialogBeforeTheProgramEnds) {
-  if (!find_program("xwininfo")) GTEST_SKIP() << "xwininfo is needed (scripts/setup installs x11-utils)";
+  ASSERT_TRUE(find_program("xwininfo")) << "xwininfo is needed (scripts/setup installs x11-utils)";
   struct Case {
     std::string name;
     std::function<void(const fs::path& app_data)> prepare;

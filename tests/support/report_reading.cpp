@@ -15,10 +15,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kPointsPerMm = 72.0 / 25.4;
-constexpr double kPageHeight = 841.89;
+constexpr double kPdfPointsPerMm = 72.0 / 25.4;
+constexpr double kPdfPageHeight = 841.89;
 // Helvetica's ascent and descent, in thousandths of the font size.
-constexpr double kAscent = 718, kDescent = 207;
+constexpr double kFontAscent = 718, kFontDescent = 207;
 
 // The text of a word as pdftotext escapes it for XML.
 std::string unescaped(std::string text) {
@@ -49,9 +49,9 @@ std::vector<std::vector<PdfWord>> read_pdf_pages(const fs::path& pdf) {
     for (std::sregex_iterator it(page.begin(), page.end(), word_re), last; it != last; ++it) {
       const double y_min = std::stod((*it)[2]);
       const double height = std::stod((*it)[4]) - y_min;
-      const double baseline = y_min + height * kAscent / (kAscent + kDescent);
-      words.push_back({unescaped((*it)[5]), std::stod((*it)[1]) / kPointsPerMm, (kPageHeight - baseline) / kPointsPerMm,
-                       height * 1000 / (kAscent + kDescent)});
+      const double baseline = y_min + height * kFontAscent / (kFontAscent + kFontDescent);
+      words.push_back({unescaped((*it)[5]), std::stod((*it)[1]) / kPdfPointsPerMm,
+                       (kPdfPageHeight - baseline) / kPdfPointsPerMm, height * 1000 / (kFontAscent + kFontDescent)});
     }
     at = end;
   }
@@ -82,10 +82,10 @@ std::vector<double> pdf_rules(const fs::path& pdf) {
   static const std::regex rule_re(R"re(([\d.]+) ([\d.]+) m\n([\d.]+) ([\d.]+) l\nS\n)re");
   std::vector<double> heights;
   for (std::sregex_iterator it(streams.begin(), streams.end(), rule_re), end; it != end; ++it) {
-    EXPECT_NEAR(std::stod((*it)[1]) / kPointsPerMm, 20, 0.01);
-    EXPECT_NEAR(std::stod((*it)[3]) / kPointsPerMm, 190, 0.01);
+    EXPECT_NEAR(std::stod((*it)[1]) / kPdfPointsPerMm, 20, 0.01);
+    EXPECT_NEAR(std::stod((*it)[3]) / kPdfPointsPerMm, 190, 0.01);
     EXPECT_EQ((*it)[2], (*it)[4]);
-    heights.push_back(std::round(std::stod((*it)[2]) / kPointsPerMm * 100) / 100);
+    heights.push_back(std::round(std::stod((*it)[2]) / kPdfPointsPerMm * 100) / 100);
   }
   return heights;
 }

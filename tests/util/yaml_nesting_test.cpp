@@ -132,8 +132,9 @@ TEST(YamlNesting, NamesTheLineAndColumnWhereTheBoundIsPassed) {
 
 TEST(YamlNesting, AMegabyteOfHostileTextIsRefusedQuickly) {
   const std::size_t size = 1024 * 1024;
-  for (const std::string& text : {repeat("[", size), repeat("{a: ", size / 4), repeat("- ", size / 2),
-                                  repeat("[\"]\",", size / 5), std::string(size - 2, '[') + "']"}) {
+  const std::vector<std::string> texts = {repeat("[", size), repeat("{a: ", size / 4), repeat("- ", size / 2),
+                                          repeat("[\"]\",", size / 5), repeat("[", size - 2) + "']"};
+  for (const std::string& text : texts) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(check_yaml_nesting(text).has_value()) << text.substr(0, 20);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
