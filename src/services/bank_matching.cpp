@@ -153,15 +153,15 @@ struct TenantMonths {
 };
 
 constexpr std::string_view kOwnerMonthsSql = R"sql(
-  SELECT m.id, m.mois, l.id, COALESCE(m.total_du, l.loyer + l.charges), COALESCE(m.total_percu, 0),
-         m.montant_locataire
+  SELECT m.id, m.mois, l.id AS locataire_id, COALESCE(m.total_du, l.loyer + l.charges) AS due,
+         COALESCE(m.total_percu, 0) AS received, m.montant_locataire AS paid_by_tenant
     FROM loyer_mensuel m JOIN locataire l ON l.id = m.locataire_id
    WHERE l.owner_id = ?1
    ORDER BY m.mois DESC, m.id)sql";
 
 constexpr std::string_view kTenantMonthsSql = R"sql(
-  SELECT m.id, m.mois, l.id, COALESCE(m.total_du, l.loyer + l.charges), COALESCE(m.total_percu, 0),
-         m.montant_locataire
+  SELECT m.id, m.mois, l.id AS locataire_id, COALESCE(m.total_du, l.loyer + l.charges) AS due,
+         COALESCE(m.total_percu, 0) AS received, m.montant_locataire AS paid_by_tenant
     FROM loyer_mensuel m JOIN locataire l ON l.id = m.locataire_id
    WHERE l.owner_id = ?1 AND m.locataire_id = ?2
    ORDER BY m.mois DESC, m.id)sql";

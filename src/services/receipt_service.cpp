@@ -38,8 +38,9 @@ std::string safe_file_name(std::string_view nom, std::size_t max_bytes) {
 
 Result<std::optional<ReceiptLandlord>> read_landlord(Database& db, std::int64_t owner) {
   return db.query_optional<ReceiptLandlord>(R"sql(
-    SELECT COALESCE(nom, ''), COALESCE(societe, ''), COALESCE(adresse, ''), COALESCE(codepostal, ''),
-           COALESCE(ville, ''), COALESCE(siret, ''), COALESCE(signature_path, '')
+    SELECT COALESCE(nom, '') AS nom, COALESCE(societe, '') AS societe, COALESCE(adresse, '') AS adresse,
+           COALESCE(codepostal, '') AS codepostal, COALESCE(ville, '') AS ville, COALESCE(siret, '') AS siret,
+           COALESCE(signature_path, '') AS signature_path
       FROM bailleur WHERE owner_id = ?1 ORDER BY id LIMIT 1)sql",
                                             owner);
 }
@@ -53,8 +54,9 @@ struct ReceiptReads {
 
   static Result<ReceiptReads> prepare(Database& db) {
     FW_TRY_ASSIGN(tenant, db.prepare(R"sql(
-      SELECT nom, COALESCE(adresse, ''), COALESCE(codepostal, ''), COALESCE(ville, ''), COALESCE(logement, ''),
-             COALESCE(email, ''), loyer, charges
+      SELECT nom, COALESCE(adresse, '') AS adresse, COALESCE(codepostal, '') AS codepostal,
+             COALESCE(ville, '') AS ville, COALESCE(logement, '') AS logement, COALESCE(email, '') AS email, loyer,
+             charges
         FROM locataire WHERE id = ?1 AND owner_id = ?2 AND deleted_at IS NULL)sql"));
     FW_TRY_ASSIGN(month, db.prepare(R"sql(
       SELECT mois, paiement_date, montant_locataire, montant_caf, total_depenses, total_du, total_percu,
