@@ -64,8 +64,8 @@ void check_column_names(bool on) { names_checked.store(on, std::memory_order_rel
 Status Row::expect_columns(std::size_t count, std::string_view reader) const {
   const auto columns = static_cast<std::size_t>(column_count());
   if (columns == count) return {};
-  return fail("Query returns " + std::to_string(columns) + " columns where " + std::string(reader) + " reads " +
-              std::to_string(count));
+  const auto counted = [](std::size_t n) { return std::to_string(n) + (n == 1 ? " column" : " columns"); };
+  return fail("The query returns " + counted(columns) + " where " + std::string(reader) + " reads " + counted(count));
 }
 
 Status Row::expect_column_name(int index, std::string_view field, std::string_view record) const {
