@@ -32,10 +32,17 @@ std::array<Money, 5> amounts_of(const AnnualReportRow& row) {
           row.reste_a_charge};
 }
 
-Result<Money> cents_of(const Row& row, int column) {
-  FW_TRY_ASSIGN(euros, row.get<double>(column));
-  return Money::from_input(euros);
-}
+// One rent row of the year, as stored.
+struct RentRow {
+  std::string mois;
+  Money montant_locataire;
+  Money montant_caf;
+  Money charges;
+  Money total_depenses;
+  Money total_percu;
+  Money reste_a_charge;
+};
+FW_RECORD(RentRow, mois, montant_locataire, montant_caf, charges, total_depenses, total_percu, reste_a_charge)
 
 // The month text is the one free text of the file: a leading "'" keeps a
 // spreadsheet from reading it as a formula, and quotes keep its ";" and line
@@ -176,31 +183,22 @@ Result<std::vector<AnnualReportRow>> load_annual_report_rows(Database& db, std::
   // The months that begin with "<year>-": a range on the text, which an index on mois can serve.
   const std::string prefix = fmt::format("{}-", year);
   const std::string past = fmt::format("{}.", year);
-  FW_TRY_ASSIGN(lines, db.query_all_with(
-                           R"sql(
-    SELECT lm.mois, lm.montant_locataire, lm.montant_caf, l.charges, COALESCE(lm.total_depenses, 0),
-           COALESCE(lm.total_percu, 0), COALESCE(lm.reste_a_charge, 0)
+  FW_TRY_ASSIGN(lines, db.query_all<RentRow>(R"sql(
+    SELECT lm.mois, lm.montant_locataire, lm.montant_caf, l.charges,
+           COALESCE(lm.total_depenses, 0) AS total_depenses, COALESCE(lm.total_percu, 0) AS total_percu,
+           COALESCE(lm.reste_a_charge, 0) AS reste_a_charge
       FROM loyer_mensuel lm
       JOIN locataire l ON l.id = lm.locataire_id
      WHERE lm.mois >= ?1 AND lm.mois < ?2
      ORDER BY lm.mois)sql",
-                           [](const Row& row) -> Result<AnnualReportRow> {
-                             FW_TRY_ASSIGN(mois, row.get<std::string>(0));
-                             FW_TRY_ASSIGN(locataire, cents_of(row, 1));
-                             FW_TRY_ASSIGN(caf, cents_of(row, 2));
-                             FW_TRY_ASSIGN(charges, cents_of(row, 3));
-                             FW_TRY_ASSIGN(depenses, cents_of(row, 4));
-                             FW_TRY_ASSIGN(percu, cents_of(row, 5));
-                             FW_TRY_ASSIGN(reste, cents_of(row, 6));
-                             return AnnualReportRow{std::move(mois), locataire + caf, charges, depenses, percu, reste};
-                           },
-                           prefix, past));
+                                             prefix, past));
   std::vector<AnnualReportRow> rows;
   for (auto& line : lines) {
     if (rows.empty() || rows.back().mois != line.mois) {
       rows.push_back(AnnualReportRow{line.mois, {}, {}, {}, {}, {}});
     }
-    add_amounts(rows.back(), line);
+    add_amounts(rows.back(), AnnualReportRow{line.mois, line.montant_locataire + line.montant_caf, line.charges,
+                                             line.total_depenses, line.total_percu, line.reste_a_charge});
   }
   return rows;
 }

@@ -93,7 +93,7 @@ Result<std::vector<ArrearsCase>> list_arrears_cases(AppState& state) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   return db->query_all<ArrearsCase>(R"sql(
-    SELECT a.id, a.locataire_id, l.nom, a.mois, a.amount_due, a.severity, a.status, a.open_date
+    SELECT a.id, a.locataire_id, l.nom AS locataire_nom, a.mois, a.amount_due, a.severity, a.status, a.open_date
       FROM arrears_case a JOIN locataire l ON l.id = a.locataire_id
      WHERE a.status = 'open' AND l.owner_id = ?1
      ORDER BY a.open_date DESC)sql",
@@ -108,9 +108,9 @@ Result<std::int64_t> sync_arrears_from_loyers(AppState& state) {
   // Cases whose month was paid since, or whose rent row is gone, are closed;
   // what they were opened with stays.
   FW_TRY_ASSIGN(open_cases, db->query_all<OpenCase>(R"sql(
-    SELECT a.id, m.id IS NOT NULL, COALESCE(m.reste_a_charge, 0),
+    SELECT a.id, m.id IS NOT NULL AS has_month, COALESCE(m.reste_a_charge, 0) AS reste_a_charge,
            COALESCE((SELECT x.encours_cumule FROM loyer_mensuel x
-                      WHERE x.locataire_id = a.locataire_id ORDER BY x.mois DESC LIMIT 1), 0)
+                      WHERE x.locataire_id = a.locataire_id ORDER BY x.mois DESC LIMIT 1), 0) AS encours_cumule
       FROM arrears_case a
       JOIN locataire l ON l.id = a.locataire_id
       LEFT JOIN loyer_mensuel m ON m.locataire_id = a.locataire_id AND m.mois = a.mois
@@ -123,7 +123,7 @@ Result<std::int64_t> sync_arrears_from_loyers(AppState& state) {
   FW_TRY_ASSIGN(candidates, db->query_all<UnpaidCandidate>(R"sql(
     SELECT m.locataire_id, m.mois, m.reste_a_charge,
            COALESCE((SELECT x.encours_cumule FROM loyer_mensuel x
-                      WHERE x.locataire_id = m.locataire_id ORDER BY x.mois DESC LIMIT 1), 0)
+                      WHERE x.locataire_id = m.locataire_id ORDER BY x.mois DESC LIMIT 1), 0) AS encours_cumule
       FROM loyer_mensuel m JOIN locataire l ON l.id = m.locataire_id
      WHERE l.owner_id = ?1 AND m.reste_a_charge > 0)sql",
                                                            owner));
@@ -149,10 +149,10 @@ Result<std::int64_t> generate_due_reminders(AppState& state) {
 
   // An open_date that does not read as a date gives no age, and the row fails to read.
   FW_TRY_ASSIGN(cases, db->query_all<AgedCase>(R"sql(
-    SELECT a.id, CAST(julianday('now') - julianday(a.open_date) AS INTEGER), a.amount_due,
-           m.id IS NOT NULL, COALESCE(m.reste_a_charge, 0),
+    SELECT a.id, CAST(julianday('now') - julianday(a.open_date) AS INTEGER) AS age_days, a.amount_due,
+           m.id IS NOT NULL AS has_month, COALESCE(m.reste_a_charge, 0) AS reste_a_charge,
            COALESCE((SELECT x.encours_cumule FROM loyer_mensuel x
-                      WHERE x.locataire_id = a.locataire_id ORDER BY x.mois DESC LIMIT 1), 0)
+                      WHERE x.locataire_id = a.locataire_id ORDER BY x.mois DESC LIMIT 1), 0) AS encours_cumule
       FROM arrears_case a
       JOIN locataire l ON l.id = a.locataire_id
       LEFT JOIN loyer_mensuel m ON m.locataire_id = a.locataire_id AND m.mois = a.mois

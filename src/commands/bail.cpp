@@ -55,9 +55,9 @@ Result<std::vector<BailOption>> list_bail_options(AppState& state) {
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   // Deleted lots and buildings still name the lot; a missing one leaves the label empty.
   return db->query_all<BailOption>(R"sql(
-    SELECT b.id, loc.id, loc.nom,
+    SELECT b.id AS bail_id, loc.id AS locataire_id, loc.nom AS locataire_nom,
            CASE WHEN i.nom IS NULL OR l.reference_code IS NULL THEN ''
-                ELSE i.nom || ' • ' || l.reference_code END,
+                ELSE i.nom || ' • ' || l.reference_code END AS lot_label,
            b.date_debut, b.date_fin
       FROM bail b
       JOIN locataire loc ON loc.id = b.locataire_id

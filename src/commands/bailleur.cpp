@@ -10,9 +10,10 @@ Result<Bailleur> get_bailleur(AppState& state) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   FW_TRY_ASSIGN(found, db->query_optional<Bailleur>(R"sql(
-    SELECT id, COALESCE(nom, ''), COALESCE(societe, ''), COALESCE(adresse, ''), COALESCE(codepostal, ''),
-           COALESCE(ville, ''), COALESCE(siret, ''), COALESCE(email, ''), COALESCE(telephone, ''),
-           COALESCE(signature_path, '')
+    SELECT id, COALESCE(nom, '') AS nom, COALESCE(societe, '') AS societe, COALESCE(adresse, '') AS adresse,
+           COALESCE(codepostal, '') AS codepostal, COALESCE(ville, '') AS ville, COALESCE(siret, '') AS siret,
+           COALESCE(email, '') AS email, COALESCE(telephone, '') AS telephone,
+           COALESCE(signature_path, '') AS signature_path
       FROM bailleur
      WHERE owner_id = ?1
      LIMIT 1)sql",

@@ -46,7 +46,7 @@ Result<BankImportResult> import_bank_csv(AppState& state, std::string account_la
 Result<std::vector<BankStatementImport>> list_bank_imports(AppState& state) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   return db->query_all<BankStatementImport>(R"sql(
-    SELECT id, bank_account_id, file_name, row_count, status, COALESCE(imported_at, CURRENT_TIMESTAMP)
+    SELECT id, bank_account_id, file_name, row_count, status, COALESCE(imported_at, CURRENT_TIMESTAMP) AS imported_at
       FROM bank_statement_import
      ORDER BY id DESC
      LIMIT 50)sql");
@@ -81,7 +81,7 @@ Result<std::vector<BankMatchingRule>> list_bank_matching_rules(AppState& state) 
   FW_TRY_ASSIGN(db, lock_connection(state));
   // Active means exactly 1, for the order as for the flag.
   return db->query_all<BankMatchingRule>(R"sql(
-    SELECT id, keyword, target_status, assignment_type, charge_category_id, active = 1, created_at
+    SELECT id, keyword, target_status, assignment_type, charge_category_id, active = 1 AS active, created_at
       FROM bank_matching_rule
      ORDER BY active = 1 DESC, id DESC)sql");
 }

@@ -117,7 +117,8 @@ Result<BankTransactionDetail> get_bank_transaction_detail(AppState& state, std::
                                .assignment_note = {}};
 
   FW_TRY_ASSIGN(assignment, db->query_optional<AssignmentRow>(R"sql(
-    SELECT a.locataire_id, l.nom, lt.reference_code, c.label, a.note
+    SELECT a.locataire_id, l.nom AS locataire_nom, lt.reference_code AS lot_reference, c.label AS charge_category,
+           a.note
       FROM bank_txn_assignment a
       LEFT JOIN locataire l ON l.id = a.locataire_id
       LEFT JOIN lot lt ON lt.id = a.lot_id
@@ -141,7 +142,7 @@ Result<BankTransactionDetail> get_bank_transaction_detail(AppState& state, std::
   }
 
   FW_TRY_ASSIGN(match, db->query_optional<RentMatchRow>(R"sql(
-    SELECT l.nom, lm.mois, lt.reference_code
+    SELECT l.nom AS locataire_nom, lm.mois, lt.reference_code AS lot_reference
       FROM payment_match pm
       JOIN loyer_mensuel lm ON lm.id = pm.loyer_id
       JOIN locataire l ON l.id = lm.locataire_id

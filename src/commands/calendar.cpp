@@ -55,9 +55,10 @@ Result<std::vector<CalendarEvent>> list_calendar_events(AppState& state, std::op
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   // Today and the horizon are local calendar days.
-  FW_TRY_ASSIGN(days, db->query_one<CalendarDays>(
-                          "SELECT date('now', 'localtime'), date('now', 'localtime', ?1 || ' days')",
-                          days_ahead.value_or(kDefaultDaysAhead)));
+  FW_TRY_ASSIGN(days,
+                db->query_one<CalendarDays>(
+                    "SELECT date('now', 'localtime') AS today, date('now', 'localtime', ?1 || ' days') AS horizon",
+                    days_ahead.value_or(kDefaultDaysAhead)));
 
   FW_TRY_ASSIGN(events, db->query_all<CalendarEvent>(R"sql(
     SELECT id, event_type, title, due_date, status, source
@@ -77,7 +78,7 @@ Result<std::vector<CalendarEvent>> list_calendar_events(AppState& state, std::op
                       days.today, "pending", "arrears"});
 
   FW_TRY_ASSIGN(works, db->query_all<ExpiringDocument>(R"sql(
-    SELECT d.id, t.titre, d.document_type, d.expiration_date
+    SELECT d.id, t.titre AS subject, d.document_type AS kind, d.expiration_date
       FROM work_documents d
       JOIN travaux t ON t.id = d.work_id
       JOIN immeuble i ON i.id = t.immeuble_id
@@ -90,7 +91,7 @@ Result<std::vector<CalendarEvent>> list_calendar_events(AppState& state, std::op
                       "pending", "work_documents"});
 
   FW_TRY_ASSIGN(contracts, db->query_all<ExpiringDocument>(R"sql(
-    SELECT d.id, d.title, d.entity_type, d.expiration_date
+    SELECT d.id, d.title AS subject, d.entity_type AS kind, d.expiration_date
       FROM contract_document d
      WHERE d.deleted_at IS NULL AND d.expiration_date IS NOT NULL AND date(d.expiration_date) <= ?2
        AND CASE d.entity_type

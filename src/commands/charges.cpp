@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
-#include <tuple>
 
 #include "services/owner_scope_service.hpp"
 #include "util/dates.hpp"
@@ -26,6 +25,14 @@ struct LotSurface {
   double surface = 0;
 };
 FW_RECORD(LotSurface, id, surface)
+
+// The tenant of the lease being regularised.
+struct LeaseTenant {
+  std::int64_t tenant_id = 0;
+  std::optional<std::int64_t> lot_id;
+  std::optional<std::int64_t> owner_id;  // none for a tenant nobody owns, whom nobody reaches
+};
+FW_RECORD(LeaseTenant, tenant_id, lot_id, owner_id)
 
 // The charges are carried in millionths of a euro, so that the one rounding to
 // the cent is the share's.
@@ -85,7 +92,7 @@ Result<std::vector<ChargeCategory>> list_charge_categories(AppState& state) {
   // A flag stored as anything but the integer 1 reads as false; a flag that is no integer is a read error.
   return db->query_all<ChargeCategory>(R"sql(
     SELECT id, code, label,
-           CASE WHEN typeof(recoverable_default) = 'integer' THEN recoverable_default = 1 END
+           CASE WHEN typeof(recoverable_default) = 'integer' THEN recoverable_default = 1 END AS recoverable_default
       FROM charge_category
      ORDER BY code COLLATE BINARY)sql");
 }
@@ -104,9 +111,9 @@ Result<std::vector<ChargeExpense>> list_charge_expenses(AppState& state) {
   // Invoices without a building concern every owner; a building in the trash still names its invoices.
   return db->query_all<ChargeExpense>(R"sql(
     SELECT e.id, e.building_id,
-           CASE WHEN typeof(i.nom) = 'text' AND i.nom <> '' THEN i.nom END,
+           CASE WHEN typeof(i.nom) = 'text' AND i.nom <> '' THEN i.nom END AS building_label,
            e.category_id,
-           CASE WHEN typeof(c.code) = 'text' AND c.code <> '' THEN c.code END,
+           CASE WHEN typeof(c.code) = 'text' AND c.code <> '' THEN c.code END AS category_code,
            e.supplier_name, e.invoice_date, e.amount, e.recoverable_ratio, e.created_at
       FROM charge_expense e
       LEFT JOIN immeuble i ON i.id = e.building_id AND i.owner_id = ?1
@@ -148,28 +155,28 @@ Result<ChargeRegularization> compute_charge_regularization(AppState& state, std:
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
 
-  using Lease = std::tuple<std::int64_t, std::optional<std::int64_t>, std::int64_t>;
-  const auto lease = db->query_optional<Lease>(R"sql(
-    SELECT l.id, l.lot_id, l.owner_id
+  FW_TRY_ASSIGN(lease, db->query_optional<LeaseTenant>(R"sql(
+    SELECT l.id AS tenant_id, l.lot_id, l.owner_id
       FROM bail b JOIN locataire l ON l.id = b.locataire_id
      WHERE b.id = ?1 AND l.deleted_at IS NULL)sql",
-                                               bail_id);
-  if (!lease || !*lease) return fail(std::string(kLeaseNotFoundText));
-  const auto& [tenant_id, lot_id, tenant_owner] = **lease;
-  if (tenant_owner != owner) return fail("Accès non autorisé à ce bail");
+                                                       bail_id));
+  if (!lease || !lease->owner_id) return fail(std::string(kLeaseNotFoundText));
+  const auto& [tenant_id, lot_id, tenant_owner] = *lease;
+  if (*tenant_owner != owner) return fail("Accès non autorisé à ce bail");
   if (!lot_id) return fail("Le bail sélectionné doit être rattaché à un lot actif.");
 
-  const auto building =
-      db->query_optional<std::int64_t>("SELECT immeuble_id FROM lot WHERE id = ?1 AND deleted_at IS NULL", *lot_id);
-  if (!building || !*building) return fail(std::string(kLeaseLotNotFoundText));
+  FW_TRY_ASSIGN(building, db->query_optional<std::int64_t>(
+                              "SELECT immeuble_id FROM lot WHERE id = ?1 AND deleted_at IS NULL", *lot_id));
+  if (!building) return fail(std::string(kLeaseLotNotFoundText));
 
   FW_TRY_ASSIGN(charges, db->query_one<double>(R"sql(
     SELECT COALESCE(SUM(amount * recoverable_ratio), 0) FROM charge_expense
      WHERE invoice_date BETWEEN ?1 AND ?2 AND building_id = ?3)sql",
-                                               period_start, period_end, **building));
-  FW_TRY_ASSIGN(
-      lots, db->query_all<LotSurface>(
-                "SELECT id, COALESCE(surface, 0) FROM lot WHERE immeuble_id = ?1 AND deleted_at IS NULL", **building));
+                                               period_start, period_end, *building));
+  FW_TRY_ASSIGN(lots,
+                db->query_all<LotSurface>(
+                    "SELECT id, COALESCE(surface, 0) AS surface FROM lot WHERE immeuble_id = ?1 AND deleted_at IS NULL",
+                    *building));
   if (lots.empty()) return fail("Aucun lot actif trouvé pour cet immeuble.");
   FW_TRY_ASSIGN(share, tenant_share(charges, lots, *lot_id));
 

@@ -70,10 +70,10 @@ Result<std::int64_t> add_contract_document(AppState& state, std::string entity_t
   const auto kind = std::find_if(kEntityKinds.begin(), kEntityKinds.end(),
                                  [&](const EntityKind& k) { return k.type == entity_type; });
   if (kind == kEntityKinds.end()) return fail(std::string(kInvalidEntityTypeText));
-  // No row, an owner left NULL or a failed read: the entity cannot be reached.
-  const auto entity_owner = db->query_one<std::int64_t>(kind->owner_sql, entity_id);
-  if (!entity_owner) return fail(std::string(kind->not_found));
-  if (*entity_owner != owner) return fail(std::string(kind->forbidden));
+  // No row or an owner left NULL: the entity cannot be reached.
+  FW_TRY_ASSIGN(entity_owner, db->query_optional<std::optional<std::int64_t>>(kind->owner_sql, entity_id));
+  if (!entity_owner || !*entity_owner) return fail(std::string(kind->not_found));
+  if (**entity_owner != owner) return fail(std::string(kind->forbidden));
 
   // The source is checked before any folder is made, the documents folder included.
   FW_TRY_ASSIGN(source, DocumentSource::open(source_file_path));
@@ -117,7 +117,7 @@ Result<std::vector<ExpiringContractDocument>> list_expiring_contract_documents(A
   // Texts before the day after the horizon: a date with a time of the last day still counts.
   const std::string after_horizon = iso_day_text(std::chrono::year_month_day(today + std::chrono::days(horizon + 1)));
   FW_TRY_ASSIGN(rows, db->query_all<ExpiringContractDocument>(fmt::format(R"sql(
-    SELECT cd.id, cd.title, cd.expiration_date, 0
+    SELECT cd.id, cd.title, cd.expiration_date, 0 AS days_remaining
       FROM contract_document cd
      WHERE cd.deleted_at IS NULL AND cd.expiration_date IS NOT NULL AND cd.expiration_date < ?1
        AND {} = ?2

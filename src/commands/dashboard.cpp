@@ -60,11 +60,11 @@ Result<DashboardStats> compute_dashboard_stats(Database& db, std::int64_t owner,
   // The receipts of the month in one pass: their count, their states and the
   // tenants they pay for.
   FW_TRY_ASSIGN(receipts, db.query_one<MonthReceipts>(R"sql(
-    SELECT COUNT(*),
-           COALESCE(SUM(e.code = 'GENEREE'), 0),
-           COALESCE(SUM(e.code = 'VALIDEE'), 0),
-           COALESCE(SUM(e.code IN ('ENVOYEE', 'ARCHIVEE')), 0),
-           COUNT(DISTINCT q.locataire_id)
+    SELECT COUNT(*) AS count,
+           COALESCE(SUM(e.code = 'GENEREE'), 0) AS to_validate,
+           COALESCE(SUM(e.code = 'VALIDEE'), 0) AS to_send,
+           COALESCE(SUM(e.code IN ('ENVOYEE', 'ARCHIVEE')), 0) AS sent,
+           COUNT(DISTINCT q.locataire_id) AS paid_tenants
       FROM quittance q JOIN locataire l ON l.id = q.locataire_id
       LEFT JOIN etat_quittance_ref e ON e.id = q.etat_id
      WHERE q.mois = ?1 AND l.owner_id = ?2)sql",
@@ -72,7 +72,7 @@ Result<DashboardStats> compute_dashboard_stats(Database& db, std::int64_t owner,
   // What the active tenants owe for the month (rent, charges and the month's
   // expense lines), and the part owed by those with a receipt in any state.
   FW_TRY_ASSIGN(month, db.query_one<MonthDue>(R"sql(
-    SELECT COALESCE(SUM(due), 0), COALESCE(SUM(CASE WHEN paid THEN due END), 0)
+    SELECT COALESCE(SUM(due), 0) AS due, COALESCE(SUM(CASE WHEN paid THEN due END), 0) AS received
       FROM (SELECT l.loyer + l.charges
                    + COALESCE((SELECT SUM(d.montant) FROM depense d
                                 WHERE d.locataire_id = l.id AND d.mois = ?1), 0) AS due,

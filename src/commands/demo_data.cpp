@@ -573,13 +573,14 @@ std::string quoted_name(std::string_view name) {
 // bank transaction.
 Result<std::optional<HangingRow>> find_hanging_row(Database& db) {
   FW_TRY_ASSIGN(keys, db.query_all<ForeignKey>(R"sql(
-    SELECT m.name, f."from", f."table" FROM sqlite_master m, pragma_foreign_key_list(m.name) f
+    SELECT m.name AS child, f."from" AS "column", f."table" AS parent
+      FROM sqlite_master m, pragma_foreign_key_list(m.name) f
      WHERE m.type = 'table' AND f."table" IN (SELECT DISTINCT table_name FROM temp.demo_removal)
      ORDER BY m.name, f.id, f.seq)sql"));
   for (const auto& key : keys) {
     // The names come from the schema itself, never from outside text.
     FW_TRY_ASSIGN(found, db.query_optional<HangingRow>(fmt::format(R"sql(
-      SELECT ?1, c.{1}, ?2 FROM {0} c
+      SELECT ?1 AS "table", c.{1} AS parent_id, ?2 AS parent_table FROM {0} c
        WHERE c.{1} IN (SELECT row_id FROM temp.demo_removal WHERE table_name = ?2)
          AND c.rowid NOT IN (SELECT row_id FROM temp.demo_removal WHERE table_name = ?1)
        ORDER BY c.rowid LIMIT 1)sql",
@@ -588,14 +589,16 @@ Result<std::optional<HangingRow>> find_hanging_row(Database& db) {
     if (found) return found;
   }
   FW_TRY_ASSIGN(contract, db.query_optional<HangingRow>(R"sql(
-    SELECT 'contract_document', cd.entity_id, cd.entity_type FROM contract_document cd
+    SELECT 'contract_document' AS "table", cd.entity_id AS parent_id, cd.entity_type AS parent_table
+      FROM contract_document cd
      WHERE cd.entity_type IN ('immeuble', 'lot', 'locataire', 'bail')
        AND EXISTS (SELECT 1 FROM temp.demo_removal r WHERE r.table_name = cd.entity_type AND r.row_id = cd.entity_id)
        AND cd.id NOT IN (SELECT row_id FROM temp.demo_removal WHERE table_name = 'contract_document')
      ORDER BY cd.id LIMIT 1)sql"));
   if (contract) return contract;
   return db.query_optional<HangingRow>(R"sql(
-    SELECT 'charge_expense', t.id, 'bank_txn' FROM charge_expense e JOIN bank_txn t ON t.txn_hash = e.bank_txn_hash
+    SELECT 'charge_expense' AS "table", t.id AS parent_id, 'bank_txn' AS parent_table
+      FROM charge_expense e JOIN bank_txn t ON t.txn_hash = e.bank_txn_hash
      WHERE t.id IN (SELECT row_id FROM temp.demo_removal WHERE table_name = 'bank_txn')
        AND e.id NOT IN (SELECT row_id FROM temp.demo_removal WHERE table_name = 'charge_expense')
      ORDER BY e.id LIMIT 1)sql");
@@ -676,7 +679,7 @@ struct RemovedDocument {
 FW_RECORD(RemovedDocument, file_path, kind, record)
 
 constexpr auto kRemovedDocuments = R"sql(
-  SELECT file_path, 'work_documents', 'work_' || work_id FROM work_documents
+  SELECT file_path, 'work_documents' AS kind, 'work_' || work_id AS record FROM work_documents
    WHERE id IN (SELECT row_id FROM temp.demo_removal WHERE table_name = 'work_documents')
   UNION ALL
   SELECT file_path, 'contractor_documents', 'contractor_' || contractor_id FROM contractor_documents

@@ -11,18 +11,19 @@ namespace fw {
 Result<DocumentAlerts> get_document_alerts(AppState& state) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   const auto today = local_calendar_today();
-  // Works first, then contractors, each by id; the last column only orders.
+  // Works first ('work' sorts after 'contractor'), then contractors, each by id.
   FW_TRY_ASSIGN(dated, db->query_all<DocumentAlertItem>(R"sql(
-    SELECT 'work', wd.id, wd.work_id, COALESCE(t.titre, ''), wd.document_type, wd.original_filename,
-           wd.expiration_date, 0, 0, NULL, 0 AS kind
+    SELECT 'work' AS scope, wd.id AS document_id, wd.work_id AS owner_id, COALESCE(t.titre, '') AS owner_name,
+           wd.document_type, wd.original_filename, wd.expiration_date, 0 AS is_expired, 0 AS expires_soon,
+           NULL AS days_until_expiration
       FROM work_documents wd LEFT JOIN travaux t ON t.id = wd.work_id
      WHERE wd.expiration_date IS NOT NULL
     UNION ALL
     SELECT 'contractor', cd.id, cd.contractor_id, COALESCE(a.nom, ''), cd.document_type, cd.original_filename,
-           cd.expiration_date, 0, 0, NULL, 1 AS kind
+           cd.expiration_date, 0, 0, NULL
       FROM contractor_documents cd LEFT JOIN artisan a ON a.id = cd.contractor_id
      WHERE cd.expiration_date IS NOT NULL
-     ORDER BY kind, 2)sql"));
+     ORDER BY scope DESC, document_id)sql"));
   DocumentAlerts alerts;
   for (auto& item : dated) {
     set_expiry_flags(item, today);
@@ -46,8 +47,9 @@ Result<std::vector<GedDocument>> list_all_documents_ged(AppState& state, std::op
   if (works) {
     // A work reaches its owner through its building; a work without one is nobody's here.
     FW_TRY_ASSIGN(rows, db->query_all<GedDocument>(R"sql(
-      SELECT wd.id, 'travaux', wd.work_id, t.titre, wd.document_type, wd.original_filename, wd.file_path,
-             wd.uploaded_at, wd.expiration_date, COALESCE(wd.comment, ''), 0, 0, NULL
+      SELECT wd.id, 'travaux' AS scope, wd.work_id AS owner_id, t.titre AS owner_label, wd.document_type,
+             wd.original_filename, wd.file_path, wd.uploaded_at, wd.expiration_date,
+             COALESCE(wd.comment, '') AS comment, 0 AS is_expired, 0 AS expires_soon, NULL AS days_until_expiration
         FROM work_documents wd
         JOIN travaux t ON t.id = wd.work_id
         JOIN immeuble i ON i.id = t.immeuble_id
@@ -59,8 +61,9 @@ Result<std::vector<GedDocument>> list_all_documents_ged(AppState& state, std::op
   if (contractors) {
     // The table keeps no upload time: the listing time stands for it.
     FW_TRY_ASSIGN(rows, db->query_all<GedDocument>(R"sql(
-      SELECT cd.id, 'artisan', cd.contractor_id, a.nom, cd.document_type, cd.original_filename, cd.file_path,
-             CURRENT_TIMESTAMP, cd.expiration_date, COALESCE(cd.comment, ''), 0, 0, NULL
+      SELECT cd.id, 'artisan' AS scope, cd.contractor_id AS owner_id, a.nom AS owner_label, cd.document_type,
+             cd.original_filename, cd.file_path, CURRENT_TIMESTAMP AS uploaded_at, cd.expiration_date,
+             COALESCE(cd.comment, '') AS comment, 0 AS is_expired, 0 AS expires_soon, NULL AS days_until_expiration
         FROM contractor_documents cd
         JOIN artisan a ON a.id = cd.contractor_id
        WHERE a.owner_id = ?1 AND (?2 IS NULL OR cd.document_type = ?2)

@@ -68,8 +68,8 @@ Result<void> send_one(AppState& state, std::int64_t quittance_id, const Result<S
   FW_TRY_ASSIGN(db, lock_connection(state));
   // A remainder of half a cent or more is one cent once read as an amount (month_paid_in_full).
   FW_TRY_ASSIGN(row, db->query_one<ReceiptMail>(R"sql(
-    SELECT COALESCE(l.email, ''), COALESCE(q.pdf_path, ''), l.nom, q.mois,
-           NOT (typeof(lm.reste_a_charge) IN ('integer', 'real') AND lm.reste_a_charge >= 0.005)
+    SELECT COALESCE(l.email, '') AS email, COALESCE(q.pdf_path, '') AS pdf_path, l.nom, q.mois,
+           NOT (typeof(lm.reste_a_charge) IN ('integer', 'real') AND lm.reste_a_charge >= 0.005) AS paid_in_full
       FROM quittance q JOIN locataire l ON l.id = q.locataire_id
       LEFT JOIN loyer_mensuel lm ON lm.locataire_id = q.locataire_id AND lm.mois = q.mois
      WHERE q.id = ?1)sql",

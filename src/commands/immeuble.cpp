@@ -45,10 +45,13 @@ Result<std::vector<Immeuble>> list_immeubles(AppState& state) {
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   // Plain byte order of the name: capitals first, accented letters after "z".
   return db->query_all<Immeuble>(R"sql(
-    SELECT id, nom, COALESCE(adresse, ''), COALESCE(commentaire, ''), COALESCE(valeur_acquisition, 0), date_achat,
-           COALESCE(taxe_fonciere_annuelle, 0), COALESCE(assurance_pno_annuelle, 0),
-           COALESCE(charges_non_recuperables_annuelles, 0), COALESCE(mensualite_emprunt, 0), date_fin_pret,
-           COALESCE(apport_initial, 0)
+    SELECT id, nom, COALESCE(adresse, '') AS adresse, COALESCE(commentaire, '') AS commentaire,
+           COALESCE(valeur_acquisition, 0) AS valeur_acquisition, date_achat,
+           COALESCE(taxe_fonciere_annuelle, 0) AS taxe_fonciere_annuelle,
+           COALESCE(assurance_pno_annuelle, 0) AS assurance_pno_annuelle,
+           COALESCE(charges_non_recuperables_annuelles, 0) AS charges_non_recuperables_annuelles,
+           COALESCE(mensualite_emprunt, 0) AS mensualite_emprunt, date_fin_pret,
+           COALESCE(apport_initial, 0) AS apport_initial
       FROM immeuble
      WHERE deleted_at IS NULL AND owner_id = ?1
      ORDER BY nom COLLATE BINARY)sql",

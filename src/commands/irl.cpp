@@ -71,8 +71,9 @@ Result<RentRevisionPreview> revise(Database& db, std::int64_t bail_id, double ne
   if (!is_valid_index(new_irl)) return fail("Nouvel IRL invalide : " + index_text(new_irl) + ".");
   FW_TRY_ASSIGN(owner, resolve_active_owner(db));
   FW_TRY_ASSIGN(lease, db.query_optional<RevisionLease>(R"sql(
-    SELECT loc.id, loc.nom, loc.loyer,
+    SELECT loc.id AS locataire_id, loc.nom, loc.loyer,
            CASE WHEN b.indice_irl_reference IS NOT NULL THEN CAST(b.indice_irl_reference AS TEXT) END
+             AS indice_irl_reference
       FROM bail b JOIN locataire loc ON loc.id = b.locataire_id
      WHERE b.id = ?1 AND b.owner_id = ?2 AND loc.owner_id = ?2 AND loc.deleted_at IS NULL)sql",
                                                         bail_id, owner));
@@ -93,7 +94,7 @@ Result<RentRevisionPreview> revise(Database& db, std::int64_t bail_id, double ne
 Result<std::vector<IrlIndex>> list_irl_indexes(AppState& state) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   return db->query_all<IrlIndex>(
-      "SELECT id, year, quarter, CAST(value AS REAL), source FROM irl_index ORDER BY year DESC, quarter DESC");
+      "SELECT id, year, quarter, CAST(value AS REAL) AS value, source FROM irl_index ORDER BY year DESC, quarter DESC");
 }
 
 Result<void> upsert_irl_index(AppState& state, std::int64_t year, std::int64_t quarter, double value,

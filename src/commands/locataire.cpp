@@ -55,9 +55,9 @@ Result<std::vector<Locataire>> list_locataires(AppState& state) {
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   // Plain byte order on the name: upper-case initials come first.
   return db->query_all<Locataire>(R"sql(
-    SELECT id, nom, COALESCE(adresse, ''), COALESCE(codepostal, ''), COALESCE(ville, ''), COALESCE(logement, ''),
-           lot_id, COALESCE(email, ''), COALESCE(telephone, ''), loyer, charges, caf_fixe, encours_initial,
-           bailleur_id
+    SELECT id, nom, COALESCE(adresse, '') AS adresse, COALESCE(codepostal, '') AS codepostal,
+           COALESCE(ville, '') AS ville, COALESCE(logement, '') AS logement, lot_id, COALESCE(email, '') AS email,
+           COALESCE(telephone, '') AS telephone, loyer, charges, caf_fixe, encours_initial, bailleur_id
       FROM locataire
      WHERE deleted_at IS NULL AND owner_id = ?1
      ORDER BY nom)sql",

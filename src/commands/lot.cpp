@@ -22,9 +22,10 @@ Result<std::vector<Lot>> list_lots(AppState& state, std::optional<std::int64_t> 
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   // Lots of a deleted building drop out through the building's own mark.
   FW_TRY_ASSIGN(lots, db->query_all<Lot>(R"sql(
-    SELECT l.id, l.immeuble_id, i.nom, l.reference_code, COALESCE(l.type_lot, ''), COALESCE(l.surface, 0),
-           COALESCE(l.pieces, 0), COALESCE(l.dpe, ''), COALESCE(l.loyer_cible, 0), COALESCE(l.charges, 0),
-           COALESCE(CAST(l.statut AS TEXT), ''), COALESCE(l.commentaire, '')
+    SELECT l.id, l.immeuble_id, i.nom AS immeuble_nom, l.reference_code, COALESCE(l.type_lot, '') AS type_lot,
+           COALESCE(l.surface, 0) AS surface, COALESCE(l.pieces, 0) AS pieces, COALESCE(l.dpe, '') AS dpe,
+           COALESCE(l.loyer_cible, 0) AS loyer_cible, COALESCE(l.charges, 0) AS charges,
+           COALESCE(CAST(l.statut AS TEXT), '') AS statut, COALESCE(l.commentaire, '') AS commentaire
       FROM lot l JOIN immeuble i ON i.id = l.immeuble_id
      WHERE l.deleted_at IS NULL AND l.owner_id = ?1 AND i.owner_id = ?1 AND i.deleted_at IS NULL
        AND (?2 IS NULL OR l.immeuble_id = ?2)
@@ -85,13 +86,15 @@ Result<LotOccupancy> get_lot_occupancy(AppState& state, std::int64_t lot_id) {
 
   // The live tenant with the highest id; months compare as text, latest first.
   FW_TRY_ASSIGN(tenancy, db->query_optional<LotOccupancy>(R"sql(
-    SELECT t.lot_id, t.id, t.nom, b.date_debut, COALESCE(b.depot_garantie, 0),
+    SELECT t.lot_id, t.id AS tenant_id, t.nom AS tenant_name, b.date_debut AS entry_date,
+           COALESCE(b.depot_garantie, 0) AS security_deposit,
            (SELECT m.paiement_date FROM loyer_mensuel m
-             WHERE m.locataire_id = t.id AND m.paiement_date IS NOT NULL ORDER BY m.mois DESC LIMIT 1),
+             WHERE m.locataire_id = t.id AND m.paiement_date IS NOT NULL ORDER BY m.mois DESC LIMIT 1)
+             AS last_payment_date,
            COALESCE((SELECT m.encours_cumule FROM loyer_mensuel m
                       WHERE m.locataire_id = t.id ORDER BY m.mois DESC LIMIT 1),
-                    t.encours_initial, 0),
-           b.date_fin
+                    t.encours_initial, 0) AS current_arrears,
+           b.date_fin AS last_rental_date
       FROM locataire t LEFT JOIN bail b ON b.locataire_id = t.id
      WHERE t.lot_id = ?1 AND t.owner_id = ?2 AND t.deleted_at IS NULL
      ORDER BY t.id DESC LIMIT 1)sql",

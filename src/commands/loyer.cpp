@@ -19,7 +19,7 @@ Result<std::vector<LoyerMensuel>> list_loyers(AppState& state, std::optional<std
   // A filter not given is a constant test, so that the planner can use the
   // tenant and month indexes for the ones given.
   std::string sql = R"sql(
-    SELECT l.id, l.locataire_id, t.nom, l.mois, l.montant_locataire, l.montant_caf, l.paiement_date,
+    SELECT l.id, l.locataire_id, t.nom AS loc_nom, l.mois, l.montant_locataire, l.montant_caf, l.paiement_date,
            l.paiement_moyen, l.total_depenses, l.total_du, l.total_percu, l.reste_a_charge, l.encours_cumule,
            l.commentaire, l.loyer_du, l.charges_du
       FROM loyer_mensuel l JOIN locataire t ON t.id = l.locataire_id

@@ -16,7 +16,7 @@ Result<std::vector<Owner>> list_owners(AppState& state) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   // Only a stored 1 is active; a flag that is not an integer fails the read.
   return db->query_all<Owner>(R"sql(
-    SELECT id, name, legal_type, COALESCE(email, ''), COALESCE(phone, ''),
+    SELECT id, name, legal_type, COALESCE(email, '') AS email, COALESCE(phone, '') AS phone,
            CASE WHEN typeof(active) = 'integer' THEN active = 1 END AS active
       FROM owner
      ORDER BY name COLLATE NOCASE, id)sql");

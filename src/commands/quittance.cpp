@@ -62,8 +62,8 @@ Result<std::vector<Quittance>> list_quittances(AppState& state, std::optional<st
   // tenant's index when one is given. A plain prefix: "%" or "_" in the year
   // are characters, not LIKE wildcards.
   std::string sql = R"sql(
-    SELECT q.id, q.locataire_id, l.nom, COALESCE(l.email, ''), q.mois, q.pdf_path, q.etat_id,
-           COALESCE(e.label, '?'), q.date_gen, q.date_envoi, q.date_archivage
+    SELECT q.id, q.locataire_id, l.nom AS loc_nom, COALESCE(l.email, '') AS loc_email, q.mois, q.pdf_path, q.etat_id,
+           COALESCE(e.label, '?') AS etat_label, q.date_gen, q.date_envoi, q.date_archivage
       FROM quittance q
       JOIN locataire l ON l.id = q.locataire_id
       LEFT JOIN etat_quittance_ref e ON e.id = q.etat_id

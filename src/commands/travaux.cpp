@@ -42,14 +42,27 @@ Status check_place(Database& db, const TravauxForm& form, std::int64_t owner) {
 }
 
 constexpr std::string_view kListSelect = R"sql(
-    SELECT t.id, t.immeuble_id, i.nom, t.lot_id, l.reference_code, t.artisan_id, a.nom, t.titre, t.description,
-           t.categorie, t.date_debut, t.date_fin_prevue, t.date_fin_reelle, t.cout_prevu, t.cout_reel, t.priority,
-           t.statut, t.notes
+    SELECT t.id, t.immeuble_id, i.nom AS immeuble_nom, t.lot_id, l.reference_code AS lot_ref, t.artisan_id,
+           a.nom AS artisan_nom, t.titre, t.description, t.categorie, t.date_debut, t.date_fin_prevue,
+           t.date_fin_reelle, t.cout_prevu, t.cout_reel, t.priority, t.statut, t.notes
       FROM travaux t
       LEFT JOIN immeuble i ON i.id = t.immeuble_id
       LEFT JOIN lot l ON l.id = t.lot_id
       LEFT JOIN artisan a ON a.id = t.artisan_id
      WHERE i.owner_id = ?1)sql";
+
+// The owner's works counted by status, and their costs summed in whole cents,
+// so that the totals are exact.
+struct WorkCounts {
+  std::int64_t total = 0;
+  std::int64_t planifies = 0;
+  std::int64_t en_cours = 0;
+  std::int64_t termines = 0;
+  std::int64_t overdue = 0;
+  std::int64_t prevu_cents = 0;
+  std::int64_t reel_cents = 0;
+};
+FW_RECORD(WorkCounts, total, planifies, en_cours, termines, overdue, prevu_cents, reel_cents)
 
 }  // namespace
 
@@ -72,14 +85,12 @@ Result<std::vector<Travaux>> list_travaux(AppState& state, std::optional<std::in
   if (lot_id) FW_TRY(stmt.bind(++parameter, *lot_id));
   if (statut) FW_TRY(stmt.bind(++parameter, *statut));
 
+  FW_TRY_ASSIGN(rows, stmt.all<TravauxRow>());
   const auto today = local_calendar_today();
   std::vector<Travaux> works;
-  while (true) {
-    FW_TRY_ASSIGN(has_row, stmt.step());
-    if (!has_row) return works;
-    FW_TRY_ASSIGN(row, stmt.row().read_record<TravauxRow>());
-    works.push_back(map_travaux_row(std::move(row), today));
-  }
+  works.reserve(rows.size());
+  for (auto& row : rows) works.push_back(map_travaux_row(std::move(row), today));
+  return works;
 }
 
 Result<std::int64_t> save_travaux(AppState& state, TravauxForm form) {
@@ -122,12 +133,11 @@ Result<void> delete_travaux(AppState& state, std::int64_t id) {
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   FW_TRY_ASSIGN(tx, db->begin_immediate());
   FW_TRY(require_owned_work(*db, id, owner));
-  // The title labels the audit entry; an unreadable one leaves it empty.
-  const auto titre = db->query_optional<std::string>("SELECT titre FROM travaux WHERE id = ?1", id);
-  const std::string label = titre && *titre ? **titre : std::string();
+  // The title labels the audit entry.
+  FW_TRY_ASSIGN(titre, db->query_one<std::string>("SELECT titre FROM travaux WHERE id = ?1", id));
   // Outright: the document rows go by their foreign key, the stored files stay.
   FW_TRY(db->exec("DELETE FROM travaux WHERE id = ?1", id));
-  log_audit(*db, "DELETE", "travaux", id, label, "");
+  log_audit(*db, "DELETE", "travaux", id, titre, "");
   FW_TRY(tx.commit());
   return {};
 }
@@ -135,34 +145,31 @@ Result<void> delete_travaux(AppState& state, std::int64_t id) {
 Result<TravauxStats> get_travaux_stats(AppState& state) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  // Costs are summed in whole cents, so that the totals are exact.
-  using Counts =
-      std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t>;
-  FW_TRY_ASSIGN(counts, db->query_one<Counts>(R"sql(
-    SELECT COUNT(*),
-           COALESCE(SUM(CASE WHEN t.statut = 'planifie' THEN 1 ELSE 0 END), 0),
-           COALESCE(SUM(CASE WHEN t.statut = 'en_cours' THEN 1 ELSE 0 END), 0),
-           COALESCE(SUM(CASE WHEN t.statut = 'termine' THEN 1 ELSE 0 END), 0),
+  FW_TRY_ASSIGN(counts, db->query_one<WorkCounts>(R"sql(
+    SELECT COUNT(*) AS total,
+           COALESCE(SUM(CASE WHEN t.statut = 'planifie' THEN 1 ELSE 0 END), 0) AS planifies,
+           COALESCE(SUM(CASE WHEN t.statut = 'en_cours' THEN 1 ELSE 0 END), 0) AS en_cours,
+           COALESCE(SUM(CASE WHEN t.statut = 'termine' THEN 1 ELSE 0 END), 0) AS termines,
            COALESCE(SUM(CASE WHEN t.statut != 'termine' AND t.date_fin_prevue IS NOT NULL
-                              AND date(t.date_fin_prevue) < date('now', 'localtime') THEN 1 ELSE 0 END), 0),
-           COALESCE(SUM(CAST(ROUND(t.cout_prevu * 100) AS INTEGER)), 0),
-           COALESCE(SUM(CAST(ROUND(t.cout_reel * 100) AS INTEGER)), 0)
+                              AND date(t.date_fin_prevue) < date('now', 'localtime') THEN 1 ELSE 0 END), 0) AS overdue,
+           COALESCE(SUM(CAST(ROUND(t.cout_prevu * 100) AS INTEGER)), 0) AS prevu_cents,
+           COALESCE(SUM(CAST(ROUND(t.cout_reel * 100) AS INTEGER)), 0) AS reel_cents
       FROM travaux t JOIN immeuble i ON i.id = t.immeuble_id
      WHERE i.owner_id = ?1)sql",
-                                              owner));
-  const auto& [total, planifies, en_cours, termines, overdue, prevu_cents, reel_cents] = counts;
-  const Money prevu = Money::from_cents(prevu_cents);
-  const Money reel = Money::from_cents(reel_cents);
+                                                  owner));
+  const Money prevu = Money::from_cents(counts.prevu_cents);
+  const Money reel = Money::from_cents(counts.reel_cents);
+  const std::int64_t total = counts.total;
   return TravauxStats{
       .total = total,
-      .planifies = planifies,
-      .en_cours = en_cours,
-      .termines = termines,
-      .overdue = overdue,
+      .planifies = counts.planifies,
+      .en_cours = counts.en_cours,
+      .termines = counts.termines,
+      .overdue = counts.overdue,
       .cout_prevu_total = prevu.euros(),
       .cout_reel_total = reel.euros(),
       .depassement_global = (reel - prevu).euros(),
-      .taux_avancement = total > 0 ? static_cast<double>(termines) / static_cast<double>(total) * 100.0 : 0.0};
+      .taux_avancement = total > 0 ? static_cast<double>(counts.termines) / static_cast<double>(total) * 100.0 : 0.0};
 }
 
 Result<WorkDetails> get_work_details(AppState& state, std::int64_t work_id) {

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "services/app_state.hpp"
 #include "util/json.hpp"
@@ -25,6 +26,12 @@ using CommandResult = Result<std::string>;
 
 using CommandWrapper = std::function<CommandResult(AppState* state, const Json& args, std::string_view name)>;
 
+// One argument of a command: the key it is read from, and whether the call must carry it.
+struct CommandArg {
+  std::string key;
+  bool required = true;
+};
+
 struct CommandRow {
   std::string name;
   bool takes_state = true;
@@ -32,6 +39,9 @@ struct CommandRow {
   // Talks to a remote server: the command worker runs it beside the others,
   // so that a slow server holds up no other command.
   bool runs_apart = false;
+  // The arguments the wrapper decodes, in parameter order; the contract test
+  // compares them with the keys the interface sends.
+  std::vector<CommandArg> args = {};
 };
 
 std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view message);
@@ -104,6 +114,12 @@ Result<std::tuple<std::decay_t<A>...>> decode_all([[maybe_unused]] std::string_v
   return std::tuple<std::decay_t<A>...>(std::move(*std::get<I>(slots))...);
 }
 
+template <class... A, std::size_t... I>
+std::vector<CommandArg> command_args([[maybe_unused]] const std::array<std::string_view, sizeof...(A)>& keys,
+                                     std::index_sequence<I...>) {
+  return {CommandArg{std::string(keys[I]), !is_optional_v<std::decay_t<A>>}...};
+}
+
 }  // namespace detail
 
 class CommandTable {
@@ -123,6 +139,7 @@ class CommandTable {
                      return encode_value(std::apply(
                          [&](auto&&... values) { return handler(*state, std::move(values)...); }, std::move(*decoded)));
                    }};
+    row.args = detail::command_args<A...>(keys, std::index_sequence_for<A...>{});
     add_row(std::move(row));
   }
 
@@ -137,6 +154,7 @@ class CommandTable {
                      return encode_value(std::apply([&](auto&&... values) { return handler(std::move(values)...); },
                                                     std::move(*decoded)));
                    }};
+    row.args = detail::command_args<A...>(keys, std::index_sequence_for<A...>{});
     add_row(std::move(row));
   }
 

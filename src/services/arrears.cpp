@@ -54,10 +54,10 @@ Result<std::int64_t> count_reminders_for_step(Database& db, std::int64_t arrears
 
 Result<std::vector<PendingReminder>> read_pending_reminders(Database& db, std::int64_t owner_id) {
   FW_TRY_ASSIGN(rows, db.query_all<PendingReminderRow>(R"sql(
-    SELECT r.id, r.step_no, a.mois, l.nom, COALESCE(l.email, ''),
-           m.id IS NOT NULL, COALESCE(m.reste_a_charge, 0),
+    SELECT r.id, r.step_no, a.mois, l.nom AS locataire_nom, COALESCE(l.email, '') AS email,
+           m.id IS NOT NULL AS has_month, COALESCE(m.reste_a_charge, 0) AS reste_a_charge,
            COALESCE((SELECT x.encours_cumule FROM loyer_mensuel x
-                      WHERE x.locataire_id = a.locataire_id ORDER BY x.mois DESC LIMIT 1), 0)
+                      WHERE x.locataire_id = a.locataire_id ORDER BY x.mois DESC LIMIT 1), 0) AS encours_cumule
       FROM reminder_event r
       JOIN arrears_case a ON a.id = r.arrears_case_id
       JOIN locataire l ON l.id = a.locataire_id

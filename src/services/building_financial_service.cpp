@@ -23,9 +23,12 @@ double percent_of(Money amount, Money base) { return base.is_positive() ? amount
 
 Result<BuildingCosts> read_building_costs(Database& db, std::int64_t building_id) {
   return db.query_one<BuildingCosts>(R"sql(
-    SELECT COALESCE(valeur_acquisition, 0), COALESCE(taxe_fonciere_annuelle, 0), COALESCE(assurance_pno_annuelle, 0),
-           COALESCE(charges_non_recuperables_annuelles, 0), COALESCE(mensualite_emprunt, 0),
-           COALESCE(apport_initial, 0), date_fin_pret
+    SELECT COALESCE(valeur_acquisition, 0) AS valeur_acquisition,
+           COALESCE(taxe_fonciere_annuelle, 0) AS taxe_fonciere_annuelle,
+           COALESCE(assurance_pno_annuelle, 0) AS assurance_pno_annuelle,
+           COALESCE(charges_non_recuperables_annuelles, 0) AS charges_non_recuperables_annuelles,
+           COALESCE(mensualite_emprunt, 0) AS mensualite_emprunt, COALESCE(apport_initial, 0) AS apport_initial,
+           date_fin_pret
       FROM immeuble WHERE id = ?1)sql",
                                      building_id);
 }
@@ -62,7 +65,7 @@ Result<Money> compute_building_monthly_income(Database& db, std::int64_t buildin
 
 Result<BuildingStats> compute_building_stats(Database& db, std::int64_t building_id) {
   FW_TRY_ASSIGN(counts, db.query_one<LotCounts>(R"sql(
-    SELECT COUNT(*), COUNT(*) FILTER (WHERE LOWER(COALESCE(statut, 'vacant')) = 'loue')
+    SELECT COUNT(*) AS total, COUNT(*) FILTER (WHERE LOWER(COALESCE(statut, 'vacant')) = 'loue') AS occupied
       FROM lot WHERE immeuble_id = ?1 AND deleted_at IS NULL)sql",
                                                 building_id));
   FW_TRY_ASSIGN(income, compute_building_monthly_income(db, building_id));

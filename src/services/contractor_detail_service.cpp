@@ -14,8 +14,8 @@ Result<ContractorDetails> compute_contractor_details(Database& db, std::int64_t 
   FW_TRY_ASSIGN(documents, load_contractor_documents(db, contractor_id));
   // Latest intervention first; works without any date last, higher id first among equals.
   FW_TRY_ASSIGN(interventions, db.query_all<ContractorIntervention>(R"sql(
-    SELECT t.id, t.titre, COALESCE(t.date_fin_reelle, t.date_fin_prevue, t.date_debut), t.statut,
-           COALESCE(t.cout_prevu, 0), COALESCE(t.cout_reel, 0)
+    SELECT t.id AS work_id, t.titre, COALESCE(t.date_fin_reelle, t.date_fin_prevue, t.date_debut) AS date, t.statut,
+           COALESCE(t.cout_prevu, 0) AS cout_prevu, COALESCE(t.cout_reel, 0) AS cout_reel
       FROM travaux t
      WHERE t.artisan_id = ?1
      ORDER BY COALESCE(t.date_fin_reelle, t.date_fin_prevue, t.date_debut) DESC, t.id DESC)sql",

@@ -1,7 +1,6 @@
 #include "services/contractor_stats_repository.hpp"
 
 #include <string>
-#include <tuple>
 
 #include "util/money.hpp"
 
@@ -12,29 +11,38 @@ namespace {
 // Costs are summed in whole cents, so that the totals are exact; the average
 // is the actual cost of the completed works over their number.
 constexpr std::string_view kStatsSelect = R"sql(
-    SELECT a.id, a.nom, COUNT(t.id),
-           COALESCE(SUM(CASE WHEN t.statut = 'termine' THEN 1 ELSE 0 END), 0),
-           COALESCE(SUM(CAST(ROUND(t.cout_prevu * 100) AS INTEGER)), 0),
-           COALESCE(SUM(CAST(ROUND(t.cout_reel * 100) AS INTEGER)), 0),
-           COALESCE(SUM(CASE WHEN t.statut = 'termine' THEN CAST(ROUND(t.cout_reel * 100) AS INTEGER) ELSE 0 END), 0),
-           MAX(COALESCE(t.date_fin_reelle, t.date_fin_prevue, t.date_debut))
+    SELECT a.id, a.nom, COUNT(t.id) AS total,
+           COALESCE(SUM(CASE WHEN t.statut = 'termine' THEN 1 ELSE 0 END), 0) AS completed,
+           COALESCE(SUM(CAST(ROUND(t.cout_prevu * 100) AS INTEGER)), 0) AS planned_cents,
+           COALESCE(SUM(CAST(ROUND(t.cout_reel * 100) AS INTEGER)), 0) AS actual_cents,
+           COALESCE(SUM(CASE WHEN t.statut = 'termine' THEN CAST(ROUND(t.cout_reel * 100) AS INTEGER) ELSE 0 END), 0)
+             AS completed_cents,
+           MAX(COALESCE(t.date_fin_reelle, t.date_fin_prevue, t.date_debut)) AS last_date
       FROM artisan a LEFT JOIN travaux t ON t.artisan_id = a.id)sql";
 constexpr std::string_view kStatsGroup = " GROUP BY a.id, a.nom ORDER BY a.nom COLLATE NOCASE";
 
-using StatsRow = std::tuple<std::int64_t, std::string, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
-                            std::int64_t, std::optional<std::string>>;
+struct StatsRow {
+  std::int64_t id = 0;
+  std::string nom;
+  std::int64_t total = 0;
+  std::int64_t completed = 0;
+  std::int64_t planned_cents = 0;
+  std::int64_t actual_cents = 0;
+  std::int64_t completed_cents = 0;
+  std::optional<std::string> last_date;
+};
+FW_RECORD(StatsRow, id, nom, total, completed, planned_cents, actual_cents, completed_cents, last_date)
 
 ContractorStats to_stats(StatsRow row) {
-  auto& [id, nom, total, completed, planned_cents, actual_cents, completed_cents, last_date] = row;
-  const Money completed_cost = Money::from_cents(completed_cents);
-  return ContractorStats{.contractor_id = id,
-                         .contractor_name = std::move(nom),
-                         .total_jobs = total,
-                         .completed_jobs = completed,
-                         .total_planned_cost = Money::from_cents(planned_cents).euros(),
-                         .total_actual_cost = Money::from_cents(actual_cents).euros(),
-                         .last_intervention_date = std::move(last_date),
-                         .average_cost = completed > 0 ? completed_cost.scaled(1, completed).euros() : 0.0};
+  const Money completed_cost = Money::from_cents(row.completed_cents);
+  return ContractorStats{.contractor_id = row.id,
+                         .contractor_name = std::move(row.nom),
+                         .total_jobs = row.total,
+                         .completed_jobs = row.completed,
+                         .total_planned_cost = Money::from_cents(row.planned_cents).euros(),
+                         .total_actual_cost = Money::from_cents(row.actual_cents).euros(),
+                         .last_intervention_date = std::move(row.last_date),
+                         .average_cost = row.completed > 0 ? completed_cost.scaled(1, row.completed).euros() : 0.0};
 }
 
 }  // namespace

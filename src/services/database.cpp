@@ -50,7 +50,8 @@ FW_RECORD(StoredLotStatus, id, statut)
 
 void repair_lot_statuses(Database& db) {
   auto stray = db.query_all<StoredLotStatus>(
-      "SELECT id, CAST(statut AS TEXT) FROM lot WHERE statut IS NULL OR statut NOT IN ('vacant', 'loue', 'travaux')");
+      "SELECT id, CAST(statut AS TEXT) AS statut FROM lot "
+      "WHERE statut IS NULL OR statut NOT IN ('vacant', 'loue', 'travaux')");
   if (!stray || stray->empty()) return;
   auto tx = db.begin_immediate();
   for (const auto& [id, statut] : *stray) {

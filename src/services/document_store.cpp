@@ -303,7 +303,7 @@ Status remove_document_file(Database& db, const fs::path& documents_dir, const s
 Result<std::optional<fs::path>> recorded_document_file(Database& db, const fs::path& documents_dir,
                                                        std::string_view path) {
   FW_TRY_ASSIGN(folders, db.query_all<RecordedFolder>(R"sql(
-    SELECT 'work_documents', 'work_' || work_id FROM work_documents WHERE file_path = ?1
+    SELECT 'work_documents' AS kind, 'work_' || work_id AS record FROM work_documents WHERE file_path = ?1
     UNION ALL
     SELECT 'contractor_documents', 'contractor_' || contractor_id FROM contractor_documents WHERE file_path = ?1
     UNION ALL

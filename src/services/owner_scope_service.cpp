@@ -17,7 +17,7 @@ Result<bool> owner_exists(Database& db, std::int64_t id) {
 
 Result<std::optional<ActiveOwnerSetting>> read_active_owner_setting(Database& db) {
   return db.query_optional<ActiveOwnerSetting>(R"sql(
-    SELECT CASE WHEN typeof(value) = 'text' THEN value END, CAST(value AS INTEGER)
+    SELECT CASE WHEN typeof(value) = 'text' THEN value END AS text, CAST(value AS INTEGER) AS id
       FROM app_config WHERE key = 'active_owner_id')sql");
 }
 

@@ -38,8 +38,9 @@ std::string safe_file_name(std::string_view nom, std::size_t max_bytes) {
 
 Result<std::optional<ReceiptLandlord>> read_landlord(Database& db, std::int64_t owner) {
   return db.query_optional<ReceiptLandlord>(R"sql(
-    SELECT COALESCE(nom, ''), COALESCE(societe, ''), COALESCE(adresse, ''), COALESCE(codepostal, ''),
-           COALESCE(ville, ''), COALESCE(siret, ''), COALESCE(signature_path, '')
+    SELECT COALESCE(nom, '') AS nom, COALESCE(societe, '') AS societe, COALESCE(adresse, '') AS adresse,
+           COALESCE(codepostal, '') AS codepostal, COALESCE(ville, '') AS ville, COALESCE(siret, '') AS siret,
+           COALESCE(signature_path, '') AS signature_path
       FROM bailleur WHERE owner_id = ?1 ORDER BY id LIMIT 1)sql",
                                             owner);
 }
@@ -55,9 +56,9 @@ struct ReceiptReads {
     // The rent and charges printed are those the month is owed under, so that
     // the lines add up to its total; a month without a row is refused below.
     FW_TRY_ASSIGN(tenant, db.prepare(R"sql(
-      SELECT t.nom, COALESCE(t.adresse, ''), COALESCE(t.codepostal, ''), COALESCE(t.ville, ''),
-             COALESCE(t.logement, ''), COALESCE(t.email, ''), COALESCE(m.loyer_du, t.loyer),
-             COALESCE(m.charges_du, t.charges)
+      SELECT t.nom, COALESCE(t.adresse, '') AS adresse, COALESCE(t.codepostal, '') AS codepostal,
+             COALESCE(t.ville, '') AS ville, COALESCE(t.logement, '') AS logement, COALESCE(t.email, '') AS email,
+             COALESCE(m.loyer_du, t.loyer) AS loyer, COALESCE(m.charges_du, t.charges) AS charges
         FROM locataire t
         LEFT JOIN loyer_mensuel m ON m.locataire_id = t.id AND m.mois = ?3 AND m.owner_id = ?2
        WHERE t.id = ?1 AND t.owner_id = ?2 AND t.deleted_at IS NULL)sql"));

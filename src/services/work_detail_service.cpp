@@ -69,9 +69,10 @@ FW_RECORD(WorkDetailRow, id, immeuble_id, immeuble_nom, lot_id, lot_ref, artisan
 
 Result<WorkDetails> compute_work_details(Database& db, std::int64_t work_id, std::chrono::year_month_day today) {
   FW_TRY_ASSIGN(row, db.query_one<WorkDetailRow>(R"sql(
-    SELECT t.id, t.immeuble_id, i.nom, t.lot_id, l.reference_code, t.artisan_id, a.nom, t.titre, t.description,
-           t.categorie, t.date_debut, t.date_fin_prevue, t.date_fin_reelle, t.cout_prevu, t.cout_reel, t.priority,
-           t.statut, t.notes, a.rating, a.telephone, a.email
+    SELECT t.id, t.immeuble_id, i.nom AS immeuble_nom, t.lot_id, l.reference_code AS lot_ref, t.artisan_id,
+           a.nom AS artisan_nom, t.titre, t.description, t.categorie, t.date_debut, t.date_fin_prevue,
+           t.date_fin_reelle, t.cout_prevu, t.cout_reel, t.priority, t.statut, t.notes, a.rating AS artisan_rating,
+           a.telephone AS artisan_telephone, a.email AS artisan_email
       FROM travaux t
       LEFT JOIN immeuble i ON i.id = t.immeuble_id
       LEFT JOIN lot l ON l.id = t.lot_id

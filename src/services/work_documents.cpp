@@ -46,7 +46,7 @@ void flag_all(std::vector<Document>& documents) {
 Result<std::vector<WorkDocument>> load_work_documents(Database& db, std::int64_t work_id) {
   FW_TRY_ASSIGN(documents, db.query_all<WorkDocument>(R"sql(
     SELECT id, work_id, document_type, file_path, original_filename, uploaded_at, expiration_date, comment,
-           0, 0, NULL
+           0 AS is_expired, 0 AS expires_soon, NULL AS days_until_expiration
       FROM work_documents
      WHERE work_id = ?1
      ORDER BY uploaded_at DESC, id DESC)sql",
@@ -57,7 +57,8 @@ Result<std::vector<WorkDocument>> load_work_documents(Database& db, std::int64_t
 
 Result<std::vector<ContractorDocument>> load_contractor_documents(Database& db, std::int64_t contractor_id) {
   FW_TRY_ASSIGN(documents, db.query_all<ContractorDocument>(R"sql(
-    SELECT id, contractor_id, document_type, file_path, original_filename, expiration_date, comment, 0, 0, NULL
+    SELECT id, contractor_id, document_type, file_path, original_filename, expiration_date, comment,
+           0 AS is_expired, 0 AS expires_soon, NULL AS days_until_expiration
       FROM contractor_documents
      WHERE contractor_id = ?1
      ORDER BY COALESCE(expiration_date, '9999-12-31') ASC, id DESC)sql",
@@ -93,7 +94,8 @@ Result<std::int64_t> store_contractor_document(Database& db, const std::filesyst
 }
 
 Status remove_work_document(Database& db, const std::filesystem::path& default_documents_dir, std::int64_t id) {
-  FW_TRY_ASSIGN(row, db.query_optional<StoredRow>("SELECT file_path, work_id FROM work_documents WHERE id = ?1", id));
+  FW_TRY_ASSIGN(row, db.query_optional<StoredRow>(
+                         "SELECT file_path, work_id AS record_id FROM work_documents WHERE id = ?1", id));
   if (!row) return {};
   FW_TRY_ASSIGN(documents_dir, resolve_documents_base_dir(db, default_documents_dir));
   FW_TRY_ASSIGN(tx, db.begin_immediate());
@@ -104,8 +106,8 @@ Status remove_work_document(Database& db, const std::filesystem::path& default_d
 }
 
 Status remove_contractor_document(Database& db, const std::filesystem::path& default_documents_dir, std::int64_t id) {
-  FW_TRY_ASSIGN(
-      row, db.query_optional<StoredRow>("SELECT file_path, contractor_id FROM contractor_documents WHERE id = ?1", id));
+  FW_TRY_ASSIGN(row, db.query_optional<StoredRow>(
+                         "SELECT file_path, contractor_id AS record_id FROM contractor_documents WHERE id = ?1", id));
   if (!row) return {};
   FW_TRY_ASSIGN(documents_dir, resolve_documents_base_dir(db, default_documents_dir));
   FW_TRY_ASSIGN(tx, db.begin_immediate());

@@ -1,10 +1,19 @@
 #include "util/sqlite.hpp"
 
+#include <atomic>
 #include <string>
 
 namespace fw {
 
 namespace {
+
+#ifdef NDEBUG
+constexpr bool kDebugBuild = false;
+#else
+constexpr bool kDebugBuild = true;
+#endif
+
+std::atomic<bool> names_checked = kDebugBuild;
 
 std::string_view storage_class_name(int type) {
   switch (type) {
@@ -48,6 +57,23 @@ std::string user_error_text(int code, const char* message) {
 }
 
 }  // namespace
+
+bool column_names_checked() { return names_checked.load(std::memory_order_relaxed); }
+void check_column_names(bool on) { names_checked.store(on, std::memory_order_relaxed); }
+
+Status Row::expect_columns(std::size_t count, std::string_view reader) const {
+  const auto columns = static_cast<std::size_t>(column_count());
+  if (columns == count) return {};
+  const auto counted = [](std::size_t n) { return std::to_string(n) + (n == 1 ? " column" : " columns"); };
+  return fail("The query returns " + counted(columns) + " where " + std::string(reader) + " reads " + counted(count));
+}
+
+Status Row::expect_column_name(int index, std::string_view field, std::string_view record) const {
+  const char* name = sqlite3_column_name(stmt_, index);
+  if (name && name == field) return {};
+  return fail("Column " + std::to_string(index) + " of the query is named " + (name ? name : "?") + " where " +
+              std::string(record) + " reads " + std::string(field));
+}
 
 std::string Row::type_error(int index, std::string_view wanted) const {
   const char* name = sqlite3_column_name(stmt_, index);

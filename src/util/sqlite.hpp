@@ -26,6 +26,11 @@ class Database;
 template <class T>
 struct RowReader;  // RowReader<T>::read(const Row&) -> Result<T>
 
+// Whether read_record compares each column's name with its field's name: on in
+// debug builds (no NDEBUG), off otherwise unless turned on, as the tests do.
+bool column_names_checked();
+void check_column_names(bool on);
+
 // One row of a stepping statement. Reads are strict: an integer column must
 // hold an INTEGER, a text column TEXT; a real accepts INTEGER or REAL.
 class Row {
@@ -38,10 +43,22 @@ class Row {
   template <class T>
   Result<T> get(int index) const;
 
-  // Reads the columns in order into the fields of a record, starting at `first`.
+  // Reads the columns in order into the fields of a record, after expect_record.
   template <class T>
-  requires IsRecord<T> Result<T> read_record(int first = 0)
+  requires IsRecord<T> Result<T> read_record()
   const;
+
+  // Fails unless the statement returns one column per field of the record,
+  // each named as its field when names are checked (an `AS field` alias where
+  // the column's own name differs).
+  template <class T>
+  requires IsRecord<T> Status expect_record()
+  const;
+
+  // Fails unless the statement returns `count` columns for `reader` (a record's name, "a value"...).
+  Status expect_columns(std::size_t count, std::string_view reader) const;
+  // Fails unless column `index` is named `field` of `record`.
+  Status expect_column_name(int index, std::string_view field, std::string_view record) const;
 
  private:
   std::string type_error(int index, std::string_view wanted) const;
@@ -110,6 +127,7 @@ class Statement {
   // The first row, if any.
   template <class T, class... Args>
   Result<std::optional<T>> first(const Args&... args) {
+    FW_TRY(RowReader<T>::expect_columns(row()));
     FW_TRY(bind_all(args...));
     FW_TRY_ASSIGN(has_row, step());
     std::optional<T> found;
@@ -128,6 +146,7 @@ class Statement {
   // Every row.
   template <class T, class... Args>
   Result<std::vector<T>> all(const Args&... args) {
+    FW_TRY(RowReader<T>::expect_columns(row()));
     FW_TRY(bind_all(args...));
     std::vector<T> rows;
     while (true) {
@@ -232,7 +251,8 @@ class Database {
 
   template <class T, class... Args>
   Result<std::vector<T>> query_all(std::string_view sql, const Args&... args) {
-    return query_all_with(sql, &RowReader<T>::read, args...);
+    FW_TRY_ASSIGN(stmt, prepare(sql));
+    return stmt.all<T>(args...);
   }
 
   // Same, with a reader of one's own: Result<T> reader(const Row&).
@@ -299,11 +319,25 @@ Result<T> Row::get(int index) const {
 }
 
 template <class T>
-requires IsRecord<T> Result<T> Row::read_record(int first)
+requires IsRecord<T> Status Row::expect_record()
 const {
+  FW_TRY(expect_columns(record_size<T>(), record_name<T>()));
+  if (!column_names_checked()) return {};
+  Status status;
+  int index = 0;
+  for_each_field<T>([&](const char* name, auto) {
+    if (status) status = expect_column_name(index++, name, record_name<T>());
+  });
+  return status;
+}
+
+template <class T>
+requires IsRecord<T> Result<T> Row::read_record()
+const {
+  FW_TRY(expect_record<T>());
   T out{};
   std::string error;
-  int index = first;
+  int index = 0;
   for_each_field<T>([&](const char*, auto member) {
     if (!error.empty()) return;
     using M = std::remove_cvref_t<decltype(out.*member)>;
@@ -323,14 +357,30 @@ struct is_tuple : std::false_type {};
 template <class... T>
 struct is_tuple<std::tuple<T...>> : std::true_type {};
 
+// Reads a row as a record, a single value or a tuple (the tests' quick reads;
+// the program reads rows into records).
 template <class T>
 struct RowReader {
+  // Fails unless the statement's columns fit T; checked before the first row,
+  // so that a query that finds nothing is checked too.
+  static Status expect_columns(const Row& row) {
+    if constexpr (IsRecord<T>) {
+      return row.expect_record<T>();
+    } else if constexpr (is_tuple<T>::value) {
+      return row.expect_columns(std::tuple_size_v<T>, "a tuple");
+    } else {
+      return row.expect_columns(1, "a single value");
+    }
+  }
+
   static Result<T> read(const Row& row) {
     if constexpr (IsRecord<T>) {
       return row.read_record<T>();
     } else if constexpr (is_tuple<T>::value) {
+      FW_TRY(expect_columns(row));
       return read_tuple(row, std::make_index_sequence<std::tuple_size_v<T>>{});
     } else {
+      FW_TRY(expect_columns(row));
       return row.get<T>(0);
     }
   }

@@ -254,6 +254,35 @@ TEST_F(ChargesTest, AFailingSumOfTheChargesIsAnError) {
   EXPECT_EQ(snapshot(), before);
 }
 
+TEST_F(ChargesTest, AnUnreadableLeaseOrLotIsAnErrorAndOnlyAMissingOneIsNotFound) {
+  // Rows older versions left with a key that is no integer.
+  sql("PRAGMA foreign_keys = OFF");
+  const auto text_lot = lease(std::nullopt, owner, "Lot en texte");
+  sql("UPDATE locataire SET lot_id = 'B12' WHERE id = ?1", tenant_of(text_lot));
+  const auto own = lot(building, 30);
+  const auto text_building = lease(own, owner, "Immeuble en texte");
+  sql("UPDATE lot SET immeuble_id = 'Tilleuls' WHERE id = ?1", own);
+  const auto ownerless = lease(lot(building, 20), owner, "Sans bailleur");
+  sql("UPDATE locataire SET owner_id = NULL WHERE id = ?1", tenant_of(ownerless));
+  sql("PRAGMA foreign_keys = ON");
+
+  struct Case {
+    std::int64_t bail;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {text_lot, "Invalid column type Text at index: 1, name: lot_id (expected Integer)"},
+      {text_building, "Invalid column type Text at index: 0, name: immeuble_id (expected Integer)"},
+      {ownerless, "Le bail sélectionné est introuvable ou rattaché à un locataire supprimé."},
+  };
+  const auto before = snapshot();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.want);
+    EXPECT_EQ(err("compute_charge_regularization", compute(c.bail, "2024-01-01", "2024-12-31", 0)), c.want);
+  }
+  EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(ChargesTest, InvoiceIsCheckedThenStoredToTheCent) {
   const auto stranger = add_building("Ailleurs", add_owner("SCI Voisine"));
   const auto trashed = add_building("Ancien", owner);

@@ -270,6 +270,12 @@ TEST_F(ContractDocumentsTest, RefusalsNameTheEntityAndLeaveNothing) {
   // A tenant without owner cannot be reached.
   const auto orphan = insert("INSERT INTO locataire (nom) VALUES ('Sans bailleur')");
   EXPECT_EQ(err("add_contract_document", add_args("locataire", orphan, source)), "Locataire introuvable");
+  // An owner that does not read as one is an error, not a missing tenant.
+  const auto unreadable = insert("INSERT INTO locataire (nom, owner_id) VALUES ('Bailleur en texte', 'SCI')");
+  const auto kept = snapshot();
+  EXPECT_EQ(err("add_contract_document", add_args("locataire", unreadable, source)),
+            "Invalid column type Text at index: 0, name: owner_id (expected Integer)");
+  EXPECT_EQ(snapshot(), kept);
 }
 
 TEST_F(ContractDocumentsTest, AddStoresTheCopyUnderTheEntitysFolder) {

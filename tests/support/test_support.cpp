@@ -8,8 +8,22 @@
 
 #include "services/config_store.hpp"
 #include "shell/opener.hpp"
+#include "util/sqlite.hpp"
 
 namespace fw::test {
+
+namespace {
+
+// Every row the tests read into a record has its column names checked, as in a
+// debug build, whatever the build type.
+class ColumnNamesChecked : public ::testing::Environment {
+ public:
+  void SetUp() override { check_column_names(true); }
+};
+[[maybe_unused]] ::testing::Environment* const kColumnNamesChecked =
+    ::testing::AddGlobalTestEnvironment(new ColumnNamesChecked);
+
+}  // namespace
 
 TempDir::TempDir() {
   std::random_device device;

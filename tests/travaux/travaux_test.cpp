@@ -312,6 +312,14 @@ TEST_F(TravauxTest, DeleteIsOutrightKeepsTheFilesAndIsAudited) {
       scalar<std::string>("SELECT action || '|' || entity_id || '|' || entity_label || '|' || details FROM audit_log "
                           "ORDER BY id DESC LIMIT 1"),
       "DELETE|" + std::to_string(id) + "|Toiture|");
+
+  // A title that does not read as text is an error, and the work stays.
+  const auto unreadable = save(work_form(b));
+  sql("UPDATE travaux SET titre = X'00' WHERE id = ?1", unreadable);
+  const auto before = snapshot();
+  EXPECT_EQ(err("delete_travaux", {{"id", unreadable}}),
+            "Invalid column type Blob at index: 0, name: titre (expected Text)");
+  EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(TravauxTest, RemovingABuildingLotOrContractorKeepsItsWorks) {

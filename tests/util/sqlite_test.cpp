@@ -7,6 +7,8 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "support/test_support.hpp"
 
@@ -37,6 +39,15 @@ class SqliteTest : public ::testing::Test {
 
   TempDir dir;
   Database db;
+};
+
+// Reads by position only, as a release build does, for the scope of a test.
+class ColumnNamesUnchecked {
+ public:
+  ColumnNamesUnchecked() { check_column_names(false); }
+  ~ColumnNamesUnchecked() { check_column_names(true); }
+  ColumnNamesUnchecked(const ColumnNamesUnchecked&) = delete;
+  ColumnNamesUnchecked& operator=(const ColumnNamesUnchecked&) = delete;
 };
 
 TEST_F(SqliteTest, ATransactionLeftWithoutCommitRollsBack) {
@@ -180,6 +191,71 @@ TEST_F(SqliteTest, ColumnReadsAreStrict) {
   ASSERT_TRUE(none);
   EXPECT_FALSE(*none);
   EXPECT_FALSE(db.query_optional<Item>("SELECT id, name, price FROM nowhere"));
+}
+
+TEST_F(SqliteTest, ARowHasOneColumnPerFieldOrItIsAnError) {
+  add(1, "a");
+  struct Case {
+    std::string sql;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"SELECT id, name FROM item", "The query returns 2 columns where Item reads 3 columns"},
+      {"SELECT id, name, price, 0 AS extra FROM item", "The query returns 4 columns where Item reads 3 columns"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(db.query_one<Item>(c.sql).error(), c.want);
+    EXPECT_EQ(db.query_all<Item>(c.sql).error(), c.want);
+    // Checked before the first row: a query that finds nothing fails alike.
+    EXPECT_EQ(db.query_optional<Item>(c.sql + " WHERE id = 99").error(), c.want);
+    EXPECT_EQ(db.query_all<Item>(c.sql + " WHERE id = 99").error(), c.want);
+    auto stmt = db.prepare(c.sql);
+    ASSERT_TRUE(stmt);
+    ASSERT_TRUE(stmt->step().value_or(false));
+    EXPECT_EQ(stmt->row().read_record<Item>().error(), c.want);
+  }
+  // So do a single value and a tuple.
+  EXPECT_EQ(db.query_one<std::int64_t>("SELECT id, name FROM item").error(),
+            "The query returns 2 columns where a single value reads 1 column");
+  EXPECT_EQ((db.query_one<std::tuple<std::int64_t, std::string>>("SELECT id FROM item").error()),
+            "The query returns 1 column where a tuple reads 2 columns");
+  ASSERT_TRUE(db.query_one<Item>("SELECT id, name, price FROM item"));
+  // Without names to compare, as a release build reads, the count still holds.
+  ColumnNamesUnchecked release;
+  EXPECT_EQ(db.query_one<Item>("SELECT id, name FROM item").error(),
+            "The query returns 2 columns where Item reads 3 columns");
+}
+
+TEST_F(SqliteTest, ColumnNamesMatchTheFieldsWhereTheyAreChecked) {
+  add(1, "a");
+  // The tests check the names whatever the build, as a debug build does.
+  ASSERT_TRUE(column_names_checked());
+  struct Case {
+    std::string sql;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"SELECT id, name AS nom, price FROM item", "Column 1 of the query is named nom where Item reads name"},
+      {"SELECT id, name, COALESCE(price, 0) FROM item",
+       "Column 2 of the query is named COALESCE(price, 0) where Item reads price"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(db.query_one<Item>(c.sql).error(), c.want);
+    EXPECT_EQ(db.query_optional<Item>(c.sql + " WHERE id = 99").error(), c.want);
+    EXPECT_EQ(db.query_all<Item>(c.sql + " WHERE id = 99").error(), c.want);
+  }
+  // An alias gives an expression its field's name; the table's prefix is no part of a name.
+  auto read = db.query_one<Item>("SELECT i.id, i.name, COALESCE(i.price, 0) AS price FROM item i");
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->price, 0.0);
+
+  // A release build reads by position only.
+  ColumnNamesUnchecked release;
+  read = db.query_one<Item>("SELECT id, name AS nom, COALESCE(price, 0) FROM item");
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->name, "a");
 }
 
 }  // namespace
