@@ -96,7 +96,7 @@ fw::AppState& matching_state(int scale) {
   return *slot;
 }
 
-void clear(fw::AppState& state) {
+void clear_matching(fw::AppState& state) {
   if (!state.connection.exec_script(R"sql(
         DELETE FROM payment_match; DELETE FROM bank_txn_assignment; DELETE FROM bank_txn;
         DELETE FROM bank_statement_import; DELETE FROM charge_expense;
@@ -111,7 +111,7 @@ void BM_ImportAndMatchBank(benchmark::State& state) {
   const std::string content = statement(scale);
   for (auto _ : state) {
     state.PauseTiming();
-    clear(app);
+    clear_matching(app);
     state.ResumeTiming();
     auto imported = fw::import_bank_csv(app, "Compte principal", content);
     if (!imported || imported->imported_count != kLinesPerScale * scale) {
@@ -137,7 +137,7 @@ void BM_PlainMatchingInserts(benchmark::State& state) {
     std::abort();
   for (auto _ : state) {
     state.PauseTiming();
-    clear(app);
+    clear_matching(app);
     state.ResumeTiming();
     if (auto done = fw::bench::insert_raw_statement(db, parsed); !done) {
       state.SkipWithError(done.error().c_str());

@@ -46,7 +46,7 @@ Figures figures_of(const std::vector<CashflowMonth>& rows) {
 }
 
 // An amount as the PDF writes it: rounded once, here, to the cent.
-std::string amount_text(double euros) { return format_amount_fr(round_cents(euros)); }
+std::string cashflow_amount_text(double euros) { return format_amount_fr(round_cents(euros)); }
 
 // Runs with the connection already held; the owner already resolved.
 Result<std::vector<CashflowMonth>> project(Database& db, std::int64_t owner, std::optional<std::int64_t> months) {
@@ -82,9 +82,9 @@ Result<std::string> render_pdf(const std::vector<CashflowMonth>& rows) {
   FW_TRY(pdf.text(regular, 10.5, 20, 272, fmt::format("Horizon: {} mois", rows.size())));
   FW_TRY(
       pdf.text(regular, 9, 20, 266, report_generated_line()));
-  FW_TRY(pdf.text(regular, 9.8, 20, 256, "Total entrant: " + amount_text(totals.inflow) + " EUR"));
-  FW_TRY(pdf.text(regular, 9.8, 20, 251, "Total sortant: " + amount_text(totals.outflow) + " EUR"));
-  FW_TRY(pdf.text(bold, 9.8, 20, 246, "Resultat net: " + amount_text(totals.net) + " EUR"));
+  FW_TRY(pdf.text(regular, 9.8, 20, 256, "Total entrant: " + cashflow_amount_text(totals.inflow) + " EUR"));
+  FW_TRY(pdf.text(regular, 9.8, 20, 251, "Total sortant: " + cashflow_amount_text(totals.outflow) + " EUR"));
+  FW_TRY(pdf.text(bold, 9.8, 20, 246, "Resultat net: " + cashflow_amount_text(totals.net) + " EUR"));
 
   constexpr std::array<double, 4> kColumns{20, 55, 95, 135};
   constexpr std::array<const char*, 4> kHeaders{"Mois", "Entrant", "Sortant", "Net"};
@@ -95,8 +95,8 @@ Result<std::string> render_pdf(const std::vector<CashflowMonth>& rows) {
   constexpr double kRowStep = 6;
   double y = 228;
   for (const auto& row : rows) {
-    const std::array<std::string, 4> cells{row.month, amount_text(row.inflow), amount_text(row.outflow),
-                                           amount_text(row.net)};
+    const std::array<std::string, 4> cells{row.month, cashflow_amount_text(row.inflow), cashflow_amount_text(row.outflow),
+                                           cashflow_amount_text(row.net)};
     int extra = 0;  // the lines the tallest cell took below the first
     for (std::size_t col = 0; col < kColumns.size(); ++col) {
       FW_TRY_ASSIGN(cell_extra, pdf.text_lines(regular, 8.8, kColumns[col], y, cells[col], kRowStep));
