@@ -38,8 +38,8 @@ FW_RECORD(ExpenseLine, mois, montant)
 // A month not yet derived is due what it stores, or its recorded rent and
 // charges. In no order: the best month does not depend on it.
 constexpr std::string_view kOwnerMonthsSql = R"sql(
-  SELECT m.id, m.mois, l.id, COALESCE(m.total_du, m.loyer_du + m.charges_du), COALESCE(m.total_percu, 0),
-         m.montant_locataire
+  SELECT m.id, m.mois, l.id AS locataire_id, COALESCE(m.total_du, m.loyer_du + m.charges_du) AS due,
+         COALESCE(m.total_percu, 0) AS received, m.montant_locataire AS paid_by_tenant
     FROM loyer_mensuel m JOIN locataire l ON l.id = m.locataire_id
    WHERE l.owner_id = ?1)sql";
 
@@ -160,8 +160,8 @@ Result<RentBook> RentBook::read(Database& db, std::int64_t owner, std::vector<Re
   FW_TRY_ASSIGN(totals, MonthTotals::prepare(db, MonthTotals::kInCallersTransaction));
   FW_TRY_ASSIGN(derived_months, db.prepare(R"sql(
     SELECT id, loyer_du, charges_du, montant_caf,
-           paiement_date IS NULL OR paiement_date = '' OR (montant_locataire = 0 AND montant_caf = 0),
-           montant_caf = 0
+           paiement_date IS NULL OR paiement_date = '' OR (montant_locataire = 0 AND montant_caf = 0) AS dateless,
+           montant_caf = 0 AS caf_zero
       FROM loyer_mensuel WHERE locataire_id = ?1)sql"));
   FW_TRY_ASSIGN(expense_lines, db.prepare("SELECT mois, montant FROM depense WHERE locataire_id = ?1"));
   FW_TRY_ASSIGN(months, read_owner_rent_months(db, owner));

@@ -170,7 +170,7 @@ TEST_F(DemoDataTest, EveryMonthHoldsTheLedgersInvariants) {
   const auto months = db().query_all<LedgerMonth>(R"sql(
     SELECT l.locataire_id, l.mois, t.encours_initial, l.loyer_du, l.charges_du,
            (SELECT COALESCE(SUM(d.montant), 0) FROM depense d WHERE d.locataire_id = l.locataire_id
-               AND d.mois = l.mois),
+               AND d.mois = l.mois) AS depenses,
            l.montant_locataire, l.montant_caf, l.total_depenses, l.total_du, l.total_percu, l.reste_a_charge,
            l.encours_cumule
       FROM loyer_mensuel l JOIN locataire t ON t.id = l.locataire_id
