@@ -2,6 +2,7 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { BankStatementImport } from '../api';
 import { acceptDialogs, dismissNotifications, openApp, openPage, type App } from './app';
+import { bankPage, spaces } from './bankPage';
 import { snapshot, type Server } from './harness';
 
 let server: Server;
@@ -16,13 +17,7 @@ beforeAll(async () => {
 
 afterAll(() => app?.close());
 
-const alert = (title: string, text?: string) => {
-  const found = page.getByRole('alert').filter({ has: page.getByRole('heading', { name: title, exact: true }) });
-  return text ? found.filter({ hasText: text }) : found;
-};
-const importCard = () => page.getByTestId('bank-import');
-const operations = () => page.getByTestId('bank-transactions');
-const spaces = (text: string | null) => (text ?? '').replace(/\s/g, ' ');
+const { alert, importCard, operations } = bankPage(() => page);
 
 async function choose(name: string, content: Buffer) {
   await page.getByTestId('bank-file').setInputFiles({ name, mimeType: 'application/octet-stream', buffer: content });

@@ -1,6 +1,7 @@
 import type { Dialog, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { dismissNotifications, openApp, openPage, type App } from './app';
+import { bankPage, spaces } from './bankPage';
 import { snapshot, type Server } from './harness';
 import { addBuilding, addLot, addTenant } from './records';
 
@@ -50,14 +51,9 @@ beforeAll(async () => {
 
 afterAll(() => app?.close());
 
-const alert = (title: string, text?: string) => {
-  const found = page.getByRole('alert').filter({ has: page.getByRole('heading', { name: title, exact: true }) });
-  return text ? found.filter({ hasText: text }) : found;
-};
-const operations = () => page.getByTestId('bank-transactions');
+const { alert, operations } = bankPage(() => page);
 const rulesCard = () => page.getByTestId('bank-rules');
 const row = (label: string) => operations().locator('tbody tr').filter({ hasText: label });
-const spaces = (text: string | null) => (text ?? '').replace(/\s/g, ' ');
 
 /** The table's rows as "label|state". */
 async function states(): Promise<string[]> {
