@@ -79,7 +79,7 @@ Status fill_workbook(lxw_workbook* workbook, const std::vector<CashflowMonth>& r
     ++at;
   }
   ++at;
-  const CashflowTotals totals = cashflow_totals(rows);
+  const CashflowMonth totals = cashflow_totals(rows);
   FW_TRY(check_xlsx(worksheet_write_string(sheet, at, 0, "TOTAL", formats.bold)));
   FW_TRY(write_amounts(at, {totals.inflow, totals.outflow, totals.net}, formats.total_amount));
 

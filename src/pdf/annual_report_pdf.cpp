@@ -34,11 +34,9 @@ std::array<Money, 5> amounts_of(const AnnualReportRow& row) {
 Result<std::string> render_annual_report_pdf(std::int32_t year, const std::vector<AnnualReportRow>& rows,
                                              std::string_view generated_line) {
   PdfWriter pdf;
-  FW_TRY(pdf.open());
-  FW_TRY(pdf.set_title(fmt::format("Releve annuel {}", year)));
-  FW_TRY_ASSIGN(regular, pdf.font("Helvetica"));
-  FW_TRY_ASSIGN(bold, pdf.font("Helvetica-Bold"));
-  FW_TRY(pdf.open_layer("Rapport"));
+  FW_TRY_ASSIGN(fonts, open_report(pdf, fmt::format("Releve annuel {}", year), "Rapport"));
+  const PdfFont& regular = fonts.regular;
+  const PdfFont& bold = fonts.bold;
 
   auto headers = [&](double y) -> Status {
     for (std::size_t col = 0; col < kPdfHeaders.size(); ++col)

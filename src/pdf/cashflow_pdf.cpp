@@ -18,8 +18,8 @@ std::string cashflow_amount_text(double euros) { return format_amount_fr(round_c
 
 }  // namespace
 
-CashflowTotals cashflow_totals(const std::vector<CashflowMonth>& rows) {
-  CashflowTotals totals;
+CashflowMonth cashflow_totals(const std::vector<CashflowMonth>& rows) {
+  CashflowMonth totals;
   for (const auto& row : rows) {
     totals.inflow += row.inflow;
     totals.outflow += row.outflow;
@@ -29,13 +29,11 @@ CashflowTotals cashflow_totals(const std::vector<CashflowMonth>& rows) {
 }
 
 Result<std::string> render_cashflow_pdf(const std::vector<CashflowMonth>& rows, std::string_view generated_line) {
-  const CashflowTotals totals = cashflow_totals(rows);
+  const CashflowMonth totals = cashflow_totals(rows);
   PdfWriter pdf;
-  FW_TRY(pdf.open());
-  FW_TRY(pdf.set_title("Projection tresorerie"));
-  FW_TRY_ASSIGN(regular, pdf.font("Helvetica"));
-  FW_TRY_ASSIGN(bold, pdf.font("Helvetica-Bold"));
-  FW_TRY(pdf.open_layer("Projection"));
+  FW_TRY_ASSIGN(fonts, open_report(pdf, "Projection tresorerie", "Projection"));
+  const PdfFont& regular = fonts.regular;
+  const PdfFont& bold = fonts.bold;
 
   FW_TRY(pdf.text(bold, 16, 20, 280, "Fenwara - Projection de tresorerie"));
   FW_TRY(pdf.text(regular, 10.5, 20, 272, fmt::format("Horizon: {} mois", rows.size())));

@@ -19,14 +19,8 @@ struct CashflowMonth {
 };
 FW_RECORD(CashflowMonth, month, inflow, outflow, net)
 
-// The horizon's totals, summed from the unrounded months.
-struct CashflowTotals {
-  double inflow = 0;
-  double outflow = 0;
-  double net = 0;
-};
-
-CashflowTotals cashflow_totals(const std::vector<CashflowMonth>& rows);
+// The horizon's totals, summed from the unrounded months, in a row without a month.
+CashflowMonth cashflow_totals(const std::vector<CashflowMonth>& rows);
 
 // The whole document in memory, `generated_line` under its title.
 Result<std::string> render_cashflow_pdf(const std::vector<CashflowMonth>& rows, std::string_view generated_line);

@@ -22,11 +22,9 @@ std::string euro_text(double value) { return format_amount_fr(value) + " EUR"; }
 Result<std::string> render_investment_pdf(const InvestmentProject& project, const InvestmentMetrics& metrics,
                                           std::string_view generated_line) {
   PdfWriter pdf;
-  FW_TRY(pdf.open());
-  FW_TRY(pdf.set_title("Simulation investissement"));
-  FW_TRY_ASSIGN(regular, pdf.font("Helvetica"));
-  FW_TRY_ASSIGN(bold, pdf.font("Helvetica-Bold"));
-  FW_TRY(pdf.open_layer("Simulation"));
+  FW_TRY_ASSIGN(fonts, open_report(pdf, "Simulation investissement", "Simulation"));
+  const PdfFont& regular = fonts.regular;
+  const PdfFont& bold = fonts.bold;
 
   FW_TRY(pdf.text(bold, 16, 20, 280, "Fenwara - Simulation d'investissement"));
   FW_TRY(pdf.text(regular, 9, 20, 272, generated_line));
