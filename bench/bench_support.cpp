@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "services/database.hpp"
+#include "db/database.hpp"
 
 namespace fw::bench {
 

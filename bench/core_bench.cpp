@@ -10,8 +10,8 @@
 #include "bench_support.hpp"
 #include "commands/locataire.hpp"
 #include "commands/owners.hpp"
+#include "db/database.hpp"
 #include "lib/dispatcher.hpp"
-#include "services/database.hpp"
 #include "util/dates.hpp"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "db/database.hpp"
 #include "lib/dispatcher.hpp"
-#include "services/database.hpp"
 #include "util/text.hpp"
 
 namespace fw::fuzz {

@@ -7,9 +7,9 @@
 #include <array>
 #include <chrono>
 
-#include "pdf/pdf_writer.hpp"
 #include "services/report_files.hpp"
 #include "services/report_workbook.hpp"
+#include "util/money.hpp"
 #include "util/safe_files.hpp"
 
 namespace fw {
@@ -17,20 +17,6 @@ namespace fw {
 namespace {
 
 constexpr std::string_view kStatementFileStem = "releve_annuel";
-
-// Adds a row's five amounts to a running sum.
-void add_amounts(AnnualReportRow& sum, const AnnualReportRow& row) {
-  sum.loyers_encaisses += row.loyers_encaisses;
-  sum.charges_recuperees_estimees += row.charges_recuperees_estimees;
-  sum.depenses_mensuelles += row.depenses_mensuelles;
-  sum.total_percu += row.total_percu;
-  sum.reste_a_charge += row.reste_a_charge;
-}
-
-std::array<Money, 5> amounts_of(const AnnualReportRow& row) {
-  return {row.loyers_encaisses, row.charges_recuperees_estimees, row.depenses_mensuelles, row.total_percu,
-          row.reste_a_charge};
-}
 
 // One rent row of the year, as stored.
 struct RentRow {
@@ -115,68 +101,6 @@ Status fill_workbook(lxw_workbook* workbook, std::int32_t year, const std::vecto
   return set_report_printing(sheet, 3);
 }
 
-// Column x positions of the PDF table, in millimetres.
-constexpr std::array<double, 6> kPdfColumns{20, 44, 74, 104, 136, 164};
-constexpr std::array<const char*, 6> kPdfHeaders{"Mois", "Loyers", "Charges", "Depenses", "Percu", "Reste"};
-// The distance between month lines, and between the lines of a wrapped cell.
-constexpr double kRowStep = 6.5;
-
-// The statement as an A4 table: the heading on the first page, one line per
-// month, continuation pages below 30 mm, the bold total block after the last line.
-Result<std::string> render_annual_report_pdf(std::int32_t year, const std::vector<AnnualReportRow>& rows) {
-  PdfWriter pdf;
-  FW_TRY(pdf.open());
-  FW_TRY(pdf.set_title(fmt::format("Releve annuel {}", year)));
-  FW_TRY_ASSIGN(regular, pdf.font("Helvetica"));
-  FW_TRY_ASSIGN(bold, pdf.font("Helvetica-Bold"));
-  FW_TRY(pdf.open_layer("Rapport"));
-
-  auto headers = [&](double y) -> Status {
-    for (std::size_t col = 0; col < kPdfHeaders.size(); ++col)
-      FW_TRY(pdf.text(bold, 9, kPdfColumns[col], y, kPdfHeaders[col]));
-    return {};
-  };
-  // A table line; answers the lines its tallest cell took below the first.
-  auto line = [&](const PdfFont& font, double size, double y, std::string_view first,
-                  const std::array<Money, 5>& amounts) -> Result<int> {
-    FW_TRY_ASSIGN(extra, pdf.text_lines(font, size, kPdfColumns[0], y, first, kRowStep));
-    for (std::size_t col = 0; col < amounts.size(); ++col) {
-      FW_TRY_ASSIGN(cell_extra, pdf.text_lines(font, size, kPdfColumns[col + 1], y,
-                                               format_amount_fr(amounts[col].euros()), kRowStep));
-      extra = std::max(extra, cell_extra);
-    }
-    return extra;
-  };
-
-  FW_TRY(pdf.text(bold, 17, 20, 280, "Fenwara - Releve annuel"));
-  FW_TRY(pdf.text(regular, 11, 20, 271, fmt::format("Annee: {}", year)));
-  FW_TRY(
-      pdf.text(regular, 9, 20, 267, report_generated_line()));
-  FW_TRY(headers(257));
-  FW_TRY(pdf.rule(20, 190, 255));
-
-  double y = 249;
-  AnnualReportRow totals;
-  for (const auto& row : rows) {
-    if (y < 30) {
-      FW_TRY(pdf.close_layer());
-      FW_TRY(pdf.add_page());
-      FW_TRY(pdf.open_layer("Rapport suite"));
-      FW_TRY(pdf.text(bold, 12, 20, 280, fmt::format("Releve annuel {} - suite", year)));
-      FW_TRY(headers(270));
-      FW_TRY(pdf.rule(20, 190, 268));
-      y = 262;
-    }
-    FW_TRY_ASSIGN(extra, line(regular, 8.8, y, row.mois, amounts_of(row)));
-    add_amounts(totals, row);
-    y -= kRowStep * (1 + extra);
-  }
-  FW_TRY(pdf.rule(20, 190, y - 2));
-  FW_TRY(line(bold, 10, y - 10, "TOTAL", amounts_of(totals)));
-  FW_TRY(pdf.close_layer());
-  return pdf.save();
-}
-
 }  // namespace
 
 Result<std::vector<AnnualReportRow>> load_annual_report_rows(Database& db, std::int32_t year) {
@@ -246,7 +170,7 @@ Result<std::string> export_annual_report_pdf(AppState& state, std::int32_t year,
   FW_TRY_ASSIGN(folder, prepare_report_dir(target_dir, *db, state.default_documents_dir));
   const std::string name = report_file_name(kStatementFileStem, year, std::chrono::system_clock::now(), ".pdf");
   FW_TRY_ASSIGN(rows, load_annual_report_rows(*db, year));
-  FW_TRY_ASSIGN(bytes, render_annual_report_pdf(year, rows));
+  FW_TRY_ASSIGN(bytes, render_annual_report_pdf(year, rows, report_generated_line()));
   FW_TRY_ASSIGN(path, write_report_file(folder, name, bytes));
   return path_text(path);
 }

@@ -8,20 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "pdf/annual_report_pdf.hpp"
 #include "services/app_state.hpp"
-#include "util/money.hpp"
 #include "util/sqlite.hpp"
 
 namespace fw {
-
-struct AnnualReportRow {
-  std::string mois;
-  Money loyers_encaisses;
-  Money charges_recuperees_estimees;
-  Money depenses_mensuelles;
-  Money total_percu;
-  Money reste_a_charge;
-};
 
 // The year's months in text order, every owner and soft-deleted tenants
 // included; a rent row whose tenant is gone is left out. Each tenant's current

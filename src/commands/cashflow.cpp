@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <utility>
 
-#include "pdf/pdf_writer.hpp"
 #include "services/owner_scope_service.hpp"
 #include "services/report_files.hpp"
 #include "services/report_workbook.hpp"
@@ -27,26 +26,6 @@ constexpr std::int64_t kMaxHorizon = 24;
 std::string month_label(std::chrono::year_month month) {
   return fmt::format("{:04}-{:02}", static_cast<int>(month.year()), static_cast<unsigned>(month.month()));
 }
-
-// The horizon's totals, summed from the unrounded months.
-struct Figures {
-  double inflow = 0;
-  double outflow = 0;
-  double net = 0;
-};
-
-Figures figures_of(const std::vector<CashflowMonth>& rows) {
-  Figures totals;
-  for (const auto& row : rows) {
-    totals.inflow += row.inflow;
-    totals.outflow += row.outflow;
-    totals.net += row.net;
-  }
-  return totals;
-}
-
-// An amount as the PDF writes it: rounded once, here, to the cent.
-std::string cashflow_amount_text(double euros) { return format_amount_fr(round_cents(euros)); }
 
 // Runs with the connection already held; the owner already resolved.
 Result<std::vector<CashflowMonth>> project(Database& db, std::int64_t owner, std::optional<std::int64_t> months) {
@@ -67,45 +46,6 @@ void store_base_scenario(Database& db, const std::vector<CashflowMonth>& rows) {
     }
   }
   (void)tx->commit();
-}
-
-Result<std::string> render_pdf(const std::vector<CashflowMonth>& rows) {
-  const Figures totals = figures_of(rows);
-  PdfWriter pdf;
-  FW_TRY(pdf.open());
-  FW_TRY(pdf.set_title("Projection tresorerie"));
-  FW_TRY_ASSIGN(regular, pdf.font("Helvetica"));
-  FW_TRY_ASSIGN(bold, pdf.font("Helvetica-Bold"));
-  FW_TRY(pdf.open_layer("Projection"));
-
-  FW_TRY(pdf.text(bold, 16, 20, 280, "Fenwara - Projection de tresorerie"));
-  FW_TRY(pdf.text(regular, 10.5, 20, 272, fmt::format("Horizon: {} mois", rows.size())));
-  FW_TRY(
-      pdf.text(regular, 9, 20, 266, report_generated_line()));
-  FW_TRY(pdf.text(regular, 9.8, 20, 256, "Total entrant: " + cashflow_amount_text(totals.inflow) + " EUR"));
-  FW_TRY(pdf.text(regular, 9.8, 20, 251, "Total sortant: " + cashflow_amount_text(totals.outflow) + " EUR"));
-  FW_TRY(pdf.text(bold, 9.8, 20, 246, "Resultat net: " + cashflow_amount_text(totals.net) + " EUR"));
-
-  constexpr std::array<double, 4> kColumns{20, 55, 95, 135};
-  constexpr std::array<const char*, 4> kHeaders{"Mois", "Entrant", "Sortant", "Net"};
-  for (std::size_t col = 0; col < kColumns.size(); ++col) FW_TRY(pdf.text(bold, 9, kColumns[col], 236, kHeaders[col]));
-  FW_TRY(pdf.rule(20, 190, 234));
-
-  // At most 24 lines: the last stands at 90 mm, on the one page.
-  constexpr double kRowStep = 6;
-  double y = 228;
-  for (const auto& row : rows) {
-    const std::array<std::string, 4> cells{row.month, cashflow_amount_text(row.inflow), cashflow_amount_text(row.outflow),
-                                           cashflow_amount_text(row.net)};
-    int extra = 0;  // the lines the tallest cell took below the first
-    for (std::size_t col = 0; col < kColumns.size(); ++col) {
-      FW_TRY_ASSIGN(cell_extra, pdf.text_lines(regular, 8.8, kColumns[col], y, cells[col], kRowStep));
-      extra = std::max(extra, cell_extra);
-    }
-    y -= kRowStep * (1 + extra);
-  }
-  FW_TRY(pdf.close_layer());
-  return pdf.save();
 }
 
 // The sheet "Projection": heading, header row 5, one row per month, an empty
@@ -139,7 +79,7 @@ Status fill_workbook(lxw_workbook* workbook, const std::vector<CashflowMonth>& r
     ++at;
   }
   ++at;
-  const Figures totals = figures_of(rows);
+  const CashflowMonth totals = cashflow_totals(rows);
   FW_TRY(check_xlsx(worksheet_write_string(sheet, at, 0, "TOTAL", formats.bold)));
   FW_TRY(write_amounts(at, {totals.inflow, totals.outflow, totals.net}, formats.total_amount));
 
@@ -221,7 +161,7 @@ Result<std::string> export_cashflow_projection_pdf(AppState& state, std::optiona
                                                    std::optional<std::string> target_dir) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(target, prepare_export(state, *db, months, target_dir, ".pdf"));
-  FW_TRY_ASSIGN(bytes, render_pdf(target.rows));
+  FW_TRY_ASSIGN(bytes, render_cashflow_pdf(target.rows, report_generated_line()));
   FW_TRY_ASSIGN(path, write_report_file(target.folder, target.name, bytes));
   return path_text(path);
 }

@@ -9,18 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "pdf/cashflow_pdf.hpp"
 #include "services/app_state.hpp"
-#include "util/record.hpp"
 
 namespace fw {
-
-struct CashflowMonth {
-  std::string month;  // "YYYY-MM"
-  double inflow = 0;
-  double outflow = 0;
-  double net = 0;
-};
-FW_RECORD(CashflowMonth, month, inflow, outflow, net)
 
 // The horizon in months: 12 when none is asked, else limited to 1..24.
 std::int64_t clamp_cashflow_horizon(std::optional<std::int64_t> months);

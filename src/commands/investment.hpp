@@ -6,29 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "pdf/investment_pdf.hpp"
 #include "services/app_state.hpp"
-#include "util/record.hpp"
 
 namespace fw {
 
 inline constexpr std::string_view kPrixNonPositif = "Le prix d'acquisition doit etre positif.";
-
-struct InvestmentMetrics {
-  double yield_gross_percent = 0;
-  double yield_net_percent = 0;
-  double monthly_cashflow = 0;
-  double annual_cashflow = 0;
-};
-FW_RECORD(InvestmentMetrics, yield_gross_percent, yield_net_percent, monthly_cashflow, annual_cashflow)
-
-// The yearly figures of a project, in euros.
-struct InvestmentProject {
-  double purchase_price = 0;
-  double annual_rent = 0;
-  double annual_charges = 0;
-  double annual_tax = 0;
-  double annual_loan_cost = 0;
-};
 
 // Refuses a price of zero or below; the yields in percent and the cash-flows
 // in euros, each rounded to two decimals, halves away from zero.

@@ -33,9 +33,12 @@ const CommandTable& command_table() {
     register_contract_documents_commands(t);
     register_charges_commands(t);
     register_bank_commands(t);
+    register_bank_matching_commands(t);
     register_irl_commands(t);
     register_calendar_commands(t);
-    register_reports_commands(t);
+    register_annual_report_commands(t);
+    register_cashflow_commands(t);
+    register_investment_commands(t);
     register_dashboard_commands(t);
     register_onboarding_commands(t);
     register_updates_commands(t);

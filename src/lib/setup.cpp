@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "db/database.hpp"
 #include "services/backup.hpp"
-#include "services/database.hpp"
 #include "services/document_storage_service.hpp"
 #include "util/safe_files.hpp"
 

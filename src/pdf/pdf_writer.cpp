@@ -330,4 +330,13 @@ Result<std::string> PdfWriter::save() {
   return bytes;
 }
 
+Result<ReportFonts> open_report(PdfWriter& pdf, std::string_view title, std::string_view layer) {
+  FW_TRY(pdf.open());
+  FW_TRY(pdf.set_title(title));
+  FW_TRY_ASSIGN(regular, pdf.font("Helvetica"));
+  FW_TRY_ASSIGN(bold, pdf.font("Helvetica-Bold"));
+  FW_TRY(pdf.open_layer(layer));
+  return ReportFonts{regular, bold};
+}
+
 }  // namespace fw

@@ -101,4 +101,14 @@ class PdfWriter {
   std::vector<std::pair<std::string_view, HPDF_Font>> unicode_fonts_;  // loaded on first use
 };
 
+// A report's two fonts.
+struct ReportFonts {
+  PdfFont regular;
+  PdfFont bold;
+};
+
+// Starts a report: the document and its title, Helvetica and Helvetica-Bold,
+// and the first page's layer.
+Result<ReportFonts> open_report(PdfWriter& pdf, std::string_view title, std::string_view layer);
+
 }  // namespace fw

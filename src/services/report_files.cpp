@@ -37,14 +37,6 @@ void sync_report_folder(const fs::path& folder) {
 
 }  // namespace
 
-std::string format_amount_fr(double value) {
-  std::string text = fmt::format("{:.2f}", value);
-  for (char& c : text) {
-    if (c == '.') c = ',';
-  }
-  return text;
-}
-
 Result<fs::path> prepare_report_dir(const std::optional<std::string>& target_dir, Database& db,
                                     const fs::path& default_documents_dir) {
   fs::path folder;

@@ -17,10 +17,6 @@ namespace fw {
 
 inline constexpr std::string_view kReportDirNotAbsolute = "Le dossier d'export doit être un chemin absolu.";
 
-// The value with exactly two decimals and a decimal comma ("1234,50", "-0,00");
-// no grouping, no currency sign.
-std::string format_amount_fr(double value);
-
 // The trimmed `target_dir` when it is given and not blank (it must be absolute),
 // else the "reports" folder of the documents folder in effect; created with its
 // missing parents, and rid of the reports that an interrupted export left half-written.

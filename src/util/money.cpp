@@ -104,4 +104,12 @@ Status check_amounts(std::initializer_list<double> amounts) {
   return {};
 }
 
+std::string format_amount_fr(double value) {
+  std::string text = fmt::format("{:.2f}", value);
+  for (char& c : text) {
+    if (c == '.') c = ',';
+  }
+  return text;
+}
+
 }  // namespace fw

@@ -88,4 +88,8 @@ double round_cents(double amount);
 // A month is settled when what remains due is zero or less, to the cent.
 bool is_settled(double reste_a_charge);
 
+// The value with exactly two decimals and a decimal comma ("1234,50", "-0,00");
+// no grouping, no currency sign.
+std::string format_amount_fr(double value);
+
 }  // namespace fw

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "commands/audit.hpp"
+#include "db/database.hpp"
 #include "services/audit_service.hpp"
-#include "services/database.hpp"
 #include "support/test_support.hpp"
 
 namespace fw::test {

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "services/database.hpp"
+#include "db/database.hpp"
 #include "support/test_support.hpp"
 
 namespace fw::test {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "commands/loyer.hpp"
-#include "services/database.hpp"
+#include "db/database.hpp"
 #include "services/lot_status.hpp"
 #include "support/test_support.hpp"
 #include "util/sqlite.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "services/database.hpp"
+#include "db/database.hpp"
 #include "support/test_support.hpp"
 
 namespace fw::test {

@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "commands/backup.hpp"
+#include "db/database.hpp"
 #include "durability/writer_log.hpp"
 #include "lib/dispatcher.hpp"
-#include "services/database.hpp"
 #include "support/test_support.hpp"
 
 namespace fw::test {

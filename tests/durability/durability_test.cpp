@@ -9,8 +9,8 @@
 #include <map>
 #include <random>
 
+#include "db/database.hpp"
 #include "durability/writer_log.hpp"
-#include "services/database.hpp"
 #include "support/test_support.hpp"
 
 namespace fw::test {

@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "db/database.hpp"
 #include "lib/dispatcher.hpp"
-#include "services/database.hpp"
 #include "util/dates.hpp"
 #include "util/json.hpp"
 

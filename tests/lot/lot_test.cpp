@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "services/database.hpp"
+#include "db/database.hpp"
 #include "services/lot_status.hpp"
 #include "support/test_support.hpp"
 

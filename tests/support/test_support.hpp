@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "db/database.hpp"
 #include "lib/dispatcher.hpp"
 #include "services/app_state.hpp"
-#include "services/database.hpp"
 #include "util/json.hpp"
 
 namespace fw::test {

@@ -1,4 +1,4 @@
-#include "services/database.hpp"
+#include "db/database.hpp"
 
 #include <array>
 #include <cstdint>
