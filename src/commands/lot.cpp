@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "services/lot_status.hpp"
+#include "db/lot_status.hpp"
 #include "services/messages.hpp"
 #include "services/owner_scope_service.hpp"
 #include "services/trash.hpp"

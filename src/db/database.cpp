@@ -8,8 +8,8 @@
 #include <tuple>
 
 #include "db/schema.hpp"
-#include "services/lot_status.hpp"
-#include "services/owner_scope_service.hpp"
+#include "db/lot_status.hpp"
+#include "db/owner_rows.hpp"
 #include "util/json.hpp"
 
 namespace fw::db {

@@ -5,20 +5,9 @@
 
 namespace fw {
 
-Status store_active_owner(Database& db, std::int64_t owner_id) {
-  return db.exec("INSERT OR REPLACE INTO app_config (key, value) VALUES ('active_owner_id', ?1)",
-                 std::to_string(owner_id));
-}
-
 Result<bool> owner_exists(Database& db, std::int64_t id) {
   FW_TRY_ASSIGN(count, db.query_one<std::int64_t>("SELECT COUNT(*) FROM owner WHERE id = ?1", id));
   return count > 0;
-}
-
-Result<std::optional<ActiveOwnerSetting>> read_active_owner_setting(Database& db) {
-  return db.query_optional<ActiveOwnerSetting>(R"sql(
-    SELECT CASE WHEN typeof(value) = 'text' THEN value END AS text, CAST(value AS INTEGER) AS id
-      FROM app_config WHERE key = 'active_owner_id')sql");
 }
 
 Result<std::int64_t> resolve_active_owner(Database& db) {
@@ -33,18 +22,6 @@ Result<std::int64_t> resolve_active_owner(Database& db) {
     return *lowest;
   }
   return create_default_owner(db);
-}
-
-Result<std::int64_t> create_default_owner(Database& db) {
-  Savepoint savepoint(db, "create_default_owner");
-  FW_TRY(savepoint.begin());
-  FW_TRY(db.exec("INSERT INTO owner (name, legal_type, active) VALUES ('Bailleur principal', 'particulier', 1)"));
-  const std::int64_t id = db.last_insert_rowid();
-  FW_TRY(store_active_owner(db, id));
-  FW_TRY(
-      db.exec("INSERT OR IGNORE INTO owner_scope (owner_id, user_key, role) VALUES (?1, 'local_user', 'admin')", id));
-  FW_TRY(savepoint.release());
-  return id;
 }
 
 std::optional<std::string_view> trash_table_for(std::string_view entity_type) {

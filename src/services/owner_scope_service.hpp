@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "db/owner_rows.hpp"
 #include "util/result.hpp"
 #include "util/sqlite.hpp"
 
@@ -16,27 +17,10 @@ namespace fw {
 // Whether owner `id` exists.
 Result<bool> owner_exists(Database& db, std::int64_t id);
 
-// The active_owner_id setting as stored, read in this one place.
-struct ActiveOwnerSetting {
-  std::optional<std::string> text;  // none when the value is not text
-  std::optional<std::int64_t> id;   // its leading integer, as SQLite casts it; none for NULL
-};
-FW_RECORD(ActiveOwnerSetting, text, id)
-
-// None when the setting is absent; a failed read is an error.
-Result<std::optional<ActiveOwnerSetting>> read_active_owner_setting(Database& db);
-
 // The active owner's id; repairs a missing or stale setting and creates the
 // first owner when there is none, never because a read failed. Runs inside the
 // caller's hold of the connection.
 Result<std::int64_t> resolve_active_owner(Database& db);
-
-// The one writer of the active_owner_id setting.
-Status store_active_owner(Database& db, std::int64_t owner_id);
-
-// Creates the owner "Bailleur principal" with its scope row and makes it the
-// active owner, all or nothing.
-Result<std::int64_t> create_default_owner(Database& db);
 
 // The owner-scoped tables whose rows go to the trash when deleted.
 inline constexpr std::array<std::string_view, 5> kSoftDeletableTables = {"locataire", "immeuble", "lot", "artisan",

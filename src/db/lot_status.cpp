@@ -1,4 +1,4 @@
-#include "services/lot_status.hpp"
+#include "db/lot_status.hpp"
 
 #include <glib.h>
 
