@@ -667,7 +667,7 @@ Result<std::string> held_row_text(Database& db, const HangingRow& hanging) {
     FW_TRY_ASSIGN(name, db.query_one<std::string>(kind.sql, hanging.parent_id));
     return fmt::format(fmt::runtime(kind.words), name);
   }
-  return fmt::format("d'une donnée de démo ({} {})", hanging.parent_table, hanging.parent_id);
+  return unnamed_demo_row_text(hanging.parent_table, hanging.parent_id);
 }
 
 // The stored files of the document rows the removal takes.
@@ -720,8 +720,7 @@ Result<std::string> clean_demo_data_of(Database& db, std::int64_t owner, const s
   FW_TRY_ASSIGN(hanging, find_hanging_row(db));
   if (hanging) {
     FW_TRY_ASSIGN(held, held_row_text(db, *hanging));
-    return fail(fmt::format("{} ({}) dépendent {}. Rien n'a été supprimé.", kDemoRemovalBlockedText,
-                            holder_kind(hanging->table), held));
+    return fail(demo_removal_blocked_text(holder_kind(hanging->table), held));
   }
 
   FW_TRY_ASSIGN(documents, db.query_all<RemovedDocument>(kRemovedDocuments));

@@ -7,11 +7,10 @@
 #include <string_view>
 
 #include "services/app_state.hpp"
+#include "services/texts/investment.hpp"
 #include "util/record.hpp"
 
 namespace fw {
-
-inline constexpr std::string_view kPrixNonPositif = "Le prix d'acquisition doit etre positif.";
 
 struct InvestmentMetrics {
   double yield_gross_percent = 0;

@@ -4,10 +4,9 @@
 #include <optional>
 #include <string_view>
 
-namespace fw {
+#include "services/texts/lot.hpp"
 
-inline constexpr std::string_view kInvalidLotStatusText =
-    "Statut de lot invalide. Valeurs autorisées: vacant, loue, travaux.";
+namespace fw {
 
 enum class LotStatus { Vacant, Loue, Travaux };
 

@@ -15,8 +15,6 @@
 
 namespace fw {
 
-inline constexpr std::string_view kReportDirNotAbsolute = "Le dossier d'export doit être un chemin absolu.";
-
 // The value with exactly two decimals and a decimal comma ("1234,50", "-0,00");
 // no grouping, no currency sign.
 std::string format_amount_fr(double value);
