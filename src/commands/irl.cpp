@@ -12,6 +12,7 @@
 #include "services/texts/irl.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
+#include "util/text.hpp"
 
 namespace fw {
 
