@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "services/app_state.hpp"
-#include "services/texts/artisan.hpp"
 #include "services/contractor_detail_service.hpp"
 #include "services/contractor_stats_repository.hpp"
+#include "services/texts/artisan.hpp"
 #include "util/record.hpp"
 
 namespace fw {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "services/app_state.hpp"
-#include "services/texts/bank.hpp"
 #include "services/bank_records.hpp"
+#include "services/texts/bank.hpp"
 
 namespace fw {
 

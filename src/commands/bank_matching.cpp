@@ -196,8 +196,7 @@ Result<void> assign_bank_transaction_manual(AppState& state, std::int64_t txn_id
   FW_TRY(db->exec("UPDATE bank_txn SET matched_status = ?1 WHERE id = ?2", status, txn_id));
   if (kind == assignment_type::kCharge) {
     FW_TRY_ASSIGN(outcome, create_charge_expense_from_txn(*db, txn, lot_id, charge_category_id));
-    if (outcome == ExpenseOutcome::kUnreadableDate)
-      return fail(unreadable_txn_date_text(txn.txn_date));
+    if (outcome == ExpenseOutcome::kUnreadableDate) return fail(unreadable_txn_date_text(txn.txn_date));
   }
   return tx.commit();
 }

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "services/app_state.hpp"
-#include "services/texts/bank_matching.hpp"
 #include "services/bank_records.hpp"
+#include "services/texts/bank_matching.hpp"
 
 namespace fw {
 

@@ -75,8 +75,8 @@ Result<std::vector<CalendarEvent>> list_calendar_events(AppState& state, std::op
                                                     owner));
   for (const auto& open : arrears)
     events.push_back({open.id + kArrearsIdBase, "impaye",
-                      arrears_event_title(open.nom, open.mois, amount_text(open.amount_due)),
-                      days.today, "pending", "arrears"});
+                      arrears_event_title(open.nom, open.mois, amount_text(open.amount_due)), days.today, "pending",
+                      "arrears"});
 
   FW_TRY_ASSIGN(works, db->query_all<ExpiringDocument>(R"sql(
     SELECT d.id, t.titre AS subject, d.document_type AS kind, d.expiration_date

@@ -122,8 +122,7 @@ Result<std::vector<ChargeExpense>> list_charge_expenses(AppState& state) {
 Result<std::int64_t> add_charge_expense(AppState& state, std::optional<std::int64_t> building_id,
                                         std::optional<std::int64_t> category_id, std::string supplier_name,
                                         std::string invoice_date, double amount, double recoverable_ratio) {
-  if (!is_iso_day(invoice_date))
-    return fail(invalid_invoice_date_text(invoice_date));
+  if (!is_iso_day(invoice_date)) return fail(invalid_invoice_date_text(invoice_date));
   FW_TRY_ASSIGN(money, Money::from_input(amount));
   if (!(recoverable_ratio >= 0 && recoverable_ratio <= 1)) return fail(std::string(kRatioText));
 

@@ -505,11 +505,10 @@ std::expected<void, SmtpFailure> send_mail(const SmtpAccount& account, const Mai
     // A deadline of ours: said in the user's words, without libcurl's detail.
     if (watch->cut() || code == CURLE_OPERATION_TIMEDOUT) {
       const bool whole = watch->cut() || std::chrono::steady_clock::now() - started >= account.deadlines.whole;
-      return std::unexpected(
-          SmtpFailure{SmtpFailure::Stage::Exchange,
-                      whole ? send_deadline_text(whole_seconds)
-                            : connect_deadline_text(std::max(1L, (connect_ms + 999) / 1000)),
-                      {}});
+      return std::unexpected(SmtpFailure{
+          SmtpFailure::Stage::Exchange,
+          whole ? send_deadline_text(whole_seconds) : connect_deadline_text(std::max(1L, (connect_ms + 999) / 1000)),
+          {}});
     }
     std::string cause(detail.data());
     std::string text_message = curl_easy_strerror(code);

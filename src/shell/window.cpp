@@ -278,8 +278,8 @@ std::thread::id gtk_thread;
 std::atomic<bool> main_loop_running{false};
 
 void run_fatal_dialog(const std::string& message) {
-  GtkWidget* dialog = gtk_message_dialog_new(main_window, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE,
-                                             kCannotStartText);
+  GtkWidget* dialog =
+      gtk_message_dialog_new(main_window, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, kCannotStartText);
   gtk_dialog_add_button(GTK_DIALOG(dialog), kCloseButtonText, GTK_RESPONSE_CLOSE);
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), kFatalTitle);

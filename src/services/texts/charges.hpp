@@ -14,7 +14,8 @@ inline constexpr std::string_view kRatioText = "Le ratio récupérable doit êtr
 inline constexpr std::string_view kNoLiveLotText = "Aucun lot actif trouvé pour cet immeuble.";
 inline constexpr std::string_view kSharingKeyText = "Impossible de calculer la clé de répartition des lots.";
 inline constexpr std::string_view kLeaseLotWithoutKeyText = "Le lot du bail n'a pas de clé de répartition exploitable.";
-inline constexpr std::string_view kPeriodStartInvalidText = "La date de début est invalide (format attendu YYYY-MM-DD).";
+inline constexpr std::string_view kPeriodStartInvalidText =
+    "La date de début est invalide (format attendu YYYY-MM-DD).";
 inline constexpr std::string_view kPeriodEndInvalidText = "La date de fin est invalide (format attendu YYYY-MM-DD).";
 inline constexpr std::string_view kPeriodReversedText = "La date de début doit précéder la date de fin.";
 

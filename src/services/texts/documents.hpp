@@ -1,5 +1,6 @@
 #pragma once
-// French texts of the stored documents (commands/documents, work_documents, contract_documents; services/document_store).
+// French texts of the stored documents (commands/documents, work_documents, contract_documents;
+// services/document_store).
 
 #include <string_view>
 

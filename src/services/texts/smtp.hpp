@@ -39,9 +39,7 @@ inline std::string smtp_server_invalid_text(std::string_view host) {
 inline std::string mail_header_invalid_text(std::string_view header) {
   return fmt::format("En-tête {} invalide : {}", header, kNewlineRefused);
 }
-inline std::string mail_attachment_invalid_text() {
-  return fmt::format("Pièce jointe invalide : {}", kNewlineRefused);
-}
+inline std::string mail_attachment_invalid_text() { return fmt::format("Pièce jointe invalide : {}", kNewlineRefused); }
 inline constexpr std::string_view kSmtpInitFailedText = "Impossible d'initialiser le client SMTP";
 inline constexpr std::string_view kSmtpSetupFailedText = "Impossible de configurer le client SMTP";
 inline constexpr std::string_view kMessageOutOfMemoryText = "Mémoire insuffisante pour préparer le message";
