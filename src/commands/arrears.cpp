@@ -7,6 +7,9 @@
 #include "services/owner_scope_service.hpp"
 #include "services/smtp_client.hpp"
 #include "services/smtp_settings.hpp"
+#include "services/texts/arrears.hpp"
+#include "services/texts/shared.hpp"
+#include "services/texts/smtp.hpp"
 #include "util/text.hpp"
 
 namespace fw {
@@ -47,25 +50,12 @@ Status close_case(Database& db, std::int64_t id) {
 }
 
 std::string reminder_subject(const PendingReminder& reminder) {
-  return fmt::format("Impayé de loyer – {} – {} ({})", reminder.mois, reminder_step_label(reminder.step_no),
-                     reminder.locataire_nom);
+  return reminder_mail_subject(reminder.mois, reminder_step_label(reminder.step_no), reminder.locataire_nom);
 }
 
 std::string reminder_body(const PendingReminder& reminder) {
-  return fmt::format(
-      "Bonjour {},\n"
-      "\n"
-      "Nous vous contactons concernant un loyer impayé.\n"
-      "\n"
-      "Mois : {}\n"
-      "Montant dû : {} €\n"
-      "Étape : {}\n"
-      "\n"
-      "Nous vous remercions de bien vouloir régulariser cette situation dans les meilleurs délais.\n"
-      "\n"
-      "Cordialement,\n"
-      "Gestion Fenwara",
-      reminder.locataire_nom, reminder.mois, reminder.amount_due.to_string(), reminder_step_label(reminder.step_no));
+  return reminder_mail_body(reminder.locataire_nom, reminder.mois, reminder.amount_due.to_string(),
+                            reminder_step_label(reminder.step_no));
 }
 
 // The sender: the label as display name in front of the login's address; a
@@ -73,18 +63,18 @@ std::string reminder_body(const PendingReminder& reminder) {
 Result<Mailbox> reminder_sender(const std::string& from_label, const std::string& user) {
   if (from_label.empty() || from_label.find('@') != std::string::npos) {
     auto parsed = parse_mailbox(user);
-    if (!parsed) return fail(fmt::format("Adresse expéditeur invalide: {}", parsed.error()));
+    if (!parsed) return fail(reminder_sender_invalid_text(parsed.error()));
     return parsed;
   }
   auto address = parse_address(user);
-  if (!address) return fail(fmt::format("Expéditeur SMTP invalide: {}", address.error()));
+  if (!address) return fail(reminder_smtp_sender_invalid_text(address.error()));
   address->name = from_label;
   return address;
 }
 
 std::string smtp_failure_text(const SmtpFailure& failure) {
   if (failure.cause.empty()) return failure.message;
-  return fmt::format("{} (cause: {})", failure.message, failure.cause);
+  return with_cause_text(failure.message, failure.cause);
 }
 
 }  // namespace
@@ -194,10 +184,8 @@ Result<std::int64_t> send_arrears_reminder_emails_with_ca(AppState& state,
   const std::string password = trimmed(settings.password);
   const std::string from_label = trimmed(settings.from_label);
   // The settings are checked first, even with nothing to send.
-  if (server.empty()) return fail("Serveur SMTP non renseigné — configurez SMTP dans les paramètres.");
-  if (user.empty() || password.empty()) {
-    return fail("Identifiants SMTP manquants — configurez SMTP dans les paramètres.");
-  }
+  if (server.empty()) return fail(std::string(kSmtpServerUnsetText));
+  if (user.empty() || password.empty()) return fail(std::string(kSmtpCredentialsUnsetText));
 
   std::vector<PendingReminder> pending;
   {
@@ -217,22 +205,21 @@ Result<std::int64_t> send_arrears_reminder_emails_with_ca(AppState& state,
   for (const auto& reminder : pending) {
     const std::string email = trimmed(reminder.email);
     if (email.empty()) {
-      errors.push_back(fmt::format("Email manquant pour {}", reminder.locataire_nom));
+      errors.push_back(reminder_email_missing_text(reminder.locataire_nom));
       continue;
     }
     auto to = parse_mailbox(email);
     if (!to) {
-      errors.push_back(fmt::format("Email invalide pour {}: {}", reminder.locataire_nom, to.error()));
+      errors.push_back(reminder_email_invalid_text(reminder.locataire_nom, to.error()));
       continue;
     }
     const MailMessage message{from, std::move(*to), reminder_subject(reminder), reminder_body(reminder), {}};
     // The connection stays free while the server is talked to.
     if (auto delivered = send_mail(account, message); !delivered) {
       const auto& failure = delivered.error();
-      errors.push_back(
-          failure.stage == SmtpFailure::Stage::Setup
-              ? fmt::format("Construction email échouée pour {}: {}", reminder.locataire_nom, failure.message)
-              : fmt::format("SMTP erreur pour {}: {}", reminder.locataire_nom, smtp_failure_text(failure)));
+      errors.push_back(failure.stage == SmtpFailure::Stage::Setup
+                           ? reminder_build_failed_text(reminder.locataire_nom, failure.message)
+                           : reminder_smtp_failed_text(reminder.locataire_nom, smtp_failure_text(failure)));
       continue;
     }
     ++sent;
@@ -241,15 +228,14 @@ Result<std::int64_t> send_arrears_reminder_emails_with_ca(AppState& state,
                                reminder.id);
         !marked) {
       // Left pending, it would go out again on the next run: the user must know.
-      errors.push_back(
-          fmt::format("Relance envoyée à {} mais non marquée envoyée: {}", reminder.locataire_nom, marked.error()));
+      errors.push_back(reminder_not_marked_text(reminder.locataire_nom, marked.error()));
     }
   }
 
   if (errors.empty()) return sent;
   const std::string lines = fmt::format("{}", fmt::join(errors, " | "));
   if (sent == 0) return fail(lines);
-  return fail(fmt::format("{} relance(s) envoyée(s), {} échec(s): {}", sent, errors.size(), lines));
+  return fail(reminders_partly_sent_text(sent, errors.size(), lines));
 }
 
 Result<std::int64_t> send_arrears_reminder_emails(AppState& state) {

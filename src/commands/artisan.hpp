@@ -11,12 +11,10 @@
 #include "services/app_state.hpp"
 #include "services/contractor_detail_service.hpp"
 #include "services/contractor_stats_repository.hpp"
+#include "services/texts/artisan.hpp"
 #include "util/record.hpp"
 
 namespace fw {
-
-inline constexpr std::string_view kArtisanIntrouvableText = "Artisan introuvable.";
-inline constexpr std::string_view kRatingRangeText = "La note doit être comprise entre 1 et 5.";
 
 struct ArtisanForm : ArtisanFields {
   std::optional<std::int64_t> id;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "services/config_store.hpp"
+#include "services/texts/backup.hpp"
 #include "util/text.hpp"
 
 namespace fw {
@@ -25,7 +26,7 @@ Result<void> save_backup_settings(AppState& state, BackupSettings settings) {
 
 Result<std::string> create_database_backup(AppState& state, std::optional<std::string> target_dir) {
   if (target_dir && !is_blank(*target_dir) && !std::filesystem::path(trimmed(*target_dir)).is_absolute()) {
-    return fail("Le dossier de sauvegarde doit être un chemin absolu.");
+    return fail(std::string(kBackupDirNotAbsoluteText));
   }
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(settings, read_backup_settings(*db));

@@ -9,11 +9,9 @@
 
 #include "services/app_state.hpp"
 #include "services/bank_records.hpp"
+#include "services/texts/bank.hpp"
 
 namespace fw {
-
-inline constexpr std::string_view kBankResetRefusedText =
-    "Effacement refusé : des paiements de loyer ont été enregistrés depuis ces transactions.";
 
 Result<BankImportResult> import_bank_csv(AppState& state, std::string account_label, std::string csv_content);
 Result<std::vector<BankStatementImport>> list_bank_imports(AppState& state);

@@ -7,6 +7,7 @@
 #include "services/bank_matching.hpp"
 #include "services/owner_scope_service.hpp"
 #include "services/receipt_service.hpp"
+#include "services/texts/shared.hpp"
 #include "util/folding.hpp"
 #include "util/text.hpp"
 
@@ -69,16 +70,16 @@ void issue_settled_receipts(AppState& state, std::int64_t owner,
 
 std::string_view matched_status_reason(std::string_view status) {
   using namespace matched_status;
-  if (status == kRentPaid) return "Rapprochement loyer detecte (locataire + mois + montant).";
-  if (status == kPartialPayment) return "Paiement partiel detecte: le montant recu reste inferieur au montant attendu.";
-  if (status == kRentGap) return "Ecart de montant detecte: le montant recu est superieur au montant attendu.";
-  if (status == kMatchedManual) return "Association manuelle enregistree par l'utilisateur.";
-  if (status == kChargeDetected) return "Mots-cles de charge detectes dans le libelle ou via regle active.";
-  if (status == kDuplicate) return "Transaction en doublon detectee via empreinte unique.";
-  if (status == kIgnored) return "Transaction explicitement ignoree.";
-  if (status == kMatched) return "Rapprochement historique sur montant.";
-  if (status == kUnrecognized) return "Aucun rapprochement automatique pertinent.";
-  return "Transaction a verifier manuellement.";
+  if (status == kRentPaid) return kReasonRentPaid;
+  if (status == kPartialPayment) return kReasonPartialPayment;
+  if (status == kRentGap) return kReasonRentGap;
+  if (status == kMatchedManual) return kReasonMatchedManual;
+  if (status == kChargeDetected) return kReasonChargeDetected;
+  if (status == kDuplicate) return kReasonDuplicate;
+  if (status == kIgnored) return kReasonIgnored;
+  if (status == kMatched) return kReasonMatched;
+  if (status == kUnrecognized) return kReasonUnrecognized;
+  return kReasonToCheck;
 }
 
 Result<BankImportResult> auto_match_bank_transactions(AppState& state, std::int64_t import_id) {
@@ -178,7 +179,7 @@ Result<void> assign_bank_transaction_manual(AppState& state, std::int64_t txn_id
   FW_TRY_ASSIGN(txn, db->query_one<BankTxnRef>(
                          "SELECT txn_date, label, amount_cents, txn_hash FROM bank_txn WHERE id = ?1", txn_id));
   if (locataire_id) FW_TRY(require_live_locataire(*db, *locataire_id, owner));
-  if (lot_id) FW_TRY(require_live_row(*db, "lot", *lot_id, owner, kLotIntrouvable));
+  if (lot_id) FW_TRY(require_live_row(*db, "lot", *lot_id, owner, kLotNotFoundText));
 
   std::string_view status = matched_status::kMatchedManual;
   if (kind == assignment_type::kRent) status = matched_status::kRentPaid;
@@ -195,8 +196,7 @@ Result<void> assign_bank_transaction_manual(AppState& state, std::int64_t txn_id
   FW_TRY(db->exec("UPDATE bank_txn SET matched_status = ?1 WHERE id = ?2", status, txn_id));
   if (kind == assignment_type::kCharge) {
     FW_TRY_ASSIGN(outcome, create_charge_expense_from_txn(*db, txn, lot_id, charge_category_id));
-    if (outcome == ExpenseOutcome::kUnreadableDate)
-      return fail("Date de transaction illisible : " + txn.txn_date + ".");
+    if (outcome == ExpenseOutcome::kUnreadableDate) return fail(unreadable_txn_date_text(txn.txn_date));
   }
   return tx.commit();
 }

@@ -11,12 +11,9 @@
 
 #include "services/app_state.hpp"
 #include "services/bank_records.hpp"
+#include "services/texts/bank_matching.hpp"
 
 namespace fw {
-
-inline constexpr std::string_view kLotIntrouvable = "Lot introuvable pour le bailleur actif.";
-inline constexpr std::string_view kEmptyRuleKeyword = "Le mot-clé de la règle est vide.";
-inline constexpr std::string_view kRuleExists = "Cette règle existe déjà.";
 
 Result<BankImportResult> auto_match_bank_transactions(AppState& state, std::int64_t import_id);
 Result<BankTransactionDetail> get_bank_transaction_detail(AppState& state, std::int64_t txn_id);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "services/owner_scope_service.hpp"
+#include "services/texts/calendar.hpp"
 #include "util/money.hpp"
 
 namespace fw {
@@ -50,7 +51,7 @@ std::string amount_text(double euros) {
 Result<std::vector<CalendarEvent>> list_calendar_events(AppState& state, std::optional<std::int64_t> days_ahead) {
   // Beyond a century the database's dates have no day to give.
   if (days_ahead && (*days_ahead > kLongestDaysAhead || *days_ahead < -kLongestDaysAhead)) {
-    return fail(fmt::format("Horizon du calendrier invalide : {} jours (au plus 36 500 jours).", *days_ahead));
+    return fail(invalid_horizon_text(*days_ahead));
   }
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
@@ -74,8 +75,8 @@ Result<std::vector<CalendarEvent>> list_calendar_events(AppState& state, std::op
                                                     owner));
   for (const auto& open : arrears)
     events.push_back({open.id + kArrearsIdBase, "impaye",
-                      fmt::format("Relance impaye {} - {} ({} EUR)", open.nom, open.mois, amount_text(open.amount_due)),
-                      days.today, "pending", "arrears"});
+                      arrears_event_title(open.nom, open.mois, amount_text(open.amount_due)), days.today, "pending",
+                      "arrears"});
 
   FW_TRY_ASSIGN(works, db->query_all<ExpiringDocument>(R"sql(
     SELECT d.id, t.titre AS subject, d.document_type AS kind, d.expiration_date
@@ -87,8 +88,8 @@ Result<std::vector<CalendarEvent>> list_calendar_events(AppState& state, std::op
                                                        owner, days.horizon));
   for (const auto& doc : works)
     events.push_back({doc.id + kWorksDocumentIdBase, "document_travaux",
-                      fmt::format("Document travaux a verifier: {} ({})", doc.subject, doc.kind), doc.expiration_date,
-                      "pending", "work_documents"});
+                      work_document_event_title(doc.subject, doc.kind), doc.expiration_date, "pending",
+                      "work_documents"});
 
   FW_TRY_ASSIGN(contracts, db->query_all<ExpiringDocument>(R"sql(
     SELECT d.id, d.title AS subject, d.entity_type AS kind, d.expiration_date
@@ -106,8 +107,8 @@ Result<std::vector<CalendarEvent>> list_calendar_events(AppState& state, std::op
                                                            owner, days.horizon));
   for (const auto& doc : contracts)
     events.push_back({doc.id + kContractDocumentIdBase, "document_contrat",
-                      fmt::format("Document contractuel a verifier: {} ({})", doc.subject, doc.kind),
-                      doc.expiration_date, "pending", "contract_document"});
+                      contract_document_event_title(doc.subject, doc.kind), doc.expiration_date, "pending",
+                      "contract_document"});
 
   // Equal days keep the collection order: stored, arrears, works, contracts.
   std::ranges::stable_sort(events, {}, &CalendarEvent::due_date);

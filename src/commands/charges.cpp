@@ -5,17 +5,14 @@
 #include <string_view>
 
 #include "services/owner_scope_service.hpp"
+#include "services/texts/charges.hpp"
+#include "services/texts/shared.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
 
 namespace fw {
 
 namespace {
-
-constexpr std::string_view kLeaseNotFoundText =
-    "Le bail sélectionné est introuvable ou rattaché à un locataire supprimé.";
-constexpr std::string_view kLeaseLotNotFoundText = "Le lot du bail est introuvable ou supprimé.";
-constexpr std::string_view kRatioText = "Le ratio récupérable doit être compris entre 0 et 1.";
 
 // Period bounds and invoice dates compare as text, so only the padded form of a real day is taken.
 bool is_iso_day(std::string_view text) { return text.size() == 10 && parse_day(text, 4, 4).has_value(); }
@@ -56,15 +53,14 @@ Result<Money> tenant_share(double charges, const std::vector<LotSurface>& lots, 
   const auto own = std::ranges::find(lots, lease_lot, &LotSurface::id);
   if (!by_surface) {
     const auto count = static_cast<std::int64_t>(lots.size());
-    if (count <= 0) return fail("Impossible de calculer la clé de répartition des lots.");
+    if (count <= 0) return fail(std::string(kSharingKeyText));
     return charge_micros.scaled(1, count * kMicrosPerCent);
   }
 
   double denominator = 0;
   for (const auto& lot : lots) denominator += std::max(lot.surface, 0.0);
-  if (!(denominator > 0)) return fail("Impossible de calculer la clé de répartition des lots.");
-  if (own == lots.end() || !(own->surface > 0))
-    return fail("Le lot du bail n'a pas de clé de répartition exploitable.");
+  if (!(denominator > 0)) return fail(std::string(kSharingKeyText));
+  if (own == lots.end() || !(own->surface > 0)) return fail(std::string(kLeaseLotWithoutKeyText));
 
   std::int64_t weight_hundredths = 0;
   std::int64_t total_hundredths = 0;
@@ -126,8 +122,7 @@ Result<std::vector<ChargeExpense>> list_charge_expenses(AppState& state) {
 Result<std::int64_t> add_charge_expense(AppState& state, std::optional<std::int64_t> building_id,
                                         std::optional<std::int64_t> category_id, std::string supplier_name,
                                         std::string invoice_date, double amount, double recoverable_ratio) {
-  if (!is_iso_day(invoice_date))
-    return fail("Date de facture invalide : " + invoice_date + " (format attendu AAAA-MM-JJ).");
+  if (!is_iso_day(invoice_date)) return fail(invalid_invoice_date_text(invoice_date));
   FW_TRY_ASSIGN(money, Money::from_input(amount));
   if (!(recoverable_ratio >= 0 && recoverable_ratio <= 1)) return fail(std::string(kRatioText));
 
@@ -139,8 +134,8 @@ Result<std::int64_t> add_charge_expense(AppState& state, std::optional<std::int6
                   db->query_optional<std::optional<std::int64_t>>(
                       "SELECT CASE WHEN typeof(owner_id) = 'integer' THEN owner_id END FROM immeuble WHERE id = ?1",
                       *building_id));
-    if (!found || !*found) return fail("Immeuble introuvable");
-    if (**found != owner) return fail("Accès non autorisé à cet immeuble");
+    if (!found || !*found) return fail(std::string(kImmeubleIntrouvableText));
+    if (**found != owner) return fail(std::string(kImmeubleInterditText));
   }
   FW_TRY(db->exec(R"sql(
     INSERT INTO charge_expense (building_id, category_id, supplier_name, invoice_date, amount, recoverable_ratio)
@@ -162,8 +157,8 @@ Result<ChargeRegularization> compute_charge_regularization(AppState& state, std:
                                                        bail_id));
   if (!lease || !lease->owner_id) return fail(std::string(kLeaseNotFoundText));
   const auto& [tenant_id, lot_id, tenant_owner] = *lease;
-  if (*tenant_owner != owner) return fail("Accès non autorisé à ce bail");
-  if (!lot_id) return fail("Le bail sélectionné doit être rattaché à un lot actif.");
+  if (*tenant_owner != owner) return fail(std::string(kBailInterditText));
+  if (!lot_id) return fail(std::string(kLeaseWithoutLotText));
 
   FW_TRY_ASSIGN(building, db->query_optional<std::int64_t>(
                               "SELECT immeuble_id FROM lot WHERE id = ?1 AND deleted_at IS NULL", *lot_id));
@@ -177,12 +172,12 @@ Result<ChargeRegularization> compute_charge_regularization(AppState& state, std:
                 db->query_all<LotSurface>(
                     "SELECT id, COALESCE(surface, 0) AS surface FROM lot WHERE immeuble_id = ?1 AND deleted_at IS NULL",
                     *building));
-  if (lots.empty()) return fail("Aucun lot actif trouvé pour cet immeuble.");
+  if (lots.empty()) return fail(std::string(kNoLiveLotText));
   FW_TRY_ASSIGN(share, tenant_share(charges, lots, *lot_id));
 
-  if (!is_iso_day(period_start)) return fail("La date de début est invalide (format attendu YYYY-MM-DD).");
-  if (!is_iso_day(period_end)) return fail("La date de fin est invalide (format attendu YYYY-MM-DD).");
-  if (period_start > period_end) return fail("La date de début doit précéder la date de fin.");
+  if (!is_iso_day(period_start)) return fail(std::string(kPeriodStartInvalidText));
+  if (!is_iso_day(period_end)) return fail(std::string(kPeriodEndInvalidText));
+  if (period_start > period_end) return fail(std::string(kPeriodReversedText));
   FW_TRY_ASSIGN(provision, Money::from_input(total_provision));
   const Money balance = share - provision;
 

@@ -11,6 +11,7 @@
 
 #include "services/audit_service.hpp"
 #include "services/config_store.hpp"
+#include "services/texts/configuration.hpp"
 #include "util/safe_files.hpp"
 #include "util/secrets.hpp"
 #include "util/text.hpp"
@@ -43,11 +44,11 @@ Result<std::string> hash_password(const std::string& password) {
   char setting[CRYPT_GENSALT_OUTPUT_SIZE];
   // No random bytes given: libxcrypt draws the salt from the system's secure source.
   if (!crypt_gensalt_rn("$2b$", kBcryptCost, nullptr, 0, setting, sizeof setting)) {
-    return fail("Impossible de générer le sel du mot de passe : " + errno_text(errno));
+    return fail(salt_failed_text(errno_text(errno)));
   }
   auto data = std::make_unique<crypt_data>();
   const char* hash = crypt_rn(password.c_str(), setting, data.get(), sizeof *data);
-  if (!hash || hash[0] == '*') return fail("Impossible de chiffrer le mot de passe : " + errno_text(errno));
+  if (!hash || hash[0] == '*') return fail(hash_failed_text(errno_text(errno)));
   std::string out(hash);
   explicit_bzero(data.get(), sizeof *data);
   return out;
@@ -59,10 +60,10 @@ bool is_bcrypt_text(std::string_view hash) {
 
 Result<bool> password_matches(const std::string& password, const std::string& stored) {
   // Only a bcrypt text is accepted: another crypt method would accept a weaker hash.
-  if (!is_bcrypt_text(stored)) return fail("Empreinte du mot de passe illisible.");
+  if (!is_bcrypt_text(stored)) return fail(std::string(kUnreadableHashText));
   auto data = std::make_unique<crypt_data>();
   const char* hash = crypt_rn(password.c_str(), stored.c_str(), data.get(), sizeof *data);
-  if (!hash || hash[0] == '*') return fail("Empreinte du mot de passe illisible : " + errno_text(errno));
+  if (!hash || hash[0] == '*') return fail(unreadable_hash_text(errno_text(errno)));
   const bool same = same_secret(hash, stored);
   explicit_bzero(data.get(), sizeof *data);
   return same;

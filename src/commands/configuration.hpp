@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "services/app_state.hpp"
+#include "services/texts/configuration.hpp"
 #include "util/record.hpp"
 
 namespace fw {
@@ -25,8 +26,6 @@ struct UiPathsConfig {
   std::optional<std::string> report_dir;
 };
 FW_RECORD(UiPathsConfig, backup_dir, report_dir)
-
-inline constexpr std::string_view kPasswordHasNul = "Le mot de passe ne doit pas contenir de caractère nul.";
 
 // Seconds of lock-out caused by the `failures`-th consecutive failure (3 or more).
 std::int64_t lockout_seconds(std::int64_t failures);

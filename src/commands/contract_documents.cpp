@@ -10,6 +10,7 @@
 #include "services/document_storage_service.hpp"
 #include "services/document_store.hpp"
 #include "services/owner_scope_service.hpp"
+#include "services/texts/shared.hpp"
 #include "util/dates.hpp"
 #include "util/safe_files.hpp"
 
@@ -26,13 +27,12 @@ struct EntityKind {
 
 // A lease belongs to its tenant's owner; its own owner_id is not consulted.
 constexpr std::array<EntityKind, 4> kEntityKinds = {{
-    {"immeuble", "SELECT owner_id FROM immeuble WHERE id = ?1", "Immeuble introuvable",
-     "Accès non autorisé à cet immeuble"},
-    {"lot", "SELECT owner_id FROM lot WHERE id = ?1", "Lot introuvable", "Accès non autorisé à ce lot"},
-    {"locataire", "SELECT owner_id FROM locataire WHERE id = ?1", "Locataire introuvable",
-     "Accès non autorisé à ce locataire"},
+    {"immeuble", "SELECT owner_id FROM immeuble WHERE id = ?1", kImmeubleIntrouvableText, kImmeubleInterditText},
+    {"lot", "SELECT owner_id FROM lot WHERE id = ?1", kDocumentLotNotFoundText, kDocumentLotForbiddenText},
+    {"locataire", "SELECT owner_id FROM locataire WHERE id = ?1", kDocumentLocataireNotFoundText,
+     kDocumentLocataireForbiddenText},
     {"bail", "SELECT l.owner_id FROM bail b JOIN locataire l ON l.id = b.locataire_id WHERE b.id = ?1",
-     "Bail introuvable", "Accès non autorisé à ce bail"},
+     kDocumentBailNotFoundText, kBailInterditText},
 }};
 
 // The owner of a row's entity by the same rule, for a query over contract_document cd.

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "services/app_state.hpp"
+#include "services/texts/contract_documents.hpp"
 #include "util/record.hpp"
 
 namespace fw {
-
-inline constexpr std::string_view kInvalidEntityTypeText = "Type d'entité invalide";
 
 struct ContractDocument {
   std::int64_t id = 0;

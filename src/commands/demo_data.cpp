@@ -606,31 +606,7 @@ Result<std::optional<HangingRow>> find_hanging_row(Database& db) {
 
 // What kind of row holds the data set, in the landlord's words.
 std::string_view holder_kind(std::string_view table) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 22> kKinds = {{
-      {"lot", "lot"},
-      {"locataire", "locataire"},
-      {"bail", "bail"},
-      {"loyer_mensuel", "mois de loyer"},
-      {"depense", "dépense"},
-      {"quittance", "quittance"},
-      {"travaux", "travaux"},
-      {"work_documents", "document de travaux"},
-      {"contractor_documents", "document d'artisan"},
-      {"contract_document", "document contractuel"},
-      {"rent_revision_event", "révision de loyer"},
-      {"arrears_case", "dossier d'impayé"},
-      {"reminder_event", "relance"},
-      {"charge_regularization", "régularisation de charges"},
-      {"charge_expense", "facture de charges"},
-      {"bank_statement_import", "import de relevé"},
-      {"bank_txn", "transaction bancaire"},
-      {"payment_match", "rapprochement bancaire"},
-      {"bank_txn_assignment", "affectation de transaction"},
-      {"bank_matching_rule", "règle de rapprochement"},
-      {"calendar_event", "échéance"},
-      {"audit_log", "entrée du journal"},
-  }};
-  for (const auto& [name, kind] : kKinds) {
+  for (const auto& [name, kind] : kDemoHolderKinds) {
     if (name == table) return kind;
   }
   return table;
@@ -638,36 +614,29 @@ std::string_view holder_kind(std::string_view table) {
 
 // The demo row that is held, named as the pages show it.
 Result<std::string> held_row_text(Database& db, const HangingRow& hanging) {
-  struct Kind {
-    std::string_view table;
-    std::string_view words;  // "du locataire démo « {} »"
-    std::string_view sql;    // the name of row ?1
-  };
-  static constexpr std::array<Kind, 12> kKinds = {{
-      {"locataire", "du locataire démo « {} »", "SELECT nom FROM locataire WHERE id = ?1"},
-      {"immeuble", "de l'immeuble démo « {} »", "SELECT nom FROM immeuble WHERE id = ?1"},
-      {"lot", "du lot démo « {} »", "SELECT reference_code FROM lot WHERE id = ?1"},
-      {"bail", "du bail démo de « {} »",
-       "SELECT l.nom FROM bail b JOIN locataire l ON l.id = b.locataire_id WHERE b.id = ?1"},
-      {"loyer_mensuel", "du mois de loyer démo {}",
+  // The name of row ?1, by table.
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kNameQueries = {{
+      {"locataire", "SELECT nom FROM locataire WHERE id = ?1"},
+      {"immeuble", "SELECT nom FROM immeuble WHERE id = ?1"},
+      {"lot", "SELECT reference_code FROM lot WHERE id = ?1"},
+      {"bail", "SELECT l.nom FROM bail b JOIN locataire l ON l.id = b.locataire_id WHERE b.id = ?1"},
+      {"loyer_mensuel",
        "SELECT m.mois || ' de « ' || l.nom || ' »' FROM loyer_mensuel m JOIN locataire l ON l.id = m.locataire_id "
        "WHERE m.id = ?1"},
-      {"travaux", "des travaux démo « {} »", "SELECT titre FROM travaux WHERE id = ?1"},
-      {"artisan", "de l'artisan démo « {} »", "SELECT nom FROM artisan WHERE id = ?1"},
-      {"arrears_case", "du dossier d'impayé démo de « {} »",
-       "SELECT l.nom FROM arrears_case a JOIN locataire l ON l.id = a.locataire_id WHERE a.id = ?1"},
-      {"bank_account", "du compte bancaire démo « {} »", "SELECT label FROM bank_account WHERE id = ?1"},
-      {"bank_statement_import", "de l'import de relevé démo « {} »",
-       "SELECT file_name FROM bank_statement_import WHERE id = ?1"},
-      {"bank_txn", "de la transaction démo « {} »", "SELECT label FROM bank_txn WHERE id = ?1"},
-      {"charge_category", "de la catégorie de charges démo « {} »", "SELECT code FROM charge_category WHERE id = ?1"},
+      {"travaux", "SELECT titre FROM travaux WHERE id = ?1"},
+      {"artisan", "SELECT nom FROM artisan WHERE id = ?1"},
+      {"arrears_case", "SELECT l.nom FROM arrears_case a JOIN locataire l ON l.id = a.locataire_id WHERE a.id = ?1"},
+      {"bank_account", "SELECT label FROM bank_account WHERE id = ?1"},
+      {"bank_statement_import", "SELECT file_name FROM bank_statement_import WHERE id = ?1"},
+      {"bank_txn", "SELECT label FROM bank_txn WHERE id = ?1"},
+      {"charge_category", "SELECT code FROM charge_category WHERE id = ?1"},
   }};
-  for (const auto& kind : kKinds) {
-    if (kind.table != hanging.parent_table) continue;
-    FW_TRY_ASSIGN(name, db.query_one<std::string>(kind.sql, hanging.parent_id));
-    return fmt::format(fmt::runtime(kind.words), name);
+  for (const auto& [table, sql] : kNameQueries) {
+    if (table != hanging.parent_table) continue;
+    FW_TRY_ASSIGN(name, db.query_one<std::string>(sql, hanging.parent_id));
+    if (auto text = held_demo_row_text(table, name)) return std::move(*text);
   }
-  return fmt::format("d'une donnée de démo ({} {})", hanging.parent_table, hanging.parent_id);
+  return unnamed_demo_row_text(hanging.parent_table, hanging.parent_id);
 }
 
 // The stored files of the document rows the removal takes.
@@ -720,8 +689,7 @@ Result<std::string> clean_demo_data_of(Database& db, std::int64_t owner, const s
   FW_TRY_ASSIGN(hanging, find_hanging_row(db));
   if (hanging) {
     FW_TRY_ASSIGN(held, held_row_text(db, *hanging));
-    return fail(fmt::format("{} ({}) dépendent {}. Rien n'a été supprimé.", kDemoRemovalBlockedText,
-                            holder_kind(hanging->table), held));
+    return fail(demo_removal_blocked_text(holder_kind(hanging->table), held));
   }
 
   FW_TRY_ASSIGN(documents, db.query_all<RemovedDocument>(kRemovedDocuments));

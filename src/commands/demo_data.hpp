@@ -9,17 +9,9 @@
 #include <string_view>
 
 #include "services/app_state.hpp"
+#include "services/texts/demo_data.hpp"
 
 namespace fw {
-
-inline constexpr std::string_view kDemoSeededText =
-    "Dataset démo enrichi créé avec succès pour ce propriétaire. Données injectées: immeubles, lots, locataires, "
-    "baux, loyers, quittances, impayés, artisans, travaux, documents, banque, calendrier, charges et audit.";
-inline constexpr std::string_view kDemoCompletedText =
-    "Données démo déjà existantes : lots manquants complétés (incluant Résidence Paix).";
-inline constexpr std::string_view kDemoRemovedText = "Données démo enrichies supprimées avec succès.";
-// The start of the refusal: "{} ({kind of row}) dépendent {the demo row}. Rien n'a été supprimé."
-inline constexpr std::string_view kDemoRemovalBlockedText = "Suppression impossible : des données hors démo";
 
 // The moment the data set is written for: the local date ("YYYY-MM-DD") that
 // every date offset starts from, and the UTC time ("YYYY-MM-DD HH:MM:SS") of

@@ -5,10 +5,9 @@
 #include <string>
 
 #include "services/app_state.hpp"
+#include "services/texts/document_storage.hpp"
 
 namespace fw {
-
-inline constexpr std::string_view kDocumentsDirNotAbsolute = "Le dossier des documents doit être un chemin absolu.";
 
 Result<std::optional<std::string>> get_document_storage_path(AppState& state);
 Result<void> save_document_storage_path(AppState& state, std::optional<std::string> path);

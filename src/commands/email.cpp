@@ -1,12 +1,12 @@
 #include "commands/email.hpp"
 
-#include <fmt/format.h>
-
 #include "pdf/quittance_pdf.hpp"
 #include "services/batch.hpp"
 #include "services/owner_scope_service.hpp"
 #include "services/smtp_client.hpp"
 #include "services/smtp_settings.hpp"
+#include "services/texts/email.hpp"
+#include "services/texts/shared.hpp"
 #include "util/safe_files.hpp"
 #include "util/text.hpp"
 
@@ -27,7 +27,7 @@ std::string fill_template(const std::string& pattern, std::string_view mois, std
 
 Result<std::string> read_pdf(const std::string& path) {
   auto bytes = read_file(path);
-  if (!bytes) return fail(fmt::format("Impossible de lire le PDF : {}", bytes.error()));
+  if (!bytes) return fail(read_pdf_failed_text(bytes.error()));
   return bytes;
 }
 
@@ -36,17 +36,17 @@ Result<std::string> read_pdf(const std::string& path) {
 Result<Mailbox> sender_mailbox(const std::string& from_label, const std::string& user) {
   if (from_label.find('@') != std::string::npos) {
     auto parsed = parse_mailbox(from_label);
-    if (!parsed) return fail(fmt::format("{} invalide: {}", "Adresse expediteur", parsed.error()));
+    if (!parsed) return fail(receipt_sender_invalid_text(parsed.error()));
     return parsed;
   }
   if (!from_label.empty()) {
     auto address = parse_address(user);
-    if (!address) return fail(fmt::format("Utilisateur SMTP invalide: {}", address.error()));
+    if (!address) return fail(smtp_user_invalid_text(address.error()));
     address->name = from_label;
     return address;
   }
   auto parsed = parse_mailbox(user);
-  if (!parsed) return fail(fmt::format("{} invalide: {}", "Adresse expediteur", parsed.error()));
+  if (!parsed) return fail(receipt_sender_invalid_text(parsed.error()));
   return parsed;
 }
 
@@ -76,9 +76,9 @@ Result<void> send_one(AppState& state, std::int64_t quittance_id, const Result<S
                                                 quittance_id));
   const auto& [raw_email, raw_pdf_path, nom, mois, paid_in_full] = row;
   const std::string email = trimmed(raw_email);
-  if (email.empty()) return fail("Email du locataire non renseigné");
+  if (email.empty()) return fail(std::string(kTenantEmailUnsetText));
   const std::string pdf_path = trimmed(raw_pdf_path);
-  if (pdf_path.empty()) return fail("PDF non généré pour cette quittance");
+  if (pdf_path.empty()) return fail(std::string(kPdfNotGeneratedText));
   const Result<SmtpSettings> loaded = batch_settings ? *batch_settings : load_smtp_settings(*db, state.data_dir);
   if (!loaded) return fail(loaded.error());
   const SmtpSettings& settings = *loaded;
@@ -88,29 +88,24 @@ Result<void> send_one(AppState& state, std::int64_t quittance_id, const Result<S
   const std::string user = trimmed(settings.user);
   const std::string password = trimmed(settings.password);
   const std::string from_label = trimmed(settings.from_label);
-  if (server.empty()) return fail("Serveur SMTP non renseigné");
-  if (user.empty()) return fail("Utilisateur SMTP non renseigné");
-  if (password.empty()) return fail("Mot de passe SMTP non renseigné");
+  if (server.empty()) return fail(std::string(kSmtpServerUnsetShortText));
+  if (user.empty()) return fail(std::string(kSmtpUserUnsetText));
+  if (password.empty()) return fail(std::string(kSmtpPasswordUnsetText));
 
   const std::string label = receipt_month_label(mois);
   MailMessage message;
   // The built-in texts name the paper attached: a month with a remainder gets a receipt, not a quittance.
-  message.subject = settings.email_subject.empty()
-                        ? fmt::format("{} de loyer - {}", paid_in_full ? "Quittance" : "Reçu", label)
-                        : fill_template(settings.email_subject, label, nom);
-  message.body = settings.email_body.empty()
-                     ? fmt::format(
-                           "Bonjour,\n\nVeuillez trouver ci-joint votre {} de loyer du mois de {}.\n\n"
-                           "Cordialement,\n{}",
-                           paid_in_full ? "quittance" : "reçu", label, settings.from_label)
-                     : fill_template(settings.email_body, label, nom);
+  message.subject = settings.email_subject.empty() ? receipt_mail_subject(paid_in_full, label)
+                                                   : fill_template(settings.email_subject, label, nom);
+  message.body = settings.email_body.empty() ? receipt_mail_body(paid_in_full, label, settings.from_label)
+                                             : fill_template(settings.email_body, label, nom);
 
   FW_TRY_ASSIGN(pdf, read_pdf(pdf_path));
   const std::string file_name = path_text(std::filesystem::path(pdf_path).filename());
 
   FW_TRY_ASSIGN(from, sender_mailbox(from_label, user));
   auto to = parse_mailbox(email);
-  if (!to) return fail(fmt::format("{} invalide: {}", "Adresse destinataire", to.error()));
+  if (!to) return fail(recipient_invalid_text(to.error()));
   message.from = std::move(from);
   message.to = std::move(*to);
   message.attachments.push_back(MailAttachment{file_name, "application/pdf", std::move(pdf)});
@@ -119,8 +114,8 @@ Result<void> send_one(AppState& state, std::int64_t quittance_id, const Result<S
   if (auto sent = send_mail(account, message); !sent) {
     const auto& failure = sent.error();
     if (failure.stage == SmtpFailure::Stage::Setup) return fail(failure.message);
-    if (failure.cause.empty()) return fail(fmt::format("Erreur SMTP : {}", failure.message));
-    return fail(fmt::format("Erreur SMTP : {} (cause: {})", failure.message, failure.cause));
+    if (failure.cause.empty()) return fail(smtp_error_text(failure.message));
+    return fail(smtp_error_text(failure.message, failure.cause));
   }
 
   FW_TRY(db.reacquire());
@@ -154,14 +149,12 @@ Result<std::int64_t> send_all_ready_quittances_with_ca(AppState& state,
   // Settings that cannot send any receipt are reported once, not once per receipt.
   if (!ids.empty()) {
     if (!settings) return fail(settings.error());
-    if (trimmed(settings->server).empty()) {
-      return fail("Serveur SMTP non renseigné — configurez SMTP dans les paramètres.");
-    }
+    if (trimmed(settings->server).empty()) return fail(std::string(kSmtpServerUnsetText));
     if (trimmed(settings->user).empty() || trimmed(settings->password).empty()) {
-      return fail("Identifiants SMTP manquants — configurez SMTP dans les paramètres.");
+      return fail(std::string(kSmtpCredentialsUnsetText));
     }
   }
-  return run_batch(ids, "email(s) envoyé(s)", "quittance",
+  return run_batch(ids, kEmailsSentText, kEmailBatchItem,
                    [&](std::int64_t id) { return send_one(state, id, &settings, ca_file, deadlines); });
 }
 

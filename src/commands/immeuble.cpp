@@ -1,7 +1,7 @@
 #include "commands/immeuble.hpp"
 
-#include "services/messages.hpp"
 #include "services/owner_scope_service.hpp"
+#include "services/texts/shared.hpp"
 #include "services/trash.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
@@ -30,12 +30,12 @@ std::optional<std::string> loan_remaining_label(const std::optional<std::string>
   if (!end_date) return std::nullopt;
   const auto end = read_date(*end_date);
   if (!end) return std::nullopt;
-  if (*end < today) return std::string("Prêt terminé");
+  if (*end < today) return std::string(kLoanEndedText);
   int months =
       12 * (static_cast<int>(end->year()) - static_cast<int>(today.year())) +
       (static_cast<int>(static_cast<unsigned>(end->month())) - static_cast<int>(static_cast<unsigned>(today.month())));
   if (static_cast<unsigned>(end->day()) < static_cast<unsigned>(today.day())) --months;
-  return std::to_string(months / 12) + " ans " + std::to_string(months % 12) + " mois";
+  return loan_remaining_text(months);
 }
 
 // ---- buildings -------------------------------------------------------------------
@@ -93,8 +93,7 @@ Result<void> update_immeuble(AppState& state, ImmeubleForm form) {
 }
 
 Result<void> delete_immeuble(AppState& state, std::int64_t id) {
-  return delete_to_trash(state, "immeuble", "nom", id, "Suppression depuis Immeubles",
-                         "Immeuble introuvable ou deja supprime.");
+  return delete_to_trash(state, "immeuble", "nom", id, kImmeubleTrashNote, kImmeubleGoneText);
 }
 
 // ---- figures ---------------------------------------------------------------------
@@ -122,7 +121,7 @@ Result<BuildingFinancialStats> get_building_financial_stats(AppState& state, std
 Result<BuildingAdjustedKpis> get_building_adjusted_kpis(AppState& state, std::int64_t building_id) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   const auto today = read_date(local_today());
-  if (!today) return fail("Date du jour illisible.");
+  if (!today) return fail(std::string(kTodayUnreadableText));
   return compute_building_adjusted_kpis(*db, building_id, static_cast<int>(today->year()));
 }
 

@@ -10,11 +10,10 @@
 
 #include "services/app_state.hpp"
 #include "services/building_financial_service.hpp"
+#include "services/texts/immeuble.hpp"
 #include "util/record.hpp"
 
 namespace fw {
-
-inline constexpr std::string_view kImmeubleNotFoundText = "Immeuble introuvable pour le bailleur actif.";
 
 // What a building's form edits; the record adds its id.
 struct ImmeubleFields {

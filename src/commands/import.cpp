@@ -15,6 +15,7 @@
 
 #include "services/owner_scope_service.hpp"
 #include "services/rent_ledger.hpp"
+#include "services/texts/import.hpp"
 #include "util/dates.hpp"
 #include "util/json.hpp"
 #include "util/money.hpp"
@@ -489,12 +490,12 @@ Result<YamlLocataire> read_document(std::string_view text) {
 
 Result<YamlLocataire> parse_yaml_locataire(std::string_view text) {
   if (text.size() > kMaxYamlBytes) {
-    return fail("YAML invalide : text larger than " + std::to_string(kMaxYamlBytes) + " bytes");
+    return fail(invalid_yaml_text("text larger than " + std::to_string(kMaxYamlBytes) + " bytes"));
   }
   // Deep nesting is refused before the YAML library, which slows down with its square.
-  if (auto nesting = check_yaml_nesting(text); !nesting) return fail("YAML invalide : " + nesting.error());
+  if (auto nesting = check_yaml_nesting(text); !nesting) return fail(invalid_yaml_text(nesting.error()));
   auto file = read_document(text);
-  if (!file) return fail("YAML invalide : " + file.error());
+  if (!file) return fail(invalid_yaml_text(file.error()));
   return file;
 }
 
@@ -564,8 +565,7 @@ Result<YamlImportResult> import_yaml_locataire(AppState& state, std::string yaml
   FW_TRY(tx.commit());
 
   const std::uint64_t count = file.loyers.size();
-  return YamlImportResult{who.nom, count,
-                          "Import réussi : " + who.nom + " (" + std::to_string(count) + " mois importés)"};
+  return YamlImportResult{who.nom, count, import_done_text(who.nom, count)};
 }
 
 }  // namespace fw

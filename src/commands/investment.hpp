@@ -8,10 +8,9 @@
 
 #include "pdf/investment_pdf.hpp"
 #include "services/app_state.hpp"
+#include "services/texts/investment.hpp"
 
 namespace fw {
-
-inline constexpr std::string_view kPrixNonPositif = "Le prix d'acquisition doit etre positif.";
 
 // Refuses a price of zero or below; the yields in percent and the cash-flows
 // in euros, each rounded to two decimals, halves away from zero.

@@ -9,6 +9,7 @@
 #include "services/audit_service.hpp"
 #include "services/owner_scope_service.hpp"
 #include "services/rent_ledger.hpp"
+#include "services/texts/irl.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
 #include "util/text.hpp"
@@ -47,7 +48,7 @@ Result<std::optional<double>> reference_index(const std::optional<std::string>& 
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc{} || end != text.data() + text.size() || !is_valid_index(value))
-    return fail("Indice de référence du bail invalide : " + *stored + ".");
+    return fail(invalid_reference_index_text(*stored));
   return std::optional<double>{value};
 }
 
@@ -69,7 +70,7 @@ FW_RECORD(RevisionLease, locataire_id, nom, loyer, indice_irl_reference)
 // The lease read and the revision rule that preview and apply share. Only the
 // leases the page offers (the active owner's, of a tenant not in the trash) are revised.
 Result<RentRevisionPreview> revise(Database& db, std::int64_t bail_id, double new_irl) {
-  if (!is_valid_index(new_irl)) return fail("Nouvel IRL invalide : " + index_text(new_irl) + ".");
+  if (!is_valid_index(new_irl)) return fail(invalid_new_irl_text(index_text(new_irl)));
   FW_TRY_ASSIGN(owner, resolve_active_owner(db));
   FW_TRY_ASSIGN(lease, db.query_optional<RevisionLease>(R"sql(
     SELECT loc.id AS locataire_id, loc.nom, loc.loyer,
@@ -78,7 +79,7 @@ Result<RentRevisionPreview> revise(Database& db, std::int64_t bail_id, double ne
       FROM bail b JOIN locataire loc ON loc.id = b.locataire_id
      WHERE b.id = ?1 AND b.owner_id = ?2 AND loc.owner_id = ?2 AND loc.deleted_at IS NULL)sql",
                                                         bail_id, owner));
-  if (!lease) return fail("Bail introuvable pour le bailleur actif.");
+  if (!lease) return fail(std::string(kRevisionLeaseNotFoundText));
   FW_TRY_ASSIGN(reference, reference_index(lease->indice_irl_reference));
 
   const double ref = reference.value_or(new_irl);
@@ -100,8 +101,8 @@ Result<std::vector<IrlIndex>> list_irl_indexes(AppState& state) {
 
 Result<void> upsert_irl_index(AppState& state, std::int64_t year, std::int64_t quarter, double value,
                               std::optional<std::string> source) {
-  if (quarter < 1 || quarter > 4) return fail("Trimestre invalide : " + std::to_string(quarter) + " (1 à 4).");
-  if (!is_valid_index(value)) return fail("Valeur d'indice invalide : " + index_text(value) + ".");
+  if (quarter < 1 || quarter > 4) return fail(invalid_quarter_text(quarter));
+  if (!is_valid_index(value)) return fail(invalid_index_value_text(index_text(value)));
   FW_TRY_ASSIGN(db, lock_connection(state));
   return db->exec(R"sql(
     INSERT INTO irl_index (year, quarter, value, source) VALUES (?1, ?2, ?3, ?4)

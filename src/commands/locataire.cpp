@@ -1,9 +1,10 @@
 #include "commands/locataire.hpp"
 
 #include "services/audit_service.hpp"
-#include "services/messages.hpp"
 #include "services/owner_scope_service.hpp"
 #include "services/rent_ledger.hpp"
+#include "services/texts/locataire.hpp"
+#include "services/texts/shared.hpp"
 #include "services/trash.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
@@ -11,10 +12,6 @@
 namespace fw {
 
 namespace {
-
-constexpr std::string_view kLotForeign = "Le lot selectionne n'appartient pas au bailleur actif.";
-constexpr std::string_view kLotTakenOnCreate = "Le lot selectionne est deja occupe par un locataire actif.";
-constexpr std::string_view kLotTakenOnUpdate = "Le lot selectionne est deja occupe par un autre locataire actif.";
 
 // The lot must be one of the owner's live lots, and no live tenant of the owner
 // other than `self` may hold it. No lot means nothing to check.
@@ -116,8 +113,7 @@ Result<void> update_locataire(AppState& state, LocataireForm form, std::optional
 }
 
 Result<void> delete_locataire(AppState& state, std::int64_t id) {
-  return delete_to_trash(state, "locataire", "nom", id, "Suppression depuis Locataires",
-                         "Locataire introuvable ou deja supprime.");
+  return delete_to_trash(state, "locataire", "nom", id, kLocataireTrashNote, kLocataireGoneText);
 }
 
 }  // namespace fw

@@ -3,19 +3,14 @@
 #include <memory>
 
 #include "db/lot_status.hpp"
-#include "services/messages.hpp"
 #include "services/owner_scope_service.hpp"
+#include "services/texts/lot.hpp"
+#include "services/texts/shared.hpp"
 #include "services/trash.hpp"
 #include "util/money.hpp"
 #include "util/text.hpp"
 
 namespace fw {
-
-namespace {
-
-constexpr std::string_view kForeignBuildingText = "L'immeuble selectionne n'appartient pas au bailleur actif.";
-
-}  // namespace
 
 Result<std::vector<Lot>> list_lots(AppState& state, std::optional<std::int64_t> immeuble_id) {
   FW_TRY_ASSIGN(db, lock_connection(state));
@@ -75,8 +70,7 @@ Result<void> update_lot(AppState& state, LotForm form) {
 }
 
 Result<void> delete_lot(AppState& state, std::int64_t id) {
-  return delete_to_trash(state, "lot", "reference_code", id, "Suppression depuis Lots",
-                         "Lot introuvable ou deja supprime.");
+  return delete_to_trash(state, "lot", "reference_code", id, kLotTrashNote, kLotGoneText);
 }
 
 Result<LotOccupancy> get_lot_occupancy(AppState& state, std::int64_t lot_id) {

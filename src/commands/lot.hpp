@@ -12,7 +12,6 @@
 
 namespace fw {
 
-inline constexpr std::string_view kLotNotFoundText = "Lot introuvable pour le bailleur actif.";
 // What a lot's form edits; the record adds its id and its building's name.
 struct LotFields {
   std::int64_t immeuble_id = 0;

@@ -3,14 +3,9 @@
 #include "services/audit_service.hpp"
 #include "services/config_store.hpp"
 #include "services/owner_scope_service.hpp"
+#include "services/texts/owners.hpp"
 
 namespace fw {
-
-namespace {
-
-constexpr std::string_view kOwnerNotFound = "Bailleur introuvable.";
-
-}  // namespace
 
 Result<std::vector<Owner>> list_owners(AppState& state) {
   FW_TRY_ASSIGN(db, lock_connection(state));

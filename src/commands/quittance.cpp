@@ -11,6 +11,7 @@
 #include "services/batch.hpp"
 #include "services/document_storage_service.hpp"
 #include "services/owner_scope_service.hpp"
+#include "services/texts/quittance.hpp"
 #include "util/dates.hpp"
 #include "util/safe_files.hpp"
 
@@ -78,7 +79,7 @@ Result<void> set_quittance_state(AppState& state, std::int64_t id, std::string c
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   FW_TRY_ASSIGN(etat, db->query_optional<std::int64_t>("SELECT id FROM etat_quittance_ref WHERE code = ?1", code));
-  if (!etat) return fail(fmt::format("Code état inconnu : {}", code));
+  if (!etat) return fail(unknown_receipt_state_text(code));
   FW_TRY_ASSIGN(tx, db->begin_immediate());
   FW_TRY(db->exec(R"sql(
     UPDATE quittance
@@ -103,7 +104,7 @@ Result<void> delete_quittance(AppState& state, std::int64_t id) {
      WHERE q.id = ?1 AND q.owner_id = ?2)sql",
                                                  id, owner));
   if (code == "ENVOYEE" || code == "ARCHIVEE") {
-    return fail("Impossible de supprimer une quittance envoyée ou archivée");
+    return fail(std::string(kDeleteSentReceiptText));
   }
   return db->exec("DELETE FROM quittance WHERE id = ?1 AND owner_id = ?2", id, owner);
 }
@@ -117,7 +118,7 @@ Result<void> archive_quittance(AppState& state, std::int64_t id) {
      WHERE q.id = ?1 AND q.owner_id = ?2)sql",
                                                   id, owner));
   const auto& [code, pdf_path, mois] = row;
-  if (code != "ENVOYEE") return fail("Seules les quittances envoyées peuvent être archivées");
+  if (code != "ENVOYEE") return fail(std::string(kArchiveUnsentReceiptText));
 
   // Without a file to move (no path, no file, no usable month) the receipt is
   // archived where it is; a file that is there but cannot be moved is an error.
@@ -128,10 +129,9 @@ Result<void> archive_quittance(AppState& state, std::int64_t id) {
   if (has_file && target_folder) {
     const fs::path source(*pdf_path);
     fs::create_directories(*target_folder, ec);
-    if (ec)
-      return fail(fmt::format("Impossible d'archiver la quittance : {} ({})", ec.message(), path_text(*target_folder)));
+    if (ec) return fail(archive_folder_failed_text(ec.message(), path_text(*target_folder)));
     auto moved = move_file_into(source, *target_folder);
-    if (!moved) return fail(fmt::format("Impossible d'archiver la quittance : {}", moved.error()));
+    if (!moved) return fail(archive_failed_text(moved.error()));
     auto updated = db->exec(R"sql(
       UPDATE quittance SET etat_id = 4, pdf_path = ?1, date_archivage = CURRENT_TIMESTAMP
        WHERE id = ?2 AND owner_id = ?3)sql",
@@ -162,7 +162,7 @@ Result<void> open_quittances_folder(AppState& state) {
     FW_TRY_ASSIGN(resolved, resolve_documents_base_dir(*db, state.default_documents_dir));
     documents = std::move(resolved);
   }
-  if (!state.launch) return fail("Aucun programme pour ouvrir le dossier des quittances.");
+  if (!state.launch) return fail(std::string(kNoFolderOpenerText));
   return state.launch(quittances_dir(documents).string());
 }
 
@@ -204,7 +204,7 @@ Result<std::int64_t> generate_all_locataires_for_mois(AppState& state, std::stri
   std::vector<Result<std::string>> results;
   if (source) results = generate_receipts(state, *source, ids, mois);
   std::size_t next = 0;
-  return run_batch(ids, "quittance(s) générée(s)", "locataire", [&](std::int64_t) -> Status {
+  return run_batch(ids, kReceiptsGeneratedText, kReceiptBatchItem, [&](std::int64_t) -> Status {
     if (!source) return fail(source.error());
     FW_TRY(results[next++]);
     return {};

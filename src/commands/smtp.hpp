@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "services/app_state.hpp"
+#include "services/texts/smtp.hpp"
 #include "util/record.hpp"
 
 namespace fw {
@@ -31,8 +32,6 @@ struct SmtpConfigView : SmtpConfig {
 FW_RECORD(SmtpConfigView, server, port, user, password, from_label, email_subject, email_body, password_set)
 
 Result<SmtpConfigView> get_smtp_config(AppState& state);
-inline constexpr std::string_view kSmtpPasswordClearAndTypeText =
-    "Mot de passe SMTP : saisissez un nouveau mot de passe ou effacez l'ancien, pas les deux.";
 
 // Stores the settings. An empty password keeps the stored one, unless
 // `clear_password` asks for it to be cleared (then no password may be typed).

@@ -1,15 +1,14 @@
 #include "commands/trash.hpp"
 
 #include "services/audit_service.hpp"
-#include "services/messages.hpp"
 #include "services/owner_scope_service.hpp"
+#include "services/texts/shared.hpp"
+#include "services/texts/trash.hpp"
 #include "services/trash.hpp"
 
 namespace fw {
 
 namespace {
-
-constexpr std::string_view kLotTaken = "Le lot est deja occupe par un locataire actif.";
 
 // What a trash entry puts back.
 struct TrashTarget {
@@ -23,7 +22,7 @@ FW_RECORD(TrashTarget, entity_type, entity_id)
 Result<void> soft_delete_entity(AppState& state, std::string entity_type, std::int64_t entity_id,
                                 std::optional<std::string> reason) {
   const auto table = trash_table_for(entity_type);
-  if (!table) return fail("Type d'entite non supporte pour suppression logique.");
+  if (!table) return fail(std::string(kTrashDeleteTypeText));
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(tx, db->begin_immediate());
   // A row already in the trash is refused like an unknown one: one trash entry per deletion.
@@ -51,7 +50,7 @@ Result<void> restore_entity(AppState& state, std::int64_t trash_id) {
                     "SELECT entity_type, entity_id FROM trash_entry WHERE id=?1 AND purged_at IS NULL", trash_id));
   auto [entity_type, entity_id] = std::move(target);
   const auto table = trash_table_for(entity_type);
-  if (!table) return fail("Type d'entite non supporte pour restauration.");
+  if (!table) return fail(std::string(kTrashRestoreTypeText));
 
   if (*table == "locataire") {
     // A tenant comes back only onto a lot that no other live tenant holds.
@@ -74,7 +73,7 @@ Result<void> restore_entity(AppState& state, std::int64_t trash_id) {
 Result<void> purge_trash_entry(AppState& state, std::int64_t trash_id) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY(db->exec("UPDATE trash_entry SET purged_at=CURRENT_TIMESTAMP WHERE id=?1 AND purged_at IS NULL", trash_id));
-  if (db->changes() == 0) return fail("Entree de corbeille introuvable.");
+  if (db->changes() == 0) return fail(std::string(kTrashEntryNotFoundText));
   return {};
 }
 

@@ -36,7 +36,7 @@ Status check_place(Database& db, const TravauxForm& form, std::int64_t owner) {
   if (*building_owner != owner) return fail(std::string(kImmeubleInterditText));
   if (form.lot_id) {
     FW_TRY_ASSIGN(lot_owner, read_owner(db, "SELECT owner_id FROM lot WHERE id = ?1", *form.lot_id));
-    if (lot_owner != owner) return fail(std::string(kLotIntrouvableText));
+    if (lot_owner != owner) return fail(std::string(kLotNotFoundText));
   }
   return {};
 }

@@ -9,16 +9,12 @@
 #include <vector>
 
 #include "services/app_state.hpp"
+#include "services/texts/shared.hpp"
+#include "services/texts/travaux.hpp"
 #include "services/work_detail_service.hpp"
 #include "util/record.hpp"
 
 namespace fw {
-
-inline constexpr std::string_view kImmeubleIntrouvableText = "Immeuble introuvable";
-inline constexpr std::string_view kImmeubleInterditText = "Accès non autorisé à cet immeuble";
-inline constexpr std::string_view kTravauxIntrouvablesText = "Travaux introuvables";
-inline constexpr std::string_view kTravauxInterditsText = "Accès non autorisé à ces travaux";
-inline constexpr std::string_view kLotIntrouvableText = "Lot introuvable pour le bailleur actif.";
 
 struct TravauxForm : WorkFields {
   std::optional<std::int64_t> id;

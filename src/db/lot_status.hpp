@@ -6,9 +6,6 @@
 
 namespace fw {
 
-inline constexpr std::string_view kInvalidLotStatusText =
-    "Statut de lot invalide. Valeurs autorisées: vacant, loue, travaux.";
-
 enum class LotStatus { Vacant, Loue, Travaux };
 
 // The one reading of a typed or stored status: trimmed, lower-cased; empty is

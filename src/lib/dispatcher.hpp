@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "lib/command_table.hpp"
+#include "lib/texts.hpp"
 #include "services/app_state.hpp"
 
 namespace fw {
@@ -23,8 +24,6 @@ using ShellCommands = std::function<CommandResult(std::string_view name, const J
 // first, whether its command takes the state or not.
 std::optional<CommandResult> dispatch_command(AppState* state, std::string_view name, const Json& args,
                                               const ShellCommands& shell = {});
-
-inline constexpr std::string_view kArgumentsNotUtf8Text = "Requête invalide : le texte n'est pas en UTF-8.";
 
 // The arguments object of a call from its JSON text; no text is no arguments.
 // Text that is not UTF-8 is refused with kArgumentsNotUtf8Text; other errors

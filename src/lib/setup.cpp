@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "db/database.hpp"
+#include "lib/texts.hpp"
 #include "services/backup.hpp"
 #include "services/document_storage_service.hpp"
 #include "util/safe_files.hpp"
@@ -68,7 +69,7 @@ void fatal_stop(const std::string& message) {
 Result<std::unique_ptr<AppState>> setup_app(PlatformFolders platform) {
   tune_allocator();
   auto& data_dir = platform.data_dir;
-  if (!data_dir) fatal_stop("Impossible d'obtenir le dossier de données: " + data_dir.error());
+  if (!data_dir) fatal_stop(data_dir_failed_text(data_dir.error()));
   FW_TRY(create_private_dir(*data_dir));
 
   const auto& documents = platform.documents_dir;
@@ -78,7 +79,7 @@ Result<std::unique_ptr<AppState>> setup_app(PlatformFolders platform) {
   const auto db_path = *data_dir / "fenwara.db";
   prepare_database_file(db_path);
   auto db = db::open_database(db_path);
-  if (!db) fatal_stop("Impossible d'initialiser la base de données: " + db.error());
+  if (!db) fatal_stop(database_init_failed_text(db.error()));
   ::chmod(db_path.c_str(), 0600);
 
   remove_abandoned_files(*db, documents_dir);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "pdf/texts.hpp"
 #include "pdf/winansi.hpp"
 #include "util/text.hpp"
 
@@ -142,13 +143,12 @@ Status PdfWriter::check(HPDF_STATUS status) {
 }
 
 std::unexpected<std::string> PdfWriter::failure() const {
-  return fail(fmt::format("libharu: erreur 0x{:04X} (détail {})", static_cast<unsigned>(errors_->code),
-                          static_cast<unsigned>(errors_->detail)));
+  return fail(pdf_library_error_text(static_cast<unsigned>(errors_->code), static_cast<unsigned>(errors_->detail)));
 }
 
 Status PdfWriter::open() {
   doc_.reset(HPDF_New(&on_error, errors_.get()));
-  if (!doc_) return fail("libharu: impossible de créer le document");
+  if (!doc_) return fail(std::string(kPdfNotCreatedText));
   FW_TRY(check(HPDF_SetCompressionMode(doc_.get(), HPDF_COMP_ALL)));
   return add_page();
 }
@@ -178,7 +178,7 @@ Result<HPDF_Font> PdfWriter::unicode_font(std::string_view file) {
   }
   const std::string path = fmt::format("{}/{}", kUnicodeFontDir, file);
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return fail(fmt::format("Police Unicode introuvable : {}", path));
+  if (!std::filesystem::is_regular_file(path, ec)) return fail(unicode_font_missing_text(path));
   FW_TRY(use_utf8());
   const char* name = HPDF_LoadTTFontFromFile(doc_.get(), path.c_str(), HPDF_TRUE);
   if (!name) return failure();

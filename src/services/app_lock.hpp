@@ -7,10 +7,9 @@
 #include <string_view>
 
 #include "services/app_state.hpp"
+#include "services/texts/configuration.hpp"
 
 namespace fw {
-
-inline constexpr std::string_view kLockedText = "Application verrouillée.";
 
 // The refusal text for `command`, or nullopt when it may run.
 std::optional<std::string> refuse_while_locked(AppState& state, std::string_view command);

@@ -1,5 +1,7 @@
 #include "services/arrears.hpp"
 
+#include "services/texts/arrears.hpp"
+
 namespace fw {
 
 namespace {
@@ -36,9 +38,9 @@ std::optional<std::int64_t> reminder_step_for_age(std::int64_t age_days) {
 }
 
 std::string_view reminder_step_label(std::int64_t step_no) {
-  if (step_no == 1) return "1re relance";
-  if (step_no == 2) return "2e relance";
-  return "Mise en demeure";
+  if (step_no == 1) return kFirstReminderLabel;
+  if (step_no == 2) return kSecondReminderLabel;
+  return kFormalNoticeLabel;
 }
 
 Result<std::int64_t> count_open_arrears_cases(Database& db, std::int64_t locataire_id, std::string_view mois) {

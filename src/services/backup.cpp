@@ -11,6 +11,7 @@
 
 #include "services/config_store.hpp"
 #include "services/document_storage_service.hpp"
+#include "services/texts/backup.hpp"
 #include "util/dates.hpp"
 #include "util/safe_files.hpp"
 #include "util/secrets.hpp"
@@ -51,7 +52,7 @@ Status check_copy(const std::filesystem::path& copy) {
   // uninitialised at -O2.
   const auto verdict = db.query_one<std::string>("PRAGMA integrity_check");
   if (!verdict) return fail(verdict.error());
-  if (*verdict != "ok") return fail("Sauvegarde corrompue : " + *verdict);
+  if (*verdict != "ok") return fail(corrupt_backup_text(*verdict));
   return {};
 }
 

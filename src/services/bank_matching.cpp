@@ -11,6 +11,7 @@
 
 #include "services/bank_rent_book.hpp"
 #include "services/rent_ledger.hpp"
+#include "services/texts/bank_matching.hpp"
 #include "util/dates.hpp"
 #include "util/folding.hpp"
 #include "util/text.hpp"
@@ -31,8 +32,6 @@ constexpr std::array<std::string_view, 3> kRentTriggers = {"loyer", "virement", 
 
 constexpr std::array<std::string_view, 11> kCivilTitles = {"m",    "m.",    "mr",       "mr.",    "mme",         "mme.",
                                                            "mlle", "mlle.", "monsieur", "madame", "mademoiselle"};
-
-constexpr std::string_view kRuleNote = "Affecte par regle";
 
 // Letters make words; digits, blanks and punctuation separate them. Bytes of
 // a multi-byte character count as letters.

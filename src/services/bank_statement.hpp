@@ -10,11 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "services/texts/bank.hpp"
+
 namespace fw {
 
 // The largest statement accepted, in bytes (as the bank page reads files).
 inline constexpr std::size_t kMaxStatementBytes = std::size_t{10} * 1024 * 1024;
-inline constexpr std::string_view kStatementTooLargeText = "Fichier trop volumineux (10 Mo maximum).";
 
 // Amounts beyond this many cents, either sign, are refused: a double still
 // holds every cent up to it.

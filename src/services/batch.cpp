@@ -1,9 +1,10 @@
 #include "services/batch.hpp"
 
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include <string>
+
+#include "services/texts/shared.hpp"
 
 namespace fw {
 
@@ -19,7 +20,7 @@ Result<std::int64_t> run_batch(const std::vector<std::int64_t>& ids, std::string
       failures.push_back(fmt::format("{} {}: {}", item, id, result.error()));
   }
   if (!failures.empty()) {
-    return fail(fmt::format("{} {}, {} échec(s): {}", succeeded, done, failures.size(), fmt::join(failures, " | ")));
+    return fail(batch_failures_text(succeeded, done, failures));
   }
   return succeeded;
 }

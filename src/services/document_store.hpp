@@ -13,14 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "services/texts/documents.hpp"
 #include "util/result.hpp"
 #include "util/sqlite.hpp"
 
 namespace fw {
 
-inline constexpr std::string_view kSourceNotFoundText = "Le fichier source est introuvable.";
-inline constexpr std::string_view kSourceNotRegularText = "Le fichier source n'est pas un fichier ordinaire.";
-inline constexpr std::string_view kSourceTooLargeText = "Le fichier source dépasse la taille maximale (100 Mo).";
 inline constexpr std::uint64_t kMaxDocumentBytes = 100ull * 1024 * 1024;
 
 // The two folder levels that hold one record's documents.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "services/texts/trash.hpp"
+
 namespace fw {
 
 Result<bool> owner_exists(Database& db, std::int64_t id) {
@@ -32,7 +34,7 @@ std::optional<std::string_view> trash_table_for(std::string_view entity_type) {
 
 Result<std::string_view> require_trash_table(std::string_view table) {
   const auto known = trash_table_for(table);
-  if (!known) return fail("Table inconnue : " + std::string(table));
+  if (!known) return fail(unknown_table_text(table));
   return *known;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "db/owner_rows.hpp"
+#include "services/texts/shared.hpp"
 #include "util/result.hpp"
 #include "util/sqlite.hpp"
 
@@ -38,8 +39,6 @@ Result<std::string_view> require_trash_table(std::string_view table);
 // belongs to `owner` and is not in the trash.
 Status require_live_row(Database& db, std::string_view table, std::int64_t id, std::int64_t owner,
                         std::string_view refusal);
-
-inline constexpr std::string_view kLocataireIntrouvable = "Locataire introuvable pour le bailleur actif.";
 
 // Fails with kLocataireIntrouvable unless `id` names a live tenant of `owner`.
 Status require_live_locataire(Database& db, std::int64_t id, std::int64_t owner);

@@ -195,7 +195,7 @@ std::vector<Result<std::string>> generate_receipts(AppState& state, const Receip
       auto bytes = render_quittance_document(pending[p].content, source.signature);
       Status added = bytes ? files.add(pending[p].output, *bytes) : Status(fail(bytes.error()));
       if (!added) {
-        results[pending[p].index] = fail(fmt::format("Erreur génération PDF : {}", added.error()));
+        results[pending[p].index] = fail(pdf_generation_failed_text(added.error()));
         continue;
       }
       written.push_back(p);
@@ -207,7 +207,7 @@ std::vector<Result<std::string>> generate_receipts(AppState& state, const Receip
       if (outcomes[w]) {
         recorded.push_back(written[w]);
       } else {
-        results[receipt.index] = fail(fmt::format("Erreur génération PDF : {}", outcomes[w].error()));
+        results[receipt.index] = fail(pdf_generation_failed_text(outcomes[w].error()));
       }
     }
     if (recorded.empty()) continue;

@@ -12,6 +12,7 @@
 
 #include "pdf/quittance_pdf.hpp"
 #include "services/app_state.hpp"
+#include "services/texts/quittance.hpp"
 
 namespace fw {
 
@@ -20,9 +21,6 @@ inline constexpr std::int64_t kEtatGeneree = 1;
 inline constexpr std::int64_t kEtatValidee = 2;
 inline constexpr std::int64_t kEtatEnvoyee = 3;
 inline constexpr std::int64_t kEtatArchivee = 4;
-
-inline constexpr std::string_view kDonneesManquantes =
-    "Impossible de générer la quittance : données manquantes (bailleur ou loyer).";
 
 // What every receipt of the active owner shares; a batch reads it once.
 struct ReceiptSource {

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "services/document_storage_service.hpp"
+#include "services/texts/report_files.hpp"
 #include "util/dates.hpp"
 #include "util/safe_files.hpp"
 #include "util/secrets.hpp"
@@ -53,7 +54,7 @@ Result<fs::path> prepare_report_dir(const std::optional<std::string>& target_dir
 }
 
 std::string report_generated_line(std::chrono::system_clock::time_point when) {
-  return "Genere le " + format_local(when, "%d/%m/%Y %H:%M");
+  return report_generated_text(format_local(when, "%d/%m/%Y %H:%M"));
 }
 
 std::string report_file_name(std::string_view stem, std::int64_t key, std::chrono::system_clock::time_point when,

@@ -15,7 +15,6 @@
 
 namespace fw {
 
-inline constexpr std::string_view kReportDirNotAbsolute = "Le dossier d'export doit être un chemin absolu.";
 
 // The trimmed `target_dir` when it is given and not blank (it must be absolute),
 // else the "reports" folder of the documents folder in effect; created with its

@@ -1,12 +1,11 @@
 #include "services/report_workbook.hpp"
 
-#include <fmt/format.h>
-
 #include <cerrno>
 #include <optional>
 #include <string_view>
 
 #include "services/report_files.hpp"
+#include "services/texts/report_files.hpp"
 
 namespace fw {
 
@@ -17,20 +16,20 @@ namespace {
 std::optional<std::string_view> file_failure_reason(int system_error) {
   switch (system_error) {
     case ENOSPC:
-      return "plus de place sur le disque";
+      return kDiskFullReason;
     case EDQUOT:
-      return "quota du disque atteint";
+      return kDiskQuotaReason;
     case EFBIG:
-      return "fichier trop volumineux";
+      return kFileTooLargeReason;
     case EACCES:
     case EPERM:
-      return "accès refusé au dossier";
+      return kFolderAccessReason;
     case EROFS:
-      return "disque en lecture seule";
+      return kReadOnlyDiskReason;
     case EIO:
-      return "erreur de lecture ou d'écriture du disque";
+      return kDiskIoReason;
     case ENOENT:
-      return "dossier introuvable";
+      return kFolderNotFoundReason;
     default:
       return std::nullopt;
   }
@@ -40,34 +39,34 @@ std::optional<std::string_view> file_failure_reason(int system_error) {
 std::string_view xlsx_failure_reason(lxw_error error) {
   switch (error) {
     case LXW_ERROR_MEMORY_MALLOC_FAILED:
-      return "mémoire insuffisante";
+      return kOutOfMemoryReason;
     case LXW_ERROR_CREATING_XLSX_FILE:
-      return "le fichier ne peut pas être créé";
+      return kFileNotCreatedReason;
     case LXW_ERROR_CREATING_TMPFILE:
-      return "un fichier de travail ne peut pas être créé";
+      return kWorkFileNotCreatedReason;
     case LXW_ERROR_READING_TMPFILE:
-      return "un fichier de travail ne peut pas être relu";
+      return kWorkFileNotReadReason;
     case LXW_ERROR_ZIP_FILE_OPERATION:
     case LXW_ERROR_ZIP_PARAMETER_ERROR:
     case LXW_ERROR_ZIP_BAD_ZIP_FILE:
     case LXW_ERROR_ZIP_INTERNAL_ERROR:
     case LXW_ERROR_ZIP_FILE_ADD:
     case LXW_ERROR_ZIP_CLOSE:
-      return "la compression du classeur a échoué";
+      return kCompressionReason;
     case LXW_ERROR_SHEETNAME_LENGTH_EXCEEDED:
     case LXW_ERROR_INVALID_SHEETNAME_CHARACTER:
     case LXW_ERROR_SHEETNAME_START_END_APOSTROPHE:
     case LXW_ERROR_SHEETNAME_ALREADY_USED:
-      return "nom de feuille invalide";
+      return kSheetNameReason;
     case LXW_ERROR_32_STRING_LENGTH_EXCEEDED:
     case LXW_ERROR_128_STRING_LENGTH_EXCEEDED:
     case LXW_ERROR_255_STRING_LENGTH_EXCEEDED:
     case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
-      return "texte trop long pour une cellule";
+      return kCellTextTooLongReason;
     case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
-      return "cellule hors des limites de la feuille";
+      return kCellOutOfSheetReason;
     default:
-      return "erreur du générateur de classeur";
+      return kWorkbookWriterReason;
   }
 }
 
@@ -80,7 +79,7 @@ bool is_file_failure(lxw_error error) {
 
 std::string xlsx_failure_text(lxw_error error, int system_error) {
   const auto file_reason = is_file_failure(error) ? file_failure_reason(system_error) : std::nullopt;
-  return fmt::format("Écriture du classeur impossible : {}.", file_reason.value_or(xlsx_failure_reason(error)));
+  return workbook_not_written_text(file_reason.value_or(xlsx_failure_reason(error)));
 }
 
 Status check_xlsx(lxw_error error) {

@@ -14,14 +14,13 @@
 #include <mutex>
 #include <thread>
 
+#include "services/texts/smtp.hpp"
 #include "util/secrets.hpp"
 #include "util/text.hpp"
 
 namespace fw {
 
 namespace {
-
-constexpr std::string_view kNewlineRefused = "retour à la ligne interdit";
 
 bool has_newline(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -290,26 +289,26 @@ bool append(std::unique_ptr<curl_slist, CurlDeleter>& list, const std::string& l
 
 Result<Mailbox> parse_address(std::string_view text) {
   if (has_newline(text)) return fail(std::string(kNewlineRefused));
-  if (text.empty()) return fail("adresse vide");
+  if (text.empty()) return fail(std::string(kEmptyAddressText));
   const auto at = text.rfind('@');
-  if (at == std::string_view::npos) return fail(fmt::format("arobase manquante dans « {} »", text));
+  if (at == std::string_view::npos) return fail(missing_at_sign_text(text));
   const std::string_view local = text.substr(0, at);
   const std::string_view domain = text.substr(at + 1);
-  if (!valid_local_part(local)) return fail(fmt::format("partie locale invalide dans « {} »", text));
-  if (!valid_domain(domain)) return fail(fmt::format("domaine invalide dans « {} »", text));
+  if (!valid_local_part(local)) return fail(bad_local_part_text(text));
+  if (!valid_domain(domain)) return fail(bad_domain_text(text));
   return Mailbox{{}, std::string(text)};
 }
 
 Result<Mailbox> parse_mailbox(std::string_view text) {
   if (has_newline(text)) return fail(std::string(kNewlineRefused));
   text = trim(text);
-  if (text.empty()) return fail("adresse vide");
+  if (text.empty()) return fail(std::string(kEmptyAddressText));
   if (text.back() != '>') {
-    if (text.find('<') != std::string_view::npos) return fail("chevron fermant manquant");
+    if (text.find('<') != std::string_view::npos) return fail(std::string(kMissingClosingBracketText));
     return parse_address(text);
   }
   const auto open = text.rfind('<');
-  if (open == std::string_view::npos) return fail("chevron ouvrant manquant");
+  if (open == std::string_view::npos) return fail(std::string(kMissingOpeningBracketText));
   FW_TRY_ASSIGN(mailbox, parse_address(text.substr(open + 1, text.size() - open - 2)));
   std::string_view name = trim(text.substr(0, open));
   if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
@@ -318,12 +317,12 @@ Result<Mailbox> parse_mailbox(std::string_view text) {
       if (name[i] == '\\' && i + 2 < name.size())
         ++i;
       else if (name[i] == '"')
-        return fail("nom entre guillemets mal formé");
+        return fail(std::string(kBadQuotedNameText));
       unquoted += name[i];
     }
     mailbox.name = std::move(unquoted);
   } else {
-    if (name.find_first_of("<>\"") != std::string_view::npos) return fail("nom d'affichage invalide");
+    if (name.find_first_of("<>\"") != std::string_view::npos) return fail(std::string(kBadDisplayNameText));
     mailbox.name = std::string(name);
   }
   return mailbox;
@@ -374,9 +373,9 @@ std::string format_mailbox(const Mailbox& mailbox) {
 
 Status check_smtp_account(const SmtpAccount& account) {
   if (has_newline(account.user) || has_newline(account.password)) {
-    return fail(fmt::format("Identifiants SMTP invalides : {}", kNewlineRefused));
+    return fail(smtp_credentials_invalid_text());
   }
-  if (!url_host(account.host)) return fail(fmt::format("Serveur SMTP invalide : {}", account.host));
+  if (!url_host(account.host)) return fail(smtp_server_invalid_text(account.host));
   return {};
 }
 
@@ -390,22 +389,22 @@ std::expected<void, SmtpFailure> send_mail(const SmtpAccount& account, const Mai
       {"To", &message.to.address},
   }};
   for (const auto& [header, value] : header_values) {
-    if (has_newline(*value)) return setup_failure(fmt::format("En-tête {} invalide : {}", header, kNewlineRefused));
+    if (has_newline(*value)) return setup_failure(mail_header_invalid_text(header));
   }
   for (const auto& attachment : message.attachments) {
     if (has_newline(attachment.file_name) || has_newline(attachment.content_type)) {
-      return setup_failure(fmt::format("Pièce jointe invalide : {}", kNewlineRefused));
+      return setup_failure(mail_attachment_invalid_text());
     }
   }
   if (auto usable = check_smtp_account(account); !usable) return setup_failure(std::move(usable).error());
   const auto host = url_host(account.host);
-  if (!host) return setup_failure(fmt::format("Serveur SMTP invalide : {}", account.host));
+  if (!host) return setup_failure(smtp_server_invalid_text(account.host));
 
   init_curl_once();
   // Made before the handle and gone after it: the handle's clean-up may still use the connection.
   auto watch = std::make_unique<ConnectionWatch>(std::chrono::steady_clock::now() + account.deadlines.whole);
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-  if (!curl) return setup_failure("Impossible d'initialiser le client SMTP");
+  if (!curl) return setup_failure(std::string(kSmtpInitFailedText));
   CURL* handle = curl.get();
 
   // Port 587 starts in clear and must switch to TLS; every other port speaks TLS at once.
@@ -413,11 +412,11 @@ std::expected<void, SmtpFailure> send_mail(const SmtpAccount& account, const Mai
   const std::string url = fmt::format("{}://{}:{}", starttls ? "smtp" : "smtps", *host, account.port);
 
   const auto id = message_id(message.from.address);
-  if (!id) return setup_failure("Impossible de préparer le message : " + id.error());
+  if (!id) return setup_failure(message_prepare_failed_text(id.error()));
   std::unique_ptr<curl_slist, CurlDeleter> recipients;
   const std::string mail_from = "<" + message.from.address + ">";
   if (!append(recipients, "<" + message.to.address + ">")) {
-    return setup_failure("Mémoire insuffisante pour préparer le message");
+    return setup_failure(std::string(kMessageOutOfMemoryText));
   }
   const std::array<std::string, 5> header_lines = {
       "Date: " + rfc5322_date(std::time(nullptr)), "From: " + format_mailbox(message.from),
@@ -439,15 +438,15 @@ std::expected<void, SmtpFailure> send_mail(const SmtpAccount& account, const Mai
     plain += quoted_printable(text);
   } else {
     for (const auto& line : header_lines) {
-      if (!append(headers, line)) return setup_failure("Mémoire insuffisante pour préparer le message");
+      if (!append(headers, line)) return setup_failure(std::string(kMessageOutOfMemoryText));
     }
     mime.reset(curl_mime_init(handle));
-    if (!mime) return setup_failure("Impossible de préparer le message");
+    if (!mime) return setup_failure(std::string(kMessagePrepareFailedText));
     curl_mimepart* text_part = curl_mime_addpart(mime.get());
     if (!text_part || curl_mime_data(text_part, text.data(), text.size()) != CURLE_OK ||
         curl_mime_type(text_part, "text/plain; charset=utf-8") != CURLE_OK ||
         curl_mime_encoder(text_part, "quoted-printable") != CURLE_OK) {
-      return setup_failure("Impossible de préparer le texte du message");
+      return setup_failure(std::string(kMessageTextFailedText));
     }
     for (const auto& attachment : message.attachments) {
       curl_mimepart* part = curl_mime_addpart(mime.get());
@@ -459,7 +458,7 @@ std::expected<void, SmtpFailure> send_mail(const SmtpAccount& account, const Mai
           curl_mime_data(part, attachment.data.data(), attachment.data.size()) != CURLE_OK ||
           curl_mime_type(part, attachment.content_type.c_str()) != CURLE_OK ||
           curl_mime_encoder(part, "base64") != CURLE_OK || curl_mime_headers(part, disposition.get(), 0) != CURLE_OK) {
-        return setup_failure("Impossible de joindre le fichier au message");
+        return setup_failure(std::string(kAttachFailedText));
       }
       part_headers.push_back(std::move(disposition));
     }
@@ -498,7 +497,7 @@ std::expected<void, SmtpFailure> send_mail(const SmtpAccount& account, const Mai
       curl_easy_setopt(handle, CURLOPT_CLOSESOCKETDATA, watch.get()) == CURLE_OK &&
       curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
       curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, detail.data()) == CURLE_OK;
-  if (!configured) return setup_failure("Impossible de configurer le client SMTP");
+  if (!configured) return setup_failure(std::string(kSmtpSetupFailedText));
 
   const auto started = std::chrono::steady_clock::now();
   const CURLcode code = curl_easy_perform(handle);
@@ -506,11 +505,10 @@ std::expected<void, SmtpFailure> send_mail(const SmtpAccount& account, const Mai
     // A deadline of ours: said in the user's words, without libcurl's detail.
     if (watch->cut() || code == CURLE_OPERATION_TIMEDOUT) {
       const bool whole = watch->cut() || std::chrono::steady_clock::now() - started >= account.deadlines.whole;
-      return std::unexpected(
-          SmtpFailure{SmtpFailure::Stage::Exchange,
-                      whole ? fmt::format("délai d'envoi dépassé ({} s)", whole_seconds)
-                            : fmt::format("délai de connexion dépassé ({} s)", std::max(1L, (connect_ms + 999) / 1000)),
-                      {}});
+      return std::unexpected(SmtpFailure{
+          SmtpFailure::Stage::Exchange,
+          whole ? send_deadline_text(whole_seconds) : connect_deadline_text(std::max(1L, (connect_ms + 999) / 1000)),
+          {}});
     }
     std::string cause(detail.data());
     std::string text_message = curl_easy_strerror(code);

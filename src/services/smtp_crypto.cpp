@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "services/texts/smtp.hpp"
 #include "util/safe_files.hpp"
 #include "util/secrets.hpp"
 #include "util/text.hpp"
@@ -58,12 +59,12 @@ Result<std::optional<std::string>> read_key_file(const std::filesystem::path& pa
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return std::optional<std::string>{};
-    return fail("Clé SMTP illisible (" + path.string() + ") : " + errno_text(errno));
+    return fail(smtp_key_unreadable_text(path.string(), errno_text(errno)));
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    return fail("Clé SMTP invalide : " + path.string());
+    return fail(smtp_key_invalid_text(path.string()));
   }
   if ((info.st_mode & 077) != 0) (void)::fchmod(fd, 0600);
   // One byte more than a key, to see a file that is too long.
@@ -75,7 +76,7 @@ Result<std::optional<std::string>> read_key_file(const std::filesystem::path& pa
   }
   ::close(fd);
   const std::string_view text(buffer.data(), size);
-  if (n < 0 || !is_valid_key(text)) return fail("Clé SMTP invalide : " + path.string());
+  if (n < 0 || !is_valid_key(text)) return fail(smtp_key_invalid_text(path.string()));
   return Result<std::optional<std::string>>(std::in_place, std::in_place, text);
 }
 
@@ -114,7 +115,7 @@ std::string decrypt_smtp_password(std::string_view stored, std::string_view key)
 Result<std::string> load_smtp_key(const std::filesystem::path& data_dir) {
   const auto path = data_dir / kSmtpKeyFileName;
   FW_TRY_ASSIGN(key, read_key_file(path));
-  if (!key) return fail("Clé SMTP introuvable (" + path.string() + ") : ressaisissez le mot de passe SMTP.");
+  if (!key) return fail(smtp_key_missing_text(path.string()));
   return std::move(*key);
 }
 
@@ -127,18 +128,18 @@ Result<std::string> load_or_create_smtp_key(const std::filesystem::path& data_di
   FW_TRY_ASSIGN(suffix, random_hex(12));
   const auto temp = data_dir / ("." + std::string(kSmtpKeyFileName) + "." + suffix + ".tmp");
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return fail("Impossible de créer la clé SMTP : " + errno_text(errno));
+  if (fd < 0) return fail(smtp_key_create_failed_text(errno_text(errno)));
   (void)::fchmod(fd, 0600);
   auto written = write_all(fd, key);
   if (written && ::fsync(fd) != 0) written = fail(errno_text(errno));
   ::close(fd);
   if (!written) {
     ::unlink(temp.c_str());
-    return fail("Impossible de créer la clé SMTP : " + written.error());
+    return fail(smtp_key_create_failed_text(written.error()));
   }
   // Never replaces a key that another process has just put in place.
   auto linked = link_new_file(temp, path);
-  if (!linked) return fail("Impossible de créer la clé SMTP : " + linked.error());
+  if (!linked) return fail(smtp_key_create_failed_text(linked.error()));
   if (!*linked) return load_smtp_key(data_dir);
   return key;
 }

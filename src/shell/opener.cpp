@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+#include "shell/texts.hpp"
+
 extern char** environ;
 
 namespace fw::shell {
@@ -17,7 +19,7 @@ Status open_with_default_handler(std::string_view target) {
   char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(argument.c_str()), nullptr};
   pid_t pid = 0;
   if (const int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ); rc != 0) {
-    return fail("Impossible de lancer xdg-open: " + std::string(std::strerror(rc)));
+    return fail(opener_failed_text(std::strerror(rc)));
   }
   // Reaped in the background so that the caller never waits for the handler;
   // without a thread to spare, xdg-open (which hands over and exits) is waited for.

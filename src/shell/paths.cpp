@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shell/opener.hpp"
+#include "shell/texts.hpp"
 #include "util/text.hpp"
 
 extern char** environ;
@@ -19,7 +20,7 @@ namespace {
 
 Result<std::filesystem::path> home_dir() {
   const char* home = std::getenv("HOME");
-  if (!home || !*home) return fail("HOME n'est pas défini");
+  if (!home || !*home) return fail(std::string(kHomeUnsetText));
   return std::filesystem::path(home);
 }
 
@@ -39,7 +40,7 @@ Result<std::string> run_capture(const char* program, const char* arg) {
   ::close(pipe_fds[1]);
   if (rc != 0) {
     ::close(pipe_fds[0]);
-    return fail(std::string(program) + " introuvable");
+    return fail(program_not_found_text(program));
   }
   std::string out;
   char buffer[512];
@@ -48,7 +49,7 @@ Result<std::string> run_capture(const char* program, const char* arg) {
   ::close(pipe_fds[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return fail(std::string(program) + " a échoué");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return fail(program_failed_text(program));
   return out;
 }
 
@@ -76,7 +77,7 @@ Result<std::filesystem::path> documents_dir() {
   };
   auto home = home_dir();
   if (path.empty() || !path.is_absolute() || (home && normal(path) == normal(*home))) {
-    return fail("Pas de dossier Documents");
+    return fail(std::string(kNoDocumentsFolderText));
   }
   return path;
 }

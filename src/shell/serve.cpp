@@ -18,6 +18,7 @@
 #include "lib/command_worker.hpp"
 #include "shell/assets.hpp"
 #include "shell/bridge.hpp"
+#include "shell/texts.hpp"
 #include "util/secrets.hpp"
 
 namespace fw::shell {
@@ -199,10 +200,10 @@ std::string inject_bridge(std::string html) {
   return html;
 }
 
-httplib::Server::HandlerResponse refuse(httplib::Response& res, int status, const char* text) {
+httplib::Server::HandlerResponse refuse(httplib::Response& res, int status, std::string_view text) {
   res.status = status;
   res.set_header("Connection", "close");
-  res.set_content(text, "text/plain; charset=utf-8");
+  res.set_content(std::string(text), "text/plain; charset=utf-8");
   close_after_answer = true;
   return httplib::Server::HandlerResponse::Handled;
 }
@@ -224,7 +225,7 @@ int run_serve(AppState& state, std::uint16_t port) {
   BoundedServer server;
   const auto made = random_hex(40);
   if (!made) {
-    std::cerr << "Impossible de tirer le jeton de session : " << made.error() << std::endl;
+    std::cerr << session_token_failed_text(made.error()) << std::endl;
     return 1;
   }
   const std::string& token = *made;
@@ -242,17 +243,17 @@ int run_serve(AppState& state, std::uint16_t port) {
     // Only our own host names: a page of another site cannot reach us by rebinding a name.
     const std::string host = req.get_header_value("Host");
     const std::string suffix = ":" + std::to_string(bound_port);
-    if (host != "127.0.0.1" + suffix && host != "localhost" + suffix) return refuse(res, 403, "Hôte refusé");
+    if (host != "127.0.0.1" + suffix && host != "localhost" + suffix) return refuse(res, 403, kHostRefusedText);
     if (req.method == "GET" || req.method == "HEAD") return httplib::Server::HandlerResponse::Unhandled;
 
-    if (!same_secret(req.get_header_value("X-Fenwara-Token"), token)) return refuse(res, 403, "Jeton invalide");
+    if (!same_secret(req.get_header_value("X-Fenwara-Token"), token)) return refuse(res, 403, kTokenInvalidText);
     const std::string encoding = req.get_header_value("Content-Encoding");
-    if (!encoding.empty() && encoding != "identity") return refuse(res, 415, "Corps compressé refusé");
-    if (req.has_header("Transfer-Encoding")) return refuse(res, 411, "Longueur du corps requise");
+    if (!encoding.empty() && encoding != "identity") return refuse(res, 415, kCompressedBodyText);
+    if (req.has_header("Transfer-Encoding")) return refuse(res, 411, kLengthRequiredText);
     const auto length = content_length(req);
-    if (!length) return refuse(res, 411, "Longueur du corps requise");
-    if (*length < 0) return refuse(res, 400, "Longueur du corps invalide");
-    if (static_cast<unsigned long long>(*length) > kMaxBodyBytes) return refuse(res, 413, "Requête trop volumineuse");
+    if (!length) return refuse(res, 411, kLengthRequiredText);
+    if (*length < 0) return refuse(res, 400, kLengthInvalidText);
+    if (static_cast<unsigned long long>(*length) > kMaxBodyBytes) return refuse(res, 413, kRequestTooLargeText);
     return httplib::Server::HandlerResponse::Unhandled;
   });
 
@@ -282,11 +283,11 @@ int run_serve(AppState& state, std::uint16_t port) {
   if (port == 0) {
     bound_port = server.bind_to_any_port("127.0.0.1");
     if (bound_port < 0) {
-      std::cerr << "Impossible d'ouvrir un port sur 127.0.0.1" << std::endl;
+      std::cerr << kNoFreePortText << std::endl;
       return 1;
     }
   } else if (!server.bind_to_port("127.0.0.1", port)) {
-    std::cerr << "Impossible d'ouvrir le port " << port << " sur 127.0.0.1" << std::endl;
+    std::cerr << port_unavailable_text(port) << std::endl;
     return 1;
   }
   server.widen_listen_queue();

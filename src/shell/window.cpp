@@ -28,11 +28,13 @@
 #include "commands/pickers.hpp"
 #include "lib/command_worker.hpp"
 #include "lib/setup.hpp"
+#include "lib/texts.hpp"
 #include "shell/assets.hpp"
 #include "shell/bridge.hpp"
 #include "shell/opener.hpp"
 #include "shell/paths.hpp"
 #include "shell/pickers_gtk.hpp"
+#include "shell/texts.hpp"
 #include "util/version.hpp"
 
 namespace fw::shell {
@@ -46,7 +48,7 @@ constexpr std::size_t kContextStackBytes = std::size_t{8} * 1024 * 1024;
 // first frame, before the page has painted anything.
 constexpr const char* kSplashColour = "#f8fafc";
 constexpr const char* kWindowCss = "window { background-color: #f8fafc; }";
-constexpr const char* kFatalTitle = "Fenwara — démarrage impossible";
+
 // The page's language whatever the desktop's: dates, months and numbers in French.
 constexpr const char* kPageLanguages[] = {"fr-FR", nullptr};
 // Set (to anything) to have the window print the page's language and number
@@ -276,9 +278,9 @@ std::thread::id gtk_thread;
 std::atomic<bool> main_loop_running{false};
 
 void run_fatal_dialog(const std::string& message) {
-  GtkWidget* dialog = gtk_message_dialog_new(main_window, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE,
-                                             "Fenwara ne peut pas démarrer.");
-  gtk_dialog_add_button(GTK_DIALOG(dialog), "Fermer", GTK_RESPONSE_CLOSE);
+  GtkWidget* dialog =
+      gtk_message_dialog_new(main_window, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, kCannotStartText);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), kCloseButtonText, GTK_RESPONSE_CLOSE);
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), kFatalTitle);
   gtk_dialog_run(GTK_DIALOG(dialog));
@@ -473,13 +475,13 @@ gboolean on_ready(gpointer data) {
   main_loop_running = true;
   shell->window = create_window(shell->context);
   auto data_dir = app_data_dir();
-  if (!data_dir) fatal_stop("Impossible d'obtenir le dossier de données: " + data_dir.error());
+  if (!data_dir) fatal_stop(data_dir_failed_text(data_dir.error()));
   shell->data_dir = *data_dir;
 
   shell->worker = std::make_unique<CommandWorker>(
       nullptr, [shell](const std::string& name, const std::string& args) -> CommandResult {
         // Calls still queued when the window closes are dropped.
-        if (shell->closing) return fail("Fenêtre fermée");
+        if (shell->closing) return fail(std::string(kWindowClosedText));
         return run_bridge_command(*shell->state, name, args);
       });
   shell->worker->post([shell] { set_up_state(*shell); });
@@ -504,7 +506,7 @@ int run_window(WindowMode mode) {
   std::setlocale(LC_ALL, "");
   std::setlocale(LC_NUMERIC, "C");
   if (!gtk_init_check(nullptr, nullptr)) {
-    fatal_stop("Erreur au démarrage de l'application: cannot open the display");
+    fatal_stop(start_failed_text("cannot open the display"));
   }
   gtk_thread = std::this_thread::get_id();
   set_fatal_message_hook(show_fatal_dialog);

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <string>
 
+#include "util/texts.hpp"
+
 namespace fw {
 
 std::string format_local(std::chrono::system_clock::time_point when, const char* format) {
@@ -59,7 +61,7 @@ std::optional<std::chrono::year_month_day> parse_day(std::string_view text, std:
 Status validate_mois(std::string_view mois) {
   const bool ok = mois.size() == 7 && is_digits(mois.substr(0, 4)) && mois[4] == '-' &&
                   is_digits(mois.substr(5, 2)) && mois.substr(5, 2) >= "01" && mois.substr(5, 2) <= "12";
-  if (!ok) return fail("Mois invalide : " + std::string(mois) + " (format attendu AAAA-MM).");
+  if (!ok) return fail(invalid_month_text(mois));
   return {};
 }
 
@@ -70,7 +72,7 @@ std::string month_key(int first_year, int offset) {
 
 Status validate_annee(std::string_view annee) {
   if (annee.size() != 4 || !is_digits(annee)) {
-    return fail("Année invalide : " + std::string(annee) + " (format attendu AAAA).");
+    return fail(invalid_year_text(annee));
   }
   return {};
 }

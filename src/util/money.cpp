@@ -97,8 +97,6 @@ std::string Money::to_string() const {
   return fmt::format("{}{}.{:02}", cents_ < 0 ? "-" : "", magnitude / 100, magnitude % 100);
 }
 
-std::string invalid_amount_text(double euros) { return fmt::format("Montant invalide : {}.", euros); }
-
 Status check_amounts(std::initializer_list<double> amounts) {
   for (double euros : amounts) FW_TRY(Money::from_input(euros));
   return {};

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "util/result.hpp"
+#include "util/texts.hpp"
 
 namespace fw {
 
@@ -71,9 +72,6 @@ class Money {
  private:
   std::int64_t cents_ = 0;
 };
-
-// The text of a refused amount: "Montant invalide : {valeur}.".
-std::string invalid_amount_text(double euros);
 
 // Refuses the first amount a command would store that is not finite or beyond
 // kMaxAmountEuros, with invalid_amount_text.

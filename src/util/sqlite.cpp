@@ -3,6 +3,8 @@
 #include <atomic>
 #include <string>
 
+#include "util/texts.hpp"
+
 namespace fw {
 
 namespace {
@@ -38,17 +40,17 @@ std::string user_error_text(int code, const char* message) {
   std::string_view french;
   switch (code & 0xff) {
     case SQLITE_BUSY:
-      french = "La base de données est utilisée par un autre programme.";
+      french = kDatabaseBusyText;
       break;
     case SQLITE_FULL:
-      french = "Le disque est plein.";
+      french = kDiskFullText;
       break;
     case SQLITE_READONLY:
-      french = "La base de données est en lecture seule.";
+      french = kDatabaseReadOnlyText;
       break;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-      french = "La base de données est endommagée.";
+      french = kDatabaseDamagedText;
       break;
     default:
       return original;

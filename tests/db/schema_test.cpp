@@ -19,7 +19,7 @@
 
 #include "commands/loyer.hpp"
 #include "db/database.hpp"
-#include "services/lot_status.hpp"
+#include "db/lot_status.hpp"
 #include "support/test_support.hpp"
 #include "util/sqlite.hpp"
 

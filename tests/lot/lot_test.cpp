@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "db/database.hpp"
-#include "services/lot_status.hpp"
+#include "db/lot_status.hpp"
 #include "support/test_support.hpp"
 
 namespace fw {

@@ -1,0 +1,43 @@
+#pragma once
+// French texts of the shell: the window, `--serve`, the desktop's folders and opener.
+
+#include <string>
+#include <string_view>
+
+namespace fw::shell {
+
+// The start-up failures the window shows (C strings: GTK takes them as they are); the reason follows.
+inline constexpr const char* kFatalTitle = "Fenwara — démarrage impossible";
+inline constexpr const char* kCannotStartText = "Fenwara ne peut pas démarrer.";
+inline constexpr const char* kCloseButtonText = "Fermer";
+inline std::string start_failed_text(std::string_view reason) {
+  return "Erreur au démarrage de l'application: " + std::string(reason);
+}
+// A call still queued when the window closes.
+inline constexpr std::string_view kWindowClosedText = "Fenêtre fermée";
+
+// The desktop's folders and programs.
+inline constexpr std::string_view kHomeUnsetText = "HOME n'est pas défini";
+inline constexpr std::string_view kNoDocumentsFolderText = "Pas de dossier Documents";
+inline std::string program_not_found_text(std::string_view program) { return std::string(program) + " introuvable"; }
+inline std::string program_failed_text(std::string_view program) { return std::string(program) + " a échoué"; }
+inline std::string opener_failed_text(std::string_view reason) {
+  return "Impossible de lancer xdg-open: " + std::string(reason);
+}
+
+// `--serve`: the requests refused before their body is read, and the start's failures.
+inline constexpr std::string_view kHostRefusedText = "Hôte refusé";
+inline constexpr std::string_view kTokenInvalidText = "Jeton invalide";
+inline constexpr std::string_view kCompressedBodyText = "Corps compressé refusé";
+inline constexpr std::string_view kLengthRequiredText = "Longueur du corps requise";
+inline constexpr std::string_view kLengthInvalidText = "Longueur du corps invalide";
+inline constexpr std::string_view kRequestTooLargeText = "Requête trop volumineuse";
+inline std::string session_token_failed_text(std::string_view reason) {
+  return "Impossible de tirer le jeton de session : " + std::string(reason);
+}
+inline constexpr std::string_view kNoFreePortText = "Impossible d'ouvrir un port sur 127.0.0.1";
+inline std::string port_unavailable_text(int port) {
+  return "Impossible d'ouvrir le port " + std::to_string(port) + " sur 127.0.0.1";
+}
+
+}  // namespace fw::shell
