@@ -46,7 +46,7 @@ Figures figures_of(const std::vector<CashflowMonth>& rows) {
 }
 
 // An amount as the PDF writes it: rounded once, here, to the cent.
-std::string cashflow_amount_text(double euros) { return format_amount_fr(round_cents(euros)); }
+std::string cashflow_amount_text(double euros) { return format_amount_fr(Money::nearest(euros).euros()); }
 
 // Runs with the connection already held; the owner already resolved.
 Result<std::vector<CashflowMonth>> project(Database& db, std::int64_t owner, std::optional<std::int64_t> months) {

@@ -16,6 +16,8 @@ namespace fw {
 
 struct CashflowMonth {
   std::string month;  // "YYYY-MM"
+  // Doubles: a twelfth of the works' cost keeps its fractions of a cent, and
+  // the interface receives the figures unrounded.
   double inflow = 0;
   double outflow = 0;
   double net = 0;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "services/app_state.hpp"
+#include "util/money.hpp"
 #include "util/record.hpp"
 
 namespace fw {
@@ -16,8 +17,8 @@ inline constexpr std::string_view kPrixNonPositif = "Le prix d'acquisition doit 
 struct InvestmentMetrics {
   double yield_gross_percent = 0;
   double yield_net_percent = 0;
-  double monthly_cashflow = 0;
-  double annual_cashflow = 0;
+  Money monthly_cashflow;
+  Money annual_cashflow;
 };
 FW_RECORD(InvestmentMetrics, yield_gross_percent, yield_net_percent, monthly_cashflow, annual_cashflow)
 

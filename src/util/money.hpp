@@ -33,6 +33,11 @@ class Money {
   // when it is not finite or beyond kMaxAmountEuros.
   static std::optional<Money> from_euros(double euros);
 
+  // The same without the stored range, for figures computed from amounts of
+  // older files; beyond what a count of cents holds, the largest it holds.
+  // 0 when not finite.
+  static Money nearest(double euros);
+
   // The same for an amount a user typed: "Montant invalide : {valeur}." otherwise.
   static Result<Money> from_input(double euros);
 
@@ -72,6 +77,11 @@ class Money {
   std::int64_t cents_ = 0;
 };
 
+// An amount of a form as the user typed it, in euros. The command refuses it
+// with invalid_amount_text after its own checks, so it is decoded as a number,
+// not as Money (whose decoding error would name the argument instead).
+using TypedEuros = double;
+
 // The text of a refused amount: "Montant invalide : {valeur}.".
 std::string invalid_amount_text(double euros);
 
@@ -84,6 +94,9 @@ Status check_amounts(std::initializer_list<double> amounts);
 // returns -0. Values too large to carry cents, and non-finite values, come back
 // unchanged.
 double round_cents(double amount);
+
+// A percentage or a ratio to two decimals, rounded as round_cents rounds.
+double round_percent(double percent);
 
 // A month is settled when what remains due is zero or less, to the cent.
 bool is_settled(double reste_a_charge);

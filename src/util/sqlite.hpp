@@ -23,6 +23,13 @@ inline constexpr std::string_view kNoRowsText = "Query returned no rows";
 
 class Database;
 
+// SQL turning an expression in euros into whole cents, halves away from zero:
+// "CAST(ROUND((expr) * 100) AS INTEGER)". Sums of it are exact; read it as
+// Money::from_cents.
+std::string sql_cents(std::string_view euros);
+// The same in millionths of a euro, for amounts a ratio has already scaled.
+std::string sql_millionths(std::string_view euros);
+
 template <class T>
 struct RowReader;  // RowReader<T>::read(const Row&) -> Result<T>
 
