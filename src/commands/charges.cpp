@@ -217,14 +217,14 @@ Result<ChargeRegularization> compute_charge_regularization(AppState& state, std:
                   tenant_id, period_start.substr(0, 7), period_end.substr(0, 7)));
   FW_TRY(tx.commit());
 
-  return ChargeRegularization{id,
-                              bail_id,
-                              std::move(period_start),
-                              std::move(period_end),
-                              provision,
-                              share,
-                              balance,
-                              "draft"};
+  return ChargeRegularization{.id = id,
+                              .bail_id = bail_id,
+                              .period_start = std::move(period_start),
+                              .period_end = std::move(period_end),
+                              .total_provision = provision,
+                              .total_expense = share,
+                              .balance = balance,
+                              .status = "draft"};
 }
 
 Result<std::vector<ChargeRegularization>> list_charge_regularizations(AppState& state) {

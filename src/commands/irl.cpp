@@ -13,6 +13,7 @@
 #include "services/rent_ledger.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
+#include "util/text.hpp"
 
 namespace fw {
 
@@ -113,8 +114,13 @@ Result<RentRevisionPreview> revise(Database& db, std::int64_t bail_id, double ne
   const double ref = reference.value_or(new_irl);
   const auto new_rent = revised_rent(lease->loyer, ref, new_irl);
   if (!new_rent) return fail(invalid_amount_text(ref == new_irl ? lease->loyer : lease->loyer * new_irl / ref));
-  return RentRevisionPreview{bail_id, lease->locataire_id, std::move(lease->nom), lease->loyer, ref, new_irl,
-                             *new_rent};
+  return RentRevisionPreview{.bail_id = bail_id,
+                             .locataire_id = lease->locataire_id,
+                             .locataire_nom = std::move(lease->nom),
+                             .old_rent = lease->loyer,
+                             .reference_irl = ref,
+                             .new_irl = new_irl,
+                             .new_rent = *new_rent};
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ struct RentRevisionPreview {
   std::int64_t bail_id = 0;
   std::int64_t locataire_id = 0;
   std::string locataire_nom;
-  double old_rent = 0;        // as stored, fractions of a cent from older versions included
+  double old_rent = 0;       // as stored, fractions of a cent from older versions included
   double reference_irl = 0;  // the lease's reference, or the new index on a first revision
   double new_irl = 0;
   Money new_rent;

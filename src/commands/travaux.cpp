@@ -154,8 +154,10 @@ Result<TravauxStats> get_travaux_stats(AppState& state) {
            COALESCE(SUM(CASE WHEN t.statut = 'termine' THEN 1 ELSE 0 END), 0) AS termines,
            COALESCE(SUM(CASE WHEN t.statut != 'termine' AND t.date_fin_prevue IS NOT NULL
                               AND date(t.date_fin_prevue) < date('now', 'localtime') THEN 1 ELSE 0 END), 0) AS overdue,
-           COALESCE(SUM()sql" + sql_cents("t.cout_prevu") + R"sql(), 0) AS prevu_cents,
-           COALESCE(SUM()sql" + sql_cents("t.cout_reel") + R"sql(), 0) AS reel_cents
+           COALESCE(SUM()sql" +
+                          sql_cents("t.cout_prevu") + R"sql(), 0) AS prevu_cents,
+           COALESCE(SUM()sql" +
+                          sql_cents("t.cout_reel") + R"sql(), 0) AS reel_cents
       FROM travaux t JOIN immeuble i ON i.id = t.immeuble_id
      WHERE i.owner_id = ?1)sql";
   FW_TRY_ASSIGN(counts, db->query_one<WorkCounts>(sql, owner));

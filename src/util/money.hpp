@@ -77,6 +77,14 @@ class Money {
   std::int64_t cents_ = 0;
 };
 
+// An amount whose column and JSON form is its whole number of cents, as the
+// bank's transactions store and send it; in every other way a Money.
+class AmountInCents : public Money {
+ public:
+  constexpr AmountInCents() = default;
+  constexpr AmountInCents(Money money) : Money(money) {}
+};
+
 // An amount of a form as the user typed it, in euros. The command refuses it
 // with invalid_amount_text after its own checks, so it is decoded as a number,
 // not as Money (whose decoding error would name the argument instead).
