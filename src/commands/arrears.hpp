@@ -10,6 +10,7 @@
 
 #include "services/app_state.hpp"
 #include "services/smtp_client.hpp"
+#include "util/money.hpp"
 #include "util/record.hpp"
 
 namespace fw {
@@ -19,7 +20,7 @@ struct ArrearsCase {
   std::int64_t locataire_id = 0;
   std::string locataire_nom;
   std::string mois;
-  double amount_due = 0;
+  Money amount_due;
   std::string severity;
   std::string status;
   std::string open_date;

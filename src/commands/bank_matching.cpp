@@ -19,7 +19,7 @@ struct TxnRow {
   std::string txn_date;
   std::string label;
   std::string reference;
-  std::int64_t amount_cents = 0;
+  AmountInCents amount_cents;
   std::string matched_status;
 };
 FW_RECORD(TxnRow, txn_date, label, reference, amount_cents, matched_status)

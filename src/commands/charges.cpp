@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "services/owner_scope_service.hpp"
@@ -31,6 +33,15 @@ struct LeaseTenant {
 };
 FW_RECORD(LeaseTenant, tenant_id, lot_id, owner_id)
 
+// The building's recoverable charges of the period: their sum in euros, which
+// refuses figures beyond any real amount, and the exact sum of each invoice's
+// part in whole millionths (a total of integers, exact below 2^53).
+struct RecoverableCharges {
+  double euros = 0;
+  double millionths = 0;
+};
+FW_RECORD(RecoverableCharges, euros, millionths)
+
 // The charges are carried in millionths of a euro, so that the one rounding to
 // the cent is the share's.
 constexpr std::int64_t kMicrosPerCent = 10'000;
@@ -46,9 +57,12 @@ std::optional<std::int64_t> surface_hundredths(double surface) {
 
 // The lease's lot's share of the building's recoverable charges: by surface
 // when a lot has one, else in equal parts.
-Result<Money> tenant_share(double charges, const std::vector<LotSurface>& lots, std::int64_t lease_lot) {
+Result<Money> tenant_share(const RecoverableCharges& sums, const std::vector<LotSurface>& lots,
+                           std::int64_t lease_lot) {
+  const double charges = sums.euros;
   if (!std::isfinite(charges) || std::abs(charges) > kMaxAmountEuros) return fail(invalid_amount_text(charges));
-  const Money charge_micros = Money::from_cents(std::llround(charges * 1e6));
+  // Millionths held as the cents of a Money, so that scaled() divides them exactly.
+  const Money charge_micros = Money::from_cents(std::llround(sums.millionths));
   const bool by_surface = std::ranges::any_of(lots, [](const LotSurface& lot) { return lot.surface > 0; });
   const auto own = std::ranges::find(lots, lease_lot, &LotSurface::id);
   if (!by_surface) {
@@ -164,10 +178,11 @@ Result<ChargeRegularization> compute_charge_regularization(AppState& state, std:
                               "SELECT immeuble_id FROM lot WHERE id = ?1 AND deleted_at IS NULL", *lot_id));
   if (!building) return fail(std::string(kLeaseLotNotFoundText));
 
-  FW_TRY_ASSIGN(charges, db->query_one<double>(R"sql(
-    SELECT COALESCE(SUM(amount * recoverable_ratio), 0) FROM charge_expense
-     WHERE invoice_date BETWEEN ?1 AND ?2 AND building_id = ?3)sql",
-                                               period_start, period_end, *building));
+  const std::string charges_sql = "SELECT COALESCE(SUM(amount * recoverable_ratio), 0) AS euros, TOTAL(" +
+                                  sql_millionths("amount * recoverable_ratio") +
+                                  ") AS millionths FROM charge_expense "
+                                  "WHERE invoice_date BETWEEN ?1 AND ?2 AND building_id = ?3";
+  FW_TRY_ASSIGN(charges, db->query_one<RecoverableCharges>(charges_sql, period_start, period_end, *building));
   FW_TRY_ASSIGN(lots,
                 db->query_all<LotSurface>(
                     "SELECT id, COALESCE(surface, 0) AS surface FROM lot WHERE immeuble_id = ?1 AND deleted_at IS NULL",
@@ -197,14 +212,14 @@ Result<ChargeRegularization> compute_charge_regularization(AppState& state, std:
                   tenant_id, period_start.substr(0, 7), period_end.substr(0, 7)));
   FW_TRY(tx.commit());
 
-  return ChargeRegularization{id,
-                              bail_id,
-                              std::move(period_start),
-                              std::move(period_end),
-                              provision.euros(),
-                              share.euros(),
-                              balance.euros(),
-                              "draft"};
+  return ChargeRegularization{.id = id,
+                              .bail_id = bail_id,
+                              .period_start = std::move(period_start),
+                              .period_end = std::move(period_end),
+                              .total_provision = provision,
+                              .total_expense = share,
+                              .balance = balance,
+                              .status = "draft"};
 }
 
 Result<std::vector<ChargeRegularization>> list_charge_regularizations(AppState& state) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "services/app_state.hpp"
+#include "util/money.hpp"
 #include "util/record.hpp"
 
 namespace fw {
@@ -28,7 +29,7 @@ struct ChargeExpense {
   std::optional<std::string> category_code;  // null when there is no category or it has no code
   std::string supplier_name;
   std::string invoice_date;
-  double amount = 0;
+  Money amount;
   double recoverable_ratio = 1;
   std::string created_at;
 };
@@ -40,9 +41,9 @@ struct ChargeRegularization {
   std::int64_t bail_id = 0;
   std::string period_start;
   std::string period_end;
-  double total_provision = 0;
-  double total_expense = 0;
-  double balance = 0;  // positive when the tenant owes more than the provisions paid
+  Money total_provision;
+  Money total_expense;
+  Money balance;  // positive when the tenant owes more than the provisions paid
   std::string status;
 };
 FW_RECORD(ChargeRegularization, id, bail_id, period_start, period_end, total_provision, total_expense, balance, status)

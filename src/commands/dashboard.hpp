@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "services/app_state.hpp"
+#include "util/money.hpp"
 #include "util/record.hpp"
 #include "util/sqlite.hpp"
 
@@ -16,7 +17,7 @@ namespace fw {
 
 struct TopEncoursEntry {
   std::string locataire_nom;
-  double encours = 0;
+  Money encours;
 };
 FW_RECORD(TopEncoursEntry, locataire_nom, encours)
 

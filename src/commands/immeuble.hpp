@@ -11,32 +11,34 @@
 #include "services/app_state.hpp"
 #include "services/building_financial_service.hpp"
 #include "services/texts/immeuble.hpp"
+#include "util/money.hpp"
 #include "util/record.hpp"
 
 namespace fw {
 
 // What a building's form edits; the record adds its id.
+template <class Amount>
 struct ImmeubleFields {
   std::string nom;
   std::string adresse;
   std::string commentaire;
-  double valeur_acquisition = 0;
+  Amount valeur_acquisition{};
   std::optional<std::string> date_achat;
-  double taxe_fonciere_annuelle = 0;
-  double assurance_pno_annuelle = 0;
-  double charges_non_recuperables_annuelles = 0;
-  double mensualite_emprunt = 0;
+  Amount taxe_fonciere_annuelle{};
+  Amount assurance_pno_annuelle{};
+  Amount charges_non_recuperables_annuelles{};
+  Amount mensualite_emprunt{};
   std::optional<std::string> date_fin_pret;
-  double apport_initial = 0;
+  Amount apport_initial{};
 };
 
-struct Immeuble : ImmeubleFields {
+struct Immeuble : ImmeubleFields<Money> {
   std::int64_t id = 0;
 };
 FW_RECORD(Immeuble, id, nom, adresse, commentaire, valeur_acquisition, date_achat, taxe_fonciere_annuelle,
           assurance_pno_annuelle, charges_non_recuperables_annuelles, mensualite_emprunt, date_fin_pret, apport_initial)
 
-struct ImmeubleForm : ImmeubleFields {
+struct ImmeubleForm : ImmeubleFields<TypedEuros> {
   std::optional<std::int64_t> id;
 };
 FW_RECORD(ImmeubleForm, id, nom, adresse, commentaire, valeur_acquisition, date_achat, taxe_fonciere_annuelle,

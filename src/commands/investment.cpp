@@ -34,8 +34,8 @@ Status fill_workbook(lxw_workbook* workbook, const InvestmentProject& project, c
       {"Cout credit annuel", project.annual_loan_cost},
       {"Rendement brut (%)", metrics.yield_gross_percent},
       {"Rendement net (%)", metrics.yield_net_percent},
-      {"Cashflow mensuel", metrics.monthly_cashflow},
-      {"Cashflow annuel", metrics.annual_cashflow},
+      {"Cashflow mensuel", metrics.monthly_cashflow.euros()},
+      {"Cashflow annuel", metrics.annual_cashflow.euros()},
   }};
   lxw_row_t at = 1;
   for (const auto& [label, value] : lines) {
@@ -71,10 +71,10 @@ Result<InvestmentMetrics> investment_metrics(const InvestmentProject& project) {
   FW_TRY_ASSIGN(loan, Money::from_input(project.annual_loan_cost));
   const Money net_income = rent - charges - tax - loan;
   return InvestmentMetrics{
-      round_cents(project.annual_rent / price * 100),
-      round_cents(net_income.euros() / price * 100),
-      net_income.scaled(1, 12).euros(),
-      net_income.euros(),
+      round_percent(project.annual_rent / price * 100),
+      round_percent(net_income.euros() / price * 100),
+      net_income.scaled(1, 12),
+      net_income,
   };
 }
 

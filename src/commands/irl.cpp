@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "services/audit_service.hpp"
@@ -28,6 +30,34 @@ std::string index_text(double value) {
 }
 
 bool is_valid_index(double value) { return std::isfinite(value) && value > 0; }
+
+// A rent or an index in whole millionths, so that the revision's ratio applies
+// exactly. None beyond six decimals or beyond 10^8.
+std::optional<std::int64_t> millionths(double value) {
+  const double scaled = value * 1e6;
+  if (!std::isfinite(scaled) || std::abs(scaled) > 1e14) return std::nullopt;
+  const double whole = std::round(scaled);
+  if (std::abs(scaled - whole) > 1e-4) return std::nullopt;
+  return static_cast<std::int64_t>(whole);
+}
+
+// The rent times new_irl / ref, to the cent, halves away from zero; none when
+// it is beyond kMaxAmountEuros. The stored rent may carry fractions of a cent
+// from older versions, so it is taken as it is stored.
+std::optional<Money> revised_rent(double loyer, double ref, double new_irl) {
+  const auto rent = millionths(loyer);
+  const auto from = millionths(ref);
+  const auto to = millionths(new_irl);
+  if (rent && from && to && *from > 0) {
+    // Millionths of a euro are 10 000 times finer than cents.
+    const Money revised = Money::from_cents(*rent).scaled(*to, *from * 10'000);
+    if (std::abs(revised.euros()) > kMaxAmountEuros) return std::nullopt;
+    return revised;
+  }
+  // Figures too fine or too large for whole millionths; the same index leaves
+  // the rent to go to the cent, with no ratio to blur a half cent.
+  return Money::from_euros(ref == new_irl ? loyer : loyer * new_irl / ref);
+}
 
 std::string_view trimmed_view(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n");
@@ -62,7 +92,7 @@ std::optional<std::string> effective_month(std::string_view effective_date) {
 struct RevisionLease {
   std::int64_t locataire_id = 0;
   std::string nom;
-  double loyer = 0;
+  double loyer = 0;  // as stored: older versions kept fractions of a cent
   std::optional<std::string> indice_irl_reference;
 };
 FW_RECORD(RevisionLease, locataire_id, nom, loyer, indice_irl_reference)
@@ -83,12 +113,15 @@ Result<RentRevisionPreview> revise(Database& db, std::int64_t bail_id, double ne
   FW_TRY_ASSIGN(reference, reference_index(lease->indice_irl_reference));
 
   const double ref = reference.value_or(new_irl);
-  // Same index: the rent only goes to the cent, with no ratio to blur a half cent.
-  const double scaled = ref == new_irl ? lease->loyer : lease->loyer * new_irl / ref;
-  const auto new_rent = Money::from_euros(scaled);
-  if (!new_rent) return fail(invalid_amount_text(scaled));
-  return RentRevisionPreview{bail_id, lease->locataire_id, std::move(lease->nom), lease->loyer, ref, new_irl,
-                             new_rent->euros()};
+  const auto new_rent = revised_rent(lease->loyer, ref, new_irl);
+  if (!new_rent) return fail(invalid_amount_text(ref == new_irl ? lease->loyer : lease->loyer * new_irl / ref));
+  return RentRevisionPreview{.bail_id = bail_id,
+                             .locataire_id = lease->locataire_id,
+                             .locataire_nom = std::move(lease->nom),
+                             .old_rent = lease->loyer,
+                             .reference_irl = ref,
+                             .new_irl = new_irl,
+                             .new_rent = *new_rent};
 }
 
 }  // namespace
@@ -121,7 +154,7 @@ Result<void> apply_rent_revision(AppState& state, std::int64_t bail_id, double n
   FW_TRY_ASSIGN(tx, db->begin_immediate());
   FW_TRY_ASSIGN(revision, revise(*db, bail_id, new_irl));
   // Rent, months, event, reference and journal entry stand or fall together.
-  FW_TRY_ASSIGN(new_rent, Money::from_input(revision.new_rent));
+  const Money new_rent = revision.new_rent;
   FW_TRY(db->exec("UPDATE locataire SET loyer = ?1 WHERE id = ?2", new_rent, revision.locataire_id));
   // Stored months from the month it takes effect on are owed the new rent;
   // earlier ones keep theirs. A date that names no day names no month.

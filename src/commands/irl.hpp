@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "services/app_state.hpp"
+#include "util/money.hpp"
 #include "util/record.hpp"
 
 namespace fw {
@@ -25,10 +26,10 @@ struct RentRevisionPreview {
   std::int64_t bail_id = 0;
   std::int64_t locataire_id = 0;
   std::string locataire_nom;
-  double old_rent = 0;
+  double old_rent = 0;       // as stored, fractions of a cent from older versions included
   double reference_irl = 0;  // the lease's reference, or the new index on a first revision
   double new_irl = 0;
-  double new_rent = 0;
+  Money new_rent;
 };
 FW_RECORD(RentRevisionPreview, bail_id, locataire_id, locataire_nom, old_rent, reference_irl, new_irl, new_rent)
 

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "services/app_state.hpp"
+#include "util/money.hpp"
 #include "util/record.hpp"
 
 namespace fw {
 
 // What a tenant's form edits; the record adds its id and owner.
+template <class Amount>
 struct LocataireFields {
   std::string nom;
   std::string adresse;
@@ -21,20 +23,20 @@ struct LocataireFields {
   std::optional<std::int64_t> lot_id;
   std::string email;
   std::string telephone;
-  double loyer = 0;
-  double charges = 0;
-  std::optional<double> caf_fixe;
-  double encours_initial = 0;
+  Amount loyer{};
+  Amount charges{};
+  std::optional<Amount> caf_fixe;
+  Amount encours_initial{};
 };
 
-struct Locataire : LocataireFields {
+struct Locataire : LocataireFields<Money> {
   std::int64_t id = 0;
   std::optional<std::int64_t> bailleur_id;
 };
 FW_RECORD(Locataire, id, nom, adresse, codepostal, ville, logement, lot_id, email, telephone, loyer, charges, caf_fixe,
           encours_initial, bailleur_id)
 
-struct LocataireForm : LocataireFields {
+struct LocataireForm : LocataireFields<TypedEuros> {
   std::optional<std::int64_t> id;
 };
 FW_RECORD(LocataireForm, id, nom, adresse, codepostal, ville, logement, lot_id, email, telephone, loyer, charges,

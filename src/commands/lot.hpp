@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "services/app_state.hpp"
+#include "util/money.hpp"
 #include "util/record.hpp"
 
 namespace fw {
 
 // What a lot's form edits; the record adds its id and its building's name.
+template <class Amount>
 struct LotFields {
   std::int64_t immeuble_id = 0;
   std::string reference_code;
@@ -20,20 +22,20 @@ struct LotFields {
   double surface = 0;
   std::int64_t pieces = 0;
   std::string dpe;
-  double loyer_cible = 0;
-  double charges = 0;
+  Amount loyer_cible{};
+  Amount charges{};
   std::string statut;
   std::string commentaire;
 };
 
-struct Lot : LotFields {
+struct Lot : LotFields<Money> {
   std::int64_t id = 0;
   std::string immeuble_nom;
 };
 FW_RECORD(Lot, id, immeuble_id, immeuble_nom, reference_code, type_lot, surface, pieces, dpe, loyer_cible, charges,
           statut, commentaire)
 
-struct LotForm : LotFields {
+struct LotForm : LotFields<TypedEuros> {
   std::optional<std::int64_t> id;
 };
 FW_RECORD(LotForm, id, immeuble_id, reference_code, type_lot, surface, pieces, dpe, loyer_cible, charges, statut,
@@ -44,9 +46,9 @@ struct LotOccupancy {
   std::optional<std::int64_t> tenant_id;
   std::optional<std::string> tenant_name;
   std::optional<std::string> entry_date;
-  double security_deposit = 0;
+  Money security_deposit;
   std::optional<std::string> last_payment_date;
-  double current_arrears = 0;
+  Money current_arrears;
   std::optional<std::string> last_rental_date;
 };
 FW_RECORD(LotOccupancy, lot_id, tenant_id, tenant_name, entry_date, security_deposit, last_payment_date,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "services/app_state.hpp"
+#include "util/money.hpp"
 #include "util/record.hpp"
 
 namespace fw {
@@ -18,19 +19,19 @@ struct LoyerMensuel {
   std::int64_t locataire_id = 0;
   std::string loc_nom;
   std::string mois;
-  double montant_locataire = 0;
-  double montant_caf = 0;
+  Money montant_locataire;
+  Money montant_caf;
   std::optional<std::string> paiement_date;
   std::optional<std::string> paiement_moyen;
-  double total_depenses = 0;
-  double total_du = 0;
-  double total_percu = 0;
-  double reste_a_charge = 0;
-  double encours_cumule = 0;
+  Money total_depenses;
+  Money total_du;
+  Money total_percu;
+  Money reste_a_charge;
+  Money encours_cumule;
   std::optional<std::string> commentaire;
   // The rent and charges the month is owed under.
-  double loyer_du = 0;
-  double charges_du = 0;
+  Money loyer_du;
+  Money charges_du;
 };
 FW_RECORD(LoyerMensuel, id, locataire_id, loc_nom, mois, montant_locataire, montant_caf, paiement_date, paiement_moyen,
           total_depenses, total_du, total_percu, reste_a_charge, encours_cumule, commentaire, loyer_du, charges_du)
@@ -38,8 +39,8 @@ FW_RECORD(LoyerMensuel, id, locataire_id, loc_nom, mois, montant_locataire, mont
 struct LoyerForm {
   std::int64_t locataire_id = 0;
   std::string mois;
-  double montant_locataire = 0;
-  double montant_caf = 0;
+  TypedEuros montant_locataire = 0;
+  TypedEuros montant_caf = 0;
   std::optional<std::string> paiement_date;
   std::optional<std::string> paiement_moyen;
   std::optional<std::string> commentaire;
@@ -51,7 +52,7 @@ struct Depense {
   std::int64_t locataire_id = 0;
   std::string mois;
   std::string label;
-  double montant = 0;
+  Money montant;
 };
 FW_RECORD(Depense, id, locataire_id, mois, label, montant)
 
@@ -60,7 +61,7 @@ struct DepenseForm {
   std::int64_t locataire_id = 0;
   std::string mois;
   std::string label;
-  double montant = 0;
+  TypedEuros montant = 0;
 };
 FW_RECORD(DepenseForm, id, locataire_id, mois, label, montant)
 

@@ -1,5 +1,6 @@
 #include "commands/travaux.hpp"
 
+#include <string>
 #include <utility>
 
 #include "services/audit_service.hpp"
@@ -145,18 +146,21 @@ Result<void> delete_travaux(AppState& state, std::int64_t id) {
 Result<TravauxStats> get_travaux_stats(AppState& state) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  FW_TRY_ASSIGN(counts, db->query_one<WorkCounts>(R"sql(
+  // Costs are summed in whole cents, so that the totals are exact.
+  const std::string sql = R"sql(
     SELECT COUNT(*) AS total,
            COALESCE(SUM(CASE WHEN t.statut = 'planifie' THEN 1 ELSE 0 END), 0) AS planifies,
            COALESCE(SUM(CASE WHEN t.statut = 'en_cours' THEN 1 ELSE 0 END), 0) AS en_cours,
            COALESCE(SUM(CASE WHEN t.statut = 'termine' THEN 1 ELSE 0 END), 0) AS termines,
            COALESCE(SUM(CASE WHEN t.statut != 'termine' AND t.date_fin_prevue IS NOT NULL
                               AND date(t.date_fin_prevue) < date('now', 'localtime') THEN 1 ELSE 0 END), 0) AS overdue,
-           COALESCE(SUM(CAST(ROUND(t.cout_prevu * 100) AS INTEGER)), 0) AS prevu_cents,
-           COALESCE(SUM(CAST(ROUND(t.cout_reel * 100) AS INTEGER)), 0) AS reel_cents
+           COALESCE(SUM()sql" +
+                          sql_cents("t.cout_prevu") + R"sql(), 0) AS prevu_cents,
+           COALESCE(SUM()sql" +
+                          sql_cents("t.cout_reel") + R"sql(), 0) AS reel_cents
       FROM travaux t JOIN immeuble i ON i.id = t.immeuble_id
-     WHERE i.owner_id = ?1)sql",
-                                                  owner));
+     WHERE i.owner_id = ?1)sql";
+  FW_TRY_ASSIGN(counts, db->query_one<WorkCounts>(sql, owner));
   const Money prevu = Money::from_cents(counts.prevu_cents);
   const Money reel = Money::from_cents(counts.reel_cents);
   const std::int64_t total = counts.total;
@@ -166,9 +170,9 @@ Result<TravauxStats> get_travaux_stats(AppState& state) {
       .en_cours = counts.en_cours,
       .termines = counts.termines,
       .overdue = counts.overdue,
-      .cout_prevu_total = prevu.euros(),
-      .cout_reel_total = reel.euros(),
-      .depassement_global = (reel - prevu).euros(),
+      .cout_prevu_total = prevu,
+      .cout_reel_total = reel,
+      .depassement_global = reel - prevu,
       .taux_avancement = total > 0 ? static_cast<double>(counts.termines) / static_cast<double>(total) * 100.0 : 0.0};
 }
 

@@ -12,6 +12,7 @@
 #include "services/texts/shared.hpp"
 #include "services/texts/travaux.hpp"
 #include "services/work_detail_service.hpp"
+#include "util/money.hpp"
 #include "util/record.hpp"
 
 namespace fw {
@@ -28,9 +29,9 @@ struct TravauxStats {
   std::int64_t en_cours = 0;
   std::int64_t termines = 0;
   std::int64_t overdue = 0;
-  double cout_prevu_total = 0;
-  double cout_reel_total = 0;
-  double depassement_global = 0;
+  Money cout_prevu_total;
+  Money cout_reel_total;
+  Money depassement_global;
   double taux_avancement = 0;
 };
 FW_RECORD(TravauxStats, total, planifies, en_cours, termines, overdue, cout_prevu_total, cout_reel_total,

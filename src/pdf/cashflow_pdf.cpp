@@ -14,7 +14,7 @@ namespace fw {
 namespace {
 
 // An amount as the PDF writes it: rounded once, here, to the cent.
-std::string cashflow_amount_text(double euros) { return format_amount_fr(round_cents(euros)); }
+std::string cashflow_amount_text(double euros) { return format_amount_fr(Money::nearest(euros).euros()); }
 
 }  // namespace
 

@@ -49,8 +49,8 @@ Result<std::string> render_investment_pdf(const InvestmentProject& project, cons
   const std::array<std::pair<double, std::string>, 4> results{{
       {210, "Rendement brut: " + percent_text(metrics.yield_gross_percent)},
       {204, "Rendement net: " + percent_text(metrics.yield_net_percent)},
-      {198, "Cashflow mensuel: " + euro_text(metrics.monthly_cashflow)},
-      {192, "Cashflow annuel: " + euro_text(metrics.annual_cashflow)},
+      {198, "Cashflow mensuel: " + euro_text(metrics.monthly_cashflow.euros())},
+      {192, "Cashflow annuel: " + euro_text(metrics.annual_cashflow.euros())},
   }};
   for (const auto& [y, line] : results) FW_TRY(put(regular, 9.5, 24, y, line));
   FW_TRY(pdf.close_layer());

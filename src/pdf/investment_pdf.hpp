@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "util/money.hpp"
 #include "util/record.hpp"
 #include "util/result.hpp"
 
@@ -13,8 +14,8 @@ namespace fw {
 struct InvestmentMetrics {
   double yield_gross_percent = 0;
   double yield_net_percent = 0;
-  double monthly_cashflow = 0;
-  double annual_cashflow = 0;
+  Money monthly_cashflow;
+  Money annual_cashflow;
 };
 FW_RECORD(InvestmentMetrics, yield_gross_percent, yield_net_percent, monthly_cashflow, annual_cashflow)
 

@@ -110,7 +110,7 @@ struct OpenTxn {
   std::int64_t id = 0;
   std::string txn_date;
   std::string label;
-  std::int64_t amount_cents = 0;
+  AmountInCents amount_cents;
   std::string txn_hash;
 };
 FW_RECORD(OpenTxn, id, txn_date, label, amount_cents, txn_hash)
@@ -284,7 +284,7 @@ constexpr std::string_view kUpsertRuleAssignmentSql = R"sql(
 
 Result<ExpenseOutcome> ChargeExpenseWriter::write(const BankTxnRef& txn, std::optional<std::int64_t> lot,
                                                   std::optional<std::int64_t> category) {
-  if (txn.amount_cents >= 0) return ExpenseOutcome::kNotADebit;
+  if (!txn.amount_cents.is_negative()) return ExpenseOutcome::kNotADebit;
   const auto invoice_date = expense_invoice_date(txn.txn_date);
   if (!invoice_date) return ExpenseOutcome::kUnreadableDate;
   std::optional<std::int64_t> building;
@@ -299,7 +299,7 @@ Result<ExpenseOutcome> ChargeExpenseWriter::write(const BankTxnRef& txn, std::op
     FW_TRY_ASSIGN(recoverable, statement->first<bool>(*category));
     if (recoverable && !*recoverable) ratio = 0;
   }
-  const Money amount = -Money::from_cents(txn.amount_cents);
+  const Money amount = -txn.amount_cents;
   FW_TRY_ASSIGN(upsert, prepared(*db_, upsert_, kUpsertChargeExpenseSql));
   FW_TRY(upsert->run(building, category, txn.label, *invoice_date, amount, ratio, txn.txn_hash));
   return ExpenseOutcome::kWritten;
@@ -412,16 +412,16 @@ Result<MatchRun> match_import(Database& db, std::int64_t owner, std::int64_t imp
       continue;
     }
 
-    if (txn.amount_cents < 0 && charge_keyword_in(folded)) {
+    if (txn.amount_cents.is_negative() && charge_keyword_in(folded)) {
       FW_TRY(mark(txn.id, matched_status::kChargeDetected));
       (void)charges.write(ref(), std::nullopt, std::nullopt);
       ++run.result.matched_count;
       continue;
     }
 
-    if (txn.amount_cents > 0 && has_rent_trigger(folded)) {
+    if (txn.amount_cents.is_positive() && has_rent_trigger(folded)) {
       const auto key = matching_month_key(folded, txn.txn_date, current_year);
-      const Money amount = Money::from_cents(txn.amount_cents);
+      const Money amount = txn.amount_cents;
       BestMonth best;
       if (options.reread_each_transaction) {
         FW_TRY_ASSIGN(found, best_by_reading_everything(db, owner, tenants, reread_months, folded, key, amount));

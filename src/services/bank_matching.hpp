@@ -77,7 +77,7 @@ std::string payment_day(std::string_view txn_date);
 struct BankTxnRef {
   std::string txn_date;
   std::string label;
-  std::int64_t amount_cents = 0;
+  AmountInCents amount_cents;
   std::string txn_hash;
 };
 FW_RECORD(BankTxnRef, txn_date, label, amount_cents, txn_hash)

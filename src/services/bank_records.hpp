@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "util/money.hpp"
 #include "util/record.hpp"
 
 namespace fw {
@@ -62,7 +63,7 @@ struct BankTransaction {
   std::string txn_date;
   std::string label;
   std::string reference;
-  std::int64_t amount_cents = 0;
+  AmountInCents amount_cents;
   std::string matched_status;
 };
 FW_RECORD(BankTransaction, id, txn_date, label, reference, amount_cents, matched_status)
@@ -83,7 +84,7 @@ struct BankTransactionDetail {
   std::string txn_date;
   std::string label;
   std::string reference;
-  std::int64_t amount_cents = 0;
+  AmountInCents amount_cents;
   std::string matched_status;
   std::string reason;
   std::optional<std::string> locataire_nom;

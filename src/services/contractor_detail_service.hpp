@@ -9,6 +9,7 @@
 
 #include "services/contractor_stats_repository.hpp"
 #include "services/work_documents.hpp"
+#include "util/money.hpp"
 #include "util/record.hpp"
 #include "util/result.hpp"
 #include "util/sqlite.hpp"
@@ -43,8 +44,8 @@ struct ContractorIntervention {
   std::string titre;
   std::optional<std::string> date;
   std::string statut;
-  double cout_prevu = 0;
-  double cout_reel = 0;
+  Money cout_prevu;
+  Money cout_reel;
 };
 FW_RECORD(ContractorIntervention, work_id, titre, date, statut, cout_prevu, cout_reel)
 

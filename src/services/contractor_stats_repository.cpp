@@ -10,15 +10,19 @@ namespace {
 
 // Costs are summed in whole cents, so that the totals are exact; the average
 // is the actual cost of the completed works over their number.
-constexpr std::string_view kStatsSelect = R"sql(
+std::string stats_select() {
+  return R"sql(
     SELECT a.id, a.nom, COUNT(t.id) AS total,
            COALESCE(SUM(CASE WHEN t.statut = 'termine' THEN 1 ELSE 0 END), 0) AS completed,
-           COALESCE(SUM(CAST(ROUND(t.cout_prevu * 100) AS INTEGER)), 0) AS planned_cents,
-           COALESCE(SUM(CAST(ROUND(t.cout_reel * 100) AS INTEGER)), 0) AS actual_cents,
-           COALESCE(SUM(CASE WHEN t.statut = 'termine' THEN CAST(ROUND(t.cout_reel * 100) AS INTEGER) ELSE 0 END), 0)
-             AS completed_cents,
+           COALESCE(SUM()sql" +
+         sql_cents("t.cout_prevu") + R"sql(), 0) AS planned_cents,
+           COALESCE(SUM()sql" +
+         sql_cents("t.cout_reel") + R"sql(), 0) AS actual_cents,
+           COALESCE(SUM(CASE WHEN t.statut = 'termine' THEN )sql" +
+         sql_cents("t.cout_reel") + R"sql( ELSE 0 END), 0) AS completed_cents,
            MAX(COALESCE(t.date_fin_reelle, t.date_fin_prevue, t.date_debut)) AS last_date
       FROM artisan a LEFT JOIN travaux t ON t.artisan_id = a.id)sql";
+}
 constexpr std::string_view kStatsGroup = " GROUP BY a.id, a.nom ORDER BY a.nom COLLATE NOCASE";
 
 struct StatsRow {
@@ -39,17 +43,17 @@ ContractorStats to_stats(StatsRow row) {
                          .contractor_name = std::move(row.nom),
                          .total_jobs = row.total,
                          .completed_jobs = row.completed,
-                         .total_planned_cost = Money::from_cents(row.planned_cents).euros(),
-                         .total_actual_cost = Money::from_cents(row.actual_cents).euros(),
+                         .total_planned_cost = Money::from_cents(row.planned_cents),
+                         .total_actual_cost = Money::from_cents(row.actual_cents),
                          .last_intervention_date = std::move(row.last_date),
-                         .average_cost = row.completed > 0 ? completed_cost.scaled(1, row.completed).euros() : 0.0};
+                         .average_cost = row.completed > 0 ? completed_cost.scaled(1, row.completed) : Money()};
 }
 
 }  // namespace
 
 Result<std::vector<ContractorStats>> query_contractor_stats(Database& db, std::optional<std::int64_t> contractor_id) {
   // Two statements rather than "?1 IS NULL OR …", which would keep the key from serving the look-up of one.
-  std::string sql(kStatsSelect);
+  std::string sql = stats_select();
   if (contractor_id) sql += " WHERE a.id = ?1";
   sql += kStatsGroup;
   std::vector<StatsRow> rows;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "util/money.hpp"
 #include "util/record.hpp"
 #include "util/result.hpp"
 #include "util/sqlite.hpp"
@@ -17,10 +18,10 @@ struct ContractorStats {
   std::string contractor_name;
   std::int64_t total_jobs = 0;
   std::int64_t completed_jobs = 0;
-  double total_planned_cost = 0;
-  double total_actual_cost = 0;
+  Money total_planned_cost;
+  Money total_actual_cost;
   std::optional<std::string> last_intervention_date;
-  double average_cost = 0;
+  Money average_cost;
 };
 FW_RECORD(ContractorStats, contractor_id, contractor_name, total_jobs, completed_jobs, total_planned_cost,
           total_actual_cost, last_intervention_date, average_cost)

@@ -31,9 +31,9 @@ BudgetVariance budget_variance(double cout_prevu, double cout_reel) {
   const auto prevu = Money::from_euros(cout_prevu);
   const auto reel = Money::from_euros(cout_reel);
   // Costs beyond the stored range (older files only) fall back to plain arithmetic.
-  variance.amount = prevu && reel ? (*reel - *prevu).euros() : round_cents(cout_reel - cout_prevu);
+  variance.amount = prevu && reel ? *reel - *prevu : Money::nearest(cout_reel - cout_prevu);
   if (std::fabs(cout_prevu) >= std::numeric_limits<double>::epsilon()) {
-    variance.percent = variance.amount / cout_prevu * 100.0;
+    variance.percent = variance.amount.euros() / cout_prevu * 100.0;
   }
   return variance;
 }

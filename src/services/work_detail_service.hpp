@@ -28,7 +28,7 @@ bool is_travaux_overdue(std::string_view statut, const std::optional<std::string
                         std::chrono::year_month_day today);
 
 struct BudgetVariance {
-  double amount = 0;              // actual minus planned, to the cent
+  Money amount;                   // actual minus planned, to the cent
   std::optional<double> percent;  // of the planned cost, unrounded; none when it is 0
 };
 
@@ -45,8 +45,9 @@ struct WorkFields {
   std::optional<std::string> date_debut;
   std::optional<std::string> date_fin_prevue;
   std::optional<std::string> date_fin_reelle;
-  double cout_prevu = 0;
-  double cout_reel = 0;
+  // Typed by the form, and older files hold costs beyond the stored range.
+  TypedEuros cout_prevu = 0;
+  TypedEuros cout_reel = 0;
   std::string priority;
   std::string statut;
   std::string notes;
@@ -64,7 +65,7 @@ FW_RECORD(TravauxRow, id, immeuble_id, immeuble_nom, lot_id, lot_ref, artisan_id
 
 // A work as the lists show it: its row with its variance and its overdue flag.
 struct Travaux : TravauxRow {
-  double budget_variance_amount = 0;
+  Money budget_variance_amount;
   std::optional<double> budget_variance_percent;
   bool is_overdue = false;
 };

@@ -49,6 +49,8 @@ Json to_json_value(const T& value) {
     return static_cast<double>(value);
   } else if constexpr (std::is_same_v<T, Money>) {
     return value.euros();
+  } else if constexpr (std::is_same_v<T, AmountInCents>) {
+    return value.cents();
   } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
     return std::string(std::string_view(value));
   } else if constexpr (is_vector_v<T>) {
@@ -97,6 +99,8 @@ void write_json(std::string& out, const T& value) {
     }
   } else if constexpr (std::is_same_v<T, Money>) {
     write_json(out, value.euros());
+  } else if constexpr (std::is_same_v<T, AmountInCents>) {
+    write_json_number(out, value.cents());
   } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
     write_json_string(out, std::string_view(value));
   } else if constexpr (is_vector_v<T>) {
@@ -140,7 +144,7 @@ template <class T>
 std::string expected_kind() {
   if constexpr (std::is_same_v<T, bool>)
     return "a boolean";
-  else if constexpr (std::is_same_v<T, std::int64_t>)
+  else if constexpr (std::is_same_v<T, std::int64_t> || std::is_same_v<T, AmountInCents>)
     return "i64";
   else if constexpr (std::is_same_v<T, std::int32_t>)
     return "i32";
@@ -261,6 +265,9 @@ Result<T> from_json_value(const Json& value) {
   } else if constexpr (std::is_same_v<T, Money>) {
     if (!value.is_number()) return invalid_type(value, expected_kind<T>());
     return Money::from_input(value.get<double>());
+  } else if constexpr (std::is_same_v<T, AmountInCents>) {
+    FW_TRY_ASSIGN(cents, from_json_value<std::int64_t>(value));
+    return AmountInCents(Money::from_cents(cents));
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (!value.is_string()) return invalid_type(value, expected_kind<T>());
     return value.get<std::string>();

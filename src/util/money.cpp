@@ -55,10 +55,21 @@ double round_cents(double amount) {
   return rounded == 0 ? 0.0 : rounded;
 }
 
+double round_percent(double percent) { return round_cents(percent); }
+
 bool is_settled(double reste_a_charge) { return round_cents(reste_a_charge) <= 0; }
 
 std::optional<Money> Money::from_euros(double euros) {
   if (!std::isfinite(euros) || std::abs(euros) > kMaxAmountEuros) return std::nullopt;
+  return from_cents(std::llround(round_cents(euros) * 100.0));
+}
+
+Money Money::nearest(double euros) {
+  if (!std::isfinite(euros)) return {};
+  // 9.2e16 euros is about the largest count of cents an int64 holds.
+  constexpr double kLargestEuros = 9.2e16;
+  if (std::abs(euros) >= kLargestEuros)
+    return from_cents(euros < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max());
   return from_cents(std::llround(round_cents(euros) * 100.0));
 }
 

@@ -34,6 +34,11 @@ class Money {
   // when it is not finite or beyond kMaxAmountEuros.
   static std::optional<Money> from_euros(double euros);
 
+  // The same without the stored range, for figures computed from amounts of
+  // older files; beyond what a count of cents holds, the largest it holds.
+  // 0 when not finite.
+  static Money nearest(double euros);
+
   // The same for an amount a user typed: "Montant invalide : {valeur}." otherwise.
   static Result<Money> from_input(double euros);
 
@@ -73,6 +78,19 @@ class Money {
   std::int64_t cents_ = 0;
 };
 
+// An amount whose column and JSON form is its whole number of cents, as the
+// bank's transactions store and send it; in every other way a Money.
+class AmountInCents : public Money {
+ public:
+  constexpr AmountInCents() = default;
+  constexpr AmountInCents(Money money) : Money(money) {}
+};
+
+// An amount of a form as the user typed it, in euros. The command refuses it
+// with invalid_amount_text after its own checks, so it is decoded as a number,
+// not as Money (whose decoding error would name the argument instead).
+using TypedEuros = double;
+
 // Refuses the first amount a command would store that is not finite or beyond
 // kMaxAmountEuros, with invalid_amount_text.
 Status check_amounts(std::initializer_list<double> amounts);
@@ -82,6 +100,9 @@ Status check_amounts(std::initializer_list<double> amounts);
 // returns -0. Values too large to carry cents, and non-finite values, come back
 // unchanged.
 double round_cents(double amount);
+
+// A percentage or a ratio to two decimals, rounded as round_cents rounds.
+double round_percent(double percent);
 
 // A month is settled when what remains due is zero or less, to the cent.
 bool is_settled(double reste_a_charge);

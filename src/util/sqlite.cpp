@@ -237,4 +237,10 @@ Result<bool> Database::has_column(std::string_view table, std::string_view colum
   }
 }
 
+std::string sql_cents(std::string_view euros) { return "CAST(ROUND((" + std::string(euros) + ") * 100) AS INTEGER)"; }
+
+std::string sql_millionths(std::string_view euros) {
+  return "CAST(ROUND((" + std::string(euros) + ") * 1000000) AS INTEGER)";
+}
+
 }  // namespace fw

@@ -23,6 +23,13 @@ inline constexpr std::string_view kNoRowsText = "Query returned no rows";
 
 class Database;
 
+// SQL turning an expression in euros into whole cents, halves away from zero:
+// "CAST(ROUND((expr) * 100) AS INTEGER)". Sums of it are exact; read it as
+// Money::from_cents.
+std::string sql_cents(std::string_view euros);
+// The same in millionths of a euro, for amounts a ratio has already scaled.
+std::string sql_millionths(std::string_view euros);
+
 template <class T>
 struct RowReader;  // RowReader<T>::read(const Row&) -> Result<T>
 
@@ -89,6 +96,8 @@ class Statement {
   Status bind(int index, double value);
   // An amount goes to its REAL column as euros.
   Status bind(int index, Money value) { return bind(index, value.euros()); }
+  // An amount kept in cents goes to its INTEGER column as cents.
+  Status bind(int index, AmountInCents value) { return bind(index, value.cents()); }
   Status bind(int index, std::string_view value);
   Status bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
   Status bind(int index, const char* value) { return bind(index, std::string_view(value)); }
@@ -302,6 +311,9 @@ Result<T> Row::get(int index) const {
   } else if constexpr (std::is_floating_point_v<T>) {
     if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) return fail(type_error(index, "Real"));
     return static_cast<T>(sqlite3_column_double(stmt_, index));
+  } else if constexpr (std::is_same_v<T, AmountInCents>) {
+    if (type != SQLITE_INTEGER) return fail(type_error(index, "Integer"));
+    return AmountInCents(Money::from_cents(sqlite3_column_int64(stmt_, index)));
   } else if constexpr (std::is_same_v<T, Money>) {
     // Amounts older versions stored with stray fractions of a cent read to the nearest cent.
     if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) return fail(type_error(index, "Real"));

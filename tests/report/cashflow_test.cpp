@@ -209,7 +209,9 @@ TEST_F(CashflowTest, AFailedQueryIsTheError) {
 TEST(InvestmentMetrics, ThePartsExamples) {
   struct Case {
     InvestmentProject project;
-    InvestmentMetrics want;
+    struct {
+      double yield_gross_percent, yield_net_percent, monthly_cashflow, annual_cashflow;
+    } want;
   };
   for (const auto& c : std::initializer_list<Case>{
            {{250000, 12000, 2000, 1200, 7200}, {4.8, 0.64, 133.33, 1600}},
@@ -226,8 +228,8 @@ TEST(InvestmentMetrics, ThePartsExamples) {
     ASSERT_TRUE(got) << got.error();
     EXPECT_EQ(got->yield_gross_percent, c.want.yield_gross_percent);
     EXPECT_EQ(got->yield_net_percent, c.want.yield_net_percent);
-    EXPECT_EQ(got->monthly_cashflow, c.want.monthly_cashflow);
-    EXPECT_EQ(got->annual_cashflow, c.want.annual_cashflow);
+    EXPECT_EQ(got->monthly_cashflow.euros(), c.want.monthly_cashflow);
+    EXPECT_EQ(got->annual_cashflow.euros(), c.want.annual_cashflow);
   }
   for (double price : {0.0, -1.0, -0.0}) {
     SCOPED_TRACE(price);

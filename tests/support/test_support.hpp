@@ -16,6 +16,7 @@
 #include "lib/dispatcher.hpp"
 #include "services/app_state.hpp"
 #include "util/json.hpp"
+#include "util/money.hpp"
 
 namespace fw::test {
 
@@ -31,6 +32,9 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// An amount written in euros in a test, to the cent.
+inline Money euros(double amount) { return *Money::from_euros(amount); }
 
 // The whole content of a file (empty when it cannot be read).
 std::string read_file(const std::filesystem::path& path);

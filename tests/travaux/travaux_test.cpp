@@ -79,7 +79,7 @@ TEST(TravauxRules, BudgetVarianceIsCentExactWithAnUnroundedPercentage) {
                                          {3, 4, 1, 100.0 / 3.0}}) {
     SCOPED_TRACE(std::to_string(c.prevu) + " / " + std::to_string(c.reel));
     const auto v = budget_variance(c.prevu, c.reel);
-    EXPECT_EQ(v.amount, c.amount);
+    EXPECT_EQ(v.amount.euros(), c.amount);
     ASSERT_EQ(v.percent.has_value(), c.percent.has_value());
     if (c.percent) {
       EXPECT_DOUBLE_EQ(*v.percent, *c.percent);

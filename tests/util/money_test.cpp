@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 
 #include "util/json.hpp"
 #include "util/sqlite.hpp"
@@ -179,6 +180,32 @@ TEST(MoneyCases, JsonNumbersKeepTheirForm) {
   ASSERT_FALSE(huge);
   EXPECT_EQ(huge.error(), "Montant invalide : 1e+308.");
   EXPECT_FALSE(from_json_value<Money>(Json("12")));
+}
+
+// The bank's amounts keep their INTEGER column and their JSON integer of cents:
+// written as euros they would be a hundred times too small.
+TEST(MoneyCases, AmountsKeptInCentsStayWholeCentsInRowsAndJson) {
+  auto db = Database::open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  ASSERT_TRUE(db) << db.error();
+  ASSERT_TRUE(db->exec("CREATE TABLE t (k INTEGER PRIMARY KEY, amount_cents INTEGER)"));
+  const AmountInCents debit = cents(-4250);
+  ASSERT_TRUE(db->exec("INSERT INTO t VALUES (1, ?1)", debit));
+  EXPECT_EQ(db->query_one<std::string>("SELECT typeof(amount_cents) || ' ' || amount_cents FROM t"), "integer -4250");
+  auto read = db->query_one<AmountInCents>("SELECT amount_cents FROM t");
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(*read, debit);
+  ASSERT_TRUE(db->exec("INSERT INTO t VALUES (2, 12.5), (3, 'x')"));
+  EXPECT_FALSE(db->query_one<AmountInCents>("SELECT amount_cents FROM t WHERE k = 2"));
+  EXPECT_FALSE(db->query_one<AmountInCents>("SELECT amount_cents FROM t WHERE k = 3"));
+
+  EXPECT_EQ(dump_compact(to_json_value(debit)), "-4250");
+  std::string written;
+  write_json(written, debit);
+  EXPECT_EQ(written, "-4250");
+  auto parsed = from_json_value<AmountInCents>(Json::parse("-4250"));
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(*parsed, debit);
+  EXPECT_FALSE(from_json_value<AmountInCents>(Json::parse("-42.5")));
 }
 
 TEST(MoneyCases, AmountsOutsideTheRangeAreRefused) {
