@@ -32,8 +32,9 @@ Status insert_raw_statement(Database& db, const ParsedStatement& parsed) {
   FW_TRY_ASSIGN(tx, db.begin_immediate());
   FW_TRY(db.exec("INSERT INTO bank_statement_import (bank_account_id) SELECT MIN(id) FROM bank_account"));
   const auto import_id = db.last_insert_rowid();
-  FW_TRY_ASSIGN(insert, db.prepare("INSERT INTO bank_txn (import_id, txn_date, label, reference, amount_cents, txn_hash) "
-                                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+  FW_TRY_ASSIGN(insert,
+                db.prepare("INSERT INTO bank_txn (import_id, txn_date, label, reference, amount_cents, txn_hash) "
+                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
   for (const auto& line : parsed.lines) {
     FW_TRY(insert.bind_all(import_id, line.date, line.label, line.reference, line.amount_cents, line.key));
     FW_TRY(insert.step());

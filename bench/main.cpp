@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
-#include <string_view>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench_support.hpp"

@@ -104,9 +104,8 @@ void remove_children(const std::filesystem::path& folder, std::string_view keep)
 
 bool is_left_out(std::string_view command) {
   return command == "select_file" || command == "select_folder" || command == "send_quittance_email" ||
-         command == "send_all_ready_quittances" || command == "send_arrears_reminder_emails" ||
-         command == "open_pdf" || command == "open_quittances_folder" ||
-         command.starts_with("plugin:");
+         command == "send_all_ready_quittances" || command == "send_arrears_reminder_emails" || command == "open_pdf" ||
+         command == "open_quittances_folder" || command.starts_with("plugin:");
 }
 
 const std::vector<std::string>& fuzzable_commands() {

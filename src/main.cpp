@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     }
   }
   if (serve && automation) return usage();
-  if (!serve) return fw::shell::run_window(automation ? fw::shell::WindowMode::Automation : fw::shell::WindowMode::Desktop);
+  if (!serve)
+    return fw::shell::run_window(automation ? fw::shell::WindowMode::Automation : fw::shell::WindowMode::Desktop);
 
   auto state = fw::setup_app(fw::shell::platform_folders());
   if (!state) fw::fatal_stop("Failed to setup app: error encountered during setup hook: " + state.error());

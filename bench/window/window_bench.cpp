@@ -230,8 +230,8 @@ struct Run {
 
 // Starts the program on `home` (emptied first when `fresh`) in a process group
 // of its own, polls the screen until it is painted, then ends the group.
-Run run_once(VirtualDisplay& display, const Target& target, const fs::path& home,
-             const std::optional<fs::path>& dump, bool fresh) {
+Run run_once(VirtualDisplay& display, const Target& target, const fs::path& home, const std::optional<fs::path>& dump,
+             bool fresh) {
   if (fresh) fs::remove_all(home);
   fs::create_directories(home);
   std::vector<std::string> env_text = {
@@ -258,8 +258,9 @@ Run run_once(VirtualDisplay& display, const Target& target, const fs::path& home
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setpgid(0, 0);
-    const int out = log_folder ? ::open((*log_folder / (target.name + ".log")).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
-                               : ::open("/dev/null", O_WRONLY);
+    const int out = log_folder
+                        ? ::open((*log_folder / (target.name + ".log")).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                        : ::open("/dev/null", O_WRONLY);
     if (log_folder) {
       const auto now = std::chrono::system_clock::now().time_since_epoch();
       dprintf(out, "T %lld start\n",
@@ -348,7 +349,10 @@ int main(int argc, char** argv) {
       dump = argv[++i];
       fs::create_directories(*dump);
     } else {
-      std::fprintf(stderr, "usage: %s [--runs N] [--program PATH] [--program-env K=V] [--anchor-env K=V] [--dump DIR] [--log DIR] [--existing]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--runs N] [--program PATH] [--program-env K=V] [--anchor-env K=V] [--dump DIR] [--log "
+                   "DIR] [--existing]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -356,7 +360,13 @@ int main(int argc, char** argv) {
   VirtualDisplay display;
   std::vector<Target> targets = {
       {"anchor", FW_ANCHOR_WINDOW_BINARY, {}, anchor_env, anchor_painted, {}, {}, {}},
-      {"fenwara", program_path, {}, program_env, dashboard_painted, [](const Frame& s) { return sidebar_border(s) >= 0; }, {},
+      {"fenwara",
+       program_path,
+       {},
+       program_env,
+       dashboard_painted,
+       [](const Frame& s) { return sidebar_border(s) >= 0; },
+       {},
        {}},
   };
   const fs::path homes = fs::temp_directory_path() / ("fenwara-window-bench-" + std::to_string(::getpid()));

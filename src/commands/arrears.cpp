@@ -124,8 +124,8 @@ Result<std::int64_t> sync_arrears_from_loyers(AppState& state) {
     if (!is_unpaid({true, month.reste_a_charge, month.encours_cumule})) continue;
     FW_TRY_ASSIGN(already_open, count_open_arrears_cases(*db, month.locataire_id, month.mois));
     if (already_open != 0) continue;
-    FW_TRY(insert_case.run(month.locataire_id, month.mois, month.reste_a_charge,
-                           arrears_severity(month.reste_a_charge)));
+    FW_TRY(
+        insert_case.run(month.locataire_id, month.mois, month.reste_a_charge, arrears_severity(month.reste_a_charge)));
     ++opened;
   }
   FW_TRY(tx.commit());

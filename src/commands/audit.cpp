@@ -32,15 +32,16 @@ Result<AuditLogPage> get_audit_log(AppState& state, std::optional<std::int64_t> 
   if (start > total / 2 && start < total) {
     // A page in the older half is read from the oldest end, then put newest first.
     const std::int64_t end = std::min(total, start + page_size);
-    FW_TRY_ASSIGN(entries, db->query_all<AuditLogEntry>(
-                               columns + where + " ORDER BY timestamp ASC, id ASC LIMIT ?3 OFFSET ?4", owner,
-                               type_filter, end - start, total - end));
+    FW_TRY_ASSIGN(entries,
+                  db->query_all<AuditLogEntry>(columns + where + " ORDER BY timestamp ASC, id ASC LIMIT ?3 OFFSET ?4",
+                                               owner, type_filter, end - start, total - end));
     std::reverse(entries.begin(), entries.end());
     page.entries = std::move(entries);
     return page;
   }
-  FW_TRY_ASSIGN(entries, db->query_all<AuditLogEntry>(columns + where + " ORDER BY timestamp DESC, id DESC LIMIT ?3 OFFSET ?4",
-                                                      owner, type_filter, page_size, start));
+  FW_TRY_ASSIGN(entries,
+                db->query_all<AuditLogEntry>(columns + where + " ORDER BY timestamp DESC, id DESC LIMIT ?3 OFFSET ?4",
+                                             owner, type_filter, page_size, start));
   page.entries = std::move(entries);
   return page;
 }

@@ -1,8 +1,8 @@
 #include "commands/calendar.hpp"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "services/owner_scope_service.hpp"
 #include "services/texts/calendar.hpp"

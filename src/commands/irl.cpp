@@ -164,8 +164,8 @@ Result<void> apply_rent_revision(AppState& state, std::int64_t bail_id, double n
   FW_TRY(db->exec(R"sql(
     INSERT INTO rent_revision_event (bail_id, locataire_id, old_rent, new_rent, irl_old, irl_new, effective_date)
     VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))sql",
-                  bail_id, revision.locataire_id, revision.old_rent, new_rent, revision.reference_irl,
-                  new_irl, effective_date));
+                  bail_id, revision.locataire_id, revision.old_rent, new_rent, revision.reference_irl, new_irl,
+                  effective_date));
   FW_TRY(db->exec("UPDATE bail SET indice_irl_reference = ?1, updated_at = CURRENT_TIMESTAMP WHERE id = ?2",
                   index_text(new_irl), bail_id));
   log_audit(*db, "REVISE", "rent", revision.locataire_id, revision.locataire_nom, "IRL");

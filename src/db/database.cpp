@@ -7,9 +7,9 @@
 #include <string_view>
 #include <tuple>
 
-#include "db/schema.hpp"
 #include "db/lot_status.hpp"
 #include "db/owner_rows.hpp"
+#include "db/schema.hpp"
 #include "util/json.hpp"
 
 namespace fw::db {

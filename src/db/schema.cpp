@@ -512,47 +512,69 @@ CREATE TABLE IF NOT EXISTS bail (
 );
 
 )sql",
-    kImmeubleTable, kEnd,
-    kLotTable, kEnd,
-    kArtisanTable, kEnd,
-    kTravauxTable, kEnd,
-    kWorkDocumentsTable, kEnd,
+    kImmeubleTable,
+    kEnd,
+    kLotTable,
+    kEnd,
+    kArtisanTable,
+    kEnd,
+    kTravauxTable,
+    kEnd,
+    kWorkDocumentsTable,
+    kEnd,
     R"sql(CREATE INDEX IF NOT EXISTS idx_work_documents_work_id ON work_documents(work_id);
 
 )sql",
-    kContractorDocumentsTable, kEnd,
+    kContractorDocumentsTable,
+    kEnd,
     R"sql(CREATE INDEX IF NOT EXISTS idx_contractor_documents_contractor_id ON contractor_documents(contractor_id);
 CREATE INDEX IF NOT EXISTS idx_travaux_immeuble ON travaux(immeuble_id);
 CREATE INDEX IF NOT EXISTS idx_travaux_lot ON travaux(lot_id);
 CREATE INDEX IF NOT EXISTS idx_travaux_artisan ON travaux(artisan_id);
 
 )sql",
-    kAuditLogTable, kEnd,
+    kAuditLogTable,
+    kEnd,
     R"sql(CREATE INDEX IF NOT EXISTS idx_audit_log_timestamp ON audit_log(timestamp);
 CREATE INDEX IF NOT EXISTS idx_audit_log_entity ON audit_log(entity_type, entity_id);
 
 )sql",
-    kOwnerTable, kEnd,
-    kOwnerScopeTable, kEnd,
-    kTrashEntryTable, kEnd,
-    kOnboardingSessionTable, kEnd,
-    kAppUpdateEventTable, kEnd,
+    kOwnerTable,
+    kEnd,
+    kOwnerScopeTable,
+    kEnd,
+    kTrashEntryTable,
+    kEnd,
+    kOnboardingSessionTable,
+    kEnd,
+    kAppUpdateEventTable,
+    kEnd,
     R"sql(CREATE INDEX IF NOT EXISTS idx_owner_name ON owner(name);
 CREATE INDEX IF NOT EXISTS idx_trash_entry_entity ON trash_entry(entity_type, entity_id);
 CREATE INDEX IF NOT EXISTS idx_trash_entry_deleted_at ON trash_entry(deleted_at);
 CREATE INDEX IF NOT EXISTS idx_update_event_checked_at ON app_update_event(checked_at);
 
 )sql",
-    kIrlIndexTable, kEnd,
-    kRentRevisionEventTable, kEnd,
-    kArrearsCaseTable, kEnd,
-    kReminderEventTable, kEnd,
-    kBankAccountTable, kEnd,
-    kBankStatementImportTable, kEnd,
-    kBankTxnTable, kEnd,
-    kPaymentMatchTable, kEnd,
-    kBankTxnAssignmentTable, kEnd,
-    kBankMatchingRuleTable, kEnd,
+    kIrlIndexTable,
+    kEnd,
+    kRentRevisionEventTable,
+    kEnd,
+    kArrearsCaseTable,
+    kEnd,
+    kReminderEventTable,
+    kEnd,
+    kBankAccountTable,
+    kEnd,
+    kBankStatementImportTable,
+    kEnd,
+    kBankTxnTable,
+    kEnd,
+    kPaymentMatchTable,
+    kEnd,
+    kBankTxnAssignmentTable,
+    kEnd,
+    kBankMatchingRuleTable,
+    kEnd,
     R"sql(CREATE INDEX IF NOT EXISTS idx_irl_index_period ON irl_index(year, quarter);
 CREATE INDEX IF NOT EXISTS idx_arrears_case_status ON arrears_case(status, open_date);
 CREATE INDEX IF NOT EXISTS idx_bank_txn_import ON bank_txn(import_id);
@@ -560,16 +582,23 @@ CREATE INDEX IF NOT EXISTS idx_bank_matching_rule_keyword ON bank_matching_rule(
 CREATE INDEX IF NOT EXISTS idx_bank_txn_assignment_txn ON bank_txn_assignment(bank_txn_id);
 
 )sql",
-    kCalendarEventTable, kEnd,
+    kCalendarEventTable,
+    kEnd,
     R"sql(CREATE INDEX IF NOT EXISTS idx_calendar_due_date ON calendar_event(due_date, status);
 
 )sql",
-    kChargeCategoryTable, kEnd,
-    kChargeExpenseTable, kEnd,
-    kChargeRegularizationTable, kEnd,
-    kContractDocumentTable, kEnd,
-    kCashflowProjectionTable, kEnd,
-    kInvestmentProjectTable, kEnd,
+    kChargeCategoryTable,
+    kEnd,
+    kChargeExpenseTable,
+    kEnd,
+    kChargeRegularizationTable,
+    kEnd,
+    kContractDocumentTable,
+    kEnd,
+    kCashflowProjectionTable,
+    kEnd,
+    kInvestmentProjectTable,
+    kEnd,
     R"sql(CREATE INDEX IF NOT EXISTS idx_charge_expense_invoice_date ON charge_expense(invoice_date);
 CREATE INDEX IF NOT EXISTS idx_charge_regularization_bail ON charge_regularization(bail_id, period_start, period_end);
 CREATE INDEX IF NOT EXISTS idx_contract_document_entity ON contract_document(entity_type, entity_id);
@@ -676,7 +705,9 @@ constexpr std::array<std::string_view, 92> kMigrations = {
     /* 76 */ "CREATE INDEX IF NOT EXISTS idx_bank_txn_assignment_txn ON bank_txn_assignment(bank_txn_id)",
     /* 77 */ "ALTER TABLE bank_txn_assignment ADD COLUMN assignment_type TEXT NOT NULL DEFAULT 'other'",
     /* 78 */ "ALTER TABLE bank_matching_rule ADD COLUMN assignment_type TEXT NOT NULL DEFAULT 'other'",
-    /* 79 */ "ALTER TABLE bank_matching_rule ADD COLUMN charge_category_id INTEGER REFERENCES charge_category(id) ON DELETE SET NULL",
+    /* 79 */
+    "ALTER TABLE bank_matching_rule ADD COLUMN charge_category_id INTEGER REFERENCES charge_category(id) ON DELETE SET "
+    "NULL",
     /* 80 */ "ALTER TABLE bank_matching_rule ADD COLUMN active INTEGER NOT NULL DEFAULT 1",
     /* 81 */ kCalendarEventTable,
     /* 82 */ "CREATE INDEX IF NOT EXISTS idx_calendar_due_date ON calendar_event(due_date, status)",
@@ -687,9 +718,12 @@ constexpr std::array<std::string_view, 92> kMigrations = {
     /* 87 */ kCashflowProjectionTable,
     /* 88 */ kInvestmentProjectTable,
     /* 89 */ "CREATE INDEX IF NOT EXISTS idx_charge_expense_invoice_date ON charge_expense(invoice_date)",
-    /* 90 */ "CREATE INDEX IF NOT EXISTS idx_charge_regularization_bail ON charge_regularization(bail_id, period_start, period_end)",
+    /* 90 */
+    "CREATE INDEX IF NOT EXISTS idx_charge_regularization_bail ON charge_regularization(bail_id, period_start, "
+    "period_end)",
     /* 91 */ "CREATE INDEX IF NOT EXISTS idx_contract_document_entity ON contract_document(entity_type, entity_id)",
-    /* 92 */ "CREATE INDEX IF NOT EXISTS idx_contract_document_expiration ON contract_document(expiration_date, deleted_at)",
+    /* 92 */
+    "CREATE INDEX IF NOT EXISTS idx_contract_document_expiration ON contract_document(expiration_date, deleted_at)",
 };
 
 // ---- added by the program ----------------------------------------------------------
@@ -742,7 +776,8 @@ constexpr auto kAddedStatements = std::to_array<std::string_view>({
     "DELETE FROM demo_seed_row WHERE table_name = 'reminder_event' AND row_id = OLD.id; END",
     "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_bank_account AFTER DELETE ON bank_account BEGIN "
     "DELETE FROM demo_seed_row WHERE table_name = 'bank_account' AND row_id = OLD.id; END",
-    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_bank_statement_import AFTER DELETE ON bank_statement_import BEGIN "
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_bank_statement_import AFTER DELETE ON bank_statement_import "
+    "BEGIN "
     "DELETE FROM demo_seed_row WHERE table_name = 'bank_statement_import' AND row_id = OLD.id; END",
     "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_bank_txn AFTER DELETE ON bank_txn BEGIN "
     "DELETE FROM demo_seed_row WHERE table_name = 'bank_txn' AND row_id = OLD.id; END",
@@ -752,7 +787,8 @@ constexpr auto kAddedStatements = std::to_array<std::string_view>({
     "DELETE FROM demo_seed_row WHERE table_name = 'charge_category' AND row_id = OLD.id; END",
     "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_charge_expense AFTER DELETE ON charge_expense BEGIN "
     "DELETE FROM demo_seed_row WHERE table_name = 'charge_expense' AND row_id = OLD.id; END",
-    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_charge_regularization AFTER DELETE ON charge_regularization BEGIN "
+    "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_charge_regularization AFTER DELETE ON charge_regularization "
+    "BEGIN "
     "DELETE FROM demo_seed_row WHERE table_name = 'charge_regularization' AND row_id = OLD.id; END",
     "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_audit_log AFTER DELETE ON audit_log BEGIN "
     "DELETE FROM demo_seed_row WHERE table_name = 'audit_log' AND row_id = OLD.id; END",
@@ -796,7 +832,8 @@ constexpr auto kAddedStatements = std::to_array<std::string_view>({
     "CREATE TABLE IF NOT EXISTS audit_log_count (owner_id INTEGER NOT NULL, entity_type TEXT NOT NULL, "
     "n INTEGER NOT NULL, PRIMARY KEY (owner_id, entity_type))",
     "CREATE TRIGGER IF NOT EXISTS audit_log_count_insert AFTER INSERT ON audit_log WHEN NEW.owner_id IS NOT NULL "
-    "BEGIN INSERT INTO audit_log_count (owner_id, entity_type, n) VALUES (NEW.owner_id, IFNULL(NEW.entity_type, ''), 1) "
+    "BEGIN INSERT INTO audit_log_count (owner_id, entity_type, n) VALUES (NEW.owner_id, IFNULL(NEW.entity_type, ''), "
+    "1) "
     "ON CONFLICT DO UPDATE SET n = n + 1; END",
     "CREATE TRIGGER IF NOT EXISTS audit_log_count_delete AFTER DELETE ON audit_log WHEN OLD.owner_id IS NOT NULL "
     "BEGIN UPDATE audit_log_count SET n = n - 1 WHERE owner_id = OLD.owner_id "

@@ -21,8 +21,8 @@ namespace fw {
 namespace {
 
 constexpr std::array<std::string_view, 12> kFoldedMonthNames = {"janvier",   "fevrier", "mars",     "avril",
-                                                          "mai",       "juin",    "juillet",  "aout",
-                                                          "septembre", "octobre", "novembre", "decembre"};
+                                                                "mai",       "juin",    "juillet",  "aout",
+                                                                "septembre", "octobre", "novembre", "decembre"};
 
 constexpr std::array<std::string_view, 13> kChargeWords = {"assurance", "pno",       "echeance",    "pret",   "emprunt",
                                                            "travaux",   "plomberie", "electricite", "syndic", "taxe",

@@ -69,8 +69,7 @@ struct ReceiptReads {
     FW_TRY_ASSIGN(
         expenses,
         db.prepare("SELECT label, montant FROM depense WHERE locataire_id = ?1 AND mois = ?2 ORDER BY label"));
-    FW_TRY_ASSIGN(path_taken,
-                  db.prepare("SELECT 1 FROM quittance WHERE pdf_path = ?1 AND locataire_id <> ?2 LIMIT 1"));
+    FW_TRY_ASSIGN(path_taken, db.prepare("SELECT 1 FROM quittance WHERE pdf_path = ?1 AND locataire_id <> ?2 LIMIT 1"));
     return ReceiptReads{std::move(tenant), std::move(month), std::move(expenses), std::move(path_taken)};
   }
 };

@@ -15,7 +15,6 @@
 
 namespace fw {
 
-
 // The trimmed `target_dir` when it is given and not blank (it must be absolute),
 // else the "reports" folder of the documents folder in effect; created with its
 // missing parents, and rid of the reports that an interrupted export left half-written.

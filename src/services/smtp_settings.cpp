@@ -11,8 +11,8 @@ namespace {
 
 constexpr std::uint16_t kDefaultPort = 465;
 
-constexpr std::array<std::string_view, 7> kKeys = {"smtp_server",     "smtp_port",          "smtp_user",
-                                                   "smtp_password",   "smtp_from_label",    "smtp_email_subject",
+constexpr std::array<std::string_view, 7> kKeys = {"smtp_server",    "smtp_port",       "smtp_user",
+                                                   "smtp_password",  "smtp_from_label", "smtp_email_subject",
                                                    "smtp_email_body"};
 
 }  // namespace

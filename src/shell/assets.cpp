@@ -57,7 +57,9 @@ std::optional<std::string> decompress(std::span<const unsigned char> stream) {
 
 }  // namespace
 
-std::optional<ServedAsset> serve_asset(std::string_view request_path) { return serve_asset(asset_table(), request_path); }
+std::optional<ServedAsset> serve_asset(std::string_view request_path) {
+  return serve_asset(asset_table(), request_path);
+}
 
 std::optional<ServedAsset> serve_asset(std::span<const Asset> table, std::string_view request_path) {
   std::string_view path = request_path;

@@ -393,9 +393,9 @@ GtkWidget* create_web_view(Shell& shell, bool controlled_by_automation) {
   // A driven window prints the page's console on standard output, where its tests read the errors.
   if (controlled_by_automation) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context,
-                                            "user-content-manager", content, "settings", settings,
-                                            "is-controlled-by-automation", controlled_by_automation, nullptr));
+  GtkWidget* view =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context, "user-content-manager", content,
+                              "settings", settings, "is-controlled-by-automation", controlled_by_automation, nullptr));
   g_object_unref(settings);
   g_object_unref(content);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);

@@ -59,8 +59,8 @@ std::optional<std::chrono::year_month_day> parse_day(std::string_view text, std:
 }
 
 Status validate_mois(std::string_view mois) {
-  const bool ok = mois.size() == 7 && is_digits(mois.substr(0, 4)) && mois[4] == '-' &&
-                  is_digits(mois.substr(5, 2)) && mois.substr(5, 2) >= "01" && mois.substr(5, 2) <= "12";
+  const bool ok = mois.size() == 7 && is_digits(mois.substr(0, 4)) && mois[4] == '-' && is_digits(mois.substr(5, 2)) &&
+                  mois.substr(5, 2) >= "01" && mois.substr(5, 2) <= "12";
   if (!ok) return fail(invalid_month_text(mois));
   return {};
 }

@@ -32,11 +32,14 @@ namespace fw {
 template <class E>
 class unexpected {
  public:
+  // Constrained as the standard's.
+  // NOLINTBEGIN(bugprone-forwarding-reference-overload)
   template <class G = E>
   requires(!std::is_same_v<std::remove_cvref_t<G>, unexpected> &&
            !std::is_same_v<std::remove_cvref_t<G>, std::in_place_t> &&
-           std::is_constructible_v<E, G>) constexpr explicit unexpected(G&& error)  // NOLINT(bugprone-forwarding-reference-overload): constrained as the standard's
+           std::is_constructible_v<E, G>) constexpr explicit unexpected(G&& error)
       : error_(std::forward<G>(error)) {}
+  // NOLINTEND(bugprone-forwarding-reference-overload)
 
   template <class... Args>
   constexpr explicit unexpected(std::in_place_t, Args&&... args) : error_(std::forward<Args>(args)...) {}
@@ -114,7 +117,8 @@ class expected {
            !std::is_same_v<std::remove_cvref_t<U>, unexpect_t> &&
            !expected_detail::is_expected<std::remove_cvref_t<U> > &&
            !expected_detail::is_unexpected<std::remove_cvref_t<U> > &&
-           std::is_constructible_v<T, U>) constexpr explicit(!std::is_convertible_v<U, T>) expected(U&& value)  // NOLINT(bugprone-forwarding-reference-overload): constrained as the standard's
+           std::is_constructible_v<T, U>) constexpr explicit(!std::is_convertible_v<U, T>)
+      expected(U&& value)  // NOLINT(bugprone-forwarding-reference-overload): constrained as the standard's
       : storage_(std::in_place_index<0>, std::forward<U>(value)) {}
 
   template <class G>

@@ -50,8 +50,7 @@ double round_cents(double amount) {
   const double fraction = std::abs(scaled - std::trunc(scaled));
   // Near a half cent, decide on the decimal digits; elsewhere an integer count
   // of cents divided by 100 is the double nearest that decimal.
-  const double rounded =
-      std::abs(fraction - 0.5) < 1e-6 ? round_cents_decimal(amount) : std::round(scaled) / 100.0;
+  const double rounded = std::abs(fraction - 0.5) < 1e-6 ? round_cents_decimal(amount) : std::round(scaled) / 100.0;
   return rounded == 0 ? 0.0 : rounded;
 }
 

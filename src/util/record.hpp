@@ -35,7 +35,9 @@ struct FieldDesc {
 
 // Found by argument-dependent lookup on the record's namespace.
 template <class T>
-concept IsRecord = requires { fw_record_fields(static_cast<T*>(nullptr)); };
+concept IsRecord = requires {
+  fw_record_fields(static_cast<T*>(nullptr));
+};
 
 template <class T>
 constexpr auto record_fields() {
@@ -69,11 +71,12 @@ constexpr void for_each_field(F&& f) {
 #define FW_FOR_EACH_HELPER(macro, S, a1, ...) \
   macro(S, a1) __VA_OPT__(, FW_FOR_EACH_AGAIN FW_PARENS(macro, S, __VA_ARGS__))
 #define FW_FOR_EACH_AGAIN() FW_FOR_EACH_HELPER
-#define FW_FIELD_DESC(S, m) ::fw::FieldDesc<S, decltype(S::m)>{#m, &S::m}
+#define FW_FIELD_DESC(S, m) \
+  ::fw::FieldDesc<S, decltype(S::m)> { #m, &S::m }
 
 // Declares the fields of record S in order. Use at namespace scope, next to S.
-#define FW_RECORD(S, ...)                                                   \
-  [[maybe_unused]] inline constexpr auto fw_record_fields(S*) {             \
-    return std::make_tuple(FW_FOR_EACH(FW_FIELD_DESC, S, __VA_ARGS__));     \
-  }                                                                         \
+#define FW_RECORD(S, ...)                                               \
+  [[maybe_unused]] inline constexpr auto fw_record_fields(S*) {         \
+    return std::make_tuple(FW_FOR_EACH(FW_FIELD_DESC, S, __VA_ARGS__)); \
+  }                                                                     \
   [[maybe_unused]] inline constexpr std::string_view fw_record_name(S*) { return #S; }

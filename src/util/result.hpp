@@ -23,15 +23,15 @@ inline std::unexpected<std::string> fail(std::string message) {
 #define FW_CONCAT(a, b) FW_CONCAT_INNER(a, b)
 
 // Returns the error of an expression of type Result<T> from the enclosing function.
-#define FW_TRY(expr)                                                     \
-  do {                                                                   \
-    auto&& fw_try_result_ = (expr);                                      \
+#define FW_TRY(expr)                                                           \
+  do {                                                                         \
+    auto&& fw_try_result_ = (expr);                                            \
     if (!fw_try_result_) return ::fw::fail(std::move(fw_try_result_).error()); \
   } while (0)
 
 // Declares `var` from the value of a Result, or returns its error.
 #define FW_TRY_ASSIGN(var, expr) FW_TRY_ASSIGN_IMPL(FW_CONCAT(fw_try_tmp_, __LINE__), var, expr)
-#define FW_TRY_ASSIGN_IMPL(tmp, var, expr)                     \
-  auto tmp = (expr);                                           \
-  if (!tmp) return ::fw::fail(std::move(tmp).error());         \
+#define FW_TRY_ASSIGN_IMPL(tmp, var, expr)             \
+  auto tmp = (expr);                                   \
+  if (!tmp) return ::fw::fail(std::move(tmp).error()); \
   auto var = std::move(*tmp)

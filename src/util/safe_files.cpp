@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <cerrno>
 #include <system_error>
+#include <thread>
 
 #include "util/secrets.hpp"
 #include "util/text.hpp"

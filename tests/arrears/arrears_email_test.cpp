@@ -53,7 +53,6 @@ class ArrearsEmailTest : public WithSmtpServer<ArrearsFixture> {
         "AND r.sent_at IS NOT NULL AND a.locataire_id = " +
         std::to_string(locataire_id));
   }
-
 };
 
 TEST_F(ArrearsEmailTest, EachReminderIsMailedWithItsSubjectAndTwelveLines) {

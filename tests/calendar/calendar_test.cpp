@@ -105,12 +105,14 @@ TEST_F(CalendarTest, GathersEveryKindInDueDateOrder) {
   const auto empty_day = deadline("Sans date", "");
   add_owner("Autre");  // stored deadlines belong to nobody in particular
   const auto other_owners = insert(
-      "INSERT INTO calendar_event (event_type, title, due_date, source, owner_id) VALUES ('x', 'y', ?1, 'demo_seed', ?2)",
+      "INSERT INTO calendar_event (event_type, title, due_date, source, owner_id) VALUES ('x', 'y', ?1, 'demo_seed', "
+      "?2)",
       day(3), other);
 
   const auto durand = tenant("Durand", owner);
-  insert("INSERT INTO arrears_case (id, locataire_id, mois, amount_due, status) VALUES (12, ?1, '2025-03', 450, 'open')",
-         durand);
+  insert(
+      "INSERT INTO arrears_case (id, locataire_id, mois, amount_due, status) VALUES (12, ?1, '2025-03', 450, 'open')",
+      durand);
   insert("INSERT INTO arrears_case (locataire_id, mois, amount_due, status) VALUES (?1, '2025-04', 80, 'closed')",
          durand);
   insert("INSERT INTO arrears_case (locataire_id, mois, amount_due, status) VALUES (?1, '2025-04', 80, 'open')",
@@ -127,8 +129,8 @@ TEST_F(CalendarTest, GathersEveryKindInDueDateOrder) {
 
   const auto lot = add_lot(building, "A1", owner);
   const auto bail = insert("INSERT INTO bail (locataire_id, owner_id) VALUES (?1, ?2)", durand, owner);
-  const auto foreign_bail = insert("INSERT INTO bail (locataire_id, owner_id) VALUES (?1, ?2)",
-                                   tenant("Voisin 2", other), other);
+  const auto foreign_bail =
+      insert("INSERT INTO bail (locataire_id, owner_id) VALUES (?1, ?2)", tenant("Voisin 2", other), other);
   const auto by_building = contract("immeuble", building, "Règlement", day(5));
   const auto by_lot = contract("lot", lot, "Diagnostic", day(6));
   const auto by_tenant = contract("locataire", durand, "Caution", day(7));

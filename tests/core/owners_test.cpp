@@ -11,8 +11,10 @@ namespace {
 class OwnersTest : public AppFixture {};
 
 TEST_F(OwnersTest, NewDatabaseHasTheDefaultOwnerActive) {
-  EXPECT_EQ(ok("list_owners"),
-            Json::parse(R"([{"id":1,"name":"Bailleur principal","legal_type":"particulier","email":"","phone":"","active":true}])"));
+  EXPECT_EQ(
+      ok("list_owners"),
+      Json::parse(
+          R"([{"id":1,"name":"Bailleur principal","legal_type":"particulier","email":"","phone":"","active":true}])"));
   EXPECT_EQ(ok("get_active_owner_id"), 1);
   EXPECT_EQ(count("owner_scope WHERE owner_id=1 AND user_key='local_user' AND role='admin'"), 1);
 }
@@ -23,7 +25,8 @@ TEST_F(OwnersTest, ResolveRepairsMissingOrStaleSetting) {
     std::optional<std::string> stored;
     std::int64_t want;
   };
-  for (const auto& c : std::vector<Case>{{std::nullopt, 1}, {"999", 1}, {"abc", 1}, {"", 1}, {"-4", 1}, {"2", 2}, {"2abc", 2}}) {
+  for (const auto& c :
+       std::vector<Case>{{std::nullopt, 1}, {"999", 1}, {"abc", 1}, {"", 1}, {"-4", 1}, {"2", 2}, {"2abc", 2}}) {
     SCOPED_TRACE(c.stored.value_or("<none>"));
     ASSERT_TRUE(db().exec("DELETE FROM app_config WHERE key='active_owner_id'"));
     if (c.stored) {

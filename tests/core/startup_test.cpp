@@ -93,9 +93,10 @@ TEST_F(StartupTest, AFailingAutomaticBackupIsReportedAndStartUpGoesOn) {
     auto db = db::open_database(data() / "fenwara.db");
     ASSERT_TRUE(db);
     std::ofstream(dir.path() / "blocker") << "file";
-    ASSERT_TRUE(db->exec("INSERT INTO app_config (key, value) VALUES ('backup_auto_enabled', '1'), "
-                         "('documents_base_dir', ?1)",
-                         (dir.path() / "blocker/docs").string()));
+    ASSERT_TRUE(
+        db->exec("INSERT INTO app_config (key, value) VALUES ('backup_auto_enabled', '1'), "
+                 "('documents_base_dir', ?1)",
+                 (dir.path() / "blocker/docs").string()));
   }
   ChildProcess child(fenwara_binary(), {"--serve", "--port", "0"}, env());
   ASSERT_TRUE(start(child)) << child.error_output();
@@ -133,10 +134,9 @@ TEST_F(StartupTest, StartRemovesTheCopiesAndReceiptsLeftHalfWritten) {
   fs::create_directories(documents / "quittances");
   const std::vector<fs::path> abandoned = {documents / "backups/.fenwara_backup_20240101_120000.0123456789abcdef.tmp",
                                            documents / "quittances/quittance_A_2024-03.pdf.tmp0123abcd"};
-  const std::vector<fs::path> kept = {documents / "backups/fenwara_backup_20240101_120000.db",
-                                      documents / "backups/.fenwara_backup_notes.tmp",
-                                      documents / "quittances/quittance_A_2024-03.pdf",
-                                      documents / "quittances/notes.pdf.tmp0123abcd"};
+  const std::vector<fs::path> kept = {
+      documents / "backups/fenwara_backup_20240101_120000.db", documents / "backups/.fenwara_backup_notes.tmp",
+      documents / "quittances/quittance_A_2024-03.pdf", documents / "quittances/notes.pdf.tmp0123abcd"};
   for (const auto& path : abandoned) std::ofstream(path) << std::string(4096, 'x');
   for (const auto& path : kept) std::ofstream(path) << "garder";
 
@@ -150,9 +150,10 @@ class StartupBackupTest : public AppFixture {
  protected:
   fs::path backups() const { return documents / "backups"; }
   void enable(const std::string& retention) {
-    ASSERT_TRUE(db().exec("INSERT OR REPLACE INTO app_config (key, value) VALUES ('backup_auto_enabled', 'True'), "
-                          "('backup_retention_count', ?1)",
-                          retention));
+    ASSERT_TRUE(
+        db().exec("INSERT OR REPLACE INTO app_config (key, value) VALUES ('backup_auto_enabled', 'True'), "
+                  "('backup_retention_count', ?1)",
+                  retention));
   }
 };
 
@@ -167,9 +168,9 @@ TEST_F(StartupBackupTest, OffOrAlreadyDoneTodayMakesNoCopy) {
 TEST_F(StartupBackupTest, CopiesOncePerDayPrunesAndRecordsTheDate) {
   enable("2");
   fs::create_directories(backups());
-  for (const char* name : {"fenwara_backup_20200101_000000.db", "fenwara_backup_20210101_000000.db",
-                           "fenwara_backup_20220101_000000.db", "fenwara_backup_.db", "fenwara_backup_20200101_000000.db.old",
-                           "xfenwara_backup_20200101_000000.db"}) {
+  for (const char* name :
+       {"fenwara_backup_20200101_000000.db", "fenwara_backup_20210101_000000.db", "fenwara_backup_20220101_000000.db",
+        "fenwara_backup_.db", "fenwara_backup_20200101_000000.db.old", "xfenwara_backup_20200101_000000.db"}) {
     std::ofstream(backups() / name) << "old";
   }
   fs::create_directories(backups() / "fenwara_backup_19990101_000000.db");

@@ -13,7 +13,8 @@ class TrashTest : public AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     ASSERT_TRUE(db().exec("INSERT INTO immeuble (id, nom, owner_id) VALUES (1, 'Les Tilleuls', 1)"));
-    ASSERT_TRUE(db().exec("INSERT INTO lot (id, immeuble_id, reference_code, owner_id) VALUES (1, 1, 'A1', 1), (2, 1, 'A2', 1)"));
+    ASSERT_TRUE(db().exec(
+        "INSERT INTO lot (id, immeuble_id, reference_code, owner_id) VALUES (1, 1, 'A1', 1), (2, 1, 'A2', 1)"));
     ASSERT_TRUE(db().exec("INSERT INTO locataire (id, nom, lot_id, owner_id) VALUES (1, 'Martin', 1, 1)"));
   }
   std::int64_t last_trash_id() { return scalar<std::int64_t>("SELECT MAX(id) FROM trash_entry"); }
@@ -28,7 +29,10 @@ TEST_F(TrashTest, SoftDeleteMarksTheRowRecordsTheEntryAndAudits) {
   EXPECT_EQ(entries[0]["entity_id"], 1);
   EXPECT_TRUE(entries[0]["owner_id"].is_null());
   EXPECT_EQ(entries[0]["reason"], "");
-  EXPECT_EQ(count("audit_log WHERE action='SOFT_DELETE' AND entity_type='trash' AND entity_id=1 AND entity_label='locataire'"), 1);
+  EXPECT_EQ(
+      count(
+          "audit_log WHERE action='SOFT_DELETE' AND entity_type='trash' AND entity_id=1 AND entity_label='locataire'"),
+      1);
 }
 
 TEST_F(TrashTest, RefusalsChangeNothing) {
@@ -38,8 +42,12 @@ TEST_F(TrashTest, RefusalsChangeNothing) {
     std::string want_prefix;
   };
   const std::vector<Case> cases = {
-      {"soft_delete_entity", {{"entityType", "Lot"}, {"entityId", 1}}, "Type d'entite non supporte pour suppression logique."},
-      {"soft_delete_entity", {{"entityType", "lots"}, {"entityId", 1}}, "Type d'entite non supporte pour suppression logique."},
+      {"soft_delete_entity",
+       {{"entityType", "Lot"}, {"entityId", 1}},
+       "Type d'entite non supporte pour suppression logique."},
+      {"soft_delete_entity",
+       {{"entityType", "lots"}, {"entityId", 1}},
+       "Type d'entite non supporte pour suppression logique."},
       {"soft_delete_entity", {{"entityType", "lot"}, {"entityId", 77}}, "Element introuvable"},
       {"restore_entity", {{"trashId", 555}}, "Query returned no rows"},
       {"purge_trash_entry", {{"trashId", 555}}, "Entree de corbeille introuvable."},
@@ -104,7 +112,8 @@ TEST_F(TrashTest, TenantIsNotRestoredOntoALotTakenMeanwhile) {
 
 TEST_F(TrashTest, SoftDeleteIsOneTransaction) {
   // A trash table that refuses inserts makes the whole delete fail: the row stays live.
-  ASSERT_TRUE(db().exec("CREATE TRIGGER refuse_trash BEFORE INSERT ON trash_entry BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+  ASSERT_TRUE(db().exec(
+      "CREATE TRIGGER refuse_trash BEFORE INSERT ON trash_entry BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
   EXPECT_EQ(err("soft_delete_entity", {{"entityType", "lot"}, {"entityId", 2}}), "disk full");
   EXPECT_EQ(count("lot WHERE id=2 AND deleted_at IS NULL"), 1);
   EXPECT_EQ(count("audit_log WHERE action='SOFT_DELETE'"), 0);
@@ -162,12 +171,14 @@ TEST_F(AuditTest, EntryShapeAndNullEntityId) {
   const auto entry = ok("get_audit_log")["entries"][0];
   std::vector<std::string> keys;
   for (const auto& [key, value] : entry.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "timestamp", "action", "entity_type", "entity_id", "entity_label", "details"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "timestamp", "action", "entity_type", "entity_id", "entity_label",
+                                            "details"}));
   EXPECT_TRUE(entry["entity_id"].is_null());
 }
 
 TEST_F(AuditTest, AFailingInsertNeverFailsTheCaller) {
-  ASSERT_TRUE(db().exec("CREATE TRIGGER refuse_audit BEFORE INSERT ON audit_log BEGIN SELECT RAISE(ABORT, 'full'); END"));
+  ASSERT_TRUE(
+      db().exec("CREATE TRIGGER refuse_audit BEFORE INSERT ON audit_log BEGIN SELECT RAISE(ABORT, 'full'); END"));
   log_audit(db(), "UPDATE", "lot", 1, "x", "");
   EXPECT_TRUE(ok("set_active_owner_id", {{"ownerId", 1}}).is_null());
 }

@@ -56,8 +56,8 @@ TEST(ReceiptDurabilityTest, BatchKilledMidwayLeavesNoHalfWrittenReceipt) {
   int killed_in_batch = 0;
   for (int round = 0; round < kReceiptRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    ChildProcess child(durability_child_binary(),
-                       {"receipts", database, documents.string(), std::to_string(kTenants)}, env);
+    ChildProcess child(durability_child_binary(), {"receipts", database, documents.string(), std::to_string(kTenants)},
+                       env);
     ASSERT_EQ(child.read_line(120s), "ready") << child.error_output();
     const auto ready = Clock::now();
     if (round == 0) {

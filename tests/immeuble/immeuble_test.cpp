@@ -120,7 +120,7 @@ TEST_F(ImmeubleTest, RefusedFormsAndUpdatesChangeNothing) {
 TEST_F(ImmeubleTest, DeleteWritesSoftDeleteTrashAndAuditTogether) {
   const auto id = create_named("Les Tilleuls");
   insert("INSERT INTO lot (immeuble_id, reference_code, owner_id) VALUES (?1, 'A1', ?2)", id,
-              ok("get_active_owner_id").get<std::int64_t>());
+         ok("get_active_owner_id").get<std::int64_t>());
 
   // A trash entry that cannot be written takes the soft delete back with it.
   db().exec(
@@ -195,7 +195,7 @@ class BuildingFiguresTest : public ImmeubleTest {
 
   void month(std::int64_t tenant_id, const std::string& mois, std::optional<double> encours_cumule) {
     insert("INSERT INTO loyer_mensuel (locataire_id, mois, encours_cumule) VALUES (?1, ?2, ?3)", tenant_id, mois,
-                encours_cumule);
+           encours_cumule);
   }
 
   void work(std::int64_t building, double cost, std::optional<std::string> debut, std::optional<std::string> fin) {

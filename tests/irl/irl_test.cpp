@@ -84,8 +84,8 @@ TEST_F(IrlTest, RevisionTableToTheCent) {
     ok("apply_rent_revision", revision(bail, c.new_irl));
     EXPECT_EQ(rent_of(bail), c.want_rent);
     EXPECT_EQ(reference_of(bail), c.want_text);
-    EXPECT_EQ(count("rent_revision_event WHERE bail_id = " + std::to_string(bail) + " AND old_rent = " +
-                    std::to_string(c.loyer) + " AND new_rent = " + std::to_string(c.want_rent) +
+    EXPECT_EQ(count("rent_revision_event WHERE bail_id = " + std::to_string(bail) +
+                    " AND old_rent = " + std::to_string(c.loyer) + " AND new_rent = " + std::to_string(c.want_rent) +
                     " AND irl_old = " + std::to_string(c.want_reference) + " AND effective_date = '2025-01-01'"),
               1);
   }

@@ -92,8 +92,9 @@ TEST_F(SettingsBackupTest, SavedSettingsRoundTripWithACountOfAtLeastOne) {
 
 TEST_F(SettingsBackupTest, AFailedSaveKeepsBothSettings) {
   ok("save_backup_settings", {{"settings", {{"auto_enabled", false}, {"retention_count", 3}}}});
-  ASSERT_TRUE(db().exec("CREATE TRIGGER refuse_count BEFORE INSERT ON app_config WHEN NEW.key = 'backup_retention_count' "
-                        "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+  ASSERT_TRUE(
+      db().exec("CREATE TRIGGER refuse_count BEFORE INSERT ON app_config WHEN NEW.key = 'backup_retention_count' "
+                "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
   const std::string before = snapshot();
   EXPECT_EQ(err("save_backup_settings", {{"settings", {{"auto_enabled", true}, {"retention_count", 8}}}}), "disk full");
   EXPECT_EQ(snapshot(), before);
@@ -122,11 +123,13 @@ TEST_F(SettingsBackupTest, ACopyRemovesOnlyTheTemporaryCopiesThatNoProgramIsWrit
   fs::create_directories(folder / ".fenwara_backup_20240104_120000.0123456789abcdef.tmp");  // a folder
   const std::vector<std::string> abandoned = {".fenwara_backup_20240101_120000.0123456789abcdef.tmp",
                                               ".fenwara_backup_20991231_235959.fedcba9876543210.tmp"};
-  const std::vector<std::string> kept = {
-      ".fenwara_backup_20240101_120000.0123456789abcdef.tmp.keep", ".fenwara_backup_20240101_120000.tmp",
-      ".fenwara_backup_2024010_120000.0123456789abcdef.tmp",      ".fenwara_backup_20240101_120000.0123456789ABCDEF.tmp",
-      "fenwara_backup_20240101_120000.0123456789abcdef.tmp",      "notes.tmp",
-      "fenwara_backup_20240101_120000.db"};
+  const std::vector<std::string> kept = {".fenwara_backup_20240101_120000.0123456789abcdef.tmp.keep",
+                                         ".fenwara_backup_20240101_120000.tmp",
+                                         ".fenwara_backup_2024010_120000.0123456789abcdef.tmp",
+                                         ".fenwara_backup_20240101_120000.0123456789ABCDEF.tmp",
+                                         "fenwara_backup_20240101_120000.0123456789abcdef.tmp",
+                                         "notes.tmp",
+                                         "fenwara_backup_20240101_120000.db"};
   for (const auto& name : abandoned) std::ofstream(folder / name) << std::string(4096, 'x');
   for (const auto& name : kept) std::ofstream(folder / name) << "garder";
   // A link under a temporary name is not followed, nor is its target removed.

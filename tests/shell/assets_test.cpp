@@ -1,12 +1,12 @@
 // The serving rule of the interface's files.
 
+#include "shell/assets.hpp"
+
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "shell/assets.hpp"
 
 namespace fw::test {
 namespace {
@@ -29,8 +29,8 @@ TEST(AssetServing, RequestPathsFindTheirEntryOrTheDocument) {
   const auto about = brotli("<p>about</p>");
   const auto guide = brotli("<p>guide</p>");
   const std::vector<Asset> table = {
-      {"/index.html", index},           {"/assets/index-AbC.js", script}, {"/assets/index-AbC.css", style},
-      {"/about.html", about},           {"/guide/index.html", guide},
+      {"/index.html", index}, {"/assets/index-AbC.js", script}, {"/assets/index-AbC.css", style},
+      {"/about.html", about}, {"/guide/index.html", guide},
   };
   struct Case {
     std::string path;

@@ -56,7 +56,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   argv.push_back(nullptr);
 
   std::vector<std::string> env_text;
-  if (const char* path = std::getenv("PATH"); path && !env.contains("PATH")) env_text.push_back(std::string("PATH=") + path);
+  if (const char* path = std::getenv("PATH"); path && !env.contains("PATH"))
+    env_text.push_back(std::string("PATH=") + path);
   for (const auto& [key, value] : env) env_text.push_back(key + "=" + value);
   std::vector<char*> envp;
   for (auto& e : env_text) envp.push_back(e.data());
@@ -93,7 +94,8 @@ std::optional<std::string> ChildProcess::read_line(std::chrono::milliseconds tim
       out_buffer_.erase(0, end + 1);
       return line;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::nullopt;
     pollfd fds[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
     if (::poll(fds, 2, static_cast<int>(left.count())) <= 0) continue;

@@ -41,12 +41,12 @@ TEST(JsonWriter, StringsReadAsTheTreeWritesThem) {
       std::string("nul \0 inside", 12),
       "\b\f\n\r\t\x01\x1f\x7f",
       "€ 𝄞 \u202f",
-      "caf\xe9",              // Latin-1 byte
-      "\xc3\x28 after",       // bad continuation
-      "\xe2\x82",             // cut at the end
-      "\xed\xa0\x80",         // a surrogate
-      "\xc0\xaf overlong",    // an overlong form
-      "\xf4\x90\x80\x80",     // past U+10FFFF
+      "caf\xe9",            // Latin-1 byte
+      "\xc3\x28 after",     // bad continuation
+      "\xe2\x82",           // cut at the end
+      "\xed\xa0\x80",       // a surrogate
+      "\xc0\xaf overlong",  // an overlong form
+      "\xf4\x90\x80\x80",   // past U+10FFFF
       "\xff\xfe mixed \xc3\xa9",
   };
   for (const auto& text : texts) {
@@ -56,9 +56,19 @@ TEST(JsonWriter, StringsReadAsTheTreeWritesThem) {
 }
 
 TEST(JsonWriter, NumbersReadAsTheTreeWritesThem) {
-  const std::vector<double> numbers = {0.0,     -0.0,   1.0,    0.1,     612.37,  -45.9,  1e21,
-                                       1e-7,    123456789012345.67, 5e-324, 1.7976931348623157e308,
-                                       std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+  const std::vector<double> numbers = {0.0,
+                                       -0.0,
+                                       1.0,
+                                       0.1,
+                                       612.37,
+                                       -45.9,
+                                       1e21,
+                                       1e-7,
+                                       123456789012345.67,
+                                       5e-324,
+                                       1.7976931348623157e308,
+                                       std::numeric_limits<double>::quiet_NaN(),
+                                       std::numeric_limits<double>::infinity()};
   for (double number : numbers) {
     SCOPED_TRACE(number);
     EXPECT_EQ(to_json_text(number), tree_text(number));

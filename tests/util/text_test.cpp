@@ -78,11 +78,15 @@ TEST(Utf8, TrimRemovesUnicodeSpacesOnly) {
   };
   for (const auto& c : std::initializer_list<Case>{
            {" \t\n", ""},
-           {"\xC2\xA0" "Dupont\xE2\x80\xAF", "Dupont"},
-           {"\xE3\x80\x80" "a b\xE2\x80\x83\r\n", "a b"},
+           {"\xC2\xA0"
+            "Dupont\xE2\x80\xAF",
+            "Dupont"},
+           {"\xE3\x80\x80"
+            "a b\xE2\x80\x83\r\n",
+            "a b"},
            {"\xC2\x85x", "x"},
-           {"x\xC2", "x\xC2"},            // a cut character is not a space
-           {"\xC0\xA0x", "\xC0\xA0x"},    // nor is an overlong form of one
+           {"x\xC2", "x\xC2"},          // a cut character is not a space
+           {"\xC0\xA0x", "\xC0\xA0x"},  // nor is an overlong form of one
            {"\xE2\x80\xAF", ""},
        }) {
     SCOPED_TRACE(c.input);

@@ -114,7 +114,12 @@ export interface ChargeRegularization {
 }
 
 /** `source` is left out when not given, so the back end applies its default. */
-export async function upsertIrlIndex(year: number, quarter: number, value: number, source?: string | null): Promise<null> {
+export async function upsertIrlIndex(
+  year: number,
+  quarter: number,
+  value: number,
+  source?: string | null,
+): Promise<null> {
   return invoke('upsert_irl_index', { year, quarter, value, source });
 }
 

@@ -5,7 +5,19 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { By, type WebElement } from 'selenium-webdriver';
 import type { Bail, ChargeExpense, Depense, Immeuble, Locataire, LoyerMensuel, Lot, Travaux } from '../api';
 import { addBuilding } from '../e2e/records';
-import { alertWith, button, buttonWith, dismissNotifications, field, find, findWithText, openPage, openWindow, type, type WindowApp } from './harness';
+import {
+  alertWith,
+  button,
+  buttonWith,
+  dismissNotifications,
+  field,
+  find,
+  findWithText,
+  openPage,
+  openWindow,
+  type,
+  type WindowApp,
+} from './harness';
 
 let app: WindowApp;
 let tilleuls: number;
@@ -75,14 +87,22 @@ describe('amount fields in the window', () => {
     const captions = ['Taxe foncière annuelle (€)', 'Assurance PNO annuelle (€)', 'Mensualité emprunt (€)'];
     for (const [i, caption] of captions.entries()) await type(await field(detail, caption), TYPED[i][0]);
     const buildings = () => list<Immeuble>('list_immeubles');
-    await refusesUnread(await field(detail, 'Apport initial (€)'), await button(detail, 'Enregistrer'), 'Apport initial (€)', buildings);
+    await refusesUnread(
+      await field(detail, 'Apport initial (€)'),
+      await button(detail, 'Enregistrer'),
+      'Apport initial (€)',
+      buildings,
+    );
     await type(await field(detail, 'Apport initial (€)'), TYPED[2][0]);
     await (await button(detail, 'Enregistrer')).click();
     await alertWith(app.driver, 'Immeuble mis à jour');
     const stored = (await buildings()).find((b) => b.id === tilleuls)!;
-    expect([stored.taxe_fonciere_annuelle, stored.assurance_pno_annuelle, stored.mensualite_emprunt, stored.apport_initial]).toEqual([
-      1234.56, 430.5, 12.5, 12.5,
-    ]);
+    expect([
+      stored.taxe_fonciere_annuelle,
+      stored.assurance_pno_annuelle,
+      stored.mensualite_emprunt,
+      stored.apport_initial,
+    ]).toEqual([1234.56, 430.5, 12.5, 12.5]);
     await dismissNotifications(app.driver);
   });
 
@@ -96,12 +116,19 @@ describe('amount fields in the window', () => {
     await (await form.findElement(By.xpath('.//label[contains(., "Aide CAF bailleur")]//input'))).click();
     await type(await field(form, 'Montant mensuel CAF (€)'), TYPED[1][0]);
     const tenants = () => list<Locataire>('list_locataires');
-    await refusesUnread(await field(form, 'Encours initial (€)'), await button(form, 'Enregistrer'), 'Encours initial (€)', tenants);
+    await refusesUnread(
+      await field(form, 'Encours initial (€)'),
+      await button(form, 'Enregistrer'),
+      'Encours initial (€)',
+      tenants,
+    );
     await type(await field(form, 'Encours initial (€)'), TYPED[1][0]);
     await (await button(form, 'Enregistrer')).click();
     await alertWith(app.driver, 'Locataire créé');
     const tenant = (await tenants()).find((t) => t.nom === 'Lefèvre Anne')!;
-    expect([tenant.loyer, tenant.charges, tenant.caf_fixe, tenant.encours_initial]).toEqual([1234.56, 12.5, 430.5, 430.5]);
+    expect([tenant.loyer, tenant.charges, tenant.caf_fixe, tenant.encours_initial]).toEqual([
+      1234.56, 12.5, 430.5, 430.5,
+    ]);
     await dismissNotifications(app.driver);
   });
 
@@ -119,7 +146,12 @@ describe('amount fields in the window', () => {
     }
     await (await button(await find(app.driver, '[data-testid=tab-bail]'), '✏️ Modifier')).click();
     const lease = await find(app.driver, '[data-testid=lease-form]');
-    await refusesUnread(await field(lease, 'Dépôt de garantie (€)'), await button(lease, 'Enregistrer'), 'Dépôt de garantie (€)', deposit);
+    await refusesUnread(
+      await field(lease, 'Dépôt de garantie (€)'),
+      await button(lease, 'Enregistrer'),
+      'Dépôt de garantie (€)',
+      deposit,
+    );
     await (await button(lease, 'Annuler')).click();
   });
 
@@ -127,11 +159,15 @@ describe('amount fields in the window', () => {
     const anne = (await list<Locataire>('list_locataires')).find((t) => t.nom === 'Lefèvre Anne')!;
     await openPage(app.driver, 'Saisie des loyers');
     const saisie = await find(app.driver, '[data-testid=saisie-mensuelle]');
-    await (await find(app.driver, `[data-testid=saisie-mensuelle] [name=locataire] option[value="${anne.id}"]`)).click();
+    await (
+      await find(app.driver, `[data-testid=saisie-mensuelle] [name=locataire] option[value="${anne.id}"]`)
+    ).click();
     await type(await saisie.findElement(By.css('[name=mois]')), 'mars 2025');
     await find(app.driver, '[data-testid=loyers-page][data-month="2025-03"]');
     // Unchecked until the partial payment box shows: the month's row, once loaded, sets the box anew.
-    const complete = await saisie.findElement(By.xpath('.//label[contains(., "Paiement complet du loyer reçu")]//input'));
+    const complete = await saisie.findElement(
+      By.xpath('.//label[contains(., "Paiement complet du loyer reçu")]//input'),
+    );
     await app.driver.wait(async () => {
       if (await complete.isSelected()) await complete.click();
       await app.driver.sleep(100);
@@ -179,7 +215,9 @@ describe('amount fields in the window', () => {
     await type(await editor.findElement(By.css('input[name=cout_reel]')), TYPED[1][0]);
     await (await button(editor, 'Créer')).click();
     await alertWith(app.driver, 'Chantier créé');
-    expect((await works()).map((w) => [w.titre, w.cout_prevu, w.cout_reel])).toEqual([['Fuite cuisine', 1234.56, 430.5]]);
+    expect((await works()).map((w) => [w.titre, w.cout_prevu, w.cout_reel])).toEqual([
+      ['Fuite cuisine', 1234.56, 430.5],
+    ]);
     await dismissNotifications(app.driver);
   });
 

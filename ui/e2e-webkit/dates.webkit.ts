@@ -6,7 +6,19 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { By, type WebElement } from 'selenium-webdriver';
 import type { Bail, Immeuble, LoyerMensuel } from '../api';
 import { addTenant } from '../e2e/records';
-import { alertWith, button, buttonWith, dismissNotifications, field, find, findWithText, openPage, openWindow, type, type WindowApp } from './harness';
+import {
+  alertWith,
+  button,
+  buttonWith,
+  dismissNotifications,
+  field,
+  find,
+  findWithText,
+  openPage,
+  openWindow,
+  type,
+  type WindowApp,
+} from './harness';
 
 let app: WindowApp;
 let anne: number;
@@ -30,15 +42,24 @@ describe('dates in the window', () => {
   it('run on a C-locale desktop with the page in French', async () => {
     const environment = app.programEnvironment();
     expect([environment.LC_ALL, environment.LANG]).toEqual(['C', 'C']);
-    expect(await app.driver.executeScript('return [navigator.language, document.documentElement.lang]')).toEqual(['fr-FR', 'fr']);
+    expect(await app.driver.executeScript('return [navigator.language, document.documentElement.lang]')).toEqual([
+      'fr-FR',
+      'fr',
+    ]);
   });
 
   it('show an empty date empty, and no engine date box remains', async () => {
     await openPage(app.driver, 'Documents et échéances');
     const expiry = await field(await find(app.driver, '[data-testid=contrats-page]'), "Date d'expiration (optionnel)");
-    expect([await expiry.getAttribute('type'), await value(expiry), await expiry.getAttribute('placeholder')]).toEqual(['text', '', 'jj/mm/aaaa']);
+    expect([await expiry.getAttribute('type'), await value(expiry), await expiry.getAttribute('placeholder')]).toEqual([
+      'text',
+      '',
+      'jj/mm/aaaa',
+    ]);
     // Nothing drawn in the box either: the engine's own box drew today's date over an empty value.
-    expect(await app.driver.executeScript('return document.querySelectorAll("input[type=date], input[type=month]").length')).toBe(0);
+    expect(
+      await app.driver.executeScript('return document.querySelectorAll("input[type=date], input[type=month]").length'),
+    ).toBe(0);
   });
 
   for (const [typed, nom] of [
@@ -58,7 +79,9 @@ describe('dates in the window', () => {
       await alertWith(app.driver, 'Immeuble créé');
       const stored = (await app.call<Immeuble[]>('list_immeubles')).find((b) => b.nom === nom);
       expect(stored?.date_achat).toBe('2026-03-05');
-      await (await button(await find(app.driver, '[data-testid=building-detail][data-mode=view]'), '✏️ Modifier')).click();
+      await (
+        await button(await find(app.driver, '[data-testid=building-detail][data-mode=view]'), '✏️ Modifier')
+      ).click();
       const edited = await find(app.driver, '[data-testid=building-detail][data-mode=edit]');
       expect(await value(await field(edited, "Date d'achat"))).toBe('05/03/2026');
       await (await button(edited, 'Annuler')).click();

@@ -17,7 +17,10 @@ afterAll(() => app?.close());
 /** Waits until the sidebar's groups have finished sliding open or shut. */
 const sidebarStill = () =>
   app.driver.wait(
-    () => app.driver.executeScript<boolean>('return document.querySelector("[data-testid=sidebar]").getAnimations({ subtree: true }).length === 0'),
+    () =>
+      app.driver.executeScript<boolean>(
+        'return document.querySelector("[data-testid=sidebar]").getAnimations({ subtree: true }).length === 0',
+      ),
     5_000,
     'the sidebar keeps moving',
   );
@@ -37,7 +40,8 @@ describe('the window', () => {
     for (const group of sidebarGroups) {
       for (const item of group.items) {
         const section = await find(driver, `[data-testid=sidebar] section[data-group=${group.id}]`);
-        if ((await section.getAttribute('data-open')) !== 'true') await section.findElement(By.css(':scope > button')).click();
+        if ((await section.getAttribute('data-open')) !== 'true')
+          await section.findElement(By.css(':scope > button')).click();
         const entry = await find(driver, `[data-testid=sidebar] nav [data-menu-item=true][aria-label="${item.label}"]`);
         await sidebarStill();
         await entry.click();

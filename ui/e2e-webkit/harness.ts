@@ -29,7 +29,9 @@ function freePort(): Promise<number> {
     server.once('error', reject);
     server.listen(0, '127.0.0.1', () => {
       const address = server.address();
-      server.close(() => (typeof address === 'object' && address ? resolvePort(address.port) : reject(new Error('no port'))));
+      server.close(() =>
+        typeof address === 'object' && address ? resolvePort(address.port) : reject(new Error('no port')),
+      );
     });
   });
 }
@@ -157,7 +159,9 @@ export async function openWindow(args = ['--automation']): Promise<WindowApp> {
       );
       if (!program) throw new Error('the program is not running');
       const pairs = readFileSync(`/proc/${program}/environ`, 'utf8').split('\0').filter(Boolean);
-      return Object.fromEntries(pairs.map((pair) => [pair.slice(0, pair.indexOf('=')), pair.slice(pair.indexOf('=') + 1)]));
+      return Object.fromEntries(
+        pairs.map((pair) => [pair.slice(0, pair.indexOf('=')), pair.slice(pair.indexOf('=') + 1)]),
+      );
     },
     consoleErrors: () => output.split('\n').filter((line) => CONSOLE_ERROR.test(line)),
     async close() {
@@ -190,20 +194,25 @@ export const alertWith = (driver: WebDriver, text: string) => findWithText(drive
 
 /** Closes every notification, so that what they cover can be clicked or seen. */
 export const dismissNotifications = (driver: WebDriver) =>
-  driver.executeScript('for (const b of document.querySelectorAll("[role=alert] button[aria-label=Dismiss]")) b.click()');
+  driver.executeScript(
+    'for (const b of document.querySelectorAll("[role=alert] button[aria-label=Dismiss]")) b.click()',
+  );
 
 const quoted = (text: string) => (text.includes('"') ? `'${text}'` : `"${text}"`);
 
 /** The box of the field captioned `caption` (a label around a caption and its control) within `scope`. */
 export const field = (scope: WebElement | WebDriver, caption: string): Promise<WebElement> =>
-  scope.findElement(By.xpath(`.//label[span[normalize-space(.)=${quoted(caption)}]]//*[self::input or self::select or self::textarea]`));
+  scope.findElement(
+    By.xpath(`.//label[span[normalize-space(.)=${quoted(caption)}]]//*[self::input or self::select or self::textarea]`),
+  );
 
 /** Waits for the first element shown that the locator finds within `scope`. */
 export async function shown(scope: WebElement | WebDriver, locator: By, timeout = 10_000): Promise<WebElement> {
   const driver = 'getDriver' in scope ? scope.getDriver() : scope;
   return driver.wait<WebElement>(
     async () => {
-      for (const element of await scope.findElements(locator)) if (await element.isDisplayed().catch(() => false)) return element;
+      for (const element of await scope.findElements(locator))
+        if (await element.isDisplayed().catch(() => false)) return element;
       return null;
     },
     timeout,
@@ -222,7 +231,14 @@ export const buttonWith = (scope: WebElement | WebDriver, text: string): Promise
 /** Replaces the text of a box by typing, as a person would: select all, erase, type. */
 export async function type(box: WebElement, text: string): Promise<void> {
   await box.click();
-  await box.getDriver().actions().keyDown(Key.CONTROL).sendKeys('a').keyUp(Key.CONTROL).sendKeys(Key.BACK_SPACE).perform();
+  await box
+    .getDriver()
+    .actions()
+    .keyDown(Key.CONTROL)
+    .sendKeys('a')
+    .keyUp(Key.CONTROL)
+    .sendKeys(Key.BACK_SPACE)
+    .perform();
   if (text !== '') await box.sendKeys(text);
 }
 
@@ -234,7 +250,10 @@ export async function openPage(driver: WebDriver, label: string): Promise<void> 
   const search = await find(driver, 'input[placeholder="Rechercher une page... (Esc pour fermer)"]');
   await search.sendKeys(label, Key.ENTER);
   await find(driver, `[data-testid=page-content][data-page="${entry.page}"]`);
-  await driver.wait(async () => (await driver.findElements(By.css('[data-testid=command-palette]'))).length === 0, 5_000);
+  await driver.wait(
+    async () => (await driver.findElements(By.css('[data-testid=command-palette]'))).length === 0,
+    5_000,
+  );
 }
 
 const ROOT_WINDOW_SHOT = [

@@ -19,7 +19,8 @@ beforeAll(async () => {
   await app.call('seed_demo_data');
   await app.call('import_bank_csv', {
     accountLabel: 'Compte principal',
-    csvContent: 'date;libellé;référence;montant\n2026-03-05;VIR LOYER MARS DURAND;REF-0001;650,00\n2026-03-07;PRLV ASSURANCE PNO IMMEUBLE;;-42,10\n',
+    csvContent:
+      'date;libellé;référence;montant\n2026-03-05;VIR LOYER MARS DURAND;REF-0001;650,00\n2026-03-07;PRLV ASSURANCE PNO IMMEUBLE;;-42,10\n',
   });
   // The dashboard shown at start read the figures before the portfolio was there.
   await app.driver.navigate().refresh();
@@ -36,7 +37,10 @@ async function showPage(groupId: string, id: string, label: string) {
   if ((await group.getAttribute('data-open')) !== 'true') {
     await group.findElement(By.css(':scope > button')).click();
     await driver.wait(
-      () => driver.executeScript<boolean>('return document.querySelector("[data-testid=sidebar]").getAnimations({ subtree: true }).length === 0'),
+      () =>
+        driver.executeScript<boolean>(
+          'return document.querySelector("[data-testid=sidebar]").getAnimations({ subtree: true }).length === 0',
+        ),
       5_000,
     );
   }
@@ -52,9 +56,14 @@ describe('the page frame in the window', () => {
   for (const size of SIZES) {
     it(`holds every page's cards within its margin at ${size.width} × ${size.height}`, async () => {
       const { driver } = app;
-      await driver.manage().window().setRect({ x: 0, y: 0, ...size });
+      await driver
+        .manage()
+        .window()
+        .setRect({ x: 0, y: 0, ...size });
       await driver.wait(
-        async () => (await driver.executeScript<number[]>('return [innerWidth, innerHeight]')).join() === `${size.width},${size.height}`,
+        async () =>
+          (await driver.executeScript<number[]>('return [innerWidth, innerHeight]')).join() ===
+          `${size.width},${size.height}`,
         5_000,
         `the window did not take ${size.width} × ${size.height}`,
       );

@@ -31,7 +31,15 @@ describe('receipts page in the window', () => {
     const year = new Date().getFullYear();
     const mois = `${year}-02`;
     await app.call('upsert_loyer', {
-      form: { locataire_id: durand, mois, montant_locataire: 695.5, montant_caf: 0, paiement_date: `${year}-02-05`, paiement_moyen: 'virement', commentaire: null },
+      form: {
+        locataire_id: durand,
+        mois,
+        montant_locataire: 695.5,
+        montant_caf: 0,
+        paiement_date: `${year}-02-05`,
+        paiement_moyen: 'virement',
+        commentaire: null,
+      },
     });
     await openPage(app.driver, 'Quittances');
     await find(app.driver, '[data-testid=quittance-generate]');

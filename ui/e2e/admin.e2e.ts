@@ -95,10 +95,23 @@ describe('trash page', () => {
     const rows = page.getByTestId('trash-table').locator('tbody tr[data-trash-id]');
     await rows.nth(1).waitFor();
     expect(await rows.count()).toBe(2);
-    const cells = await page.getByTestId('trash-table').locator('tbody tr').evaluateAll((trs) =>
-      trs.map((tr) => Array.from(tr.querySelectorAll('td')).slice(0, 2).concat(Array.from(tr.querySelectorAll('td')).slice(3, 4)).map((td) => td.textContent)),
+    const cells = await page
+      .getByTestId('trash-table')
+      .locator('tbody tr')
+      .evaluateAll((trs) =>
+        trs.map((tr) =>
+          Array.from(tr.querySelectorAll('td'))
+            .slice(0, 2)
+            .concat(Array.from(tr.querySelectorAll('td')).slice(3, 4))
+            .map((td) => td.textContent),
+        ),
+      );
+    expect(cells).toEqual(
+      expect.arrayContaining([
+        ['immeuble', '41', 'Essai'],
+        ['immeuble', '42', '-'],
+      ]),
     );
-    expect(cells).toEqual(expect.arrayContaining([['immeuble', '41', 'Essai'], ['immeuble', '42', '-']]));
     await snapshot(page, 'trash');
 
     const restored = page.locator('tr', { hasText: 'Essai' });
@@ -111,7 +124,9 @@ describe('trash page', () => {
     const purged = rows.filter({ has: page.getByRole('cell', { name: '42', exact: true }) });
     await purged.getByRole('button', { name: 'Purger' }).click();
     await alert('Élément purgé.').waitFor();
-    await page.waitForFunction(() => document.querySelectorAll('[data-testid=trash-table] tbody tr[data-trash-id]').length === 1);
+    await page.waitForFunction(
+      () => document.querySelectorAll('[data-testid=trash-table] tbody tr[data-trash-id]').length === 1,
+    );
   });
 
   it('shows an empty trash', async () => {
@@ -142,7 +157,10 @@ describe('audit page', () => {
 
     await openAudit();
     const count = page.getByTestId('audit-count');
-    await page.waitForFunction((t) => document.querySelector('[data-testid=audit-count]')?.textContent === `${t} entrées`, total);
+    await page.waitForFunction(
+      (t) => document.querySelector('[data-testid=audit-count]')?.textContent === `${t} entrées`,
+      total,
+    );
     await page.getByText(`Page 1 / ${Math.ceil(total / 50)}`).waitFor();
     const rows = page.getByTestId('audit-table').locator('tbody tr[data-audit-id]');
     expect(await rows.count()).toBe(50);
@@ -155,7 +173,10 @@ describe('audit page', () => {
 
     await page.getByRole('button', { name: 'Suivant →' }).click();
     await page.getByText(`Page 2 / ${Math.ceil(total / 50)}`).waitFor();
-    await page.waitForFunction((n) => document.querySelectorAll('[data-testid=audit-table] tbody tr[data-audit-id]').length === n, Math.min(50, total - 50));
+    await page.waitForFunction(
+      (n) => document.querySelectorAll('[data-testid=audit-table] tbody tr[data-audit-id]').length === n,
+      Math.min(50, total - 50),
+    );
     expect(await page.getByRole('button', { name: '← Précédent' }).isEnabled()).toBe(true);
 
     await page.getByLabel('Type').selectOption('security');
@@ -177,7 +198,9 @@ describe('audit page', () => {
     await page.getByText('Aucune entrée dans le journal').waitFor();
     expect(await count.textContent()).toBe('0 entrées');
 
-    server().sql(`INSERT INTO audit_log (owner_id, action, entity_type, entity_label, details) VALUES (${owner}, 'CREATE', 'loyer', 'Mars', '')`);
+    server().sql(
+      `INSERT INTO audit_log (owner_id, action, entity_type, entity_label, details) VALUES (${owner}, 'CREATE', 'loyer', 'Mars', '')`,
+    );
     await page.getByRole('button', { name: 'Actualiser' }).click();
     await page.waitForFunction(() => document.querySelector('[data-testid=audit-count]')?.textContent === '1 entrée');
   });

@@ -117,7 +117,10 @@ describe('demo page', () => {
     await dismissNotifications(page);
 
     await page.getByRole('button', { name: 'Générer dataset démo' }).click();
-    await alertWith(page, 'Données démo déjà existantes : lots manquants complétés (incluant Résidence Paix).').waitFor();
+    await alertWith(
+      page,
+      'Données démo déjà existantes : lots manquants complétés (incluant Résidence Paix).',
+    ).waitFor();
     expect(tenants()).toBe(4);
     await dismissNotifications(page);
 
@@ -169,7 +172,8 @@ describe('updates page', () => {
   });
 
   const rows = () => page.getByTestId('updates-table').locator('tbody tr');
-  const stored = () => app.server.sql('SELECT from_version, to_version, status FROM app_update_event ORDER BY id DESC LIMIT 1');
+  const stored = () =>
+    app.server.sql('SELECT from_version, to_version, status FROM app_update_event ORDER BY id DESC LIMIT 1');
 
   /** Answers the manifest request in the browser, as the update server would. */
   async function serveManifest(handler: (route: Route) => Promise<void>) {
@@ -227,13 +231,21 @@ describe('updates page', () => {
     const cases: Array<[string, (route: Route) => Promise<void>, string]> = [
       ['a 500', manifest(500, JSON.stringify({ version: '99.0.0' })), 'Vérification impossible : HTTP 500'],
       ['not JSON', manifest(200, '<html>maintenance</html>'), 'Vérification impossible : manifeste invalide'],
-      ['a bad version', manifest(200, JSON.stringify({ version: 'v2' })), 'Vérification impossible : manifeste invalide'],
+      [
+        'a bad version',
+        manifest(200, JSON.stringify({ version: 'v2' })),
+        'Vérification impossible : manifeste invalide',
+      ],
       [
         'a 6 s delay',
         async (route) => {
           await new Promise((done) => setTimeout(done, 6000));
           await route
-            .fulfill({ status: 200, headers: { 'access-control-allow-origin': '*' }, body: JSON.stringify({ version: '99.0.0' }) })
+            .fulfill({
+              status: 200,
+              headers: { 'access-control-allow-origin': '*' },
+              body: JSON.stringify({ version: '99.0.0' }),
+            })
             .catch(() => undefined);
         },
         'Vérification impossible : délai de 5 s dépassé',

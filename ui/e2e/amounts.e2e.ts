@@ -42,7 +42,9 @@ async function refusesUnread(box: Locator, submit: Locator, caption: string, typ
   // Edged apart from the other boxes before anything is sent.
   const edge = (el: Element) => getComputedStyle(el).borderTopColor;
   await box.evaluate((el) => (el as HTMLElement).blur());
-  expect(await box.evaluate(edge)).not.toBe(await page.locator('input.input:not([aria-invalid])').first().evaluate(edge));
+  expect(await box.evaluate(edge)).not.toBe(
+    await page.locator('input.input:not([aria-invalid])').first().evaluate(edge),
+  );
   writes.length = 0;
   await submit.click();
   await alertWith(page, `« ${caption} » n'est pas un nombre.`).filter({ hasText: 'Validation' }).waitFor();
@@ -67,10 +69,19 @@ describe('amount fields', () => {
     await detail.getByLabel('Loyer cible (€)').fill(TYPED[0][0]);
     await detail.getByLabel('Charges (€)').fill(TYPED[1][0]);
     await detail.getByLabel('Surface (m²)').fill(TYPED[2][0]);
-    await refusesUnread(detail.getByLabel('Charges (€)'), detail.getByRole('button', { name: 'Enregistrer' }), 'Charges (€)');
+    await refusesUnread(
+      detail.getByLabel('Charges (€)'),
+      detail.getByRole('button', { name: 'Enregistrer' }),
+      'Charges (€)',
+    );
     await detail.getByLabel('Charges (€)').fill(TYPED[1][0]);
     // Digits mixed with a letter are no amount either: "1O0" is not taken for 10.
-    await refusesUnread(detail.getByLabel('Loyer cible (€)'), detail.getByRole('button', { name: 'Enregistrer' }), 'Loyer cible (€)', '1O0');
+    await refusesUnread(
+      detail.getByLabel('Loyer cible (€)'),
+      detail.getByRole('button', { name: 'Enregistrer' }),
+      'Loyer cible (€)',
+      '1O0',
+    );
     await detail.getByLabel('Loyer cible (€)').fill(TYPED[0][0]);
     await detail.getByRole('button', { name: 'Enregistrer' }).click();
     await alertWith(page, 'Lot créé').waitFor();
@@ -107,35 +118,54 @@ describe('amount fields', () => {
   it('buildings form: stores each French text, refuses one that is no number', async () => {
     await openPage(page, 'Immeubles');
     await page.locator('tr', { hasText: 'Les Tilleuls' }).click();
-    await page.getByRole('button', { name: /Modifier/ }).first().click();
+    await page
+      .getByRole('button', { name: /Modifier/ })
+      .first()
+      .click();
     const labels = ['Taxe foncière annuelle (€)', 'Assurance PNO annuelle (€)', 'Mensualité emprunt (€)'];
     for (const [i, label] of labels.entries()) await page.getByLabel(label).fill(TYPED[i][0]);
-    await refusesUnread(page.getByLabel('Apport initial (€)'), page.getByRole('button', { name: 'Enregistrer' }), 'Apport initial (€)');
+    await refusesUnread(
+      page.getByLabel('Apport initial (€)'),
+      page.getByRole('button', { name: 'Enregistrer' }),
+      'Apport initial (€)',
+    );
     await page.getByLabel('Apport initial (€)').fill('');
     await page.getByRole('button', { name: 'Enregistrer' }).click();
     await alertWith(page, 'Immeuble mis à jour').waitFor();
     const stored = (await list<Immeuble>('list_immeubles')).find((b) => b.id === tilleuls)!;
-    expect([stored.taxe_fonciere_annuelle, stored.assurance_pno_annuelle, stored.mensualite_emprunt, stored.apport_initial]).toEqual([
-      430.5, 1200.5, 12.5, 0,
-    ]);
+    expect([
+      stored.taxe_fonciere_annuelle,
+      stored.assurance_pno_annuelle,
+      stored.mensualite_emprunt,
+      stored.apport_initial,
+    ]).toEqual([430.5, 1200.5, 12.5, 0]);
     await dismissNotifications(page);
   });
 
   it('tenant form: stores each French text, refuses one that is no number', async () => {
     await openPage(page, 'Locataires');
-    await page.getByRole('button', { name: /Nouveau/ }).first().click();
+    await page
+      .getByRole('button', { name: /Nouveau/ })
+      .first()
+      .click();
     const form = page.getByTestId('tenant-form');
     await form.getByLabel('Nom *').fill('Lefèvre Anne');
     await form.getByLabel('Loyer (€)').fill(TYPED[0][0]);
     await form.getByLabel('Charges (€)').fill(TYPED[2][0]);
     await form.getByLabel('Aide CAF bailleur').check();
     await form.getByLabel('Montant mensuel CAF (€)').fill(TYPED[1][0]);
-    await refusesUnread(form.getByLabel('Encours initial (€)'), form.getByRole('button', { name: 'Enregistrer' }), 'Encours initial (€)');
+    await refusesUnread(
+      form.getByLabel('Encours initial (€)'),
+      form.getByRole('button', { name: 'Enregistrer' }),
+      'Encours initial (€)',
+    );
     await form.getByLabel('Encours initial (€)').fill('1.200,50');
     await form.getByRole('button', { name: 'Enregistrer' }).click();
     await alertWith(page, 'Locataire créé').waitFor();
     const tenant = (await list<Locataire>('list_locataires')).find((t) => t.nom === 'Lefèvre Anne')!;
-    expect([tenant.loyer, tenant.charges, tenant.caf_fixe, tenant.encours_initial]).toEqual([430.5, 12.5, 1200.5, 1200.5]);
+    expect([tenant.loyer, tenant.charges, tenant.caf_fixe, tenant.encours_initial]).toEqual([
+      430.5, 12.5, 1200.5, 1200.5,
+    ]);
     await page.locator('tr', { hasText: 'Lefèvre Anne' }).getByText('443.00 €').waitFor();
     await dismissNotifications(page);
   });
@@ -153,7 +183,11 @@ describe('amount fields', () => {
       expect((await server.call<Bail>('get_bail', { locataireId: tenant.id })).depot_garantie).toBe(stored);
     }
     await page.getByTestId('tab-bail').getByRole('button', { name: '✏️ Modifier' }).click();
-    await refusesUnread(lease.getByLabel('Dépôt de garantie (€)'), lease.getByRole('button', { name: 'Enregistrer' }), 'Dépôt de garantie (€)');
+    await refusesUnread(
+      lease.getByLabel('Dépôt de garantie (€)'),
+      lease.getByRole('button', { name: 'Enregistrer' }),
+      'Dépôt de garantie (€)',
+    );
     await lease.getByRole('button', { name: 'Annuler' }).click();
   });
 
@@ -169,7 +203,11 @@ describe('amount fields', () => {
     await saisie.getByLabel('Paiement complet du loyer reçu').uncheck();
     await saisie.locator('[name=montantCaf]').fill(TYPED[0][0]);
     await saisie.locator('[name=montantPartiel]').fill(TYPED[1][0]);
-    await refusesUnread(saisie.locator('[name=montantCaf]'), saisie.getByRole('button', { name: 'Enregistrer le mois' }), 'Montant CAF');
+    await refusesUnread(
+      saisie.locator('[name=montantCaf]'),
+      saisie.getByRole('button', { name: 'Enregistrer le mois' }),
+      'Montant CAF',
+    );
     await saisie.locator('[name=montantCaf]').fill(TYPED[0][0]);
     await refusesUnread(
       saisie.locator('[name=montantPartiel]'),
@@ -185,7 +223,11 @@ describe('amount fields', () => {
 
     const depenses = page.getByTestId('depenses');
     await depenses.getByLabel('Libellé').fill('Clé perdue');
-    await refusesUnread(depenses.getByLabel('Montant'), depenses.getByRole('button', { name: 'Ajouter dépense' }), 'Montant');
+    await refusesUnread(
+      depenses.getByLabel('Montant'),
+      depenses.getByRole('button', { name: 'Ajouter dépense' }),
+      'Montant',
+    );
     await depenses.getByLabel('Montant').fill(TYPED[2][0]);
     await depenses.getByRole('button', { name: 'Ajouter dépense' }).click();
     await alertWith(page, 'Dépense ajoutée').waitFor();
@@ -195,6 +237,8 @@ describe('amount fields', () => {
 
     // Another tenant's month starts from its own CAF share, not from the text typed before.
     await saisie.locator('[name=locataire]').selectOption(String(other));
-    await page.waitForFunction(() => (document.querySelector('[name=montantCaf]') as HTMLInputElement | null)?.value === '100');
+    await page.waitForFunction(
+      () => (document.querySelector('[name=montantCaf]') as HTMLInputElement | null)?.value === '100',
+    );
   });
 });

@@ -37,7 +37,8 @@ beforeAll(async () => {
 afterAll(() => app?.close());
 
 const input = (name: string) => page.locator(`[data-testid=configuration-page] [name="${name}"]`);
-const card = () => page.locator('section').filter({ has: page.getByRole('heading', { name: 'Relevé annuel (CSV / PDF / Excel)' }) });
+const card = () =>
+  page.locator('section').filter({ has: page.getByRole('heading', { name: 'Relevé annuel (CSV / PDF / Excel)' }) });
 const exportButton = (format: string) => card().getByRole('button', { name: `Exporter ${format}`, exact: true });
 const lastExport = () => page.getByTestId('last-annual-report');
 
@@ -47,13 +48,10 @@ async function exportAs(format: 'CSV' | 'PDF' | 'Excel'): Promise<string> {
   const before = (await lastExport().count()) > 0 ? await lastExport().textContent() : null;
   await exportButton(format).click();
   await alertWith(page, `Relevé annuel exporté (${format})`).waitFor();
-  await page.waitForFunction(
-    (previous) => {
-      const shown = document.querySelector('[data-testid=last-annual-report]')?.textContent ?? null;
-      return shown !== null && shown !== previous;
-    },
-    before,
-  );
+  await page.waitForFunction((previous) => {
+    const shown = document.querySelector('[data-testid=last-annual-report]')?.textContent ?? null;
+    return shown !== null && shown !== previous;
+  }, before);
   const shown = (await lastExport().textContent()) ?? '';
   expect(shown.startsWith('Dernier export : ')).toBe(true);
   return shown.slice('Dernier export : '.length);
@@ -63,7 +61,9 @@ const reportsFolder = async () => join(await server.call<string>('get_effective_
 
 describe('annual statement on the configuration page', () => {
   it('shows its fields with the current year and the stored report folder', async () => {
-    expect(await card().getByText('Exporte un relevé annuel des flux locatifs aux formats CSV, PDF et Excel.').count()).toBe(1);
+    expect(
+      await card().getByText('Exporte un relevé annuel des flux locatifs aux formats CSV, PDF et Excel.').count(),
+    ).toBe(1);
     expect(await input('annualReportYear').inputValue()).toBe(String(new Date().getFullYear()));
     expect(await input('annualReportYear').getAttribute('min')).toBe('2000');
     expect(await input('annualReportYear').getAttribute('max')).toBe('2100');
@@ -117,11 +117,16 @@ describe('annual statement on the configuration page', () => {
       route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(chosen) }),
     );
     await card().getByRole('button', { name: 'Choisir…' }).click();
-    await page.waitForFunction((path) => (document.querySelector('[name="reportFolder"]') as HTMLInputElement)?.value === path, chosen);
+    await page.waitForFunction(
+      (path) => (document.querySelector('[name="reportFolder"]') as HTMLInputElement)?.value === path,
+      chosen,
+    );
     await page.unroute('**/invoke/select_folder');
 
     // A dialog that fails shows its text and leaves the field as it was.
-    await page.route('**/invoke/select_folder', (route) => route.fulfill({ status: 500, body: 'Dialogue indisponible' }));
+    await page.route('**/invoke/select_folder', (route) =>
+      route.fulfill({ status: 500, body: 'Dialogue indisponible' }),
+    );
     await card().getByRole('button', { name: 'Choisir…' }).click();
     await alertWith(page, 'Dialogue indisponible').waitFor();
     expect(await input('reportFolder').inputValue()).toBe(chosen);

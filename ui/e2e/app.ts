@@ -55,5 +55,9 @@ export const alertWith = (page: Page, text: string) => page.getByRole('alert').f
 export async function dismissNotifications(page: Page): Promise<void> {
   const close = page.getByRole('button', { name: 'Dismiss' });
   // A notification may also leave by itself while this runs.
-  while ((await close.count()) > 0) await close.first().click({ timeout: 1000 }).catch(() => undefined);
+  while ((await close.count()) > 0)
+    await close
+      .first()
+      .click({ timeout: 1000 })
+      .catch(() => undefined);
 }

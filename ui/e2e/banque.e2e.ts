@@ -64,9 +64,18 @@ const ofx = Buffer.from(
 );
 
 const qif = Buffer.from(
-  ['!Type:Bank', 'D12/03/2024', 'T-1,234.56', 'PTRAVAUX TOITURE', 'N77', '^', 'D13/03/2024', 'Tabc', 'PILLISIBLE', '^'].join(
-    '\n',
-  ),
+  [
+    '!Type:Bank',
+    'D12/03/2024',
+    'T-1,234.56',
+    'PTRAVAUX TOITURE',
+    'N77',
+    '^',
+    'D13/03/2024',
+    'Tabc',
+    'PILLISIBLE',
+    '^',
+  ].join('\n'),
 );
 
 describe('bank page', () => {
@@ -131,8 +140,10 @@ describe('bank page', () => {
       '2 ligne(s) detectee(s) - Total: -1 234,56 €',
     );
     await importStatement();
-    await alert('Import termine', '1 ligne(s) importee(s), 0 doublon(s) detecte(s), 1 ligne(s) rejetee(s) (lignes 2).')
-      .waitFor();
+    await alert(
+      'Import termine',
+      '1 ligne(s) importee(s), 0 doublon(s) detecte(s), 1 ligne(s) rejetee(s) (lignes 2).',
+    ).waitFor();
     expect(await tableRows()).toEqual(['12/03/2024|TRAVAUX TOITURE|77|-1 234,56 €|A verifier']);
     const imports = await server.call<BankStatementImport[]>('list_bank_imports');
     expect(imports.map((i) => `${i.id}:${i.row_count}`)).toEqual(['4:1', '3:2', '2:0', '1:2']);
@@ -140,7 +151,9 @@ describe('bank page', () => {
 
   it('the import choice shows another import', async () => {
     await operations().getByRole('combobox', { name: 'Import' }).selectOption('1');
-    await page.waitForFunction(() => document.querySelectorAll('[data-testid=bank-transactions] tbody tr').length === 2);
+    await page.waitForFunction(
+      () => document.querySelectorAll('[data-testid=bank-transactions] tbody tr').length === 2,
+    );
     expect((await tableRows())[0]).toBe('06/03/2024|VIR LOYER MARS|R1|1 234,56 €|A verifier');
     await snapshot(page, 'banque-choice');
   });
@@ -148,7 +161,9 @@ describe('bank page', () => {
   it('opening the page again selects the newest import', async () => {
     await openPage(page, 'Corbeille');
     await openPage(page, 'Import bancaire');
-    await page.waitForFunction(() => document.querySelectorAll('[data-testid=bank-transactions] tbody tr').length === 1);
+    await page.waitForFunction(
+      () => document.querySelectorAll('[data-testid=bank-transactions] tbody tr').length === 1,
+    );
     expect(await operations().getByRole('combobox', { name: 'Import' }).inputValue()).toBe('4');
   });
 
@@ -161,7 +176,10 @@ describe('bank page', () => {
     );
     await dismissNotifications(page);
     await operations().getByRole('button', { name: 'Tout effacer' }).click();
-    await alert('Erreur', 'Effacement refusé : des paiements de loyer ont été enregistrés depuis ces transactions.').waitFor();
+    await alert(
+      'Erreur',
+      'Effacement refusé : des paiements de loyer ont été enregistrés depuis ces transactions.',
+    ).waitFor();
     expect(await tableRows()).toHaveLength(1);
     expect(server.sql('SELECT COUNT(*) FROM bank_txn')).toBe('5');
     server.sql('DELETE FROM payment_match');

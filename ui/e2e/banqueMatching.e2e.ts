@@ -154,9 +154,9 @@ describe('bank matching', () => {
     await alert('Association', 'Association manuelle enregistree.').waitFor();
     await dialog.waitFor({ state: 'detached' });
     expect(await row('CB BUREAU VALLEE').locator('td').nth(4).textContent()).toBe('Charge detectee');
-    expect(server.sql("SELECT supplier_name || '|' || invoice_date || '|' || amount FROM charge_expense ORDER BY id")).toBe(
-      'PRLV ASSURANCE PNO|2024-12-06|42.5\nCB BUREAU VALLEE|2024-12-07|35.9',
-    );
+    expect(
+      server.sql("SELECT supplier_name || '|' || invoice_date || '|' || amount FROM charge_expense ORDER BY id"),
+    ).toBe('PRLV ASSURANCE PNO|2024-12-06|42.5\nCB BUREAU VALLEE|2024-12-07|35.9');
   });
 
   it('ignores a line', async () => {
@@ -242,7 +242,9 @@ describe('bank matching', () => {
     await page.locator('[data-testid=loyers-page] [name="mois"]').fill('2024-12');
     await page.locator('[data-testid=loyers-page][data-month="2024-12"]').waitFor();
     await page.waitForFunction(
-      () => (document.querySelector('[data-testid=loyers-page] [name="paiementDate"]') as HTMLInputElement)?.value === '05/12/2024',
+      () =>
+        (document.querySelector('[data-testid=loyers-page] [name="paiementDate"]') as HTMLInputElement)?.value ===
+        '05/12/2024',
     );
     expect(await page.locator('[data-testid=loyers-page] [name="paiementComplet"]').isChecked()).toBe(true);
     expect(await page.locator('[data-testid=loyers-page] [name="paiementMoyen"]').inputValue()).toBe('virement');

@@ -93,7 +93,13 @@ describe('statement files as banks export them', () => {
       "5 ligne(s) ignorée(s) avant l'en-tête des colonnes.",
     );
     const preview = importCard().getByTestId('bank-preview-table');
-    expect(await preview.locator('th').allTextContents()).toEqual(['Date', 'Libellé', 'Débit Euros', 'Crédit Euros', '']);
+    expect(await preview.locator('th').allTextContents()).toEqual([
+      'Date',
+      'Libellé',
+      'Débit Euros',
+      'Crédit Euros',
+      '',
+    ]);
     const reference = importCard().getByLabel('Reference');
     expect(await reference.inputValue()).toBe('(aucune)');
     expect(await reference.locator('option').allTextContents()).toEqual([

@@ -91,7 +91,9 @@ describe('charges page', () => {
   it('saves a category and offers it to invoices', async () => {
     await card('charge-categories').getByRole('button', { name: 'Enregistrer la catégorie' }).click();
     await alert('Catégorie enregistrée').waitFor();
-    await form().locator('select[name=expenseCategory] option', { hasText: 'eau - Eau' }).waitFor({ state: 'attached' });
+    await form()
+      .locator('select[name=expenseCategory] option', { hasText: 'eau - Eau' })
+      .waitFor({ state: 'attached' });
     expect(await form().locator('select[name=expenseCategory] option:checked').textContent()).toBe('eau - Eau');
   });
 
@@ -155,7 +157,9 @@ describe('charges page', () => {
 
   it('reports a refused period as the back end words it', async () => {
     await regularization().getByLabel('Début de période').fill('');
-    expect(await regularization().getByTestId('period-months').textContent()).toBe('Période invalide: aucun mois calculé.');
+    expect(await regularization().getByTestId('period-months').textContent()).toBe(
+      'Période invalide: aucun mois calculé.',
+    );
     await regularization().getByRole('button', { name: 'Calculer' }).click();
     await alert('Erreur', 'La date de début est invalide (format attendu YYYY-MM-DD).').waitFor();
     await regularization().getByRole('button', { name: 'Régénérer les quittances impactées' }).click();
@@ -167,10 +171,9 @@ describe('charges page', () => {
     await regularization().getByLabel('Début de période').fill('2024-01-01');
     await regularization().getByLabel('Fin de période').fill('2024-03-31');
     await regularization().getByRole('button', { name: 'Régénérer les quittances impactées' }).click();
-    await alert(
-      'Régénération partielle',
-      '2 quittance(s) régénérée(s), 1 mois ignoré(s) sans loyer saisi.',
-    ).waitFor({ timeout: 20_000 });
+    await alert('Régénération partielle', '2 quittance(s) régénérée(s), 1 mois ignoré(s) sans loyer saisi.').waitFor({
+      timeout: 20_000,
+    });
     expect(confirmations).toEqual(['Régénérer les quittances pour 3 mois (2024-01, 2024-02, 2024-03) ?']);
     const receipts = await server.call<{ mois: string }[]>('list_quittances', { locataireId: tenant, annee: '2024' });
     expect(receipts.map((r) => r.mois).sort()).toEqual(['2024-01', '2024-02']);

@@ -67,7 +67,9 @@ describe('configuration page', () => {
     await saveButtons().nth(2).click();
     await alert('Configuration enregistrée').waitFor();
     await page.waitForFunction(
-      (path) => document.querySelector('[data-testid=effective-documents-folder]')?.textContent === `Dossier effectif : ${path}`,
+      (path) =>
+        document.querySelector('[data-testid=effective-documents-folder]')?.textContent ===
+        `Dossier effectif : ${path}`,
       documents,
     );
 
@@ -125,7 +127,11 @@ describe('configuration page', () => {
     page.once('dialog', (dialog) => void dialog.accept());
     await clear.click();
     await alert('Mot de passe SMTP effacé').waitFor();
-    expect(await server.call('get_smtp_config')).toMatchObject({ password_set: false, server: 'smtp.exemple.fr', port: 587 });
+    expect(await server.call('get_smtp_config')).toMatchObject({
+      password_set: false,
+      server: 'smtp.exemple.fr',
+      port: 587,
+    });
     await clear.waitFor({ state: 'detached' });
     expect(await input('smtp.password').getAttribute('placeholder')).not.toBe('(inchangé)');
   });

@@ -52,16 +52,30 @@ describe('contract documents page', () => {
     const tenant = await addTenant(server, { nom: 'Jeanne Martin', lot_id: lot, logement: 'A1' });
     await server.call('save_bail', {
       bail: {
-        id: null, locataire_id: tenant, type_bail: 'vide', date_debut: '2023-09-01', date_fin: null,
-        date_revision_anniversaire: null, indice_irl_reference: null, duree_mois: 36, depot_garantie: 600,
-        caution: null, revision_annuelle: true, preavis_mois: 3, garant_nom: null, garant_email: null,
-        garant_telephone: null, notes: null,
+        id: null,
+        locataire_id: tenant,
+        type_bail: 'vide',
+        date_debut: '2023-09-01',
+        date_fin: null,
+        date_revision_anniversaire: null,
+        indice_irl_reference: null,
+        duree_mois: 36,
+        depot_garantie: 600,
+        caution: null,
+        revision_annuelle: true,
+        preavis_mois: 3,
+        garant_nom: null,
+        garant_email: null,
+        garant_telephone: null,
+        notes: null,
       },
     });
     const [lease] = await server.call<BailOption[]>('list_bail_options');
     await reopen();
     await expect.poll(() => select('entityId').inputValue()).toBe(String(lease.bail_id));
-    expect(await select('entityId').locator('option').allInnerTexts()).toEqual(['Jeanne Martin - Les Tilleuls • A1 (2023-09-01)']);
+    expect(await select('entityId').locator('option').allInnerTexts()).toEqual([
+      'Jeanne Martin - Les Tilleuls • A1 (2023-09-01)',
+    ]);
 
     pickerAnswer = makeFile(server.home, 'bail signé.pdf');
     await page.getByRole('button', { name: 'Choisir', exact: true }).click();
@@ -72,11 +86,13 @@ describe('contract documents page', () => {
 
     const title = `contrat bail ${lease.bail_id}`;
     const item = register().getByTestId('register-item');
-    await expect.poll(() => item.locator('p').allInnerTexts()).toEqual([
-      title,
-      `Bail #${lease.bail_id} - contrat`,
-      `Expiration: ${dayFromToday(12).split('-').reverse().join('/')}`,
-    ]);
+    await expect
+      .poll(() => item.locator('p').allInnerTexts())
+      .toEqual([
+        title,
+        `Bail #${lease.bail_id} - contrat`,
+        `Expiration: ${dayFromToday(12).split('-').reverse().join('/')}`,
+      ]);
     expect(await page.getByTestId('register-count').innerText()).toBe('1 document(s) affiché(s)');
     await alerts().getByText('Expire dans 12 jour(s)').waitFor();
     expect(await alerts().getByTestId('alert-item').locator('p').first().innerText()).toBe(title);
@@ -103,12 +119,22 @@ describe('contract documents page', () => {
   it('changes the alert horizon', async () => {
     const [lease] = await server.call<BailOption[]>('list_bail_options');
     await server.call('add_contract_document', {
-      entityType: 'bail', entityId: lease.bail_id, docType: 'assurance', title: 'Assurance habitation',
-      sourceFilePath: makeFile(server.home, 'assurance.pdf'), expirationDate: dayFromToday(45), comment: null,
+      entityType: 'bail',
+      entityId: lease.bail_id,
+      docType: 'assurance',
+      title: 'Assurance habitation',
+      sourceFilePath: makeFile(server.home, 'assurance.pdf'),
+      expirationDate: dayFromToday(45),
+      comment: null,
     });
     await server.call('add_contract_document', {
-      entityType: 'bail', entityId: lease.bail_id, docType: 'diagnostic', title: 'Ancien diagnostic',
-      sourceFilePath: makeFile(server.home, 'dpe.pdf'), expirationDate: dayFromToday(-3), comment: null,
+      entityType: 'bail',
+      entityId: lease.bail_id,
+      docType: 'diagnostic',
+      title: 'Ancien diagnostic',
+      sourceFilePath: makeFile(server.home, 'dpe.pdf'),
+      expirationDate: dayFromToday(-3),
+      comment: null,
     });
     await reopen();
     const texts = () => alerts().getByTestId('alert-item').allInnerTexts();

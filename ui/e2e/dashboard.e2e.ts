@@ -29,7 +29,8 @@ const lineOf = (panel: string, label: string) =>
   dashboard().locator(`[data-panel="${panel}"] [data-line="${label}"] span`).nth(1);
 const textOf = async (label: string) => (await card(label).textContent())?.replace(/\u202f|\u00a0/g, ' ');
 const colour = (locator: ReturnType<Page['locator']>) => locator.evaluate((el) => getComputedStyle(el).color);
-const search = () => page.getByPlaceholder("Rechercher dans toute l'application (locataires, immeubles, lots, documents, travaux...)");
+const search = () =>
+  page.getByPlaceholder("Rechercher dans toute l'application (locataires, immeubles, lots, documents, travaux...)");
 const euros = (text: string | null) => text?.replace(/\u202f|\u00a0/g, ' ');
 
 const GREEN = 'rgb(22, 163, 74)'; // text-green-600
@@ -87,8 +88,20 @@ describe('dashboard', () => {
     const a101 = await addLot(server, { immeuble_id: tilleuls, reference_code: 'A-101', statut: 'loue' });
     const a102 = await addLot(server, { immeuble_id: tilleuls, reference_code: 'A-102', statut: 'loue' });
     await addLot(server, { immeuble_id: tilleuls, reference_code: 'A-103', statut: 'vacant' });
-    const dupont = await addTenant(server, { nom: 'Martin Dupont', ville: 'Lyon', lot_id: a101, loyer: 700, charges: 50 });
-    const bernard = await addTenant(server, { nom: 'Sophie Bernard', ville: 'Lyon', lot_id: a102, loyer: 550, charges: 30 });
+    const dupont = await addTenant(server, {
+      nom: 'Martin Dupont',
+      ville: 'Lyon',
+      lot_id: a101,
+      loyer: 700,
+      charges: 50,
+    });
+    const bernard = await addTenant(server, {
+      nom: 'Sophie Bernard',
+      ville: 'Lyon',
+      lot_id: a102,
+      loyer: 550,
+      charges: 30,
+    });
     const pay = (locataire_id: number, month: string, amount: number) =>
       server.call('upsert_loyer', {
         form: {
@@ -122,8 +135,21 @@ describe('dashboard', () => {
           ...fields,
         },
       });
-    await work({ titre: 'Toiture', statut: 'en_cours', date_fin_prevue: '2020-01-31', cout_prevu: 2000, cout_reel: 2500 });
-    await work({ titre: 'Peinture', statut: 'termine', date_fin_prevue: today, date_fin_reelle: today, cout_prevu: 1000, cout_reel: 800 });
+    await work({
+      titre: 'Toiture',
+      statut: 'en_cours',
+      date_fin_prevue: '2020-01-31',
+      cout_prevu: 2000,
+      cout_reel: 2500,
+    });
+    await work({
+      titre: 'Peinture',
+      statut: 'termine',
+      date_fin_prevue: today,
+      date_fin_reelle: today,
+      cout_prevu: 1000,
+      cout_reel: 800,
+    });
 
     await reopenDashboard();
     expect(await page.getByTestId('dashboard-no-tenants').count()).toBe(0);
@@ -140,9 +166,9 @@ describe('dashboard', () => {
     expect(await lineOf('Alertes synthèse', 'Quittances à envoyer').textContent()).toBe('1');
     expect(await lineOf('Alertes synthèse', 'Loyers impayés').textContent()).toBe('1');
     expect(await colour(lineOf('Alertes synthèse', 'Loyers impayés'))).toBe(RED);
-    expect(await dashboard().locator('[data-panel="Évolution vs mois précédent"] [role=img]').getAttribute('aria-label')).toContain(
-      'Base de calcul: Revenus du mois précédent',
-    );
+    expect(
+      await dashboard().locator('[data-panel="Évolution vs mois précédent"] [role=img]').getAttribute('aria-label'),
+    ).toContain('Base de calcul: Revenus du mois précédent');
 
     // Locatif: 750 of 1330 received.
     expect(await value("Taux d'encaissement du mois")).toBe('56.4%');
@@ -203,7 +229,9 @@ describe('dashboard', () => {
     expect(await results.locator('[data-result]').allTextContents()).toEqual(['Martin DupontLocataire • Lyon']);
     await search().press('Enter');
     await page.locator('[data-testid=page-content][data-page="locataires"]').waitFor();
-    const [tenant] = (await server.call<{ id: number; nom: string }[]>('list_locataires')).filter((t) => t.nom === 'Martin Dupont');
+    const [tenant] = (await server.call<{ id: number; nom: string }[]>('list_locataires')).filter(
+      (t) => t.nom === 'Martin Dupont',
+    );
     await page.locator(`tr[data-tenant-id="${tenant.id}"][data-selected=true]`).waitFor();
 
     await openPage(page, 'Tableau de bord');

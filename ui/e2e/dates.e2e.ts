@@ -25,7 +25,8 @@ afterAll(() => app?.close());
 
 const detail = () => page.getByTestId('building-detail');
 const purchaseDate = () => detail().getByLabel("Date d'achat");
-const calendarButton = (caption: string) => page.locator(`[data-calendar-field="${caption}"]`).getByRole('button', { name: 'Ouvrir le calendrier' });
+const calendarButton = (caption: string) =>
+  page.locator(`[data-calendar-field="${caption}"]`).getByRole('button', { name: 'Ouvrir le calendrier' });
 const stored = async (nom: string) => (await server.call<Immeuble[]>('list_immeubles')).find((b) => b.nom === nom);
 
 async function newBuilding(nom: string) {
@@ -100,7 +101,15 @@ describe('the date field', () => {
   });
 
   it('leaves no engine date box on any page', async () => {
-    for (const label of ['Immeubles', 'Saisie des loyers', 'Quittances', 'Charges', 'Calendrier', 'Documents et échéances', 'Révision des loyers']) {
+    for (const label of [
+      'Immeubles',
+      'Saisie des loyers',
+      'Quittances',
+      'Charges',
+      'Calendrier',
+      'Documents et échéances',
+      'Révision des loyers',
+    ]) {
       await openPage(page, label);
       await page.waitForLoadState('networkidle');
       expect(await page.locator('input[type=date], input[type=month]').count(), label).toBe(0);
@@ -121,7 +130,20 @@ describe('the month field', () => {
     await page.locator(`[data-testid=loyers-page][data-month="${key}"]`).waitFor();
     await month.blur();
     const [year, number] = key.split('-');
-    const names = ['janvier', 'février', 'mars', 'avril', 'mai', 'juin', 'juillet', 'août', 'septembre', 'octobre', 'novembre', 'décembre'];
+    const names = [
+      'janvier',
+      'février',
+      'mars',
+      'avril',
+      'mai',
+      'juin',
+      'juillet',
+      'août',
+      'septembre',
+      'octobre',
+      'novembre',
+      'décembre',
+    ];
     expect(await month.inputValue()).toBe(`${names[Number(number) - 1]} ${year}`);
   });
 
@@ -147,7 +169,9 @@ describe('the month field', () => {
 describe('path fields under --serve', () => {
   it('takes a typed path for the documents of a work and of a contractor', async () => {
     const building = await addBuilding(server, { nom: 'Le Moulin des Docs' });
-    const work = await server.call<number>('save_travaux', { form: { ...emptyTravauxForm(building), titre: 'Fuite cuisine', categorie: 'Plomberie' } });
+    const work = await server.call<number>('save_travaux', {
+      form: { ...emptyTravauxForm(building), titre: 'Fuite cuisine', categorie: 'Plomberie' },
+    });
     const quote = makeFile(server.home, 'devis-fuite.pdf');
     await openPage(page, 'Travaux');
     await page.locator(`tr[data-travaux-id="${work}"]`).getByTitle('Documents').click();
@@ -159,12 +183,17 @@ describe('path fields under --serve', () => {
     await form.getByLabel('Expiration').fill('05032026');
     await form.getByRole('button', { name: 'Ajouter le document' }).click();
     await alertWith(page, 'Document ajouté').waitFor();
-    const [document] = await server.call<{ original_filename: string; expiration_date: string }[]>('list_work_documents', { workId: work });
+    const [document] = await server.call<{ original_filename: string; expiration_date: string }[]>(
+      'list_work_documents',
+      { workId: work },
+    );
     expect(document).toMatchObject({ original_filename: 'devis-fuite.pdf', expiration_date: '2026-03-05' });
     await page.getByRole('dialog').getByRole('button', { name: 'Fermer' }).click();
     await dismissNotifications(page);
 
-    await server.call('save_artisan', { form: { ...emptyArtisanForm(), nom: 'Plomberie Martin', specialite: 'Plomberie' } });
+    await server.call('save_artisan', {
+      form: { ...emptyArtisanForm(), nom: 'Plomberie Martin', specialite: 'Plomberie' },
+    });
     const insurance = makeFile(server.home, 'attestation.pdf');
     await openPage(page, 'Artisans');
     await page.getByTestId('artisan-list').getByText('Plomberie Martin').click();
@@ -172,6 +201,10 @@ describe('path fields under --serve', () => {
     await page.getByTestId('document-add-form').locator('[name=sourceFilePath]').fill(insurance);
     await page.getByTestId('document-add-form').getByRole('button', { name: 'Ajouter' }).click();
     await alertWith(page, 'Document ajouté').waitFor();
-    await page.getByTestId('artisan-detail').locator('tr[data-document-id]').filter({ hasText: 'attestation.pdf' }).waitFor();
+    await page
+      .getByTestId('artisan-detail')
+      .locator('tr[data-document-id]')
+      .filter({ hasText: 'attestation.pdf' })
+      .waitFor();
   });
 });

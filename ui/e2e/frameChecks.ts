@@ -25,12 +25,15 @@ export function frameFaults({ margin, cardSelector }: { margin: number; cardSele
   for (const card of content.querySelectorAll<HTMLElement>(cardSelector)) {
     if (card.offsetParent === null) continue;
     const box = card.getBoundingClientRect();
-    const name = card.dataset.testid ?? card.dataset.card ?? card.querySelector('h2, h3')?.textContent ?? card.className;
+    const name =
+      card.dataset.testid ?? card.dataset.card ?? card.querySelector('h2, h3')?.textContent ?? card.className;
     const fromSidebar = Math.round(box.left - area.left);
     const fromEdge = Math.round(right - box.right);
-    if (fromSidebar < margin || fromEdge < margin) faults.push(`"${name}" at ${fromSidebar} px from the sidebar, ${fromEdge} px from the edge`);
+    if (fromSidebar < margin || fromEdge < margin)
+      faults.push(`"${name}" at ${fromSidebar} px from the sidebar, ${fromEdge} px from the edge`);
   }
-  if (content.scrollWidth > content.clientWidth) faults.push(`the page scrolls sideways (${content.scrollWidth} > ${content.clientWidth})`);
+  if (content.scrollWidth > content.clientWidth)
+    faults.push(`the page scrolls sideways (${content.scrollWidth} > ${content.clientWidth})`);
   const scroller = (el: HTMLElement): Element => {
     for (let box = el.parentElement; box && box !== content; box = box.parentElement) {
       if (getComputedStyle(box).overflowX !== 'visible') return box;
@@ -44,7 +47,9 @@ export function frameFaults({ margin, cardSelector }: { margin: number; cardSele
     const cell = last.getBoundingClientRect();
     const box = scroller(table).getBoundingClientRect();
     if (cell.left < box.left - 1 || cell.right > box.right + 1) {
-      faults.push(`the action column "${last.textContent?.trim()}" of ${table.closest('[data-testid]')?.getAttribute('data-testid') ?? 'a table'} is out of view`);
+      faults.push(
+        `the action column "${last.textContent?.trim()}" of ${table.closest('[data-testid]')?.getAttribute('data-testid') ?? 'a table'} is out of view`,
+      );
     }
   }
   for (const row of content.querySelectorAll<HTMLTableRowElement>('tbody tr')) {
@@ -52,7 +57,8 @@ export function frameFaults({ margin, cardSelector }: { margin: number; cardSele
     if (!end || getComputedStyle(end).position !== 'sticky') continue;
     const edge = end.getBoundingClientRect().left;
     for (const badge of row.querySelectorAll<HTMLElement>('.badge')) {
-      if (!end.contains(badge) && badge.getBoundingClientRect().right > edge + 1) faults.push(`the badge "${badge.textContent}" is cut`);
+      if (!end.contains(badge) && badge.getBoundingClientRect().right > edge + 1)
+        faults.push(`the badge "${badge.textContent}" is cut`);
     }
   }
   return faults;
@@ -63,7 +69,8 @@ export function scrollToLowerPart(): boolean {
   const content = document.querySelector<HTMLElement>('[data-testid=page-content]');
   if (!content || content.scrollHeight <= content.clientHeight) return false;
   const table = content.querySelector('table');
-  if (table && table.getBoundingClientRect().top > content.getBoundingClientRect().bottom - 100) table.scrollIntoView({ block: 'start' });
+  if (table && table.getBoundingClientRect().top > content.getBoundingClientRect().bottom - 100)
+    table.scrollIntoView({ block: 'start' });
   else content.scrollTop = content.scrollHeight;
   return true;
 }

@@ -19,33 +19,43 @@ export type FrameState = Record<string, unknown>;
 
 /** Sends the request (when given) and answers the navigation state as it was before. */
 async function reachFrame(page: Page, request: FrameRequest | null): Promise<FrameState> {
-  const state = await page.evaluate((req: Record<string, unknown> | null) => {
-    type Hook = { __?: unknown };
-    type VNode = { __k?: (VNode | null)[] | null; __c?: { __H?: { __: Hook[] } } | null };
-    const keys = ['focusLocataireId', 'focusLotId', 'focusTravauxId', 'focusImmeubleId', 'focusArtisanId', 'focusGedDocumentId'];
-    const find = (node: VNode | null | undefined): unknown[] | null => {
-      if (!node) return null;
-      for (const hook of node.__c?.__H?.__ ?? []) {
-        const pair = hook.__;
-        if (!Array.isArray(pair) || typeof pair[1] !== 'function') continue;
-        const value = pair[0] as Record<string, unknown> | null;
-        if (value && typeof value === 'object' && 'page' in value && 'focusImmeubleId' in value) return pair;
+  const state = await page.evaluate(
+    (req: Record<string, unknown> | null) => {
+      type Hook = { __?: unknown };
+      type VNode = { __k?: (VNode | null)[] | null; __c?: { __H?: { __: Hook[] } } | null };
+      const keys = [
+        'focusLocataireId',
+        'focusLotId',
+        'focusTravauxId',
+        'focusImmeubleId',
+        'focusArtisanId',
+        'focusGedDocumentId',
+      ];
+      const find = (node: VNode | null | undefined): unknown[] | null => {
+        if (!node) return null;
+        for (const hook of node.__c?.__H?.__ ?? []) {
+          const pair = hook.__;
+          if (!Array.isArray(pair) || typeof pair[1] !== 'function') continue;
+          const value = pair[0] as Record<string, unknown> | null;
+          if (value && typeof value === 'object' && 'page' in value && 'focusImmeubleId' in value) return pair;
+        }
+        for (const child of node.__k ?? []) {
+          const found = find(child);
+          if (found) return found;
+        }
+        return null;
+      };
+      const pair = find((document.getElementById('root') as unknown as { __k?: VNode }).__k);
+      if (!pair) return null;
+      if (req) {
+        const next: Record<string, unknown> = { page: req.page };
+        for (const key of keys) next[key] = req[key] ?? null;
+        (pair[1] as (value: unknown) => void)(next);
       }
-      for (const child of node.__k ?? []) {
-        const found = find(child);
-        if (found) return found;
-      }
-      return null;
-    };
-    const pair = find((document.getElementById('root') as unknown as { __k?: VNode }).__k);
-    if (!pair) return null;
-    if (req) {
-      const next: Record<string, unknown> = { page: req.page };
-      for (const key of keys) next[key] = req[key] ?? null;
-      (pair[1] as (value: unknown) => void)(next);
-    }
-    return pair[0] as Record<string, unknown>;
-  }, request ? { ...request } : null);
+      return pair[0] as Record<string, unknown>;
+    },
+    request ? { ...request } : null,
+  );
   if (!state) throw new Error('the frame navigation state was not found');
   return state;
 }

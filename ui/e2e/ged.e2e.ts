@@ -16,9 +16,21 @@ beforeAll(async () => {
   ({ server, page } = app);
   const owner = await server.call<number>('get_active_owner_id');
   const building = await addBuilding(server, { nom: 'Les Tilleuls' });
-  const work = Number(server.sql(`INSERT INTO travaux (immeuble_id, titre) VALUES (${building}, 'Toiture') RETURNING id`));
-  const contractor = Number(server.sql(`INSERT INTO artisan (nom, owner_id) VALUES ('Plomberie Durand', ${owner}) RETURNING id`));
-  const attach = (command: string, key: string, id: number, type: string, file: string, expiration: string | null, comment: string | null) =>
+  const work = Number(
+    server.sql(`INSERT INTO travaux (immeuble_id, titre) VALUES (${building}, 'Toiture') RETURNING id`),
+  );
+  const contractor = Number(
+    server.sql(`INSERT INTO artisan (nom, owner_id) VALUES ('Plomberie Durand', ${owner}) RETURNING id`),
+  );
+  const attach = (
+    command: string,
+    key: string,
+    id: number,
+    type: string,
+    file: string,
+    expiration: string | null,
+    comment: string | null,
+  ) =>
     server.call<number>(command, {
       [key]: id,
       documentType: type,
@@ -28,8 +40,24 @@ beforeAll(async () => {
       comment,
     });
   ids.quote = await attach('add_work_document', 'workId', work, 'devis', 'Devis toiture.pdf', dayFromToday(10), null);
-  ids.invoice = await attach('add_work_document', 'workId', work, 'facture', 'Facture devis signé.pdf', dayFromToday(-3), 'Acompte');
-  ids.insurance = await attach('add_contractor_document', 'contractorId', contractor, 'assurance', 'Attestation RC pro.pdf', dayFromToday(200), null);
+  ids.invoice = await attach(
+    'add_work_document',
+    'workId',
+    work,
+    'facture',
+    'Facture devis signé.pdf',
+    dayFromToday(-3),
+    'Acompte',
+  );
+  ids.insurance = await attach(
+    'add_contractor_document',
+    'contractorId',
+    contractor,
+    'assurance',
+    'Attestation RC pro.pdf',
+    dayFromToday(200),
+    null,
+  );
   // Uploads of one second would tie: give the invoice the later time.
   server.sql(`UPDATE work_documents SET uploaded_at = '2025-03-01 10:20:00' WHERE id = ${ids.quote}`);
   server.sql(`UPDATE work_documents SET uploaded_at = '2025-03-02 08:00:00' WHERE id = ${ids.invoice}`);
@@ -106,7 +134,10 @@ describe('documents page', () => {
     const started = Date.now();
     // Work and contractor documents are numbered apart: the contractor's document 1 shares the id.
     expect(ids.insurance).toBe(ids.quote);
-    expect(await highlighted.locator('td:nth-child(4)').allInnerTexts()).toEqual(['Attestation RC pro.pdf', 'Devis toiture.pdf']);
+    expect(await highlighted.locator('td:nth-child(4)').allInnerTexts()).toEqual([
+      'Attestation RC pro.pdf',
+      'Devis toiture.pdf',
+    ]);
     expect(await highlighted.first().getAttribute('class')).toContain('ring-blue');
     await expect.poll(async () => (await frameState(page)).focusGedDocumentId).toBeNull();
     await dismissNotifications(page);

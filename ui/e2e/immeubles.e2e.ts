@@ -221,9 +221,12 @@ describe('buildings page', () => {
     const trash = page.getByTestId('trash-table');
     await trash.locator(`tr:has(td:text-is("${createdId}"))`).waitFor();
     const entries = await server.call<{ entity_type: string; entity_id: number }[]>('list_trash_entries');
-    expect(entries.filter((e) => e.entity_type === 'immeuble').map((e) => e.entity_id).sort()).toEqual(
-      [createdId, other.id].sort(),
-    );
+    expect(
+      entries
+        .filter((e) => e.entity_type === 'immeuble')
+        .map((e) => e.entity_id)
+        .sort(),
+    ).toEqual([createdId, other.id].sort());
   });
 
   it('brings a building forward when the frame asks for it, loading it when the list lacks it', async () => {

@@ -50,7 +50,15 @@ const button = (name: string) => page.getByTestId('arrears-actions').getByRole('
 const rows = () => page.getByTestId('arrears-row');
 const unpaidMonth = (locataire_id: number) =>
   server.call('upsert_loyer', {
-    form: { locataire_id, mois, montant_locataire: 0, montant_caf: 0, paiement_date: null, paiement_moyen: null, commentaire: null },
+    form: {
+      locataire_id,
+      mois,
+      montant_locataire: 0,
+      montant_caf: 0,
+      paiement_date: null,
+      paiement_moyen: null,
+      commentaire: null,
+    },
   });
 const normalSpaces = (text: string | null) => (text ?? '').replace(/[\u00a0\u202f]/g, ' ');
 
@@ -80,7 +88,10 @@ describe.skipIf(!asRoot)('arrears page', () => {
     expect(cells.slice(0, 4).map(normalSpaces)).toEqual(['Nina Roux', mois, '450,00 €', 'Moyenne']);
     expect(cells[4]).toMatch(/^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$/);
     const amount = rows().first().locator('td').nth(2);
-    const [colour, weight] = await amount.evaluate((el) => [getComputedStyle(el).color, getComputedStyle(el).fontWeight]);
+    const [colour, weight] = await amount.evaluate((el) => [
+      getComputedStyle(el).color,
+      getComputedStyle(el).fontWeight,
+    ]);
     expect(colour).toBe('rgb(220, 38, 38)');
     expect(weight).toBe('700');
     await snapshot(page, 'impayes-case');

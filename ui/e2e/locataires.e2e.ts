@@ -200,11 +200,28 @@ describe('tenants page', () => {
       encours_initial: 35,
     });
     await server.call('save_bail', {
-      bail: { locataire_id: otherId, date_fin: localDay(-1), depot_garantie: 0, revision_annuelle: false, preavis_mois: 3 },
+      bail: {
+        locataire_id: otherId,
+        date_fin: localDay(-1),
+        depot_garantie: 0,
+        revision_annuelle: false,
+        preavis_mois: 3,
+      },
     });
-    for (const [mois, paid, date] of [['2025-01', 300, '2025-01-06'], ['2025-02', 0, null]] as const) {
+    for (const [mois, paid, date] of [
+      ['2025-01', 300, '2025-01-06'],
+      ['2025-02', 0, null],
+    ] as const) {
       await server.call('upsert_loyer', {
-        form: { locataire_id: otherId, mois, montant_locataire: paid, montant_caf: 0, paiement_date: date, paiement_moyen: null, commentaire: null },
+        form: {
+          locataire_id: otherId,
+          mois,
+          montant_locataire: paid,
+          montant_caf: 0,
+          paiement_date: date,
+          paiement_moyen: null,
+          commentaire: null,
+        },
       });
     }
     await openPage(page, 'Gestion multi-structures');
@@ -224,14 +241,14 @@ describe('tenants page', () => {
     expect(await page.locator('[data-figure="Dépôt de garantie"]').textContent()).toContain('1300.50 €');
 
     await page.getByLabel('Immeuble', { exact: true }).selectOption({ label: 'Sans lot associé' });
-    expect(await page.getByTestId('tenant-table').locator('tbody tr').locator('td:first-child').allTextContents()).toEqual([
-      'Albert Noé',
-    ]);
+    expect(
+      await page.getByTestId('tenant-table').locator('tbody tr').locator('td:first-child').allTextContents(),
+    ).toEqual(['Albert Noé']);
     await page.getByLabel('Immeuble', { exact: true }).selectOption({ label: 'Les Tilleuls' });
     await page.getByPlaceholder('Rechercher…').fill('c.durand');
-    expect(await page.getByTestId('tenant-table').locator('tbody tr').locator('td:first-child').allTextContents()).toEqual([
-      'Durand Claire',
-    ]);
+    expect(
+      await page.getByTestId('tenant-table').locator('tbody tr').locator('td:first-child').allTextContents(),
+    ).toEqual(['Durand Claire']);
     await page.getByPlaceholder('Rechercher…').fill('');
     await page.getByLabel('Immeuble', { exact: true }).selectOption({ label: 'Tous les immeubles' });
     await snapshot(page, 'locataires');
@@ -254,7 +271,9 @@ describe('tenants page', () => {
     await alert('Locataire mis à jour').waitFor();
     const albert = (await tenants()).find((t) => t.nom === 'Albert Noé')!;
     expect(albert.loyer).toBe(450);
-    const months = await server.call<{ mois: string; loyer_du: number; total_du: number }[]>('list_loyers', { locataireId: albert.id });
+    const months = await server.call<{ mois: string; loyer_du: number; total_du: number }[]>('list_loyers', {
+      locataireId: albert.id,
+    });
     expect(months.map((m) => [m.mois, m.loyer_du, m.total_du])).toEqual([
       ['2025-02', 450, 470],
       ['2025-01', 400, 420],
@@ -269,10 +288,16 @@ describe('tenants page', () => {
     const durand = (await tenants()).find((t) => t.nom === 'Durand Claire')!;
     await page.getByRole('tab', { name: 'Identité' }).click();
     await line('Lot associé').getByRole('button', { name: 'Les Tilleuls • A1' }).click();
-    await page.waitForFunction(() => document.querySelector('[data-testid=page-content]')?.getAttribute('data-page') === 'lots');
-    const current = page.getByRole('button', { name: 'Durand Claire' }).or(page.getByRole('link', { name: 'Durand Claire' }));
+    await page.waitForFunction(
+      () => document.querySelector('[data-testid=page-content]')?.getAttribute('data-page') === 'lots',
+    );
+    const current = page
+      .getByRole('button', { name: 'Durand Claire' })
+      .or(page.getByRole('link', { name: 'Durand Claire' }));
     await current.first().click();
-    await page.waitForFunction(() => document.querySelector('[data-testid=page-content]')?.getAttribute('data-page') === 'locataires');
+    await page.waitForFunction(
+      () => document.querySelector('[data-testid=page-content]')?.getAttribute('data-page') === 'locataires',
+    );
     await page.getByTestId('tenant-name').getByText('Durand Claire').waitFor();
     expect(await page.locator(`tr[data-tenant-id="${durand.id}"]`).getAttribute('data-selected')).toBe('true');
   });
@@ -288,9 +313,13 @@ describe('tenants page', () => {
     await page.locator('tr', { hasText: 'Durand Claire' }).getByRole('button', { name: 'Supprimer' }).click();
     await alert('Locataire supprimé').waitFor();
     await page.getByTestId('tenant-empty').waitFor();
-    await page.waitForFunction(() => document.querySelectorAll('[data-testid=tenant-table] tbody tr[data-tenant-id]').length === 1);
+    await page.waitForFunction(
+      () => document.querySelectorAll('[data-testid=tenant-table] tbody tr[data-tenant-id]').length === 1,
+    );
     expect((await tenants()).map((t) => t.nom)).toEqual(['Albert Noé']);
-    expect(server.sql("SELECT reason FROM trash_entry WHERE entity_type = 'locataire'")).toBe('Suppression depuis Locataires');
+    expect(server.sql("SELECT reason FROM trash_entry WHERE entity_type = 'locataire'")).toBe(
+      'Suppression depuis Locataires',
+    );
 
     await page.getByRole('button', { name: '+ Nouveau', exact: true }).click();
     expect(await lotOptions()).toEqual(['Aucun lot', 'Les Tilleuls • A1', 'Les Tilleuls • A2']);

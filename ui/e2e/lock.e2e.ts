@@ -67,7 +67,9 @@ describe('lock screen', () => {
 
     await submit('faux');
     await page.getByText('Mot de passe incorrect.').waitFor();
-    await page.getByText("En cas de blocages répétés légitimes, le support peut vous assister pour réinitialiser l'accès.").waitFor();
+    await page
+      .getByText("En cas de blocages répétés légitimes, le support peut vous assister pour réinitialiser l'accès.")
+      .waitFor();
     expect(await button().isEnabled()).toBe(true);
     expect(await card()).toEqual(still);
   });
@@ -83,15 +85,21 @@ describe('lock screen', () => {
 
     await page.reload();
     await page.getByTestId('lock-screen').waitFor();
-    await page.waitForFunction(() => /^Bloqué \(\d+s\)$/.test(document.querySelector('button[type=submit]')?.textContent ?? ''));
+    await page.waitForFunction(() =>
+      /^Bloqué \(\d+s\)$/.test(document.querySelector('button[type=submit]')?.textContent ?? ''),
+    );
     const first = Number((await button().textContent())!.match(/\d+/)![0]);
     await page.waitForFunction(
       (shown) => Number(document.querySelector('button[type=submit]')?.textContent?.match(/\d+/)?.[0] ?? shown) < shown,
       first,
     );
-    await page.waitForFunction(() => document.querySelector('button[type=submit]')?.textContent === 'Déverrouiller', null, {
-      timeout: 15_000,
-    });
+    await page.waitForFunction(
+      () => document.querySelector('button[type=submit]')?.textContent === 'Déverrouiller',
+      null,
+      {
+        timeout: 15_000,
+      },
+    );
     expect(await button().isEnabled()).toBe(true);
   });
 

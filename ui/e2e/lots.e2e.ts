@@ -50,8 +50,9 @@ async function filterShows(buildingId: number) {
 async function waitForRefs(refs: string[]) {
   await page.waitForFunction(
     (want) =>
-      JSON.stringify(Array.from(document.querySelectorAll('tr[data-lot-id] td:nth-child(2)')).map((td) => td.textContent)) ===
-      JSON.stringify(want),
+      JSON.stringify(
+        Array.from(document.querySelectorAll('tr[data-lot-id] td:nth-child(2)')).map((td) => td.textContent),
+      ) === JSON.stringify(want),
     refs,
   );
 }
@@ -67,7 +68,9 @@ describe('lots page', () => {
   it('without any building, says to create one first', async () => {
     await openPage(page, 'Lots');
     await list().getByText("Créez d'abord un immeuble pour ajouter des lots").waitFor();
-    expect(await list().getByTestId('empty-state').textContent()).toContain('Les immeubles sont le conteneur de tous vos lots');
+    expect(await list().getByTestId('empty-state').textContent()).toContain(
+      'Les immeubles sont le conteneur de tous vos lots',
+    );
     expect(await list().getByTestId('empty-state').getByRole('button').count()).toBe(0);
     expect(await filter().locator('option').allTextContents()).toEqual(['Tous les immeubles', 'Aucun immeuble']);
 
@@ -84,7 +87,11 @@ describe('lots page', () => {
     moulin = await addBuilding(server, { nom: 'Le Moulin' });
     await reopenLots();
     await filter().locator('option', { hasText: 'Le Moulin' }).waitFor({ state: 'attached' });
-    expect(await filter().locator('option').allTextContents()).toEqual(['Tous les immeubles', 'Le Moulin', 'Les Tilleuls']);
+    expect(await filter().locator('option').allTextContents()).toEqual([
+      'Tous les immeubles',
+      'Le Moulin',
+      'Les Tilleuls',
+    ]);
 
     await filter().selectOption({ label: 'Le Moulin' });
     const empty = list().getByTestId('empty-state');
@@ -140,7 +147,15 @@ describe('lots page', () => {
       commentaire: 'Vue sur cour\nCave n°3',
     });
     await row(a1).waitFor();
-    expect(await row(a1).locator('td').allTextContents()).toEqual(['Le Moulin', 'A1', 'T2', '42.5 m²', '550.00 €', 'Loué', 'Supprimer']);
+    expect(await row(a1).locator('td').allTextContents()).toEqual([
+      'Le Moulin',
+      'A1',
+      'T2',
+      '42.5 m²',
+      '550.00 €',
+      'Loué',
+      'Supprimer',
+    ]);
     expect(await row(a1).getAttribute('data-selected')).toBe('false');
   });
 
@@ -157,7 +172,13 @@ describe('lots page', () => {
   });
 
   it('shows a selected lot with its occupancy', async () => {
-    const tenant = await addTenant(server, { nom: 'Martin Durand', lot_id: a1, loyer: 500, charges: 50, encours_initial: 120 });
+    const tenant = await addTenant(server, {
+      nom: 'Martin Durand',
+      lot_id: a1,
+      loyer: 500,
+      charges: 50,
+      encours_initial: 120,
+    });
     const bail = await server.call<Record<string, unknown>>('get_bail', { locataireId: tenant });
     await server.call('save_bail', { bail: { ...bail, date_debut: '2024-09-01', depot_garantie: 1000 } });
 
@@ -203,7 +224,12 @@ describe('lots page', () => {
   });
 
   it('searches the loaded lots by stored status, building and comment', async () => {
-    b7 = await addLot(server, { immeuble_id: tilleuls, reference_code: 'B7', type_lot: 'Parking', commentaire: 'Loué autrefois' });
+    b7 = await addLot(server, {
+      immeuble_id: tilleuls,
+      reference_code: 'B7',
+      type_lot: 'Parking',
+      commentaire: 'Loué autrefois',
+    });
     await filter().selectOption({ label: 'Tous les immeubles' });
     await waitForRefs(['A1', 'B7']);
     const search = list().getByPlaceholder('Rechercher…');
@@ -217,7 +243,15 @@ describe('lots page', () => {
     await list().getByTestId('empty-state').getByText('Aucun lot', { exact: true }).waitFor();
     await search.fill('');
     await waitForRefs(['A1', 'B7']);
-    expect(await row(b7).locator('td').allTextContents()).toEqual(['Les Tilleuls', 'B7', 'Parking', '0.0 m²', '0.00 €', 'Vacant', 'Supprimer']);
+    expect(await row(b7).locator('td').allTextContents()).toEqual([
+      'Les Tilleuls',
+      'B7',
+      'Parking',
+      '0.0 m²',
+      '0.00 €',
+      'Vacant',
+      'Supprimer',
+    ]);
   });
 
   it('edits the selected lot and shows the saved values', async () => {
@@ -292,6 +326,11 @@ describe('lots page', () => {
     await openPage(page, 'Corbeille');
     await page.getByTestId('trash-table').locator('tbody tr[data-trash-id]').nth(1).waitFor();
     const entries = await server.call<{ entity_type: string; entity_id: number }[]>('list_trash_entries');
-    expect(entries.filter((e) => e.entity_type === 'lot').map((e) => e.entity_id).sort()).toEqual([a1, b7].sort());
+    expect(
+      entries
+        .filter((e) => e.entity_type === 'lot')
+        .map((e) => e.entity_id)
+        .sort(),
+    ).toEqual([a1, b7].sort());
   });
 });

@@ -39,7 +39,9 @@ const field = (name: string) => page.locator(`[data-testid=loyers-page] [name="$
 /** Waits until the element shows exactly that text. */
 async function shows(selector: string, text: string) {
   await page
-    .waitForFunction(([s, t]) => document.querySelector(s)?.textContent === t, [selector, text] as const, { timeout: 5000 })
+    .waitForFunction(([s, t]) => document.querySelector(s)?.textContent === t, [selector, text] as const, {
+      timeout: 5000,
+    })
     .catch(async () => {
       throw new Error(`${selector}: expected "${text}", shows "${await page.locator(selector).textContent()}"`);
     });
@@ -226,6 +228,11 @@ describe('rent entry page', () => {
     await shows('[data-testid=total-du-mois]', '640.00 €');
     await page.getByRole('button', { name: 'Enregistrer le mois' }).click();
     await alert('Loyer enregistré').waitFor();
-    expect(await stored(durand, '2024-03')).toMatchObject({ loyer_du: 600, charges_du: 40, total_du: 640, reste_a_charge: 0 });
+    expect(await stored(durand, '2024-03')).toMatchObject({
+      loyer_du: 600,
+      charges_du: 40,
+      total_du: 640,
+      reste_a_charge: 0,
+    });
   });
 });

@@ -29,9 +29,9 @@ describe('boot', () => {
     expect(await title()).toBe('Tableau de bord');
     expect(await shownPage()).toBe('dashboard');
     await page.locator('#boot-splash').waitFor({ state: 'detached' });
-    const open = await page.locator('[data-testid=sidebar] section[data-open=true]').evaluateAll((els) =>
-      els.map((el) => el.getAttribute('data-group')),
-    );
+    const open = await page
+      .locator('[data-testid=sidebar] section[data-open=true]')
+      .evaluateAll((els) => els.map((el) => el.getAttribute('data-group')));
     expect(open).toEqual(['gestion']);
     await snapshot(page, 'dashboard');
   });
@@ -52,18 +52,20 @@ describe('sidebar', () => {
   it('opens the group of the page shown, alone', async () => {
     await openGroup('pilotage');
     await page.locator('[data-testid=sidebar] nav').getByRole('button', { name: 'Charges', exact: true }).click();
-    const open = await page.locator('[data-testid=sidebar] section[data-open=true]').evaluateAll((els) =>
-      els.map((el) => el.getAttribute('data-group')),
-    );
+    const open = await page
+      .locator('[data-testid=sidebar] section[data-open=true]')
+      .evaluateAll((els) => els.map((el) => el.getAttribute('data-group')));
     expect(open).toEqual(['pilotage']);
   });
 
   it('filters items by label or id and says when nothing matches', async () => {
     const filter = page.getByPlaceholder('Rechercher...');
     await filter.fill('irl');
-    expect(await page.locator('[data-testid=sidebar] nav [data-menu-item]').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label')))).toEqual([
-      'Révision des loyers',
-    ]);
+    expect(
+      await page
+        .locator('[data-testid=sidebar] nav [data-menu-item]')
+        .evaluateAll((els) => els.map((e) => e.getAttribute('aria-label'))),
+    ).toEqual(['Révision des loyers']);
     await filter.fill('zzz');
     await page.getByText('Aucun résultat').waitFor();
     await filter.fill('');
@@ -82,7 +84,9 @@ describe('sidebar', () => {
     // The item is drawn in full once the group has unfolded.
     await page.waitForFunction(() => {
       const el = document.querySelector('[data-testid=sidebar] [aria-label="Révision des loyers"]');
-      return el !== null && el.getBoundingClientRect().height > 30 && getComputedStyle(el.closest('.grid')!).opacity === '1';
+      return (
+        el !== null && el.getBoundingClientRect().height > 30 && getComputedStyle(el.closest('.grid')!).opacity === '1'
+      );
     });
     await snapshot(page, 'sidebar-filter-irl');
     await item.click();

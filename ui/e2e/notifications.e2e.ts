@@ -55,7 +55,10 @@ describe('notification centre', () => {
     await page.getByTestId('command-palette').waitFor();
     const covered = await card(ERROR).evaluate((el) => {
       const r = el.getBoundingClientRect();
-      return document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2)?.closest('[data-testid=command-palette]') != null;
+      return (
+        document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2)?.closest('[data-testid=command-palette]') !=
+        null
+      );
     });
     expect(covered).toBe(true);
     await page.keyboard.press('Escape');

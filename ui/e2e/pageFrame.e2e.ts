@@ -24,13 +24,13 @@ beforeAll(async () => {
   // A bank import, so that the bank page shows its table of operations.
   await app.server.call('import_bank_csv', {
     accountLabel: 'Compte principal',
-    csvContent: 'date;libellé;référence;montant\n2026-03-05;VIR LOYER MARS DURAND;REF-0001;650,00\n2026-03-07;PRLV ASSURANCE PNO IMMEUBLE;;-42,10\n',
+    csvContent:
+      'date;libellé;référence;montant\n2026-03-05;VIR LOYER MARS DURAND;REF-0001;650,00\n2026-03-07;PRLV ASSURANCE PNO IMMEUBLE;;-42,10\n',
   });
   // The dashboard shown at start read the figures before the portfolio was there.
   await page.reload();
   await page.getByTestId('app-shell').waitFor();
 });
-
 
 afterAll(() => app?.close());
 
@@ -40,7 +40,10 @@ async function showPage(groupId: string, id: string, label: string) {
   if ((await group.getAttribute('data-open')) !== 'true') await group.locator(':scope > button').click();
   await page.locator(`[data-testid=sidebar] nav [data-menu-item=true][aria-label="${label}"]`).click();
   // Each page but the dashboard is a chunk of its own, loaded when first shown; its lists come after.
-  await page.locator(`[data-testid=page-content][data-page="${id}"] > [data-testid=page-frame] :is(${CARD})`).first().waitFor();
+  await page
+    .locator(`[data-testid=page-content][data-page="${id}"] > [data-testid=page-frame] :is(${CARD})`)
+    .first()
+    .waitFor();
   await page.waitForLoadState('networkidle');
   await page.waitForTimeout(150);
 }

@@ -112,7 +112,10 @@ describe.skipIf(!asRoot)('receipts page', () => {
     expect(await listCard().getByRole('combobox').inputValue()).toBe(String(year));
     expect(await tenantSelect().inputValue()).toBe('');
     const tenants = await server.call<{ nom: string }[]>('list_locataires');
-    expect(await tenantSelect().locator('option').allTextContents()).toEqual(['Choisir…', ...tenants.map((t) => t.nom)]);
+    expect(await tenantSelect().locator('option').allTextContents()).toEqual([
+      'Choisir…',
+      ...tenants.map((t) => t.nom),
+    ]);
     await snapshot(page, 'quittances-empty');
   });
 
@@ -175,7 +178,10 @@ describe.skipIf(!asRoot)('receipts page', () => {
     expect(mails[0].subject).toBe(`Quittance février ${year} - Élodie Durand`);
     expect(mails[0].body).toContain(`voici la quittance de février ${year}.`);
     expect(mails[0].attachments).toHaveLength(1);
-    expect(mails[0].attachments[0]).toMatchObject({ filename: basename(receipt.pdf_path!), content_type: 'application/pdf' });
+    expect(mails[0].attachments[0]).toMatchObject({
+      filename: basename(receipt.pdf_path!),
+      content_type: 'application/pdf',
+    });
     expect(readFileSync(mails[0].attachments[0].file).equals(readFileSync(receipt.pdf_path!))).toBe(true);
     await snapshot(page, 'quittances-envoyee');
     await dismissNotifications(page);
@@ -257,7 +263,15 @@ describe.skipIf(!asRoot)('receipts page', () => {
     await server.call('set_quittance_state', { id: receipt.id, code: 'VALIDEE' });
     // A server that accepts the connection and never says a word.
     await server.call('save_smtp_config', {
-      config: { server: smtp.host, port: 2600, user: SMTP_USER, password: SMTP_PASSWORD, from_label: '', email_subject: '', email_body: '' },
+      config: {
+        server: smtp.host,
+        port: 2600,
+        user: SMTP_USER,
+        password: SMTP_PASSWORD,
+        from_label: '',
+        email_subject: '',
+        email_body: '',
+      },
     });
     await listCard().getByRole('combobox').selectOption(String(year));
     await page.getByLabel('Locataire spécifique').check();
@@ -275,7 +289,9 @@ describe.skipIf(!asRoot)('receipts page', () => {
     }
     await server.call('set_quittance_state', { id: (await receiptOf(sansMail)).id, code: 'VALIDEE' });
     await listCard().getByRole('combobox').selectOption('');
-    await rowOf((await receiptOf(sansMail)).id).getByRole('button', { name: 'Email' }).waitFor({ timeout: 2000 });
+    await rowOf((await receiptOf(sansMail)).id)
+      .getByRole('button', { name: 'Email' })
+      .waitFor({ timeout: 2000 });
     expect(await sending.isVisible()).toBe(true);
 
     const failure = alert('Erreur SMTP : délai de connexion dépassé (15 s)');
@@ -347,19 +363,50 @@ describe.skipIf(!asRoot)("tenant's payment, receipt, document and history tabs",
     await tab.locator('tr[data-mois]').nth(1).waitFor();
     expect(await tab.getByText(`Historique de Élodie Durand`).count()).toBe(1);
     expect(await tab.locator('thead th').allTextContents()).toEqual([
-      'Période', 'Dû', 'Versé', 'Reste', 'Encours', 'Payé le', 'Moyen', 'Com.', 'Quittance',
+      'Période',
+      'Dû',
+      'Versé',
+      'Reste',
+      'Encours',
+      'Payé le',
+      'Moyen',
+      'Com.',
+      'Quittance',
     ]);
     const february = tab.locator(`tr[data-mois="${mois}"]`);
     const march = tab.locator(`tr[data-mois="${year}-03"]`);
     expect(await cellsOf(february)).toEqual([
-      `Févr. ${year}`, '695.50 €', '695.50 €', 'Soldé', '0.00 €', `05/02/${year}`, 'Virement', '—', 'Ouvrir',
+      `Févr. ${year}`,
+      '695.50 €',
+      '695.50 €',
+      'Soldé',
+      '0.00 €',
+      `05/02/${year}`,
+      'Virement',
+      '—',
+      'Ouvrir',
     ]);
-    expect(await february.getByRole('link', { name: 'Ouvrir' }).getAttribute('href')).toBe(`file://${receipt.pdf_path}`);
+    expect(await february.getByRole('link', { name: 'Ouvrir' }).getAttribute('href')).toBe(
+      `file://${receipt.pdf_path}`,
+    );
     expect(await cellsOf(march)).toEqual([
-      `Mars ${year}`, '695.50 €', '300.00 €', 'Partiel', '395.50 €', `08/03/${year}`, 'Chèque', '📝', '—',
+      `Mars ${year}`,
+      '695.50 €',
+      '300.00 €',
+      'Partiel',
+      '395.50 €',
+      `08/03/${year}`,
+      'Chèque',
+      '📝',
+      '—',
     ]);
     expect(await march.getByTitle('Solde en avril').count()).toBe(1);
-    for (const [card, value] of [['Total dû', '1391.00 €'], ['Total perçu', '995.50 €'], ['Reste', '395.50 €'], ['Encours', '395.50 €']]) {
+    for (const [card, value] of [
+      ['Total dû', '1391.00 €'],
+      ['Total perçu', '995.50 €'],
+      ['Reste', '395.50 €'],
+      ['Encours', '395.50 €'],
+    ]) {
       expect(await tab.locator(`[data-card="${card}"]`).textContent()).toBe(`${card}${value}`);
     }
     await snapshot(page, 'tenant-paiements');
@@ -394,7 +441,9 @@ describe.skipIf(!asRoot)("tenant's payment, receipt, document and history tabs",
       await route.continue();
     });
     await tab.locator(`tr[data-quittance-id="${receipt.id}"]`).getByRole('button', { name: 'Envoyer' }).click();
-    const sending = tab.locator(`tr[data-quittance-id="${receipt.id}"]`).getByRole('button', { name: 'Envoi en cours…' });
+    const sending = tab
+      .locator(`tr[data-quittance-id="${receipt.id}"]`)
+      .getByRole('button', { name: 'Envoi en cours…' });
     await sending.waitFor();
     expect(await sending.isDisabled()).toBe(true);
     release();
@@ -410,7 +459,11 @@ describe.skipIf(!asRoot)("tenant's payment, receipt, document and history tabs",
     const after = await receiptOf(durand);
     expect(after.etat_id).toBe(4);
     expect(await cellsOf(archived)).toEqual([
-      mois, 'Archivée', formatStored(after.date_gen), formatStored(after.date_envoi), formatStored(after.date_archivage),
+      mois,
+      'Archivée',
+      formatStored(after.date_gen),
+      formatStored(after.date_envoi),
+      formatStored(after.date_archivage),
       'OuvrirRégénérerEnvoyerArchiver',
     ]);
     expect(await archived.getByRole('button', { name: 'Archiver' }).isDisabled()).toBe(true);
@@ -425,8 +478,16 @@ describe.skipIf(!asRoot)("tenant's payment, receipt, document and history tabs",
     await tab.waitFor();
     const receipt = await receiptOf(durand);
     expect(await tab.locator('[data-card="Documents"]').textContent()).toBe('Documents1');
-    expect(await tab.locator('[data-card="Dernier ajout"]').textContent()).toBe(`Dernier ajout${formatStored(receipt.date_gen)}`);
-    expect(await cellsOf(tab.locator('tbody tr'))).toEqual(['Quittance', mois, formatStored(receipt.date_gen), 'Archivée', 'Ouvrir']);
+    expect(await tab.locator('[data-card="Dernier ajout"]').textContent()).toBe(
+      `Dernier ajout${formatStored(receipt.date_gen)}`,
+    );
+    expect(await cellsOf(tab.locator('tbody tr'))).toEqual([
+      'Quittance',
+      mois,
+      formatStored(receipt.date_gen),
+      'Archivée',
+      'Ouvrir',
+    ]);
     await snapshot(page, 'tenant-documents');
   });
 
@@ -438,13 +499,20 @@ describe.skipIf(!asRoot)("tenant's payment, receipt, document and history tabs",
     expect(await tab.locator('[data-card="Événements"]').textContent()).toBe('Événements4');
     expect(await tab.locator('[data-card="Paiements"]').textContent()).toBe('Paiements2');
     expect(await tab.locator('[data-card="Quittances"]').textContent()).toBe('Quittances2');
-    const ids = await tab.locator('li[data-event-id]').evaluateAll((items) => items.map((li) => li.getAttribute('data-event-id')));
+    const ids = await tab
+      .locator('li[data-event-id]')
+      .evaluateAll((items) => items.map((li) => li.getAttribute('data-event-id')));
     expect(ids.slice(0, 2).sort()).toEqual([`q-gen-${receipt.id}`, `q-send-${receipt.id}`]);
-    const payments = (await history()).entries.filter((e) => e.paiement_date).map((e) => `pay-${e.id}`).reverse();
+    const payments = (await history()).entries
+      .filter((e) => e.paiement_date)
+      .map((e) => `pay-${e.id}`)
+      .reverse();
     expect(ids.slice(2)).toEqual(payments);
     const march = tab.locator(`li[data-event-id="${payments[0]}"]`);
     // A date alone is midnight UTC, shown in local time.
-    const shown = new Intl.DateTimeFormat('fr-FR', { dateStyle: 'short', timeStyle: 'short' }).format(new Date(`${year}-03-08`));
+    const shown = new Intl.DateTimeFormat('fr-FR', { dateStyle: 'short', timeStyle: 'short' }).format(
+      new Date(`${year}-03-08`),
+    );
     expect(await march.textContent()).toBe(`Paiement enregistréPaiement${shown}${year}-03 • 300.00 € • Chèque`);
     await snapshot(page, 'tenant-historique');
   });

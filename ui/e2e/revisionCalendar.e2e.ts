@@ -39,7 +39,8 @@ describe('rent revision page', () => {
     await card.getByLabel('Valeur').fill('143.46');
     await card.getByRole('button', { name: 'Enregistrer indice' }).click();
     await alert('Indice IRL enregistré.').waitFor();
-    const indexes = await server.call<{ year: number; quarter: number; value: number; source: string }[]>('list_irl_indexes');
+    const indexes =
+      await server.call<{ year: number; quarter: number; value: number; source: string }[]>('list_irl_indexes');
     expect(indexes.map(({ year, quarter, value, source }) => ({ year, quarter, value, source }))).toEqual([
       { year: 2024, quarter: 2, value: 143.46, source: 'manual' },
     ]);
@@ -48,7 +49,9 @@ describe('rent revision page', () => {
 
   it('applies the simulated index, not the one typed after', async () => {
     const card = page.getByTestId('rent-revision');
-    await expect(card.getByLabel('Bail').locator('option:checked').textContent()).resolves.toBe('Élodie Durand - Les Tilleuls • A1');
+    await expect(card.getByLabel('Bail').locator('option:checked').textContent()).resolves.toBe(
+      'Élodie Durand - Les Tilleuls • A1',
+    );
     await expect(card.getByLabel("Date d'effet").inputValue()).resolves.toBe(dayText(dayKey(new Date())));
     await card.getByRole('button', { name: 'Appliquer' }).click();
     await alert('Faire une simulation avant validation.').waitFor();

@@ -57,11 +57,36 @@ export async function startSmtpServer(): Promise<SmtpServer> {
   const plainHost = loopbackAddress(0xc0);
   const key = ['-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes'];
   writeFileSync(join(dir, 'server.ext'), `subjectAltName=IP:${host}\nextendedKeyUsage=serverAuth\n`);
-  openssl(dir, ['req', '-x509', ...key, '-keyout', 'ca.key', '-out', 'ca.crt', '-days', '2', '-subj', '/CN=Fenwara E2E CA']);
+  openssl(dir, [
+    'req',
+    '-x509',
+    ...key,
+    '-keyout',
+    'ca.key',
+    '-out',
+    'ca.crt',
+    '-days',
+    '2',
+    '-subj',
+    '/CN=Fenwara E2E CA',
+  ]);
   openssl(dir, ['req', ...key, '-keyout', 'server.key', '-out', 'server.csr', '-subj', `/CN=${host}`]);
   openssl(dir, [
-    'x509', '-req', '-in', 'server.csr', '-CA', 'ca.crt', '-CAkey', 'ca.key', '-CAcreateserial',
-    '-days', '2', '-extfile', 'server.ext', '-out', 'server.crt',
+    'x509',
+    '-req',
+    '-in',
+    'server.csr',
+    '-CA',
+    'ca.crt',
+    '-CAkey',
+    'ca.key',
+    '-CAcreateserial',
+    '-days',
+    '2',
+    '-extfile',
+    'server.ext',
+    '-out',
+    'server.crt',
   ]);
   const bundle = join(dir, 'bundle.crt');
   writeFileSync(bundle, `${readFileSync(SYSTEM_BUNDLE, 'utf8')}\n${readFileSync(join(dir, 'ca.crt'), 'utf8')}`);
@@ -97,7 +122,9 @@ export async function startSmtpServer(): Promise<SmtpServer> {
       return readdirSync(outdir)
         .filter((name) => name.endsWith('.eml'))
         .sort()
-        .map((name) => JSON.parse(execFileSync(PYTHON, [SERVER_SCRIPT, 'dump', join(outdir, name)], { encoding: 'utf8' })));
+        .map((name) =>
+          JSON.parse(execFileSync(PYTHON, [SERVER_SCRIPT, 'dump', join(outdir, name)], { encoding: 'utf8' })),
+        );
     },
     async stop() {
       if (child.exitCode === null) {
@@ -114,6 +141,16 @@ export async function startSmtpServer(): Promise<SmtpServer> {
 export function trustingBundle(bundle: string) {
   return (command: string, args: string[]): [string, string[]] => [
     'unshare',
-    ['--mount', '--propagation', 'private', '/bin/sh', '-c', `mount --bind "$0" ${SYSTEM_BUNDLE} && exec "$@"`, bundle, command, ...args],
+    [
+      '--mount',
+      '--propagation',
+      'private',
+      '/bin/sh',
+      '-c',
+      `mount --bind "$0" ${SYSTEM_BUNDLE} && exec "$@"`,
+      bundle,
+      command,
+      ...args,
+    ],
   ];
 }

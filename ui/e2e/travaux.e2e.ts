@@ -36,7 +36,9 @@ const works = () => server.call<Travaux[]>('list_travaux', { immeubleId: null, l
 /** The next "Parcourir..." answers this path, as the desktop's file chooser would. */
 async function answerFilePicker(path: string) {
   await page.unroute('**/invoke/select_file');
-  await page.route('**/invoke/select_file', (route) => route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(path) }));
+  await page.route('**/invoke/select_file', (route) =>
+    route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(path) }),
+  );
 }
 
 /** A file the test makes, to be attached. */
@@ -57,7 +59,18 @@ describe('works and contractors pages', () => {
     tilleuls = await addBuilding(server, { nom: 'Les Tilleuls' });
     moulin = await addBuilding(server, { nom: 'Le Moulin' });
     await server.call('save_artisan', {
-      form: { nom: 'Volta Électricité', specialite: 'Électricité', telephone: '', email: '', siret: '', assurance: '', rib: '', rating: 4, rating_comment: '', notes: '' },
+      form: {
+        nom: 'Volta Électricité',
+        specialite: 'Électricité',
+        telephone: '',
+        email: '',
+        siret: '',
+        assurance: '',
+        rib: '',
+        rating: 4,
+        rating_comment: '',
+        notes: '',
+      },
     });
 
     await openPage(page, 'Artisans');
@@ -74,7 +87,9 @@ describe('works and contractors pages', () => {
     await form.getByRole('button', { name: 'Créer' }).click();
     await alert('Artisan créé').waitFor();
     await page.getByTestId('artisan-count').filter({ hasText: '2 artisans' }).waitFor();
-    const saved = (await server.call<{ id: number; nom: string; specialite: string }[]>('list_artisans')).find((a) => a.nom === 'Plomberie Martin');
+    const saved = (await server.call<{ id: number; nom: string; specialite: string }[]>('list_artisans')).find(
+      (a) => a.nom === 'Plomberie Martin',
+    );
     expect(saved?.specialite).toBe('Plomberie,Chauffage');
     martin = saved!.id;
     await dismissNotifications(page);
@@ -88,7 +103,10 @@ describe('works and contractors pages', () => {
     await editor().locator('input[name=titre]').fill('Fuite cuisine');
     await editor().locator('select[name=categorie]').selectOption('Plomberie');
     await editor().getByTestId('contractor-narrowed').filter({ hasText: '✓ 1 artisan pour "Plomberie" —' }).waitFor();
-    expect(await editor().locator('select[name=artisan_id] option').allTextContents()).toEqual(['— Aucun —', 'Plomberie Martin (Plomberie,Chauffage)']);
+    expect(await editor().locator('select[name=artisan_id] option').allTextContents()).toEqual([
+      '— Aucun —',
+      'Plomberie Martin (Plomberie,Chauffage)',
+    ]);
     await editor().locator('select[name=artisan_id]').selectOption(String(martin));
 
     // Without a building the work would be nowhere: refused before sending.
@@ -97,7 +115,7 @@ describe('works and contractors pages', () => {
     await editor().locator('select[name=immeuble_id]').selectOption(String(tilleuls));
     await editor().locator('input[name=cout_prevu]').fill('abc');
     await editor().getByRole('button', { name: 'Créer' }).click();
-    await alert('Validation', '« Coût prévu (€) » n\'est pas un nombre.').waitFor();
+    await alert('Validation', "« Coût prévu (€) » n'est pas un nombre.").waitFor();
     expect(await works()).toEqual([]);
     await editor().locator('input[name=cout_prevu]').fill('1 250,50');
     await editor().locator('input[name=date_debut]').fill('2024-05-02');
@@ -108,7 +126,13 @@ describe('works and contractors pages', () => {
     const [created] = await works();
     fuite = created.id;
     // An actual cost left at 0 takes the planned one.
-    expect(created).toMatchObject({ titre: 'Fuite cuisine', categorie: 'Plomberie', artisan_id: martin, cout_prevu: 1250.5, cout_reel: 1250.5 });
+    expect(created).toMatchObject({
+      titre: 'Fuite cuisine',
+      categorie: 'Plomberie',
+      artisan_id: martin,
+      cout_prevu: 1250.5,
+      cout_reel: 1250.5,
+    });
     await row(fuite).getByRole('cell', { name: 'Plomberie Martin', exact: true }).waitFor();
     expect(await row(fuite).textContent()).toContain('Les Tilleuls');
     await dismissNotifications(page);
@@ -123,7 +147,11 @@ describe('works and contractors pages', () => {
     await documentsDialog().getByRole('button', { name: 'Ajouter le document' }).click();
     await alert('Validation', 'Le chemin du fichier est obligatoire.').waitFor();
     await documentsDialog().getByRole('button', { name: 'Parcourir...' }).click();
-    await page.waitForFunction(() => (document.querySelector('input[name=originalFilename]') as HTMLInputElement | null)?.value === 'devis-fuite.pdf');
+    await page.waitForFunction(
+      () =>
+        (document.querySelector('input[name=originalFilename]') as HTMLInputElement | null)?.value ===
+        'devis-fuite.pdf',
+    );
     await documentsDialog().locator('input[name=comment]').fill('Devis reçu');
     await documentsDialog().getByRole('button', { name: 'Ajouter le document' }).click();
     await alert('Document ajouté').waitFor();
@@ -144,7 +172,15 @@ describe('works and contractors pages', () => {
 
   it('changes the status in the detail without touching an actual cost of 0', async () => {
     toiture = await server.call<number>('save_travaux', {
-      form: { ...emptyTravauxForm(tilleuls), titre: 'Toiture', categorie: 'Toiture', cout_prevu: 2500, cout_reel: 0, date_debut: '2024-06-01', date_fin_prevue: '2024-06-30' },
+      form: {
+        ...emptyTravauxForm(tilleuls),
+        titre: 'Toiture',
+        categorie: 'Toiture',
+        cout_prevu: 2500,
+        cout_reel: 0,
+        date_debut: '2024-06-01',
+        date_fin_prevue: '2024-06-30',
+      },
     });
     await page.locator('select[name=filtre_statut]').selectOption('planifie');
     await row(toiture).waitFor();
@@ -179,7 +215,10 @@ describe('works and contractors pages', () => {
     await page.getByTestId('travaux-page').getByRole('searchbox').fill('fuite');
     await navigateFrame(page, { page: 'travaux', focusTravauxId: grange });
     await detail().getByText('Détail chantier: Grange').waitFor();
-    await page.waitForFunction((id) => (document.querySelector('select[name=filtre_immeuble]') as HTMLSelectElement).value === id, String(moulin));
+    await page.waitForFunction(
+      (id) => (document.querySelector('select[name=filtre_immeuble]') as HTMLSelectElement).value === id,
+      String(moulin),
+    );
     expect(await page.getByTestId('travaux-page').getByRole('searchbox').inputValue()).toBe('');
     await row(grange).waitFor();
     await detail().getByRole('button', { name: 'Fermer' }).click();
@@ -193,13 +232,21 @@ describe('works and contractors pages', () => {
     await page.locator('[data-figure="Nombre de chantiers"]').filter({ hasText: '1' }).waitFor();
 
     await page.getByRole('tab', { name: 'Interventions' }).click();
-    await page.getByTestId('artisan-interventions').locator(`tr[data-work-id="${fuite}"]`).filter({ hasText: 'Fuite cuisine' }).waitFor();
+    await page
+      .getByTestId('artisan-interventions')
+      .locator(`tr[data-work-id="${fuite}"]`)
+      .filter({ hasText: 'Fuite cuisine' })
+      .waitFor();
 
     await page.getByRole('tab', { name: 'Documents' }).click();
     await page.getByText('Aucun document rattaché').waitFor();
     await answerFilePicker(makeFile('kbis-martin.pdf'));
     await page.getByRole('button', { name: 'Parcourir...' }).click();
-    await page.waitForFunction(() => (document.querySelector('input[name=originalFilename]') as HTMLInputElement | null)?.value === 'kbis-martin.pdf');
+    await page.waitForFunction(
+      () =>
+        (document.querySelector('input[name=originalFilename]') as HTMLInputElement | null)?.value ===
+        'kbis-martin.pdf',
+    );
     await page.locator('select[name=documentType]').selectOption('Kbis');
     await page.getByRole('button', { name: 'Ajouter', exact: true }).click();
     await alert('Document ajouté').waitFor();
@@ -235,12 +282,15 @@ describe('works and contractors pages', () => {
     expect(asked.at(-1)).toBe('Supprimer "Fuite cuisine" ? Cette action est irréversible.');
     await row(fuite).waitFor({ state: 'detached' });
     expect((await works()).map((w) => w.id)).not.toContain(fuite);
-    await expect(server.call<WorkDetails>('get_work_details', { workId: fuite })).rejects.toBe('Query returned no rows');
+    await expect(server.call<WorkDetails>('get_work_details', { workId: fuite })).rejects.toBe(
+      'Query returned no rows',
+    );
   });
 
   it('deletes contractors; deleting the chosen one returns the detail to rest', async () => {
     await openPage(page, 'Artisans');
-    const card = (nom: string) => page.getByTestId('artisan-list').locator('[data-artisan-id]').filter({ hasText: nom });
+    const card = (nom: string) =>
+      page.getByTestId('artisan-list').locator('[data-artisan-id]').filter({ hasText: nom });
     await card('Volta Électricité').getByTitle('Supprimer').click();
     await alert('Artisan supprimé').waitFor();
     expect(asked.at(-1)).toBe(`Supprimer l'artisan "Volta Électricité" ? Cette action est irréversible.`);
@@ -256,7 +306,18 @@ describe('works and contractors pages', () => {
 
   it('selects a contractor made since the list was loaded when another page asks for it', async () => {
     const id = await server.call<number>('save_artisan', {
-      form: { nom: 'Toits Durand', specialite: 'Toiture', telephone: '', email: '', siret: '', assurance: '', rib: '', rating: null, rating_comment: '', notes: '' },
+      form: {
+        nom: 'Toits Durand',
+        specialite: 'Toiture',
+        telephone: '',
+        email: '',
+        siret: '',
+        assurance: '',
+        rib: '',
+        rating: null,
+        rating_comment: '',
+        notes: '',
+      },
     });
     await navigateFrame(page, { page: 'artisans', focusArtisanId: id });
     await page.locator(`[data-artisan-id="${id}"][data-selected=true]`).waitFor();

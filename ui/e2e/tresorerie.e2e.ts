@@ -23,7 +23,9 @@ const cells = async (row: Locator) => (await row.locator('td').allTextContents()
 /** The month `offset` months after the current one, as the table writes it. */
 function monthCell(offset: number): string {
   const now = new Date();
-  const label = new Intl.DateTimeFormat('fr-FR', { month: 'long', year: 'numeric' }).format(new Date(now.getFullYear(), now.getMonth() + offset, 1));
+  const label = new Intl.DateTimeFormat('fr-FR', { month: 'long', year: 'numeric' }).format(
+    new Date(now.getFullYear(), now.getMonth() + offset, 1),
+  );
   return label.charAt(0).toUpperCase() + label.slice(1);
 }
 
@@ -51,19 +53,35 @@ describe('cash-flow and simulator pages', () => {
     const now = new Date();
     const mois = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, '0')}`;
     await server.call('upsert_loyer', {
-      form: { locataire_id: tenant, mois, montant_locataire: 0, montant_caf: 0, paiement_date: null, paiement_moyen: null, commentaire: '' },
+      form: {
+        locataire_id: tenant,
+        mois,
+        montant_locataire: 0,
+        montant_caf: 0,
+        paiement_date: null,
+        paiement_moyen: null,
+        commentaire: '',
+      },
     });
     const building = await addBuilding(server, { nom: 'Les Tilleuls' });
-    await server.call('save_travaux', { form: { ...emptyTravauxForm(building), titre: 'Toiture', cout_prevu: 9600, statut: 'en_cours' } });
+    await server.call('save_travaux', {
+      form: { ...emptyTravauxForm(building), titre: 'Toiture', cout_prevu: 9600, statut: 'en_cours' },
+    });
 
     await openPage(page, 'Trésorerie');
     await expect.poll(() => rows().count()).toBe(12);
     expect(await cells(rows().first())).toEqual([monthCell(0), '650,00 €', '800,00 €', '-150,00 €', '-150,00 €']);
     expect(await cells(rows().nth(11))).toEqual([monthCell(11), '650,00 €', '800,00 €', '-150,00 €', '-1 800,00 €']);
     expect(blanks(await page.getByTestId('card-inflow').textContent())).toBe('Total entrant7 800,00 €sur 12 mois');
-    expect(blanks(await page.getByTestId('card-net').textContent())).toBe('Résultat net cumulé-1 800,00 €moyenne: -150,00 € / mois');
-    expect(blanks(await page.getByTestId('card-months').textContent())).toBe('Mois positifs / négatifs0 / 12sur 12 mois');
-    await expect.poll(() => page.getByTestId('exports-disabled').textContent()).toBe('Les exports PDF/Excel de cette vue sont temporairement désactivés.');
+    expect(blanks(await page.getByTestId('card-net').textContent())).toBe(
+      'Résultat net cumulé-1 800,00 €moyenne: -150,00 € / mois',
+    );
+    expect(blanks(await page.getByTestId('card-months').textContent())).toBe(
+      'Mois positifs / négatifs0 / 12sur 12 mois',
+    );
+    await expect
+      .poll(() => page.getByTestId('exports-disabled').textContent())
+      .toBe('Les exports PDF/Excel de cette vue sont temporairement désactivés.');
 
     const horizon = page.locator('input[name=horizon]');
     await horizon.fill('30');
@@ -115,10 +133,12 @@ describe('cash-flow and simulator pages', () => {
 
     await page.locator('input[name=annualRent]').fill('20000');
     const balance = page.getByTestId('yearly-balance');
-    await expect.poll(async () => blanks(await balance.innerText())).toBe(
-      'Dépenses annuelles totales: 11 500,00 € Revenu net hors fiscalité/crédit: 17 500,00 €',
-    );
-    await expect.poll(async () => blanks(await pie.getAttribute('data-labels'))).toContain('Revenus bruts: 20 000,00 €');
+    await expect
+      .poll(async () => blanks(await balance.innerText()))
+      .toBe('Dépenses annuelles totales: 11 500,00 € Revenu net hors fiscalité/crédit: 17 500,00 €');
+    await expect
+      .poll(async () => blanks(await pie.getAttribute('data-labels')))
+      .toContain('Revenus bruts: 20 000,00 €');
     expect(blanks(await verdict.textContent())).toBe('Projet risqué (Rendement net: 0.68 %, Cashflow: 141,67 €/mois)');
 
     await page.locator('input[name=purchasePrice]').fill('0');
@@ -129,7 +149,7 @@ describe('cash-flow and simulator pages', () => {
 
     await page.locator('input[name=annualTax]').fill('12a');
     await page.getByRole('button', { name: 'Calculer la simulation' }).click();
-    await alertWith(page, '« Fiscalité annuelle (€) » n\'est pas un nombre.').waitFor();
+    await alertWith(page, "« Fiscalité annuelle (€) » n'est pas un nombre.").waitFor();
     await dismissNotifications(page);
   });
 });

@@ -21,14 +21,35 @@ beforeAll(async () => {
   await saveLandlord(server);
   // Enough rows that, in the narrow window, the detail under the list starts below the fold.
   const buildings: number[] = [];
-  for (let i = 1; i <= 12; i++) buildings.push(await addBuilding(server, { nom: `Résidence ${String(i).padStart(2, '0')}` }));
+  for (let i = 1; i <= 12; i++)
+    buildings.push(await addBuilding(server, { nom: `Résidence ${String(i).padStart(2, '0')}` }));
   const lots: number[] = [];
-  for (let i = 1; i <= 12; i++) lots.push(await addLot(server, { immeuble_id: buildings[0], reference_code: `L${String(i).padStart(2, '0')}`, surface: 40 }));
+  for (let i = 1; i <= 12; i++)
+    lots.push(
+      await addLot(server, {
+        immeuble_id: buildings[0],
+        reference_code: `L${String(i).padStart(2, '0')}`,
+        surface: 40,
+      }),
+    );
   durand = await addTenant(server, { nom: 'Durand Claire', lot_id: lots[0], loyer: 1650, charges: 50 });
-  for (let i = 1; i <= 11; i++) await addTenant(server, { nom: `Zeller ${String(i).padStart(2, '0')}`, loyer: 400, charges: 20 });
-  for (const [mois, moyen] of [['2025-01', 'prelevement'], ['2025-02', 'cheque'], ['2025-03', 'especes']]) {
+  for (let i = 1; i <= 11; i++)
+    await addTenant(server, { nom: `Zeller ${String(i).padStart(2, '0')}`, loyer: 400, charges: 20 });
+  for (const [mois, moyen] of [
+    ['2025-01', 'prelevement'],
+    ['2025-02', 'cheque'],
+    ['2025-03', 'especes'],
+  ]) {
     await server.call('upsert_loyer', {
-      form: { locataire_id: durand, mois, montant_locataire: 1200, montant_caf: 0, paiement_date: `${mois}-05`, paiement_moyen: moyen, commentaire: 'Reçu en main propre' },
+      form: {
+        locataire_id: durand,
+        mois,
+        montant_locataire: 1200,
+        montant_caf: 0,
+        paiement_date: `${mois}-05`,
+        paiement_moyen: moyen,
+        commentaire: 'Reçu en main propre',
+      },
     });
     await server.call('generate_quittance', { locataireId: durand, mois });
   }
@@ -88,7 +109,8 @@ describe('a row chosen in a narrow window', () => {
     { label: 'Immeubles', row: 'Résidence 12' },
   ];
   // The card under (or beside) the list: its chosen record, its form or its invitation.
-  const detailTop = () => page.locator('.tenants-layout > :nth-child(2)').evaluate((el) => el.getBoundingClientRect().top);
+  const detailTop = () =>
+    page.locator('.tenants-layout > :nth-child(2)').evaluate((el) => el.getBoundingClientRect().top);
   const scrolled = () => page.getByTestId('page-content').evaluate((el) => el.scrollTop);
 
   for (const { label, row } of cases) {

@@ -78,7 +78,12 @@ describe('YAML import card', () => {
     await alert('Import réussi : Martin Lefèvre (2 mois importés)').waitFor();
     expect(await yamlBox().inputValue()).toBe('');
     const [tenant] = await server.call<Locataire[]>('list_locataires');
-    expect(tenant).toMatchObject({ nom: 'Martin Lefèvre', codepostal: '06000', telephone: '0612345678', caf_fixe: 260 });
+    expect(tenant).toMatchObject({
+      nom: 'Martin Lefèvre',
+      codepostal: '06000',
+      telephone: '0612345678',
+      caf_fixe: 260,
+    });
     await dismissNotifications(page);
   });
 
@@ -96,7 +101,8 @@ describe('YAML import card', () => {
 
     await page.locator('[data-testid=loyers-page] [name=mois]').fill('2024-01');
     await page.waitForFunction(
-      () => document.querySelector('[data-figure="Total perçu"] [data-testid=figure-value]')?.textContent === '655.50 €',
+      () =>
+        document.querySelector('[data-figure="Total perçu"] [data-testid=figure-value]')?.textContent === '655.50 €',
     );
     expect(await value('Total dû')).toBe('655.50 €');
     expect(await value('Reste à charge')).toBe('0.00 €');
@@ -105,7 +111,8 @@ describe('YAML import card', () => {
     await page.locator('[data-testid=loyers-page] [name=mois]').fill('2024-02');
     await page.getByTestId('depense-list').getByText('Ménage parties communes').waitFor();
     await page.waitForFunction(
-      () => document.querySelector('[data-figure="Total perçu"] [data-testid=figure-value]')?.textContent === '560.00 €',
+      () =>
+        document.querySelector('[data-figure="Total perçu"] [data-testid=figure-value]')?.textContent === '560.00 €',
     );
     expect(await value('Total dû')).toBe('667.75 €');
     expect(await value('Reste à charge')).toBe('107.75 €');

@@ -51,17 +51,28 @@ export function AppShell() {
       case 'dashboard':
         return { onNavigate: navigate };
       case 'locataires':
-        return { focusLocataireId: nav.focusLocataireId, onFocusLocataireHandled: handled.onFocusLocataireHandled, onOpenLot: openLot };
+        return {
+          focusLocataireId: nav.focusLocataireId,
+          onFocusLocataireHandled: handled.onFocusLocataireHandled,
+          onOpenLot: openLot,
+        };
       case 'immeubles':
         return { focusImmeubleId: nav.focusImmeubleId, onFocusImmeubleHandled: handled.onFocusImmeubleHandled };
       case 'lots':
-        return { focusLotId: nav.focusLotId, onFocusLotHandled: handled.onFocusLotHandled, onOpenLocataire: openTenant };
+        return {
+          focusLotId: nav.focusLotId,
+          onFocusLotHandled: handled.onFocusLotHandled,
+          onOpenLocataire: openTenant,
+        };
       case 'travaux':
         return { focusTravauxId: nav.focusTravauxId, onFocusTravauxHandled: handled.onFocusTravauxHandled };
       case 'artisans':
         return { focusArtisanId: nav.focusArtisanId, onFocusArtisanHandled: handled.onFocusArtisanHandled };
       case 'ged':
-        return { focusGedDocumentId: nav.focusGedDocumentId, onFocusGedDocumentHandled: handled.onFocusGedDocumentHandled };
+        return {
+          focusGedDocumentId: nav.focusGedDocumentId,
+          onFocusGedDocumentHandled: handled.onFocusGedDocumentHandled,
+        };
       case 'onboarding':
         return { onNavigate: setPage };
       default:

@@ -32,7 +32,14 @@ export function ChartCanvas({ config, height, label, testId }: ChartCanvasProps)
   const labels = (config.data.labels ?? []).map(String).join('|');
   return (
     <div class="relative w-full" style={{ height: `${height}px` }}>
-      <canvas ref={canvas} role="img" aria-label={label} data-testid={testId} data-points={points} data-labels={labels} />
+      <canvas
+        ref={canvas}
+        role="img"
+        aria-label={label}
+        data-testid={testId}
+        data-points={points}
+        data-labels={labels}
+      />
     </div>
   );
 }

@@ -1,9 +1,18 @@
 import type { ComponentChildren } from 'preact';
 
 /** A centred dialog over the dimmed page: its title, "×" to close, then its content. */
-export function Dialog(props: { title: string; onClose: () => void; wide?: boolean; testId?: string; children: ComponentChildren }) {
+export function Dialog(props: {
+  title: string;
+  onClose: () => void;
+  wide?: boolean;
+  testId?: string;
+  children: ComponentChildren;
+}) {
   return (
-    <div class="fixed inset-0 z-40 flex items-start justify-center overflow-y-auto bg-black/40 p-6" data-testid={props.testId}>
+    <div
+      class="fixed inset-0 z-40 flex items-start justify-center overflow-y-auto bg-black/40 p-6"
+      data-testid={props.testId}
+    >
       <div
         role="dialog"
         aria-modal="true"
@@ -12,7 +21,12 @@ export function Dialog(props: { title: string; onClose: () => void; wide?: boole
       >
         <div class="flex items-center justify-between gap-4 border-b border-gray-100 px-5 py-4">
           <h2 class="truncate text-lg font-semibold text-gray-900">{props.title}</h2>
-          <button type="button" class="text-2xl leading-none text-gray-400 hover:text-gray-700" aria-label="Fermer" onClick={props.onClose}>
+          <button
+            type="button"
+            class="text-2xl leading-none text-gray-400 hover:text-gray-700"
+            aria-label="Fermer"
+            onClick={props.onClose}
+          >
             ×
           </button>
         </div>

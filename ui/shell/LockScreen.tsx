@@ -100,7 +100,9 @@ export function LockScreen() {
           <Logo size="xl" showText={false} />
         </div>
         <h1 class="text-center text-xl font-semibold text-gray-900">Application protégée</h1>
-        <p class="mt-2 text-center text-sm text-gray-600">Saisissez le mot de passe d'ouverture pour accéder à Fenwara.</p>
+        <p class="mt-2 text-center text-sm text-gray-600">
+          Saisissez le mot de passe d'ouverture pour accéder à Fenwara.
+        </p>
         <label class="mt-6 block">
           <span class="label">Mot de passe</span>
           <div class="relative">
@@ -138,7 +140,10 @@ export function LockScreen() {
         <button type="submit" class="btn-primary mt-3 w-full justify-center" disabled={verifying || secondsLeft > 0}>
           {buttonText}
         </button>
-        <p class={`mt-4 text-center text-xs text-gray-500 ${supportHint ? '' : 'invisible'}`} aria-hidden={supportHint ? undefined : 'true'}>
+        <p
+          class={`mt-4 text-center text-xs text-gray-500 ${supportHint ? '' : 'invisible'}`}
+          aria-hidden={supportHint ? undefined : 'true'}
+        >
           En cas de blocages répétés légitimes, le support peut vous assister pour réinitialiser l'accès.
         </p>
       </form>

@@ -93,7 +93,11 @@ export function Sidebar({ current, onChange }: SidebarProps) {
             </button>
           ))}
           <div class="my-1 h-px w-full bg-gray-200" />
-          <div class="text-center text-[10px] font-semibold tracking-wider text-gray-400 uppercase" title={group.label} data-testid="compact-group-label">
+          <div
+            class="text-center text-[10px] font-semibold tracking-wider text-gray-400 uppercase"
+            title={group.label}
+            data-testid="compact-group-label"
+          >
             {group.shortLabel}
           </div>
           {/* biome-ignore lint/a11y/noStaticElementInteractions: the arrow keys move between the buttons inside. */}
@@ -193,7 +197,9 @@ export function Sidebar({ current, onChange }: SidebarProps) {
                           aria-label={item.label}
                           aria-current={item.id === current ? 'page' : undefined}
                           class={`flex w-full items-center gap-2 rounded-lg px-3 py-2.5 text-left text-sm font-medium ${
-                            item.id === current ? 'bg-blue-100 text-blue-700' : 'text-gray-700 hover:bg-gray-100 hover:text-gray-900'
+                            item.id === current
+                              ? 'bg-blue-100 text-blue-700'
+                              : 'text-gray-700 hover:bg-gray-100 hover:text-gray-900'
                           }`}
                           onClick={() => onChange(item.id)}
                         >

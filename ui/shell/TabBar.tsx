@@ -20,7 +20,14 @@ interface TabBarProps<T extends string> {
  * underline over that line, so that nothing passes its bottom edge and a strip that scrolls
  * sideways never scrolls up and down.
  */
-export function TabBar<T extends string>({ tabs, current, onSelect, class: stripClass, tabClass, titled = false }: TabBarProps<T>) {
+export function TabBar<T extends string>({
+  tabs,
+  current,
+  onSelect,
+  class: stripClass,
+  tabClass,
+  titled = false,
+}: TabBarProps<T>) {
   return (
     <div class={`${stripClass} shadow-[inset_0_-1px_0_var(--color-gray-200)]`} role="tablist">
       {tabs.map((t) => (

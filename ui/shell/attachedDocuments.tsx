@@ -41,7 +41,11 @@ export function ExpiryChip({ doc, showNone = false }: { doc: Parameters<typeof e
   const state = expiryState(doc);
   if (state === 'none' && !showNone) return null;
   const [label, look] = chipLook[state];
-  return <span class={`badge ml-2 ${look}`} data-expiry={state}>{label}</span>;
+  return (
+    <span class={`badge ml-2 ${look}`} data-expiry={state}>
+      {label}
+    </span>
+  );
 }
 
 export interface DocumentDraft {
@@ -75,7 +79,8 @@ export function DocumentAddForm(props: {
   const fail = useFailureNotice();
   const [draft, setDraft] = useState(() => emptyDocumentDraft(props.types[0]));
   const [adding, setAdding] = useState(false);
-  const set = <K extends keyof DocumentDraft>(key: K, value: DocumentDraft[K]) => setDraft((d) => ({ ...d, [key]: value }));
+  const set = <K extends keyof DocumentDraft>(key: K, value: DocumentDraft[K]) =>
+    setDraft((d) => ({ ...d, [key]: value }));
 
   const browse = async () => {
     try {
@@ -104,12 +109,21 @@ export function DocumentAddForm(props: {
   return (
     <AmountForm
       testId="document-add-form"
-      class={row ? 'grid grid-cols-1 items-end gap-3 md:grid-cols-6' : 'grid grid-cols-1 gap-3 rounded-lg bg-gray-50 p-4 md:grid-cols-2'}
+      class={
+        row
+          ? 'grid grid-cols-1 items-end gap-3 md:grid-cols-6'
+          : 'grid grid-cols-1 gap-3 rounded-lg bg-gray-50 p-4 md:grid-cols-2'
+      }
       onSubmit={() => void submit()}
     >
       <label class="block">
         <span class="label">Type</span>
-        <select class="input" name="documentType" value={draft.documentType} onChange={(e) => set('documentType', e.currentTarget.value)}>
+        <select
+          class="input"
+          name="documentType"
+          value={draft.documentType}
+          onChange={(e) => set('documentType', e.currentTarget.value)}
+        >
           {props.types.map((t) => (
             <option key={t} value={t}>
               {t}
@@ -135,12 +149,27 @@ export function DocumentAddForm(props: {
       </label>
       <label class="block">
         <span class="label">Nom original</span>
-        <input class="input" name="originalFilename" value={draft.originalFilename} onInput={(e) => set('originalFilename', e.currentTarget.value)} />
+        <input
+          class="input"
+          name="originalFilename"
+          value={draft.originalFilename}
+          onInput={(e) => set('originalFilename', e.currentTarget.value)}
+        />
       </label>
-      <DateField label="Expiration" name="expirationDate" value={orNull(draft.expirationDate)} onChange={(day) => set('expirationDate', day ?? '')} />
+      <DateField
+        label="Expiration"
+        name="expirationDate"
+        value={orNull(draft.expirationDate)}
+        onChange={(day) => set('expirationDate', day ?? '')}
+      />
       <label class="block">
         <span class="label">Commentaire</span>
-        <input class="input" name="comment" value={draft.comment} onInput={(e) => set('comment', e.currentTarget.value)} />
+        <input
+          class="input"
+          name="comment"
+          value={draft.comment}
+          onInput={(e) => set('comment', e.currentTarget.value)}
+        />
       </label>
       <div class={row ? 'md:col-span-6' : 'flex items-end'}>
         <button type="submit" class="btn-primary" disabled={adding}>
@@ -195,7 +224,13 @@ export function AttachedDocuments<D extends AttachedDocument>(props: AttachedDoc
 
   const add = async (draft: DocumentDraft) => {
     try {
-      await props.addDocument(draft.documentType, draft.sourceFilePath.trim(), orNull(draft.originalFilename), orNull(draft.expirationDate), orNull(draft.comment));
+      await props.addDocument(
+        draft.documentType,
+        draft.sourceFilePath.trim(),
+        orNull(draft.originalFilename),
+        orNull(draft.expirationDate),
+        orNull(draft.comment),
+      );
     } catch (e) {
       fail(e);
       return false;
@@ -226,7 +261,11 @@ export function AttachedDocuments<D extends AttachedDocument>(props: AttachedDoc
         {props.loading ? (
           <p class="text-sm text-gray-500">Chargement...</p>
         ) : documents.length === 0 ? (
-          <EmptyState {...emptyStatePresets.documents} title="Aucun document rattaché" description={props.emptyDescription} />
+          <EmptyState
+            {...emptyStatePresets.documents}
+            title="Aucun document rattaché"
+            description={props.emptyDescription}
+          />
         ) : (
           <table class="w-full text-sm" data-testid={props.testId}>
             <thead>

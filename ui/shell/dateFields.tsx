@@ -26,8 +26,20 @@ import { useUnreadMark } from './formCheck';
 type Kind = 'day' | 'month';
 
 const KINDS = {
-  day: { read: readDayText, show: dayText, placeholder: 'jj/mm/aaaa', unread: unreadDateMessage, choose: 'Choisir une date' },
-  month: { read: readMonthText, show: monthText, placeholder: 'mm/aaaa', unread: unreadMonthMessage, choose: 'Choisir un mois' },
+  day: {
+    read: readDayText,
+    show: dayText,
+    placeholder: 'jj/mm/aaaa',
+    unread: unreadDateMessage,
+    choose: 'Choisir une date',
+  },
+  month: {
+    read: readMonthText,
+    show: monthText,
+    placeholder: 'mm/aaaa',
+    unread: unreadMonthMessage,
+    choose: 'Choisir un mois',
+  },
 } as const;
 
 interface CalendarTextFieldProps {
@@ -106,7 +118,11 @@ function CalendarTextField({ kind, label, value, onChange, name, placeholder }: 
         <CalendarDays size={16} aria-hidden />
       </button>
       {open && anchor.current ? (
-        <Popover anchor={anchor.current} label={`${label} : ${look.choose.toLowerCase()}`} onClose={() => setOpen(false)}>
+        <Popover
+          anchor={anchor.current}
+          label={`${label} : ${look.choose.toLowerCase()}`}
+          onClose={() => setOpen(false)}
+        >
           {kind === 'day' ? (
             <DayPicker value={read || value} onPick={take} onClear={() => take('')} />
           ) : (
@@ -128,7 +144,9 @@ export interface DateFieldProps {
 
 /** A day typed "jj/mm/aaaa" (or "jjmmaaaa", "jj/mm/aa", ISO) or chosen in the calendar; null once emptied. */
 export function DateField({ value, onChange, ...rest }: DateFieldProps) {
-  return <CalendarTextField kind="day" {...rest} value={value ?? ''} onChange={(key) => onChange(key === '' ? null : key)} />;
+  return (
+    <CalendarTextField kind="day" {...rest} value={value ?? ''} onChange={(key) => onChange(key === '' ? null : key)} />
+  );
 }
 
 export interface MonthFieldProps {
@@ -145,7 +163,17 @@ export function MonthField(props: MonthFieldProps) {
 }
 
 /** A panel under (or, without room, over) the box, closed by Escape, a click elsewhere or a scroll. */
-function Popover({ anchor, label, onClose, children }: { anchor: HTMLElement; label: string; onClose: () => void; children: ComponentChildren }) {
+function Popover({
+  anchor,
+  label,
+  onClose,
+  children,
+}: {
+  anchor: HTMLElement;
+  label: string;
+  onClose: () => void;
+  children: ComponentChildren;
+}) {
   const panel = useRef<HTMLDivElement>(null);
   const [place, setPlace] = useState<{ top: number; left: number } | null>(null);
 
@@ -193,7 +221,9 @@ function Popover({ anchor, label, onClose, children }: { anchor: HTMLElement; la
       aria-label={label}
       data-testid="calendar"
       class="fixed z-[60] w-72 rounded-lg border border-gray-200 bg-white p-3 shadow-lg"
-      style={place ? { top: `${place.top}px`, left: `${place.left}px` } : { visibility: 'hidden', top: '0px', left: '0px' }}
+      style={
+        place ? { top: `${place.top}px`, left: `${place.left}px` } : { visibility: 'hidden', top: '0px', left: '0px' }
+      }
     >
       {children}
     </div>,
@@ -201,7 +231,19 @@ function Popover({ anchor, label, onClose, children }: { anchor: HTMLElement; la
   );
 }
 
-function PickerHead({ title, previous, next, onPrevious, onNext }: { title: string; previous: string; next: string; onPrevious: () => void; onNext: () => void }) {
+function PickerHead({
+  title,
+  previous,
+  next,
+  onPrevious,
+  onNext,
+}: {
+  title: string;
+  previous: string;
+  next: string;
+  onPrevious: () => void;
+  onNext: () => void;
+}) {
   const arrow = 'rounded p-1 text-gray-600 hover:bg-gray-100';
   return (
     <div class="mb-2 flex items-center justify-between">
@@ -292,7 +334,13 @@ function MonthPicker({ value, onPick }: { value: string; onPick: (key: string) =
   const key = (month: number) => `${year}-${String(month).padStart(2, '0')}`;
   return (
     <div>
-      <PickerHead title={String(year)} previous="Année précédente" next="Année suivante" onPrevious={() => setYear(year - 1)} onNext={() => setYear(year + 1)} />
+      <PickerHead
+        title={String(year)}
+        previous="Année précédente"
+        next="Année suivante"
+        onPrevious={() => setYear(year - 1)}
+        onNext={() => setYear(year + 1)}
+      />
       <div class="grid grid-cols-3 gap-1">
         {MONTH_SHORT_NAMES.map((name, index) => {
           const month = key(index + 1);

@@ -13,7 +13,15 @@ export function DetailSection({ title, children }: { title: string; children: Co
 }
 
 /** One line: the label at the left, the value at the right; `emphasis` colours a value that matters. */
-export function DetailRow({ label, emphasis, children }: { label: string; emphasis?: string; children: ComponentChildren }) {
+export function DetailRow({
+  label,
+  emphasis,
+  children,
+}: {
+  label: string;
+  emphasis?: string;
+  children: ComponentChildren;
+}) {
   return (
     <div class="flex items-start justify-between gap-4 px-3 py-2 text-sm" data-row={label}>
       <dt class="text-gray-500">{label}</dt>

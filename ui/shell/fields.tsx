@@ -45,7 +45,14 @@ export function TextField({ label, value, onChange, type = 'text', placeholder, 
 }
 
 /** A caption over a text area that writes every keystroke back; `class` adds to its look. */
-export function TextAreaField(props: { label: string; value: string; onChange: (value: string) => void; name?: string; rows?: number; class?: string }) {
+export function TextAreaField(props: {
+  label: string;
+  value: string;
+  onChange: (value: string) => void;
+  name?: string;
+  rows?: number;
+  class?: string;
+}) {
   return (
     <Field label={props.label}>
       <textarea
@@ -85,7 +92,13 @@ export function SelectField({ id, label, value, onChange, choices, emptyLabel, d
       <label class="label" for={id}>
         {label}
       </label>
-      <select id={id} class="input" disabled={disabled} value={value} onChange={(event) => onChange(event.currentTarget.value)}>
+      <select
+        id={id}
+        class="input"
+        disabled={disabled}
+        value={value}
+        onChange={(event) => onChange(event.currentTarget.value)}
+      >
         {emptyLabel === undefined ? null : <option value="">{emptyLabel}</option>}
         {/* The index keeps apart two choices of the same value, as two columns of one name. */}
         {choices.map((choice, index) => (
@@ -154,7 +167,16 @@ export interface TypedNumberFieldProps {
  * A number box that keeps the text as typed while it reads as the value, so that "12.",
  * "1200,50" or an emptied box can be edited; a value changed from outside replaces the text.
  */
-export function TypedNumberField({ label, value, onChange, read, decimal = false, step, min, name }: TypedNumberFieldProps) {
+export function TypedNumberField({
+  label,
+  value,
+  onChange,
+  read,
+  decimal = false,
+  step,
+  min,
+  name,
+}: TypedNumberFieldProps) {
   const [text, setText] = useState(() => plainNumber(value));
   // biome-ignore lint/correctness/useExhaustiveDependencies: the typed text must not replace itself.
   useEffect(() => {
@@ -319,7 +341,12 @@ export function YearSelect(props: { label: string; value: string; years: string[
 }
 
 /** A detail card's form: its heading, its fields, then "Enregistrer" and "Annuler" under a line. */
-export function CardForm(props: { title: string; onSave: () => void; onCancel: () => void; children: ComponentChildren }) {
+export function CardForm(props: {
+  title: string;
+  onSave: () => void;
+  onCancel: () => void;
+  children: ComponentChildren;
+}) {
   return (
     <AmountForm onSubmit={props.onSave}>
       <h3 class="mb-4 text-xl font-semibold text-gray-900">{props.title}</h3>

@@ -14,7 +14,12 @@ export function formatEuro(value: number | null | undefined): string {
   return isNumber(value) ? euro.format(value) : EMPTY;
 }
 
-const euroAmount = new Intl.NumberFormat('fr-FR', { style: 'currency', currency: 'EUR', minimumFractionDigits: 0, maximumFractionDigits: 2 });
+const euroAmount = new Intl.NumberFormat('fr-FR', {
+  style: 'currency',
+  currency: 'EUR',
+  minimumFractionDigits: 0,
+  maximumFractionDigits: 2,
+});
 
 /** 1500 → "1 500 €", 1234.5 → "1 234,5 €": the French currency form without forced decimals. */
 export function formatEuroAmount(value: number | null | undefined): string {

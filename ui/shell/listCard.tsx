@@ -51,9 +51,18 @@ export function RowDeleteButton({ onDelete }: { onDelete: () => void }) {
 }
 
 /** The detail card with nothing chosen: a sign, "Sélectionnez …", "ou", and the button that starts a new record. */
-export function ChoosePrompt(props: { sign: string; text: string; newLabel: string; onNew: () => void; testId?: string }) {
+export function ChoosePrompt(props: {
+  sign: string;
+  text: string;
+  newLabel: string;
+  onNew: () => void;
+  testId?: string;
+}) {
   return (
-    <div class="flex min-h-[380px] flex-col items-center justify-center gap-2 text-center text-gray-500" data-testid={props.testId}>
+    <div
+      class="flex min-h-[380px] flex-col items-center justify-center gap-2 text-center text-gray-500"
+      data-testid={props.testId}
+    >
       <div class="text-5xl" aria-hidden>
         {props.sign}
       </div>

@@ -50,7 +50,10 @@ function choose<Row extends ListRow>(state: ListDetailState<Row>, row: Row): Lis
   return { ...state, selected: row, mode: 'view', entry: state.entry + 1 };
 }
 
-export function listDetailReducer<Row extends ListRow>(state: ListDetailState<Row>, action: ListDetailAction<Row>): ListDetailState<Row> {
+export function listDetailReducer<Row extends ListRow>(
+  state: ListDetailState<Row>,
+  action: ListDetailAction<Row>,
+): ListDetailState<Row> {
   switch (action.type) {
     case 'loadStarted':
       return { ...state, loading: true };

@@ -12,7 +12,13 @@ import {
   type Notifier,
 } from './notificationModel';
 
-export type { AppNotification, FailureNotice, NotificationInput, NotificationType, Notifier } from './notificationModel';
+export type {
+  AppNotification,
+  FailureNotice,
+  NotificationInput,
+  NotificationType,
+  Notifier,
+} from './notificationModel';
 export { FAILURE_TITLE, errorText, notifyFailure } from './notificationModel';
 
 interface NotificationContextValue {
@@ -53,7 +59,6 @@ export function NotificationProvider({ children }: { children: ComponentChildren
   return <NotificationContext.Provider value={value}>{children}</NotificationContext.Provider>;
 }
 
-
 /**
  * The page-facing operations of the notification centre. The object keeps its
  * identity for the provider's life, so pages may list it in effect dependencies.
@@ -84,9 +89,19 @@ export function useFailureNotice(notice: FailureNotice = 'titled'): (reason: unk
 }
 
 const cardLook: Record<NotificationType, { box: string; icon: string; title: string; message: string }> = {
-  success: { box: 'bg-green-50 border-green-200', icon: 'text-green-600', title: 'text-green-900', message: 'text-green-700' },
+  success: {
+    box: 'bg-green-50 border-green-200',
+    icon: 'text-green-600',
+    title: 'text-green-900',
+    message: 'text-green-700',
+  },
   error: { box: 'bg-red-50 border-red-200', icon: 'text-red-600', title: 'text-red-900', message: 'text-red-700' },
-  warning: { box: 'bg-amber-50 border-amber-200', icon: 'text-amber-600', title: 'text-amber-900', message: 'text-amber-700' },
+  warning: {
+    box: 'bg-amber-50 border-amber-200',
+    icon: 'text-amber-600',
+    title: 'text-amber-900',
+    message: 'text-amber-700',
+  },
   info: { box: 'bg-blue-50 border-blue-200', icon: 'text-blue-600', title: 'text-blue-900', message: 'text-blue-700' },
 };
 
@@ -141,7 +156,10 @@ export function NotificationStack() {
   const context = useContext(NotificationContext);
   if (!context || context.notifications.length === 0) return null;
   return (
-    <div class="pointer-events-none fixed right-4 bottom-4 z-50 flex w-[calc(100%-2rem)] max-w-sm flex-col gap-3" data-testid="notification-stack">
+    <div
+      class="pointer-events-none fixed right-4 bottom-4 z-50 flex w-[calc(100%-2rem)] max-w-sm flex-col gap-3"
+      data-testid="notification-stack"
+    >
       {context.notifications.map((notification) => (
         <NotificationCard
           key={notification.id}

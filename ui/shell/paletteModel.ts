@@ -39,10 +39,7 @@ export function filterPalette(entries: PaletteEntry[], query: string): PaletteEn
 }
 
 export type PaletteAction =
-  | { kind: 'close' }
-  | { kind: 'select'; index: number }
-  | { kind: 'choose'; page: string }
-  | { kind: 'ignore' };
+  { kind: 'close' } | { kind: 'select'; index: number } | { kind: 'choose'; page: string } | { kind: 'ignore' };
 
 /** What a key press does while the palette is open, given the listed entries and the selection. */
 export function paletteKeyAction(key: string, selected: number, listed: PaletteEntry[]): PaletteAction {

@@ -10,11 +10,7 @@ export const PAYMENT_METHODS = [
 
 /** Lower case, no accents, no blanks around: "Prélèvement " and "prelevement" are one method. */
 function folded(text: string): string {
-  return text
-    .trim()
-    .toLowerCase()
-    .normalize('NFD')
-    .replace(/\p{M}/gu, '');
+  return text.trim().toLowerCase().normalize('NFD').replace(/\p{M}/gu, '');
 }
 
 /** A stored method as the rent entry form names it ("prelevement" → "Prélèvement"); another text shows as stored. */

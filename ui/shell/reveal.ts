@@ -14,7 +14,8 @@ export function useRevealOnChange<T extends HTMLElement>(key: string | number | 
     const card = ref.current;
     if (key === null || !card) return;
     const { top, bottom } = card.getBoundingClientRect();
-    if (top > window.innerHeight / 3 && bottom > window.innerHeight) card.scrollIntoView({ behavior: 'smooth', block: 'start' });
+    if (top > window.innerHeight / 3 && bottom > window.innerHeight)
+      card.scrollIntoView({ behavior: 'smooth', block: 'start' });
   }, [key]);
   return ref;
 }

@@ -71,14 +71,21 @@ function showSuccess(notify: Notifier, notice: SuccessNotice): void {
  */
 export function useListDetail<Row extends ListRow>(options: ListDetailOptions<Row>): ListDetail<Row> {
   const notify = useNotification();
-  const [state, dispatch] = useReducer<ListDetailState<Row>, ListDetailAction<Row>, null>(listDetailReducer, null, initialListDetail);
+  const [state, dispatch] = useReducer<ListDetailState<Row>, ListDetailAction<Row>, null>(
+    listDetailReducer,
+    null,
+    initialListDetail,
+  );
   // Commands end after later renders: they read the state and options of the latest one.
   const latest = useRef({ state, options });
   latest.current = { state, options };
   // Only the latest load's answer reaches the state.
   const loads = useLatest();
 
-  const fail = useCallback((reason: unknown) => void notifyFailure(notify, reason, latest.current.options.failure), [notify]);
+  const fail = useCallback(
+    (reason: unknown) => void notifyFailure(notify, reason, latest.current.options.failure),
+    [notify],
+  );
 
   const load = useCallback(
     async (fetch: () => Promise<Row[]>, focusId: number | null): Promise<Row[] | null> => {

@@ -21,7 +21,8 @@ const txn = (id: number, amount_cents = 65000): BankTransaction => ({
   matched_status: 'unmatched',
 });
 
-const anImport = (id: number): BankStatementImport => ({ id, file_name: 'manual_csv', row_count: 2 }) as BankStatementImport;
+const anImport = (id: number): BankStatementImport =>
+  ({ id, file_name: 'manual_csv', row_count: 2 }) as BankStatementImport;
 const rule: BankMatchingRule = {
   id: 4,
   keyword: 'PNO',
@@ -31,13 +32,17 @@ const rule: BankMatchingRule = {
   active: true,
   created_at: '2026-03-01',
 };
-const detail = (txnId: number): BankTransactionDetail => ({ txn_id: txnId, label: `VIR ${txnId}` }) as BankTransactionDetail;
+const detail = (txnId: number): BankTransactionDetail =>
+  ({ txn_id: txnId, label: `VIR ${txnId}` }) as BankTransactionDetail;
 
 const run = (actions: BankAction[], from: BankState = initialBankState) => actions.reduce(bankReducer, from);
 
 describe('bank page state', () => {
   it('shows an import’s operations only once they are in, and goes back when a choice fails', () => {
-    const shown = run([{ type: 'importChosen', importId: 1 }, { type: 'transactionsLoaded', importId: 1, rows: [txn(10)] }]);
+    const shown = run([
+      { type: 'importChosen', importId: 1 },
+      { type: 'transactionsLoaded', importId: 1, rows: [txn(10)] },
+    ]);
     expect(shownTransactions(shown)).toEqual([txn(10)]);
 
     const choosing = run([{ type: 'importChosen', importId: 2 }], shown);
@@ -60,23 +65,46 @@ describe('bank page state', () => {
     [-4210, 'charge'],
   ])('opens the association of %i cents on the kind %s, every choice empty', (amount, kind) => {
     const state = run([{ type: 'associationOpened', txn: txn(1, amount) }]);
-    expect(state.association).toEqual({ txn: txn(1, amount), kind, tenantId: null, lotId: null, categoryId: null, note: '' });
+    expect(state.association).toEqual({
+      txn: txn(1, amount),
+      kind,
+      tenantId: null,
+      lotId: null,
+      categoryId: null,
+      note: '',
+    });
   });
 
   it('takes the lot of the chosen tenant, when the tenant has one', () => {
     const tenants = [{ id: 7, lot_id: 12 } as Locataire, { id: 8, lot_id: null } as Locataire];
-    const base = run([{ type: 'opened', references: { tenants, lots: [], categories: [] }, rules: [], imports: [] }, { type: 'associationOpened', txn: txn(1) }]);
+    const base = run([
+      { type: 'opened', references: { tenants, lots: [], categories: [] }, rules: [], imports: [] },
+      { type: 'associationOpened', txn: txn(1) },
+    ]);
     expect(associationTenantLot(run([{ type: 'associationChanged', change: { tenantId: 7 } }], base))).toBe(12);
-    expect(associationTenantLot(run([{ type: 'associationChanged', change: { tenantId: 8, lotId: 3 } }], base))).toBeNull();
+    expect(
+      associationTenantLot(run([{ type: 'associationChanged', change: { tenantId: 8, lotId: 3 } }], base)),
+    ).toBeNull();
     expect(associationTenantLot(base)).toBeNull();
   });
 
   it('edits a copy of the rule, and ignores changes to a closed dialog', () => {
-    const editing = run([{ type: 'ruleEditOpened', rule }, { type: 'ruleEditChanged', change: { keyword: 'ASSURANCE' } }]);
+    const editing = run([
+      { type: 'ruleEditOpened', rule },
+      { type: 'ruleEditChanged', change: { keyword: 'ASSURANCE' } },
+    ]);
     expect(editing.editedRule).toEqual({ ...rule, keyword: 'ASSURANCE' });
     expect(rule.keyword).toBe('PNO');
     const closed = run([{ type: 'ruleEditClosed' }], editing);
-    expect(run([{ type: 'ruleEditChanged', change: { keyword: 'X' } }, { type: 'associationChanged', change: { note: 'X' } }], closed)).toEqual(closed);
+    expect(
+      run(
+        [
+          { type: 'ruleEditChanged', change: { keyword: 'X' } },
+          { type: 'associationChanged', change: { note: 'X' } },
+        ],
+        closed,
+      ),
+    ).toEqual(closed);
   });
 });
 

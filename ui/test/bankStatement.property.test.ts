@@ -72,62 +72,87 @@ function readBack(rows: string[][]): [string, string, string, bigint | null][] {
 }
 
 describe('statement readers, on any input', () => {
-  it('never throw, and every data line has four fields', () => {
-    fc.assert(
-      fc.property(fc.string({ unit: 'binary', maxLength: 200 }), fc.constantFrom('a.csv', 'a.ofx', 'a.qif', 'a'), (input, name) => {
-        detectStatementFormat(input, name);
-        for (const rows of [readCsvRows(input), readOfxStatement(input), readQifStatement(input)]) {
-          if (rows.length === 0) continue;
+  it(
+    'never throw, and every data line has four fields',
+    () => {
+      fc.assert(
+        fc.property(
+          fc.string({ unit: 'binary', maxLength: 200 }),
+          fc.constantFrom('a.csv', 'a.ofx', 'a.qif', 'a'),
+          (input, name) => {
+            detectStatementFormat(input, name);
+            for (const rows of [readCsvRows(input), readOfxStatement(input), readQifStatement(input)]) {
+              if (rows.length === 0) continue;
+              const statement = buildNormalisedStatement(rows, guessColumnMapping(rows[0]));
+              const lines = statement.split('\n');
+              expect(lines[0]).toBe('date;libellé;référence;montant');
+              for (const line of lines.slice(1)) expect(line.split(';')).toHaveLength(4);
+              expect(summariseStatement(statement).lineCount).toBe(lines.length - 1);
+            }
+            readStatementFile(new TextEncoder().encode(input), name);
+          },
+        ),
+      );
+    },
+    timeout,
+  );
+
+  it(
+    'rows of any cells give one line per row that has a value, four fields each',
+    () => {
+      const cell = fc.string({ unit: 'grapheme', maxLength: 12 });
+      fc.assert(
+        fc.property(fc.array(fc.array(cell, { maxLength: 7 }), { minLength: 1, maxLength: 12 }), (rows) => {
           const statement = buildNormalisedStatement(rows, guessColumnMapping(rows[0]));
-          const lines = statement.split('\n');
-          expect(lines[0]).toBe('date;libellé;référence;montant');
-          for (const line of lines.slice(1)) expect(line.split(';')).toHaveLength(4);
-          expect(summariseStatement(statement).lineCount).toBe(lines.length - 1);
-        }
-        readStatementFile(new TextEncoder().encode(input), name);
-      }),
-    );
-  }, timeout);
+          for (const line of statement.split('\n')) expect(line.split(';')).toHaveLength(4);
+        }),
+      );
+    },
+    timeout,
+  );
 
-  it('rows of any cells give one line per row that has a value, four fields each', () => {
-    const cell = fc.string({ unit: 'grapheme', maxLength: 12 });
-    fc.assert(
-      fc.property(fc.array(fc.array(cell, { maxLength: 7 }), { minLength: 1, maxLength: 12 }), (rows) => {
-        const statement = buildNormalisedStatement(rows, guessColumnMapping(rows[0]));
-        for (const line of statement.split('\n')) expect(line.split(';')).toHaveLength(4);
-      }),
-    );
-  }, timeout);
-
-  it('any bytes decode and read without throwing', () => {
-    fc.assert(
-      fc.property(fc.uint8Array({ maxLength: 300 }), fc.constantFrom('a.csv', 'a.ofx', 'a.qif'), (data, name) => {
-        readStatementFile(data, name);
-      }),
-    );
-  }, timeout);
+  it(
+    'any bytes decode and read without throwing',
+    () => {
+      fc.assert(
+        fc.property(fc.uint8Array({ maxLength: 300 }), fc.constantFrom('a.csv', 'a.ofx', 'a.qif'), (data, name) => {
+          readStatementFile(data, name);
+        }),
+      );
+    },
+    timeout,
+  );
 });
 
 describe('operations written by a bank read back the same', () => {
   const expected = (ops: Operation[], date: (op: Operation) => string) =>
     ops.map((op) => [date(op), op.label, op.reference, BigInt(op.cents)]);
 
-  it('as CSV, quoted or not, with ";" "," or TAB', () => {
-    fc.assert(
-      fc.property(operations, fc.constantFrom(';', ',', '\t'), fc.boolean(), (ops, separator, quoted) => {
-        const rows = [
-          ['Date', 'Libellé', 'Référence', 'Montant'],
-          ...ops.map((op) => [frenchDate(op), op.label, op.reference, decimal(op.cents, separator === ',' ? '.' : ',')]),
-        ];
-        // Unquoted cells may not hold the separator: quote those as any bank must.
-        const format = dsvFormat(separator);
-        const csv = quoted
-          ? rows.map((row) => row.map((cell) => `"${cell.replace(/"/g, '""')}"`).join(separator)).join('\r\n')
-          : format.formatRows(rows);
-        expect(readBack(readCsvRows(csv))).toEqual(expected(ops, frenchDate));
-      }),
-    );
-  }, timeout);
+  it(
+    'as CSV, quoted or not, with ";" "," or TAB',
+    () => {
+      fc.assert(
+        fc.property(operations, fc.constantFrom(';', ',', '\t'), fc.boolean(), (ops, separator, quoted) => {
+          const rows = [
+            ['Date', 'Libellé', 'Référence', 'Montant'],
+            ...ops.map((op) => [
+              frenchDate(op),
+              op.label,
+              op.reference,
+              decimal(op.cents, separator === ',' ? '.' : ','),
+            ]),
+          ];
+          // Unquoted cells may not hold the separator: quote those as any bank must.
+          const format = dsvFormat(separator);
+          const csv = quoted
+            ? rows.map((row) => row.map((cell) => `"${cell.replace(/"/g, '""')}"`).join(separator)).join('\r\n')
+            : format.formatRows(rows);
+          expect(readBack(readCsvRows(csv))).toEqual(expected(ops, frenchDate));
+        }),
+      );
+    },
+    timeout,
+  );
 
   // Lines banks write about the account above the header; blank ones count for nothing.
   const titleLine = fc.constantFrom(
@@ -144,56 +169,79 @@ describe('operations written by a bank read back the same', () => {
 
   const separators = fc.constantFrom(';', ',', '\t');
 
-  it('as CSV below lines about the account', () => {
-    fc.assert(
-      fc.property(operations, separators, fc.array(titleLine, { maxLength: 12 }), (ops, separator, title) => {
-        const rows = [
-          ['Date', 'Libellé', 'Référence', 'Montant'],
-          ...ops.map((op) => [frenchDate(op), op.label, op.reference, decimal(op.cents, separator === ',' ? '.' : ',')]),
-        ];
-        const csv = [...title, dsvFormat(separator).formatRows(rows)].join('\r\n');
-        const read = readCsvStatement(csv);
-        // Blank title lines hold no value: they are not counted.
-        expect(read.skippedLines).toBe(title.filter((line) => line !== '').length);
-        expect(readBack(read.rows)).toEqual(expected(ops, frenchDate));
-      }),
-    );
-  }, timeout);
+  it(
+    'as CSV below lines about the account',
+    () => {
+      fc.assert(
+        fc.property(operations, separators, fc.array(titleLine, { maxLength: 12 }), (ops, separator, title) => {
+          const rows = [
+            ['Date', 'Libellé', 'Référence', 'Montant'],
+            ...ops.map((op) => [
+              frenchDate(op),
+              op.label,
+              op.reference,
+              decimal(op.cents, separator === ',' ? '.' : ','),
+            ]),
+          ];
+          const csv = [...title, dsvFormat(separator).formatRows(rows)].join('\r\n');
+          const read = readCsvStatement(csv);
+          // Blank title lines hold no value: they are not counted.
+          expect(read.skippedLines).toBe(title.filter((line) => line !== '').length);
+          expect(readBack(read.rows)).toEqual(expected(ops, frenchDate));
+        }),
+      );
+    },
+    timeout,
+  );
 
-  it('as OFX, SGML or XML', () => {
-    fc.assert(
-      fc.property(operations, fc.boolean(), (ops, xml) => {
-        const close = (tag: string) => (xml ? `</${tag}>` : '');
-        const blocks = ops.map((op, i) =>
-          [
-            '<STMTTRN>',
-            `<TRNTYPE>${op.cents < 0 ? 'DEBIT' : 'CREDIT'}${close('TRNTYPE')}`,
-            `<DTPOSTED>${isoDate(op).replace(/-/g, '')}120000[+1:CET]${close('DTPOSTED')}`,
-            `<TRNAMT>${decimal(op.cents, '.')}${close('TRNAMT')}`,
-            op.reference ? `<FITID>${escapeXml(op.reference)}${close('FITID')}` : `<REFNUM>${i}${close('REFNUM')}`,
-            `<NAME>${escapeXml(op.label)}${close('NAME')}`,
-            xml ? '</STMTTRN>' : '',
-          ].join('\n'),
-        );
-        const ofx = `OFXHEADER:100\n<OFX><BANKTRANLIST>\n${blocks.join('\n')}\n</BANKTRANLIST></OFX>`;
-        const want = ops.map((op, i) => [isoDate(op), op.label, op.reference || String(i), BigInt(op.cents)]);
-        expect(readBack(readOfxStatement(ofx))).toEqual(want);
-      }),
-    );
-  }, timeout);
+  it(
+    'as OFX, SGML or XML',
+    () => {
+      fc.assert(
+        fc.property(operations, fc.boolean(), (ops, xml) => {
+          const close = (tag: string) => (xml ? `</${tag}>` : '');
+          const blocks = ops.map((op, i) =>
+            [
+              '<STMTTRN>',
+              `<TRNTYPE>${op.cents < 0 ? 'DEBIT' : 'CREDIT'}${close('TRNTYPE')}`,
+              `<DTPOSTED>${isoDate(op).replace(/-/g, '')}120000[+1:CET]${close('DTPOSTED')}`,
+              `<TRNAMT>${decimal(op.cents, '.')}${close('TRNAMT')}`,
+              op.reference ? `<FITID>${escapeXml(op.reference)}${close('FITID')}` : `<REFNUM>${i}${close('REFNUM')}`,
+              `<NAME>${escapeXml(op.label)}${close('NAME')}`,
+              xml ? '</STMTTRN>' : '',
+            ].join('\n'),
+          );
+          const ofx = `OFXHEADER:100\n<OFX><BANKTRANLIST>\n${blocks.join('\n')}\n</BANKTRANLIST></OFX>`;
+          const want = ops.map((op, i) => [isoDate(op), op.label, op.reference || String(i), BigInt(op.cents)]);
+          expect(readBack(readOfxStatement(ofx))).toEqual(want);
+        }),
+      );
+    },
+    timeout,
+  );
 
-  it('as QIF', () => {
-    fc.assert(
-      fc.property(operations, (ops) => {
-        const records = ops.map((op) =>
-          [`D${frenchDate(op)}`, `T${withThousands(op.cents)}`, `P${op.label}`, op.reference ? `N${op.reference}` : '', '^']
-            .filter((line) => line !== '')
-            .join('\r\n'),
-        );
-        const qif = `!Type:Bank\r\n${records.join('\r\n')}\r\n`;
-        expect(detectStatementFormat(qif, 'export')).toBe('qif');
-        expect(readBack(readQifStatement(qif))).toEqual(expected(ops, frenchDate));
-      }),
-    );
-  }, timeout);
+  it(
+    'as QIF',
+    () => {
+      fc.assert(
+        fc.property(operations, (ops) => {
+          const records = ops.map((op) =>
+            [
+              `D${frenchDate(op)}`,
+              `T${withThousands(op.cents)}`,
+              `P${op.label}`,
+              op.reference ? `N${op.reference}` : '',
+              '^',
+            ]
+              .filter((line) => line !== '')
+              .join('\r\n'),
+          );
+          const qif = `!Type:Bank\r\n${records.join('\r\n')}\r\n`;
+          expect(detectStatementFormat(qif, 'export')).toBe('qif');
+          expect(readBack(readQifStatement(qif))).toEqual(expected(ops, frenchDate));
+        }),
+      );
+    },
+    timeout,
+  );
 });

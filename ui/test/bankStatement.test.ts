@@ -134,7 +134,10 @@ describe('lines above the header', () => {
 
   it('without a header among the first 30 lines, the first line is the header as before', () => {
     const thirty = Array.from({ length: 30 }, (_, i) => `ligne ${i};a;b;c`);
-    for (const text of [['x;y;z;t', '1;2;3;4'], [...thirty, 'Date;Libellé;Montant', '1;2;3']]) {
+    for (const text of [
+      ['x;y;z;t', '1;2;3;4'],
+      [...thirty, 'Date;Libellé;Montant', '1;2;3'],
+    ]) {
       const { rows, skippedLines } = readCsvStatement(text.join('\n'));
       expect([rows[0], rows.length, skippedLines]).toEqual([text[0].split(';'), text.length, 0]);
     }
@@ -245,14 +248,26 @@ describe('QIF', () => {
 
 describe('column mapping', () => {
   it.each([
-    [['Date', 'Libellé', 'Référence', 'Montant'], ['Date', 'Libellé', 'Référence', 'Montant']],
-    [['Jour', 'Description', 'ID', 'Amount'], ['Jour', 'Description', 'ID', 'Amount']],
-    [['a', 'b', 'c', 'd'], ['a', 'b', 'c', 'd']],
+    [
+      ['Date', 'Libellé', 'Référence', 'Montant'],
+      ['Date', 'Libellé', 'Référence', 'Montant'],
+    ],
+    [
+      ['Jour', 'Description', 'ID', 'Amount'],
+      ['Jour', 'Description', 'ID', 'Amount'],
+    ],
+    [
+      ['a', 'b', 'c', 'd'],
+      ['a', 'b', 'c', 'd'],
+    ],
     [
       ['Date opération', 'Date valeur', 'Libellé', 'Débit', 'Crédit'],
       ['Date opération', 'Libellé', 'Libellé', CREDIT_MINUS_DEBIT],
     ],
-    [['Date', 'Libellé', 'Réf', 'Débit'], ['Date', 'Libellé', 'Réf', 'Débit']],
+    [
+      ['Date', 'Libellé', 'Réf', 'Débit'],
+      ['Date', 'Libellé', 'Réf', 'Débit'],
+    ],
   ])('%j maps to %j', (header, [dateCol, labelCol, refCol, amountCol]) => {
     expect(guessColumnMapping(header)).toEqual({ dateCol, labelCol, refCol, amountCol });
   });

@@ -1,6 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import type { BuildingFinancialStats, BuildingStats, Immeuble } from '../api';
-import { filterBuildings, formFromBuilding, kpiGroups, newBuildingForm, type Kpi } from '../pages/immeubles/buildingModel';
+import {
+  filterBuildings,
+  formFromBuilding,
+  kpiGroups,
+  newBuildingForm,
+  type Kpi,
+} from '../pages/immeubles/buildingModel';
 
 const building = (over: Partial<Immeuble>): Immeuble => ({
   ...newBuildingForm(),
@@ -92,7 +98,11 @@ describe('building figures', () => {
       colour: 'red',
       tone: 'negative',
     });
-    expect(card(groups, 'Rendement net avant impôt')).toEqual({ label: 'Rendement net avant impôt', value: '7.80 %', colour: 'green' });
+    expect(card(groups, 'Rendement net avant impôt')).toEqual({
+      label: 'Rendement net avant impôt',
+      value: '7.80 %',
+      colour: 'green',
+    });
     expect(card(groups, 'Rendement fonds propres')).toMatchObject({ value: '—', colour: 'grey' });
     expect(card(groups, 'Durée restante du prêt')).toMatchObject({ value: '—', colour: 'blue' });
     expect(card(groups, 'Encours')).toMatchObject({ value: '0.00 €', colour: 'green' });
@@ -119,7 +129,11 @@ describe('building figures', () => {
     const groups = kpiGroups({ ...stats, total_arrears: 40 }, null, null);
     expect(card(groups, 'Revenu mensuel brut').value).toBe('750.00 €');
     expect(card(groups, 'Revenu annuel brut').value).toBe('0.00 €');
-    expect(card(groups, 'Cash-flow mensuel avant impôt')).toMatchObject({ value: '0.00 €', colour: 'green', tone: 'positive' });
+    expect(card(groups, 'Cash-flow mensuel avant impôt')).toMatchObject({
+      value: '0.00 €',
+      colour: 'green',
+      tone: 'positive',
+    });
     expect(card(groups, 'Travaux année en cours')).toMatchObject({ value: '0.00 €', colour: 'red' });
     expect(card(groups, 'Encours')).toMatchObject({ value: '40.00 €', colour: 'red' });
     const empty = kpiGroups(null, null, null);

@@ -1,6 +1,16 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { CalendarEvent } from '../api';
-import { chipLabel, datedEvents, dayCount, dueDateCell, keeps, sourceLabel, statusPill, typeLabel, type CalendarFilter } from '../pages/calendrier/calendarModel';
+import {
+  chipLabel,
+  datedEvents,
+  dayCount,
+  dueDateCell,
+  keeps,
+  sourceLabel,
+  statusPill,
+  typeLabel,
+  type CalendarFilter,
+} from '../pages/calendrier/calendarModel';
 
 const event = (id: number, due_date: string, event_type = 'manual', source = 'manual'): CalendarEvent => ({
   id,

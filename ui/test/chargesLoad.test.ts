@@ -22,7 +22,13 @@ function chargesPage() {
   };
   const shown: ChargeLists[] = [];
   const failures: unknown[] = [];
-  const load = () => loadChargeLists(line, reads, (lists) => shown.push(lists), (e) => failures.push(e));
+  const load = () =>
+    loadChargeLists(
+      line,
+      reads,
+      (lists) => shown.push(lists),
+      (e) => failures.push(e),
+    );
   return { load, answers, shown, failures, line };
 }
 
@@ -36,7 +42,9 @@ describe('the charges page load', () => {
     expect(await afterExpense).toBe(true);
     page.answers[0].resolve([expense(1, 'Eaux de Lyon')]);
     expect(await afterCategory).toBe(false);
-    expect(page.shown.map((lists) => lists.expenses.map((e) => e.supplier_name))).toEqual([['Eaux de Lyon', 'Ascenseurs du Rhône']]);
+    expect(page.shown.map((lists) => lists.expenses.map((e) => e.supplier_name))).toEqual([
+      ['Eaux de Lyon', 'Ascenseurs du Rhône'],
+    ]);
   });
 
   it('reports a failure of the latest load only, and keeps what is shown', async () => {

@@ -48,7 +48,13 @@ describe('save-all', () => {
   it('saves every part in order and refreshes the effective folder', async () => {
     const { client, calls, names } = recordingClient();
     const outcome = await saveAllConfiguration(
-      fields({ documentsFolder: '  /d  ', backupFolder: '   ', reportFolder: ' /r', retentionCount: 0, autoBackup: true }),
+      fields({
+        documentsFolder: '  /d  ',
+        backupFolder: '   ',
+        reportFolder: ' /r',
+        retentionCount: 0,
+        autoBackup: true,
+      }),
       client,
     );
     expect(outcome).toEqual({ kind: 'saved', effectiveDocumentsFolder: '/docs', passwordStored: false });
@@ -72,9 +78,24 @@ describe('save-all', () => {
   });
 
   it.each<[string, Partial<ConfigurationFields>, [string, ...unknown[]] | null, boolean]>([
-    ['protection off removes the password', { passwordProtected: false, newPassword: 'typed', passwordStored: true }, ['save_app_password', ''], false],
-    ['a typed password goes with its blanks', { passwordProtected: true, newPassword: ' s3cret ' }, ['save_app_password', ' s3cret '], true],
-    ['a blank field keeps the stored password', { passwordProtected: true, newPassword: '  ', passwordStored: true }, null, true],
+    [
+      'protection off removes the password',
+      { passwordProtected: false, newPassword: 'typed', passwordStored: true },
+      ['save_app_password', ''],
+      false,
+    ],
+    [
+      'a typed password goes with its blanks',
+      { passwordProtected: true, newPassword: ' s3cret ' },
+      ['save_app_password', ' s3cret '],
+      true,
+    ],
+    [
+      'a blank field keeps the stored password',
+      { passwordProtected: true, newPassword: '  ', passwordStored: true },
+      null,
+      true,
+    ],
   ])('%s', async (_name, patch, passwordCall, stored) => {
     const { client, calls } = recordingClient();
     const outcome = await saveAllConfiguration(fields(patch), client);
@@ -84,7 +105,10 @@ describe('save-all', () => {
 
   it('refuses protection without any password before writing anything', async () => {
     const { client, calls } = recordingClient();
-    const outcome = await saveAllConfiguration(fields({ passwordProtected: true, newPassword: ' ', passwordStored: false }), client);
+    const outcome = await saveAllConfiguration(
+      fields({ passwordProtected: true, newPassword: ' ', passwordStored: false }),
+      client,
+    );
     expect(outcome).toEqual({ kind: 'refused', message: 'Saisissez un mot de passe.' });
     expect(calls).toEqual([]);
   });
@@ -108,7 +132,16 @@ describe('load', () => {
   const loadClient = (patch: Partial<Record<keyof LoadClient, () => Promise<unknown>>> = {}): LoadClient => ({
     getBailleur: () => Promise.resolve(null),
     getSmtpConfig: () =>
-      Promise.resolve({ server: 'smtp.x', port: 587, user: 'u', password: '', from_label: '', email_subject: '', email_body: '', password_set: true }),
+      Promise.resolve({
+        server: 'smtp.x',
+        port: 587,
+        user: 'u',
+        password: '',
+        from_label: '',
+        email_subject: '',
+        email_body: '',
+        password_set: true,
+      }),
     getDocumentStoragePath: () => Promise.resolve(null),
     getEffectiveDocumentStoragePath: () => Promise.resolve('/home/u/Documents/Fenwara'),
     getBackupSettings: () => Promise.resolve({ auto_enabled: true, retention_count: 0 }),
@@ -135,9 +168,9 @@ describe('load', () => {
   });
 
   it('fails as a whole when one read fails', async () => {
-    await expect(loadConfiguration(loadClient({ getUiPathsConfig: () => Promise.reject('disque absent') }))).rejects.toBe(
-      'disque absent',
-    );
+    await expect(
+      loadConfiguration(loadClient({ getUiPathsConfig: () => Promise.reject('disque absent') })),
+    ).rejects.toBe('disque absent');
   });
 });
 

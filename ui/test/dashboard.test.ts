@@ -96,9 +96,15 @@ describe('bars and numbers', () => {
   });
 
   it('says immeuble for one building and immeubles for two', () => {
-    expect(occupancyLine({ lots_occupes: 1, total_lots: 2, total_immeubles: 1 })).toBe('1 / 2 lots occupés sur 1 immeuble');
-    expect(occupancyLine({ lots_occupes: 3, total_lots: 4, total_immeubles: 2 })).toBe('3 / 4 lots occupés sur 2 immeubles');
-    expect(occupancyLine({ lots_occupes: 0, total_lots: 0, total_immeubles: 0 })).toBe('0 / 0 lots occupés sur 0 immeuble');
+    expect(occupancyLine({ lots_occupes: 1, total_lots: 2, total_immeubles: 1 })).toBe(
+      '1 / 2 lots occupés sur 1 immeuble',
+    );
+    expect(occupancyLine({ lots_occupes: 3, total_lots: 4, total_immeubles: 2 })).toBe(
+      '3 / 4 lots occupés sur 2 immeubles',
+    );
+    expect(occupancyLine({ lots_occupes: 0, total_lots: 0, total_immeubles: 0 })).toBe(
+      '0 / 0 lots occupés sur 0 immeuble',
+    );
   });
 
   it('shows one cent left to collect in green and two in red, in cents', () => {
@@ -123,7 +129,10 @@ describe('bars and numbers', () => {
 });
 
 const lists = (over: Partial<SearchLists> = {}): SearchLists => ({
-  locataires: [{ id: 7, nom: 'Martin Dupont', ville: 'Lyon' } as Locataire, { id: 8, nom: 'Sans Ville', ville: '' } as Locataire],
+  locataires: [
+    { id: 7, nom: 'Martin Dupont', ville: 'Lyon' } as Locataire,
+    { id: 8, nom: 'Sans Ville', ville: '' } as Locataire,
+  ],
   immeubles: [{ id: 3, nom: 'Les Tilleuls', adresse: '12 rue des Lilas' } as Immeuble],
   lots: [{ id: 12, reference_code: 'A-101', immeuble_nom: 'Les Tilleuls' } as Lot],
   artisans: [{ id: 4, nom: 'Plomberie Martin', specialite: '' } as Artisan],
@@ -171,7 +180,12 @@ describe('search', () => {
 
   it('shows the first ten of eleven matches; Enter opens the first with its focus', () => {
     const many = buildSearchIndex(
-      lists({ locataires: Array.from({ length: 11 }, (_, i) => ({ id: i + 1, nom: `Durand ${i + 1}`, ville: '' }) as Locataire) }),
+      lists({
+        locataires: Array.from(
+          { length: 11 },
+          (_, i) => ({ id: i + 1, nom: `Durand ${i + 1}`, ville: '' }) as Locataire,
+        ),
+      }),
     );
     const view = searchView(many, 'durand', false);
     expect(view.state === 'results' && view.entries.map((e) => e.entityId)).toEqual([1, 2, 3, 4, 5, 6, 7, 8, 9, 10]);
@@ -205,7 +219,9 @@ describe('search', () => {
       documents: async () => l.documents,
     };
     expect(await loadSearchIndex(fetchers)).toHaveLength(7);
-    expect(await loadSearchIndex({ ...fetchers, travaux: () => Promise.reject('Commande inconnue : list_travaux') })).toEqual([]);
+    expect(
+      await loadSearchIndex({ ...fetchers, travaux: () => Promise.reject('Commande inconnue : list_travaux') }),
+    ).toEqual([]);
   });
 });
 

@@ -64,9 +64,12 @@ describe('readDecimalInput', () => {
     expect(readDecimalInput(typed)).toBe(value);
   });
 
-  it.each(['abc', '-', '.', ',', '€', '--5', '12abc', '1O0', '€12', '12 € 50', '9'.repeat(400)])('finds no number in %j', (typed) => {
-    expect(readDecimalInput(typed)).toBeNull();
-  });
+  it.each(['abc', '-', '.', ',', '€', '--5', '12abc', '1O0', '€12', '12 € 50', '9'.repeat(400)])(
+    'finds no number in %j',
+    (typed) => {
+      expect(readDecimalInput(typed)).toBeNull();
+    },
+  );
 
   it('names the field whose text is no number', () => {
     expect(unreadAmountMessage('Loyer (€)')).toBe("« Loyer (€) » n'est pas un nombre.");

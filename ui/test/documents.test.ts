@@ -70,13 +70,36 @@ describe('documents page', () => {
 describe('contracts page', () => {
   const lists: EntityLists = {
     leases: [
-      { bail_id: 12, locataire_id: 1, locataire_nom: 'Jeanne Martin', lot_label: 'A1', date_debut: '2023-09-01', date_fin: null },
+      {
+        bail_id: 12,
+        locataire_id: 1,
+        locataire_nom: 'Jeanne Martin',
+        lot_label: 'A1',
+        date_debut: '2023-09-01',
+        date_fin: null,
+      },
       { bail_id: 13, locataire_id: 2, locataire_nom: 'Paul Durand', lot_label: '', date_debut: null, date_fin: null },
-      { bail_id: 14, locataire_id: 3, locataire_nom: 'Ana Lopez', lot_label: 'B2', date_debut: '2022-01-01', date_fin: '2024-12-31' },
+      {
+        bail_id: 14,
+        locataire_id: 3,
+        locataire_nom: 'Ana Lopez',
+        lot_label: 'B2',
+        date_debut: '2022-01-01',
+        date_fin: '2024-12-31',
+      },
     ] as BailOption[],
-    tenants: [{ id: 5, nom: 'Jeanne Martin', logement: 'A1' } as Locataire, { id: 6, nom: 'Paul Durand', logement: '' } as Locataire],
-    lots: [{ id: 12, immeuble_nom: 'Les Tilleuls', reference_code: 'A1' } as Lot, { id: 7, immeuble_nom: 'Le Parc', reference_code: '' } as Lot],
-    buildings: [{ id: 3, nom: 'Les Tilleuls', adresse: '4 avenue des Tilleuls' } as Immeuble, { id: 4, nom: 'Le Parc', adresse: '' } as Immeuble],
+    tenants: [
+      { id: 5, nom: 'Jeanne Martin', logement: 'A1' } as Locataire,
+      { id: 6, nom: 'Paul Durand', logement: '' } as Locataire,
+    ],
+    lots: [
+      { id: 12, immeuble_nom: 'Les Tilleuls', reference_code: 'A1' } as Lot,
+      { id: 7, immeuble_nom: 'Le Parc', reference_code: '' } as Lot,
+    ],
+    buildings: [
+      { id: 3, nom: 'Les Tilleuls', adresse: '4 avenue des Tilleuls' } as Immeuble,
+      { id: 4, nom: 'Le Parc', adresse: '' } as Immeuble,
+    ],
   };
 
   it('labels each type of entity', () => {
@@ -87,7 +110,10 @@ describe('contracts page', () => {
     ]);
     expect(entityChoices('locataire', lists).map((c) => c.label)).toEqual(['Jeanne Martin - A1', 'Paul Durand']);
     expect(entityChoices('lot', lists).map((c) => c.label)).toEqual(['Les Tilleuls - A1', 'Le Parc - Lot #7']);
-    expect(entityChoices('immeuble', lists).map((c) => c.label)).toEqual(['Les Tilleuls - 4 avenue des Tilleuls', 'Le Parc']);
+    expect(entityChoices('immeuble', lists).map((c) => c.label)).toEqual([
+      'Les Tilleuls - 4 avenue des Tilleuls',
+      'Le Parc',
+    ]);
     expect(entityChoices('bail', { ...lists, leases: [] })).toEqual([]);
   });
 

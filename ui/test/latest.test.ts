@@ -4,7 +4,10 @@ import { deferred } from './deferred';
 
 describe('a line of reads where the latest wins', () => {
   it('answers the latest read, whichever answer comes first', async () => {
-    for (const order of [['first', 'second'], ['second', 'first']]) {
+    for (const order of [
+      ['first', 'second'],
+      ['second', 'first'],
+    ]) {
       const line = latestLine();
       const first = deferred<string>();
       const second = deferred<string>();
@@ -20,8 +23,16 @@ describe('a line of reads where the latest wins', () => {
   it('keeps quiet about an overtaken failure and reports the latest one', async () => {
     const line = latestLine();
     const failures: unknown[] = [];
-    const overtaken = line.apply(() => Promise.reject(new Error('old')), () => undefined, (e) => failures.push(e));
-    const latest = line.apply(() => Promise.reject(new Error('new')), () => undefined, (e) => failures.push(e));
+    const overtaken = line.apply(
+      () => Promise.reject(new Error('old')),
+      () => undefined,
+      (e) => failures.push(e),
+    );
+    const latest = line.apply(
+      () => Promise.reject(new Error('new')),
+      () => undefined,
+      (e) => failures.push(e),
+    );
     expect(await Promise.all([overtaken, latest])).toEqual([false, false]);
     expect(failures).toEqual([new Error('new')]);
   });
@@ -30,8 +41,14 @@ describe('a line of reads where the latest wins', () => {
     const line = latestLine();
     const shown: number[] = [];
     const slow = deferred<number>();
-    const first = line.apply(() => slow.promise, (v) => shown.push(v));
-    const second = line.apply(() => Promise.resolve(2), (v) => shown.push(v));
+    const first = line.apply(
+      () => slow.promise,
+      (v) => shown.push(v),
+    );
+    const second = line.apply(
+      () => Promise.resolve(2),
+      (v) => shown.push(v),
+    );
     slow.resolve(1);
     expect(await Promise.all([first, second])).toEqual([false, true]);
     expect(shown).toEqual([2]);

@@ -36,9 +36,16 @@ describe('list-and-detail reducer', () => {
     },
     {
       name: 'a load replaces the chosen row by its fresh copy, mode kept',
-      actions: loadedWith([a, b], { type: 'select', row: b }, { type: 'edit' }, { type: 'loadStarted' }, {
-        type: 'loaded', rows: [a, { id: 2, name: 'B2' }],
-      }),
+      actions: loadedWith(
+        [a, b],
+        { type: 'select', row: b },
+        { type: 'edit' },
+        { type: 'loadStarted' },
+        {
+          type: 'loaded',
+          rows: [a, { id: 2, name: 'B2' }],
+        },
+      ),
       want: { selected: { id: 2, name: 'B2' }, mode: 'edit' },
     },
     {
@@ -73,7 +80,12 @@ describe('list-and-detail reducer', () => {
     },
     {
       name: 'rows without the row asked for end the request',
-      actions: [{ type: 'focus', id: 3 }, ...loadedWith([a, b]), { type: 'loadStarted' }, { type: 'loaded', rows: [c] }],
+      actions: [
+        { type: 'focus', id: 3 },
+        ...loadedWith([a, b]),
+        { type: 'loadStarted' },
+        { type: 'loaded', rows: [c] },
+      ],
       want: { focus: null, selected: null, mode: 'empty' },
     },
     {
@@ -113,7 +125,13 @@ describe('list-and-detail reducer', () => {
     },
     {
       name: 'the end of an edit save leaves a creation opened meanwhile',
-      actions: loadedWith([a], { type: 'select', row: a }, { type: 'edit' }, { type: 'create' }, { type: 'closeForm', form: 'edit' }),
+      actions: loadedWith(
+        [a],
+        { type: 'select', row: a },
+        { type: 'edit' },
+        { type: 'create' },
+        { type: 'closeForm', form: 'edit' },
+      ),
       want: { selected: null, mode: 'create' },
     },
     {
@@ -132,7 +150,9 @@ describe('list-and-detail reducer', () => {
     const base = entries(loadedWith([a, b]));
     expect(entries(loadedWith([a, b], { type: 'select', row: a }))).toBe(base + 1);
     expect(entries(loadedWith([a, b], { type: 'select', row: a }, { type: 'select', row: a }))).toBe(base + 2);
-    expect(entries(loadedWith([a, b], { type: 'select', row: a }, { type: 'edit' }, { type: 'closeForm' }))).toBe(base + 1);
+    expect(entries(loadedWith([a, b], { type: 'select', row: a }, { type: 'edit' }, { type: 'closeForm' }))).toBe(
+      base + 1,
+    );
     expect(entries(loadedWith([a, b], { type: 'create' }))).toBe(base + 1);
     expect(entries([{ type: 'focus', id: 2 }, ...loadedWith([a, b])])).toBe(base + 1);
   });

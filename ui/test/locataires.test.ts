@@ -38,7 +38,12 @@ describe.each(['America/Los_Angeles', 'UTC', 'Pacific/Auckland'])('tenancy statu
     ['an end date in the past', { date_fin: '2025-05-31', preavis_mois: 3 }, [2025, 6, 1], 'Parti'],
     ['the end day at its first minute', { date_fin: '2025-05-31', preavis_mois: 3 }, [2025, 5, 31, 0], 'Préavis'],
     ['the end day at its last hour', { date_fin: '2025-05-31', preavis_mois: 3 }, [2025, 5, 31, 23], 'Préavis'],
-    ['the day after the end at its first minute', { date_fin: '2025-05-31', preavis_mois: 3 }, [2025, 6, 1, 0], 'Parti'],
+    [
+      'the day after the end at its first minute',
+      { date_fin: '2025-05-31', preavis_mois: 3 },
+      [2025, 6, 1, 0],
+      'Parti',
+    ],
     ['the day before the notice', { date_fin: '2025-08-15', preavis_mois: 2 }, [2025, 6, 14, 23], 'Actif'],
     ['the first day of the notice', { date_fin: '2025-08-15', preavis_mois: 2 }, [2025, 6, 15, 0], 'Préavis'],
     ['a notice of 0 counting as 3, outside it', { date_fin: '2025-09-10', preavis_mois: 0 }, [2025, 6, 9], 'Actif'],
@@ -57,11 +62,24 @@ describe.each(['America/Los_Angeles', 'UTC', 'Pacific/Auckland'])('tenancy statu
 });
 
 const lot = (id: number, immeuble_id: number, immeuble_nom: string, reference_code: string): Lot =>
-  lotRecord({ id, immeuble_id, immeuble_nom, reference_code, type_lot: 'appartement', statut: id === 3 ? 'travaux' : 'vacant' });
+  lotRecord({
+    id,
+    immeuble_id,
+    immeuble_nom,
+    reference_code,
+    type_lot: 'appartement',
+    statut: id === 3 ? 'travaux' : 'vacant',
+  });
 
-const tenant = (id: number, fields: Partial<Locataire> = {}): Locataire => tenantRecord({ id, nom: `Locataire ${id}`, ...fields });
+const tenant = (id: number, fields: Partial<Locataire> = {}): Locataire =>
+  tenantRecord({ id, nom: `Locataire ${id}`, ...fields });
 
-const lots = [lot(1, 10, 'Tilleuls', 'A1'), lot(2, 10, 'Tilleuls', 'A2'), lot(3, 20, 'Érables', 'B1'), lot(4, 30, 'acacias', 'C1')];
+const lots = [
+  lot(1, 10, 'Tilleuls', 'A1'),
+  lot(2, 10, 'Tilleuls', 'A2'),
+  lot(3, 20, 'Érables', 'B1'),
+  lot(4, 30, 'acacias', 'C1'),
+];
 
 describe('tenant list', () => {
   const tenants = [
@@ -146,7 +164,9 @@ describe('lease form', () => {
     expect(leaseMonthsError({ duree_mois: 36, preavis_mois: 1 })).toBeNull();
     expect(leaseMonthsError({ duree_mois: null, preavis_mois: 3 })).toBeNull();
     expect(leaseMonthsError({ duree_mois: 2.5, preavis_mois: 3 })).toBe('La durée doit être un nombre entier de mois.');
-    expect(leaseMonthsError({ duree_mois: 12, preavis_mois: 0.5 })).toBe('Le préavis doit être un nombre entier de mois.');
+    expect(leaseMonthsError({ duree_mois: 12, preavis_mois: 0.5 })).toBe(
+      'Le préavis doit être un nombre entier de mois.',
+    );
   });
 });
 

@@ -38,7 +38,13 @@ const row = (patch: Partial<LoyerMensuel> = {}): LoyerMensuel => ({
   ...patch,
 });
 
-const line = (montant: number, label = 'Ménage'): Depense => ({ id: 1, locataire_id: 7, mois: '2024-03', label, montant });
+const line = (montant: number, label = 'Ménage'): Depense => ({
+  id: 1,
+  locataire_id: 7,
+  mois: '2024-03',
+  label,
+  montant,
+});
 
 const fields = (patch: Partial<PaymentFields> = {}): PaymentFields => ({
   tenantAmount: '0',
@@ -86,7 +92,8 @@ describe('amounts', () => {
     expect(monthKey(date)).toBe('2025-01');
     expect(dayKey(date)).toBe('2025-01-09');
     for (const text of ['2024-01', '2024-12']) expect(isMonthKey(text), text).toBe(true);
-    for (const text of ['', '2024-1', '2024-13', '2024-00', '24-01', '2024-01-01']) expect(isMonthKey(text), text).toBe(false);
+    for (const text of ['', '2024-1', '2024-13', '2024-00', '24-01', '2024-01-01'])
+      expect(isMonthKey(text), text).toBe(false);
   });
 });
 
@@ -137,7 +144,12 @@ describe('month figures', () => {
 
   it('sums amounts to the cent, without binary remainders', () => {
     const t = tenant({ loyer: 600.1, charges: 40.2, caf_fixe: 0.3, encours_initial: 0.1 });
-    const figures = monthFigures({ tenant: t, monthRow: undefined, lines: [line(0.1), line(0.2, 'Clé')], cafAmount: '0.3' });
+    const figures = monthFigures({
+      tenant: t,
+      monthRow: undefined,
+      lines: [line(0.1), line(0.2, 'Clé')],
+      cafAmount: '0.3',
+    });
     expect(figures.linesTotal).toBe(0.3);
     expect(figures.monthTotal).toBe(640.6);
     expect(figures.expectedFromTenant).toBe(640.3);
@@ -148,9 +160,21 @@ describe('month figures', () => {
     // The rent was raised to 650 after March was saved at 600 + 40.
     const t = tenant({ loyer: 650, charges: 45, caf_fixe: null });
     const figures = monthFigures({ tenant: t, monthRow: row(), lines: [line(25)], cafAmount: '0' });
-    expect(figures).toMatchObject({ totalDu: 640, monthTotal: 665, expectedFromTenant: 515, received: 450, remainder: 215, balance: 290 });
+    expect(figures).toMatchObject({
+      totalDu: 640,
+      monthTotal: 665,
+      expectedFromTenant: 515,
+      received: 450,
+      remainder: 215,
+      balance: 290,
+    });
     // A month recorded under other figures (revised from that month on) shows those.
-    const revised = monthFigures({ tenant: t, monthRow: row({ loyer_du: 612.25, charges_du: 50.5 }), lines: [], cafAmount: '0' });
+    const revised = monthFigures({
+      tenant: t,
+      monthRow: row({ loyer_du: 612.25, charges_du: 50.5 }),
+      lines: [],
+      cafAmount: '0',
+    });
     expect(revised).toMatchObject({ monthTotal: 662.75, expectedFromTenant: 512.75 });
     // A month not stored yet is owed the tenant's present figures.
     expect(monthFigures({ tenant: t, monthRow: undefined, lines: [], cafAmount: '0' }).monthTotal).toBe(695);
@@ -164,9 +188,19 @@ describe('month figures', () => {
       cafAmount: '0',
     });
     expect(over).toMatchObject({ received: 700, remainder: 0, balance: -60 });
-    const credit = monthFigures({ tenant: tenant({ encours_initial: -900 }), monthRow: undefined, lines: [], cafAmount: '0' });
+    const credit = monthFigures({
+      tenant: tenant({ encours_initial: -900 }),
+      monthRow: undefined,
+      lines: [],
+      cafAmount: '0',
+    });
     expect(credit.balance).toBe(0);
-    const negativeRow = monthFigures({ tenant: tenant(), monthRow: row({ total_percu: -5 }), lines: [], cafAmount: '0' });
+    const negativeRow = monthFigures({
+      tenant: tenant(),
+      monthRow: row({ total_percu: -5 }),
+      lines: [],
+      cafAmount: '0',
+    });
     expect(negativeRow.received).toBe(0);
   });
 
@@ -202,7 +236,13 @@ describe('saving a month', () => {
   it('sends back the stored comment', () => {
     const monthRow = row();
     const figures = monthFigures({ tenant: tenant(), monthRow, lines: [], cafAmount: '150' });
-    const request = buildLoyerForm(7, '2024-03', fields({ fullPayment: false, tenantAmount: '320.5' }), figures, monthRow);
+    const request = buildLoyerForm(
+      7,
+      '2024-03',
+      fields({ fullPayment: false, tenantAmount: '320.5' }),
+      figures,
+      monthRow,
+    );
     expect(request.ok && request.form).toMatchObject({
       montant_locataire: 320.5,
       montant_caf: 150,

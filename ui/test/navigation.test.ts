@@ -1,5 +1,13 @@
 import { describe, expect, it } from 'vitest';
-import { applyLink, applyNavigation, clearFocus, initialNavigation, linkToLot, linkToTenant, withPage } from '../shell/navigation';
+import {
+  applyLink,
+  applyNavigation,
+  clearFocus,
+  initialNavigation,
+  linkToLot,
+  linkToTenant,
+  withPage,
+} from '../shell/navigation';
 
 describe('navigation state', () => {
   const focused = { ...initialNavigation, focusTravauxId: 4, focusArtisanId: 5, focusLotId: 6, focusLocataireId: 7 };
@@ -18,8 +26,18 @@ describe('navigation state', () => {
   });
 
   it('moves between tenant and lot touching only those two ids', () => {
-    expect(applyLink(focused, linkToLot(12))).toEqual({ ...focused, page: 'lots', focusLotId: 12, focusLocataireId: null });
-    expect(applyLink(focused, linkToTenant(3))).toEqual({ ...focused, page: 'locataires', focusLotId: null, focusLocataireId: 3 });
+    expect(applyLink(focused, linkToLot(12))).toEqual({
+      ...focused,
+      page: 'lots',
+      focusLotId: 12,
+      focusLocataireId: null,
+    });
+    expect(applyLink(focused, linkToTenant(3))).toEqual({
+      ...focused,
+      page: 'locataires',
+      focusLotId: null,
+      focusLocataireId: 3,
+    });
   });
 
   it('clears one focus id once its page handled it', () => {

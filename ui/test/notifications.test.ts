@@ -1,5 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { buildNotification, makeNotificationId, notifyFailure, resolveDuration, type Notifier } from '../shell/notificationModel';
+import {
+  buildNotification,
+  makeNotificationId,
+  notifyFailure,
+  resolveDuration,
+  type Notifier,
+} from '../shell/notificationModel';
 
 describe('notification durations', () => {
   it.each([
@@ -18,7 +24,10 @@ describe('notification durations', () => {
 
 describe('notification records', () => {
   it('takes the centre id and the resolved duration over the caller fields', () => {
-    const built = buildNotification({ type: 'error', title: 'Erreur', message: 'x', duration: null }, 'notification-1-0.5');
+    const built = buildNotification(
+      { type: 'error', title: 'Erreur', message: 'x', duration: null },
+      'notification-1-0.5',
+    );
     expect(built).toEqual({ type: 'error', title: 'Erreur', message: 'x', duration: 5000, id: 'notification-1-0.5' });
   });
 
@@ -40,7 +49,11 @@ describe('failed command notices', () => {
 
   it.each([
     ['a rejected text', 'Lot introuvable', 'Lot introuvable'],
-    ['an error', new Error('UNIQUE constraint failed: lot.reference_code'), 'UNIQUE constraint failed: lot.reference_code'],
+    [
+      'an error',
+      new Error('UNIQUE constraint failed: lot.reference_code'),
+      'UNIQUE constraint failed: lot.reference_code',
+    ],
     ['anything else', 42, '42'],
   ])('shows %s as it came, under "Erreur" or as the title', (_what, reason, text) => {
     const { shown, notify } = recorder();

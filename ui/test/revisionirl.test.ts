@@ -4,7 +4,15 @@ import { leaseOptionLabel, previewLines } from '../pages/revisionirl/revisionMod
 describe('rent revision page', () => {
   it('shows the simulation with two decimals and EUR', () => {
     expect(
-      previewLines({ bail_id: 1, locataire_id: 2, locataire_nom: 'Durand', old_rent: 650, reference_irl: 140.59, new_irl: 143.46, new_rent: 663.27 }),
+      previewLines({
+        bail_id: 1,
+        locataire_id: 2,
+        locataire_nom: 'Durand',
+        old_rent: 650,
+        reference_irl: 140.59,
+        new_irl: 143.46,
+        new_rent: 663.27,
+      }),
     ).toEqual(['Locataire: Durand', 'Loyer actuel: 650.00 EUR', 'Nouveau loyer: 663.27 EUR']);
   });
 

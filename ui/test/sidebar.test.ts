@@ -28,11 +28,33 @@ const ids = (groups: ReturnType<typeof filterGroups>) => groups.map((g) => [g.id
 describe('sidebar storage', () => {
   it.each([
     ['nothing stored', {}, { gestion: true, pilotage: false, admin: false }, false, 'gestion'],
-    ['valid values', { sidebarSections: '{"admin":true}', sidebarCompact: 'true', sidebarCompactSection: 'pilotage' }, { admin: true }, true, 'pilotage'],
-    ['invalid JSON', { sidebarSections: '{admin', sidebarCompact: 'yes' }, { gestion: true, pilotage: false, admin: false }, false, 'gestion'],
-    ['empty texts', { sidebarSections: '', sidebarCompact: '', sidebarCompactSection: '' }, { gestion: true, pilotage: false, admin: false }, false, 'gestion'],
+    [
+      'valid values',
+      { sidebarSections: '{"admin":true}', sidebarCompact: 'true', sidebarCompactSection: 'pilotage' },
+      { admin: true },
+      true,
+      'pilotage',
+    ],
+    [
+      'invalid JSON',
+      { sidebarSections: '{admin', sidebarCompact: 'yes' },
+      { gestion: true, pilotage: false, admin: false },
+      false,
+      'gestion',
+    ],
+    [
+      'empty texts',
+      { sidebarSections: '', sidebarCompact: '', sidebarCompactSection: '' },
+      { gestion: true, pilotage: false, admin: false },
+      false,
+      'gestion',
+    ],
   ])('reads %s', (_name, values, openGroups, compact, compactGroup) => {
-    expect(readSidebarState(memoryStore(values as Record<string, string>))).toEqual({ openGroups, compact, compactGroup });
+    expect(readSidebarState(memoryStore(values as Record<string, string>))).toEqual({
+      openGroups,
+      compact,
+      compactGroup,
+    });
   });
 
   it('falls back to the defaults when the storage itself refuses', () => {
@@ -64,7 +86,13 @@ describe('sidebar filter', () => {
     ['irl', [['pilotage', ['revisionirl']]]],
     ['revision', [['pilotage', ['revisionirl']]]],
     ['lot', [['gestion', ['lots']]]],
-    ['DOCUMENTS', [['gestion', ['ged']], ['pilotage', ['contrats']]]],
+    [
+      'DOCUMENTS',
+      [
+        ['gestion', ['ged']],
+        ['pilotage', ['contrats']],
+      ],
+    ],
     ['zzz', []],
   ])('"%s" keeps the matching items in their groups', (filter, expected) => {
     expect(ids(filterGroups(sidebarGroups, filter))).toEqual(expected);
@@ -72,7 +100,10 @@ describe('sidebar filter', () => {
 
   it('lists everything for blanks only, but searches blanks as typed otherwise', () => {
     expect(filterGroups(sidebarGroups, '   ')).toBe(sidebarGroups);
-    expect(ids(filterGroups(sidebarGroups, ' des '))).toEqual([['gestion', ['loyers']], ['pilotage', ['revisionirl']]]);
+    expect(ids(filterGroups(sidebarGroups, ' des '))).toEqual([
+      ['gestion', ['loyers']],
+      ['pilotage', ['revisionirl']],
+    ]);
   });
 });
 

@@ -57,8 +57,12 @@ describe('investment simulator', () => {
       [1.99, 500, 'red'],
     ];
     for (const [y, m, want] of cases) expect(verdictOf(result(y, m)).kind, `${y} ${m}`).toBe(want);
-    expect(blanks(verdictOf(result(4.5, 10)).text)).toBe('Projet rentable (Rendement net: 4.50 %, Cashflow: 10,00 €/mois)');
-    expect(blanks(verdictOf(result(3, -150)).text)).toBe('Projet neutre (Rendement net: 3.00 %, Cashflow: -150,00 €/mois)');
+    expect(blanks(verdictOf(result(4.5, 10)).text)).toBe(
+      'Projet rentable (Rendement net: 4.50 %, Cashflow: 10,00 €/mois)',
+    );
+    expect(blanks(verdictOf(result(3, -150)).text)).toBe(
+      'Projet neutre (Rendement net: 3.00 %, Cashflow: -150,00 €/mois)',
+    );
   });
 
   it('writes yields with two decimals and a point', () => {
@@ -79,7 +83,9 @@ describe('investment simulator', () => {
 
   it('fills the grey box and the pie from the inputs', () => {
     expect(yearlyBalance(DEFAULT_FIGURES)).toEqual({ expenses: 10400, netBeforeTaxAndLoan: 10000 });
-    expect(yearlyBalance({ ...DEFAULT_FIGURES, annualCharges: 0.1, annualTax: 0.2, annualLoanCost: 0, annualRent: 0.3 })).toEqual({
+    expect(
+      yearlyBalance({ ...DEFAULT_FIGURES, annualCharges: 0.1, annualTax: 0.2, annualLoanCost: 0, annualRent: 0.3 }),
+    ).toEqual({
       expenses: 0.3,
       netBeforeTaxAndLoan: 0.2,
     });

@@ -124,7 +124,12 @@ describe('payment method labels', () => {
   });
 
   it('shows the label in the history line', () => {
-    const [event] = historyEvents(history([entry({ id: 3, mois: '2024-05', paiement_date: '2024-05-02', total_percu: 10, paiement_moyen: 'prelevement' })]), []);
+    const [event] = historyEvents(
+      history([
+        entry({ id: 3, mois: '2024-05', paiement_date: '2024-05-02', total_percu: 10, paiement_moyen: 'prelevement' }),
+      ]),
+      [],
+    );
     expect(event.detail).toBe('2024-05 • 10.00 € • Prélèvement');
   });
 });
@@ -138,7 +143,13 @@ describe('history tab events', () => {
         entry({ id: 12, mois: '2024-04', paiement_date: '2024-04-03', total_percu: 700, paiement_moyen: '' }),
       ]),
       [
-        receipt({ id: 5, mois: '2024-02', etat_label: 'Envoyée', date_gen: '2024-02-10T09:30:00', date_envoi: '2024-02-11 08:00:00' }),
+        receipt({
+          id: 5,
+          mois: '2024-02',
+          etat_label: 'Envoyée',
+          date_gen: '2024-02-10T09:30:00',
+          date_envoi: '2024-02-11 08:00:00',
+        }),
         receipt({ id: 6, mois: '2024-03', date_gen: null }),
       ],
     );
@@ -151,9 +162,10 @@ describe('history tab events', () => {
   });
 
   it('drops times that do not read as a date and keeps equal times in build order', () => {
-    const events = historyEvents(history([entry({ id: 1, paiement_date: '2024-03-01T10:00:00' }), entry({ id: 2, paiement_date: 'hier' })]), [
-      receipt({ id: 9, date_gen: '2024-03-01T10:00:00', date_envoi: 'pas encore' }),
-    ]);
+    const events = historyEvents(
+      history([entry({ id: 1, paiement_date: '2024-03-01T10:00:00' }), entry({ id: 2, paiement_date: 'hier' })]),
+      [receipt({ id: 9, date_gen: '2024-03-01T10:00:00', date_envoi: 'pas encore' })],
+    );
     expect(events.map((e) => e.id)).toEqual(['pay-1', 'q-gen-9']);
   });
 

@@ -98,7 +98,11 @@ describe('works editor', () => {
   });
 
   it('narrows the contractors to the category when one of them has it', () => {
-    const all = [artisan(1, 'Martin', 'Plomberie,Chauffage'), artisan(2, 'Volta', 'Électricité'), artisan(3, 'Pinceau', 'Peinture')];
+    const all = [
+      artisan(1, 'Martin', 'Plomberie,Chauffage'),
+      artisan(2, 'Volta', 'Électricité'),
+      artisan(3, 'Pinceau', 'Peinture'),
+    ];
     const plomberie = contractorsForCategory(all, 'Plomberie');
     expect(plomberie).toEqual({ artisans: [all[0]], narrowed: true });
     expect(narrowedLine(plomberie.artisans.length, 'Plomberie')).toBe('✓ 1 artisan pour "Plomberie" —');

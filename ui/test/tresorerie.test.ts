@@ -1,8 +1,20 @@
 import { describe, expect, it } from 'vitest';
 import type { CashflowMonth } from '../api';
-import { clampHorizon, monthCellLabel, monthLabel, readHorizon, summarize, withCumulative } from '../pages/tresorerie/cashflowModel';
+import {
+  clampHorizon,
+  monthCellLabel,
+  monthLabel,
+  readHorizon,
+  summarize,
+  withCumulative,
+} from '../pages/tresorerie/cashflowModel';
 
-const month = (label: string, inflow: number, outflow: number): CashflowMonth => ({ month: label, inflow, outflow, net: inflow - outflow });
+const month = (label: string, inflow: number, outflow: number): CashflowMonth => ({
+  month: label,
+  inflow,
+  outflow,
+  net: inflow - outflow,
+});
 
 describe('cash-flow page', () => {
   it('clamps the horizon to 1..24, 12 when it is no number', () => {
@@ -35,7 +47,14 @@ describe('cash-flow page', () => {
       positiveMonths: 1,
       negativeMonths: 2,
     });
-    expect(summarize([])).toEqual({ totalInflow: 0, totalOutflow: 0, totalNet: 0, averageNet: 0, positiveMonths: 0, negativeMonths: 0 });
+    expect(summarize([])).toEqual({
+      totalInflow: 0,
+      totalOutflow: 0,
+      totalNet: 0,
+      averageNet: 0,
+      positiveMonths: 0,
+      negativeMonths: 0,
+    });
     // A net of exactly 0 is a positive month.
     expect(summarize([month('2026-01', 5, 5)]).positiveMonths).toBe(1);
   });
@@ -46,11 +65,15 @@ describe('cash-flow page', () => {
     expect(summary.totalNet).toBe(-600);
     expect(summary.averageNet).toBe(-50);
     expect([summary.positiveMonths, summary.negativeMonths]).toEqual([0, 12]);
-    expect(withCumulative(rows).map((line) => line.cumulative)).toEqual(Array.from({ length: 12 }, (_, i) => -50 * (i + 1)));
+    expect(withCumulative(rows).map((line) => line.cumulative)).toEqual(
+      Array.from({ length: 12 }, (_, i) => -50 * (i + 1)),
+    );
   });
 
   it('rounds the totals of the unrounded months once: twelve months of 816.666… make 9 800', () => {
-    const rows = Array.from({ length: 12 }, (_, i) => month(`2026-${String(i + 1).padStart(2, '0')}`, 1043 + 1 / 3, 9800 / 12));
+    const rows = Array.from({ length: 12 }, (_, i) =>
+      month(`2026-${String(i + 1).padStart(2, '0')}`, 1043 + 1 / 3, 9800 / 12),
+    );
     const summary = summarize(rows);
     expect(summary.totalOutflow).toBe(9800);
     expect(summary.totalInflow).toBe(12520);

@@ -1,6 +1,6 @@
-#include "lib/registry/registry.hpp"
-
 #include "commands/document_storage.hpp"
+
+#include "lib/registry/registry.hpp"
 
 namespace fw {
 

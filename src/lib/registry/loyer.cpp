@@ -1,6 +1,6 @@
-#include "lib/registry/registry.hpp"
-
 #include "commands/loyer.hpp"
+
+#include "lib/registry/registry.hpp"
 
 namespace fw {
 

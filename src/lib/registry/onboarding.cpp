@@ -1,6 +1,6 @@
-#include "lib/registry/registry.hpp"
-
 #include "commands/onboarding.hpp"
+
+#include "lib/registry/registry.hpp"
 
 namespace fw {
 

@@ -1,6 +1,6 @@
-#include "lib/registry/registry.hpp"
-
 #include "commands/payment_history.hpp"
+
+#include "lib/registry/registry.hpp"
 
 namespace fw {
 

@@ -1,6 +1,6 @@
-#include "lib/registry/registry.hpp"
-
 #include "commands/pickers.hpp"
+
+#include "lib/registry/registry.hpp"
 
 namespace fw {
 

@@ -1,6 +1,11 @@
 import type { ComponentChildren } from 'preact';
 import { useCallback, useEffect, useState } from 'preact/hooks';
-import { addContractorDocument, deleteContractorDocument, getContractorDetails, type ContractorDetails } from '../../api';
+import {
+  addContractorDocument,
+  deleteContractorDocument,
+  getContractorDetails,
+  type ContractorDetails,
+} from '../../api';
 import { AttachedDocuments } from '../../shell/attachedDocuments';
 import { formatEuroAmount } from '../../shell/format';
 import { useFailureNotice } from '../../shell/notifications';
@@ -18,7 +23,15 @@ function Panel({ title, children }: { title: string; children: ComponentChildren
   );
 }
 
-function Figure({ label, children, tone = 'text-gray-900' }: { label: string; children: ComponentChildren; tone?: string }) {
+function Figure({
+  label,
+  children,
+  tone = 'text-gray-900',
+}: {
+  label: string;
+  children: ComponentChildren;
+  tone?: string;
+}) {
   return (
     <div class="rounded-lg bg-gray-50 p-3" data-figure={label}>
       <div class={`text-lg font-semibold tabular-nums ${tone}`}>{children}</div>

@@ -19,7 +19,9 @@ export function SpecialityPicker({ value, onChange }: { value: string; onChange:
               type="button"
               aria-pressed={marked}
               class={`rounded-full border px-3 py-1 text-xs font-medium ${
-                marked ? 'border-blue-600 bg-blue-600 text-white' : 'border-gray-300 bg-white text-gray-700 hover:bg-gray-50'
+                marked
+                  ? 'border-blue-600 bg-blue-600 text-white'
+                  : 'border-gray-300 bg-white text-gray-700 hover:bg-gray-50'
               }`}
               onClick={() => onChange(toggleSpeciality(value, category))}
             >
@@ -34,7 +36,11 @@ export function SpecialityPicker({ value, onChange }: { value: string; onChange:
 }
 
 /** The form of one contractor; `onSave` sends it and answers whether it was saved. */
-export function ArtisanEditor(props: { initial: ArtisanForm; onSave: (form: ArtisanForm) => Promise<boolean>; onCancel: () => void }) {
+export function ArtisanEditor(props: {
+  initial: ArtisanForm;
+  onSave: (form: ArtisanForm) => Promise<boolean>;
+  onCancel: () => void;
+}) {
   const notify = useNotification();
   const [form, setForm] = useState(props.initial);
   const [saving, setSaving] = useState(false);
@@ -54,9 +60,21 @@ export function ArtisanEditor(props: { initial: ArtisanForm; onSave: (form: Arti
     }
   };
 
-  const text = (key: 'nom' | 'telephone' | 'email' | 'siret' | 'assurance' | 'rib' | 'rating_comment', label: string, placeholder: string, type = 'text') => (
+  const text = (
+    key: 'nom' | 'telephone' | 'email' | 'siret' | 'assurance' | 'rib' | 'rating_comment',
+    label: string,
+    placeholder: string,
+    type = 'text',
+  ) => (
     <Field label={label}>
-      <input class="input" type={type} name={key} placeholder={placeholder} value={form[key]} onInput={(e) => set(key, e.currentTarget.value)} />
+      <input
+        class="input"
+        type={type}
+        name={key}
+        placeholder={placeholder}
+        value={form[key]}
+        onInput={(e) => set(key, e.currentTarget.value)}
+      />
     </Field>
   );
 
@@ -69,7 +87,9 @@ export function ArtisanEditor(props: { initial: ArtisanForm; onSave: (form: Arti
         void submit();
       }}
     >
-      <h3 class="mb-4 text-xl font-semibold text-gray-900">{form.id != null ? "Modifier l'artisan" : 'Nouvel artisan'}</h3>
+      <h3 class="mb-4 text-xl font-semibold text-gray-900">
+        {form.id != null ? "Modifier l'artisan" : 'Nouvel artisan'}
+      </h3>
       <div class="grid grid-cols-1 gap-3 md:grid-cols-2">
         <div class="md:col-span-2">{text('nom', 'Nom *', 'Ex : Dupont Plomberie SARL')}</div>
         <div class="md:col-span-2">
@@ -98,7 +118,14 @@ export function ArtisanEditor(props: { initial: ArtisanForm; onSave: (form: Arti
         {text('rating_comment', 'Commentaire évaluation', 'Fiable, ponctuel, qualité de finition...')}
         <div class="md:col-span-2">
           <Field label="Notes">
-            <textarea class="input resize-none" name="notes" rows={3} placeholder="Commentaires libres…" value={form.notes} onInput={(e) => set('notes', e.currentTarget.value)} />
+            <textarea
+              class="input resize-none"
+              name="notes"
+              rows={3}
+              placeholder="Commentaires libres…"
+              value={form.notes}
+              onInput={(e) => set('notes', e.currentTarget.value)}
+            />
           </Field>
         </div>
       </div>

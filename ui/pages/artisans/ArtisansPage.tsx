@@ -8,7 +8,15 @@ import type { ContractorsPageProps } from '../../shell/pageProps';
 import { useEntryState, useListDetail } from '../../shell/useListDetail';
 import { ArtisanDetailSection } from './ArtisanDetailSection';
 import { ArtisanEditor } from './ArtisanEditor';
-import { artisanCountLabel, emptyArtisanForm, hasRating, ratingText, searchArtisans, splitSpecialities, stars } from './artisanModel';
+import {
+  artisanCountLabel,
+  emptyArtisanForm,
+  hasRating,
+  ratingText,
+  searchArtisans,
+  splitSpecialities,
+  stars,
+} from './artisanModel';
 
 type Tab = 'infos' | 'documents' | 'interventions';
 const TABS = [
@@ -39,7 +47,13 @@ function Stars({ rating }: { rating: number | null }) {
   ) : null;
 }
 
-function ArtisanCard(props: { artisan: Artisan; selected: boolean; onSelect: () => void; onEdit: () => void; onDelete: () => void }) {
+function ArtisanCard(props: {
+  artisan: Artisan;
+  selected: boolean;
+  onSelect: () => void;
+  onEdit: () => void;
+  onDelete: () => void;
+}) {
   const a = props.artisan;
   return (
     <div
@@ -58,10 +72,22 @@ function ArtisanCard(props: { artisan: Artisan; selected: boolean; onSelect: () 
         {a.siret ? <div class="text-xs text-gray-500">SIRET : {a.siret}</div> : null}
       </button>
       <div class="flex shrink-0 gap-1">
-        <button type="button" class="rounded px-1 hover:bg-gray-200" title="Modifier" aria-label="Modifier" onClick={props.onEdit}>
+        <button
+          type="button"
+          class="rounded px-1 hover:bg-gray-200"
+          title="Modifier"
+          aria-label="Modifier"
+          onClick={props.onEdit}
+        >
           ✏️
         </button>
-        <button type="button" class="rounded px-1 hover:bg-gray-200" title="Supprimer" aria-label="Supprimer" onClick={props.onDelete}>
+        <button
+          type="button"
+          class="rounded px-1 hover:bg-gray-200"
+          title="Supprimer"
+          aria-label="Supprimer"
+          onClick={props.onDelete}
+        >
           🗑️
         </button>
       </div>
@@ -175,7 +201,13 @@ export function ArtisansPage({ focusArtisanId = null, onFocusArtisanHandled }: C
               + Ajouter
             </button>
           </div>
-          <input class="input" type="search" placeholder="Rechercher…" value={search} onInput={(e) => setSearch(e.currentTarget.value)} />
+          <input
+            class="input"
+            type="search"
+            placeholder="Rechercher…"
+            value={search}
+            onInput={(e) => setSearch(e.currentTarget.value)}
+          />
         </div>
         {/* The cards scroll within the column, so that the detail beside (or under) it stays in view. */}
         <div class="max-h-[24rem] space-y-2 overflow-y-auto p-3 xl:max-h-[calc(100vh-12rem)]">
@@ -184,7 +216,11 @@ export function ArtisansPage({ focusArtisanId = null, onFocusArtisanHandled }: C
           ) : shown.length === 0 ? (
             <EmptyState
               {...emptyStatePresets.artisans}
-              description={search !== '' ? 'Aucun artisan ne correspond à votre recherche.' : emptyStatePresets.artisans.description}
+              description={
+                search !== ''
+                  ? 'Aucun artisan ne correspond à votre recherche.'
+                  : emptyStatePresets.artisans.description
+              }
               action={search === '' ? { label: '+ Ajouter un artisan', onClick: startCreate } : undefined}
             />
           ) : (
@@ -223,7 +259,10 @@ export function ArtisansPage({ focusArtisanId = null, onFocusArtisanHandled }: C
             </div>
           </div>
         ) : (
-          <div class="flex min-h-[380px] flex-col items-center justify-center gap-2 text-center text-gray-500" data-testid="artisan-resting">
+          <div
+            class="flex min-h-[380px] flex-col items-center justify-center gap-2 text-center text-gray-500"
+            data-testid="artisan-resting"
+          >
             <div class="text-5xl" aria-hidden>
               🔧
             </div>

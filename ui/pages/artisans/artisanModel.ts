@@ -3,7 +3,14 @@ import type { Artisan, ArtisanForm } from '../../api';
 import { formatDate } from '../../shell/format';
 import { splitSpecialities, workCategories } from '../../shell/workCategories';
 
-export const contractorDocumentTypes = ['attestation d’assurance', 'Kbis', 'RIB', 'carte d’identité', 'devis type', 'autre'] as const;
+export const contractorDocumentTypes = [
+  'attestation d’assurance',
+  'Kbis',
+  'RIB',
+  'carte d’identité',
+  'devis type',
+  'autre',
+] as const;
 
 export function emptyArtisanForm(): ArtisanForm {
   return {

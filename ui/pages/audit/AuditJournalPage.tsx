@@ -20,7 +20,11 @@ export function AuditJournalPage() {
   const load = useCallback(async () => {
     setLoading(true);
     const answer = await loads.run(() =>
-      getAuditLog({ limit: AUDIT_PAGE_SIZE, offset: page * AUDIT_PAGE_SIZE, entityType: filter === '' ? null : filter }),
+      getAuditLog({
+        limit: AUDIT_PAGE_SIZE,
+        offset: page * AUDIT_PAGE_SIZE,
+        entityType: filter === '' ? null : filter,
+      }),
     );
     if (answer.kind === 'overtaken') return;
     if (answer.kind === 'value') setData(answer.value);

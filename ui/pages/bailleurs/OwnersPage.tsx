@@ -102,7 +102,12 @@ export function OwnersPage() {
         <form class="space-y-3" onSubmit={create}>
           <TextField label="Nom" name="name" value={form.name} onChange={(v) => set('name', v)} />
           <Field label="Type">
-            <select class="input" name="legal_type" value={form.legal_type} onChange={(e) => set('legal_type', e.currentTarget.value)}>
+            <select
+              class="input"
+              name="legal_type"
+              value={form.legal_type}
+              onChange={(e) => set('legal_type', e.currentTarget.value)}
+            >
               {LEGAL_TYPES.map((t) => (
                 <option key={t.value} value={t.value}>
                   {t.label}

@@ -62,7 +62,11 @@ export function BankRulesSection({ state, dispatch, actions }: BankRulesSectionP
                   </td>
                   <td class={`${stickyEndCell} px-4 py-3`}>
                     <div class="flex flex-wrap gap-1">
-                      <button type="button" class="btn-secondary btn-sm" onClick={() => dispatch({ type: 'ruleEditOpened', rule })}>
+                      <button
+                        type="button"
+                        class="btn-secondary btn-sm"
+                        onClick={() => dispatch({ type: 'ruleEditOpened', rule })}
+                      >
                         Modifier
                       </button>
                       <button type="button" class="btn-secondary btn-sm" onClick={() => void actions.toggleRule(rule)}>
@@ -129,4 +133,3 @@ export function BankRulesSection({ state, dispatch, actions }: BankRulesSectionP
     </section>
   );
 }
-

@@ -15,7 +15,14 @@ import {
   statusBadge,
   transactionsSummary,
 } from './bankModel';
-import { associationTenantLot, shownTransactions, transactionsComing, type AssociationChange, type BankAction, type BankState } from './bankState';
+import {
+  associationTenantLot,
+  shownTransactions,
+  transactionsComing,
+  type AssociationChange,
+  type BankAction,
+  type BankState,
+} from './bankState';
 
 const ASSOCIATION_KINDS: SelectChoice[] = [
   { value: 'rent', label: 'Loyer' },
@@ -39,9 +46,13 @@ export function BankTransactionsSection({ state, dispatch, actions }: BankTransa
     const defaults = rulePromptDefaults(t);
     const keyword = window.prompt('Mot-cle partiel du libelle (ex: ASSURANCE PNO)', defaults.keyword);
     if (!keyword) return;
-    const targetStatus = window.prompt('Statut cible (charge_detected, ignored, matched_manual, rent_paid)', defaults.targetStatus);
+    const targetStatus = window.prompt(
+      'Statut cible (charge_detected, ignored, matched_manual, rent_paid)',
+      defaults.targetStatus,
+    );
     if (!targetStatus) return;
-    const assignmentType = window.prompt("Type d'association (charge, rent, other)", defaults.assignmentType) ?? 'other';
+    const assignmentType =
+      window.prompt("Type d'association (charge, rent, other)", defaults.assignmentType) ?? 'other';
     await actions.createRule(keyword, targetStatus, assignmentType);
   };
 
@@ -53,7 +64,10 @@ export function BankTransactionsSection({ state, dispatch, actions }: BankTransa
   const tenantLotId = associationTenantLot(state);
   const change = (patch: AssociationChange) => dispatch({ type: 'associationChanged', change: patch });
   const tenantChoices = references.tenants.map((t) => ({ value: String(t.id), label: t.nom }));
-  const lotChoices = references.lots.map((lot) => ({ value: String(lot.id), label: `${lot.reference_code} - ${lot.immeuble_nom}` }));
+  const lotChoices = references.lots.map((lot) => ({
+    value: String(lot.id),
+    label: `${lot.reference_code} - ${lot.immeuble_nom}`,
+  }));
   const categoryChoices = references.categories.map((c) => ({ value: String(c.id), label: c.label }));
 
   return (
@@ -197,10 +211,15 @@ export function BankTransactionsSection({ state, dispatch, actions }: BankTransa
       ) : null}
 
       {association ? (
-        <Dialog title="Associer manuellement" onClose={() => dispatch({ type: 'associationClosed' })} testId="bank-association">
+        <Dialog
+          title="Associer manuellement"
+          onClose={() => dispatch({ type: 'associationClosed' })}
+          testId="bank-association"
+        >
           <div class="space-y-4">
             <p class="text-sm text-gray-700">
-              Transaction: <span class="font-medium">{association.txn.label}</span> ({formatCents(association.txn.amount_cents)})
+              Transaction: <span class="font-medium">{association.txn.label}</span> (
+              {formatCents(association.txn.amount_cents)})
             </p>
             <div class="grid grid-cols-1 gap-4 md:grid-cols-2">
               <SelectField
@@ -228,7 +247,9 @@ export function BankTransactionsSection({ state, dispatch, actions }: BankTransa
                 choices={lotChoices}
               >
                 {tenantLotId !== null ? (
-                  <p class="mt-1 text-xs text-gray-500">Lot pre-rempli automatiquement depuis le locataire selectionne.</p>
+                  <p class="mt-1 text-xs text-gray-500">
+                    Lot pre-rempli automatiquement depuis le locataire selectionne.
+                  </p>
                 ) : null}
               </SelectField>
               <SelectField
@@ -276,4 +297,3 @@ export function BankTransactionsSection({ state, dispatch, actions }: BankTransa
     </section>
   );
 }
-

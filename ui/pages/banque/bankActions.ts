@@ -54,7 +54,12 @@ export type BankNotifier = Pick<Notifier, 'success' | 'warning' | 'error'>;
 
 export type BankActions = ReturnType<typeof bankActions>;
 
-export function bankActions(api: BankApi, dispatch: (action: BankAction) => void, state: () => BankState, notify: BankNotifier) {
+export function bankActions(
+  api: BankApi,
+  dispatch: (action: BankAction) => void,
+  state: () => BankState,
+  notify: BankNotifier,
+) {
   const transactions = latestLine();
   const rules = latestLine();
   const details = latestLine();
@@ -225,7 +230,14 @@ export function bankActions(api: BankApi, dispatch: (action: BankAction) => void
 
     toggleRule(rule: BankMatchingRule): Promise<boolean> {
       return attempt(async () => {
-        await api.updateBankMatchingRule(rule.id, rule.keyword, rule.target_status, rule.assignment_type, rule.charge_category_id, !rule.active);
+        await api.updateBankMatchingRule(
+          rule.id,
+          rule.keyword,
+          rule.target_status,
+          rule.assignment_type,
+          rule.charge_category_id,
+          !rule.active,
+        );
         await reloadRules();
         notify.success('Regles', rule.active ? 'Regle desactivee.' : 'Regle activee.');
       });
@@ -235,7 +247,14 @@ export function bankActions(api: BankApi, dispatch: (action: BankAction) => void
       const rule = state().editedRule;
       if (!rule) return;
       await attempt(async () => {
-        await api.updateBankMatchingRule(rule.id, rule.keyword, rule.target_status, rule.assignment_type, rule.charge_category_id, rule.active);
+        await api.updateBankMatchingRule(
+          rule.id,
+          rule.keyword,
+          rule.target_status,
+          rule.assignment_type,
+          rule.charge_category_id,
+          rule.active,
+        );
         await reloadRules();
         dispatch({ type: 'ruleEditClosed' });
         notify.success('Regles', 'Regle mise a jour.');

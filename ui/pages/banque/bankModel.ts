@@ -82,7 +82,11 @@ export function canAssociate(status: string): boolean {
 }
 
 /** What the three rule questions are prefilled with for a transaction. */
-export function rulePromptDefaults(t: BankTransaction): { keyword: string; targetStatus: string; assignmentType: string } {
+export function rulePromptDefaults(t: BankTransaction): {
+  keyword: string;
+  targetStatus: string;
+  assignmentType: string;
+} {
   const debit = t.amount_cents < 0;
   return {
     keyword: Array.from(t.label).slice(0, 40).join(''),
@@ -105,7 +109,9 @@ export function detailLinkLines(detail: BankTransactionDetail): { label: string;
     ['Categorie charge:', detail.charge_category],
     ['Note:', detail.assignment_note],
   ];
-  return lines.filter(([, value]) => value !== null && value !== '').map(([label, value]) => ({ label, value: value as string }));
+  return lines
+    .filter(([, value]) => value !== null && value !== '')
+    .map(([label, value]) => ({ label, value: value as string }));
 }
 
 /** The targets a rule may give, with their labels. */

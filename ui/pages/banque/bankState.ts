@@ -98,7 +98,11 @@ export function bankReducer(state: BankState, action: BankAction): BankState {
     case 'importChosen':
       return { ...state, selectedImportId: action.importId };
     case 'transactionsLoaded':
-      return { ...state, selectedImportId: action.importId, transactions: { importId: action.importId, rows: action.rows } };
+      return {
+        ...state,
+        selectedImportId: action.importId,
+        transactions: { importId: action.importId, rows: action.rows },
+      };
     case 'choiceFailed':
       return { ...state, selectedImportId: state.transactions.importId };
     case 'cleared':
@@ -117,7 +121,17 @@ export function bankReducer(state: BankState, action: BankAction): BankState {
       return { ...state, detail: null };
     case 'associationOpened': {
       const txn = action.txn;
-      return { ...state, association: { txn, kind: initialAssociationKind(txn), tenantId: null, lotId: null, categoryId: null, note: '' } };
+      return {
+        ...state,
+        association: {
+          txn,
+          kind: initialAssociationKind(txn),
+          tenantId: null,
+          lotId: null,
+          categoryId: null,
+          note: '',
+        },
+      };
     }
     case 'associationChanged':
       return state.association ? { ...state, association: { ...state.association, ...action.change } } : state;

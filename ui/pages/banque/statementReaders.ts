@@ -59,8 +59,38 @@ export function decodeStatementBytes(bytes: Uint8Array): string {
 
 // The characters of windows-1252 at 0x80–0x9F (empty where the byte has none).
 const WINDOWS_1252_HIGH = [
-  '€', '', '‚', 'ƒ', '„', '…', '†', '‡', 'ˆ', '‰', 'Š', '‹', 'Œ', '', 'Ž', '',
-  '', '‘', '’', '“', '”', '•', '–', '—', '˜', '™', 'š', '›', 'œ', '', 'ž', 'Ÿ',
+  '€',
+  '',
+  '‚',
+  'ƒ',
+  '„',
+  '…',
+  '†',
+  '‡',
+  'ˆ',
+  '‰',
+  'Š',
+  '‹',
+  'Œ',
+  '',
+  'Ž',
+  '',
+  '',
+  '‘',
+  '’',
+  '“',
+  '”',
+  '•',
+  '–',
+  '—',
+  '˜',
+  '™',
+  'š',
+  '›',
+  'œ',
+  '',
+  'ž',
+  'Ÿ',
 ];
 
 function normaliseLineEnds(text: string): string {
@@ -77,7 +107,12 @@ export function detectStatementFormat(text: string, fileName: string): Statement
   const upper = text.toUpperCase();
   if (upper.includes('OFXHEADER') || upper.includes('<OFX')) return 'ofx';
   // A "^" inside a CSV label is no record end: only a line of its own is.
-  if (upper.includes('!TYPE:') || normaliseLineEnds(text).split('\n').some((line) => line.trim() === '^')) {
+  if (
+    upper.includes('!TYPE:') ||
+    normaliseLineEnds(text)
+      .split('\n')
+      .some((line) => line.trim() === '^')
+  ) {
     return 'qif';
   }
   return 'csv';

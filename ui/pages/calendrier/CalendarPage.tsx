@@ -80,7 +80,10 @@ export function CalendarPage() {
               {chipLabel(chip.id, events.length)}
             </button>
           ))}
-          <span class="ml-auto text-sm text-gray-600" data-testid="calendar-count">{`${shown.length} résultat(s)`}</span>
+          <span
+            class="ml-auto text-sm text-gray-600"
+            data-testid="calendar-count"
+          >{`${shown.length} résultat(s)`}</span>
         </div>
         <div class="overflow-x-auto">
           <table class="w-full text-sm">
@@ -107,7 +110,9 @@ export function CalendarPage() {
                     <tr key={`${event.source}-${event.id}`} class="border-b last:border-0">
                       <td class="py-2 pr-3 tabular-nums">{dueDateCell(event)}</td>
                       <td class="py-2 pr-3">
-                        <span class={`rounded-full px-2 py-0.5 text-xs font-medium ${pillLook[pill.tone]}`}>{pill.text}</span>
+                        <span class={`rounded-full px-2 py-0.5 text-xs font-medium ${pillLook[pill.tone]}`}>
+                          {pill.text}
+                        </span>
                       </td>
                       <td class="py-2 pr-3">{typeLabel(event.event_type)}</td>
                       <td class="py-2 pr-3">{event.title}</td>
@@ -125,7 +130,12 @@ export function CalendarPage() {
         <h2 class="mb-4 text-lg font-semibold text-gray-800">Nouvelle échéance</h2>
         <AmountForm class="space-y-3" onSubmit={() => void add()}>
           <Field label="Type">
-            <select class="input" name="eventType" value={eventType} onChange={(e) => setEventType(e.currentTarget.value)}>
+            <select
+              class="input"
+              name="eventType"
+              value={eventType}
+              onChange={(e) => setEventType(e.currentTarget.value)}
+            >
               {EVENT_TYPES.map((t) => (
                 <option key={t.value} value={t.value}>
                   {t.label}
@@ -134,7 +144,13 @@ export function CalendarPage() {
             </select>
           </Field>
           <Field label="Titre">
-            <input class="input" type="text" name="title" value={title} onInput={(e) => setTitle(e.currentTarget.value)} />
+            <input
+              class="input"
+              type="text"
+              name="title"
+              value={title}
+              onInput={(e) => setTitle(e.currentTarget.value)}
+            />
           </Field>
           <DateField label="Date" name="dueDate" value={dueDate || null} onChange={(day) => setDueDate(day ?? '')} />
           <button type="submit" class="btn-primary">

@@ -58,15 +58,29 @@ function IdSelect(props: {
 }
 
 /** A text box for a decimal figure ("1 200,50"), kept as typed; the page's checks refuse what does not read. */
-function DecimalField(props: { label: string; name: string; value: string; onChange: (text: string) => void; placeholder?: string }) {
+function DecimalField(props: {
+  label: string;
+  name: string;
+  value: string;
+  onChange: (text: string) => void;
+  placeholder?: string;
+}) {
   return (
     <Field label={props.label}>
-      <AmountInput label={props.label} name={props.name} text={props.value} onText={props.onChange} placeholder={props.placeholder} />
+      <AmountInput
+        label={props.label}
+        name={props.name}
+        text={props.value}
+        onText={props.onChange}
+        placeholder={props.placeholder}
+      />
     </Field>
   );
 }
 
-const CardTitle = ({ children }: { children: string }) => <h2 class="mb-4 text-lg font-semibold text-gray-800">{children}</h2>;
+const CardTitle = ({ children }: { children: string }) => (
+  <h2 class="mb-4 text-lg font-semibold text-gray-800">{children}</h2>
+);
 
 /** Charge categories, building invoices, a lease's regularisation and the receipts it resets. */
 export function ChargesPage() {
@@ -203,10 +217,27 @@ export function ChargesPage() {
       <section class="card" data-testid="charge-categories">
         <CardTitle>Catégories de charges</CardTitle>
         <div class="space-y-3">
-          <input class="input" name="categoryCode" placeholder="Code" value={code} onInput={(e) => setCode(e.currentTarget.value)} />
-          <input class="input" name="categoryLabel" placeholder="Label" value={label} onInput={(e) => setLabel(e.currentTarget.value)} />
+          <input
+            class="input"
+            name="categoryCode"
+            placeholder="Code"
+            value={code}
+            onInput={(e) => setCode(e.currentTarget.value)}
+          />
+          <input
+            class="input"
+            name="categoryLabel"
+            placeholder="Label"
+            value={label}
+            onInput={(e) => setLabel(e.currentTarget.value)}
+          />
           <label class="flex items-center gap-2 text-sm text-gray-700">
-            <input type="checkbox" name="categoryRecoverable" checked={recoverable} onChange={(e) => setRecoverable(e.currentTarget.checked)} />
+            <input
+              type="checkbox"
+              name="categoryRecoverable"
+              checked={recoverable}
+              onChange={(e) => setRecoverable(e.currentTarget.checked)}
+            />
             Récupérable
           </label>
           <button type="button" class="btn-primary" onClick={() => void saveCategory()}>
@@ -214,7 +245,11 @@ export function ChargesPage() {
           </button>
         </div>
 
-        <AmountForm class="mt-6 space-y-3 border-t border-gray-100 pt-4" testId="expense-form" onSubmit={() => void addExpense()}>
+        <AmountForm
+          class="mt-6 space-y-3 border-t border-gray-100 pt-4"
+          testId="expense-form"
+          onSubmit={() => void addExpense()}
+        >
           <h3 class="text-base font-semibold text-gray-800">Ajouter une dépense</h3>
           <IdSelect
             label="Immeuble concerné"
@@ -242,8 +277,19 @@ export function ChargesPage() {
               onInput={(e) => setSupplier(e.currentTarget.value)}
             />
           </Field>
-          <DateField label="Date de facture" name="expenseDate" value={invoiceDate || null} onChange={(day) => setInvoiceDate(day ?? '')} />
-          <DecimalField label={AMOUNT_FIELD} name="expenseAmount" value={amount} onChange={setAmount} placeholder="0,00" />
+          <DateField
+            label="Date de facture"
+            name="expenseDate"
+            value={invoiceDate || null}
+            onChange={(day) => setInvoiceDate(day ?? '')}
+          />
+          <DecimalField
+            label={AMOUNT_FIELD}
+            name="expenseAmount"
+            value={amount}
+            onChange={setAmount}
+            placeholder="0,00"
+          />
           <DecimalField
             label={RATIO_FIELD}
             name="expenseRatio"
@@ -262,13 +308,22 @@ export function ChargesPage() {
         {/* Both buttons submit, so that an unreadable date or amount stops either. */}
         <AmountForm
           class="space-y-3"
-          onSubmit={(event) => void ((event as SubmitEvent).submitter?.getAttribute('name') === 'regenerate' ? regenerate() : compute())}
+          onSubmit={(event) =>
+            void ((event as SubmitEvent).submitter?.getAttribute('name') === 'regenerate' ? regenerate() : compute())
+          }
         >
           <p class="text-sm text-gray-600">
-            Répartition automatique: charges de l'immeuble réparties par lot (surface si disponible, sinon parts égales).
+            Répartition automatique: charges de l'immeuble réparties par lot (surface si disponible, sinon parts
+            égales).
           </p>
           {leaseOptions.length > 0 ? (
-            <IdSelect label="Bail concerné" name="regularizationLease" value={bailId} onChange={setBailId} options={leaseOptions} />
+            <IdSelect
+              label="Bail concerné"
+              name="regularizationLease"
+              value={bailId}
+              onChange={setBailId}
+              options={leaseOptions}
+            />
           ) : (
             <Field label="Bail concerné">
               <select class="input" name="regularizationLease" value="">
@@ -277,10 +332,26 @@ export function ChargesPage() {
             </Field>
           )}
           <div class="grid grid-cols-1 gap-3 md:grid-cols-2">
-            <DateField label="Début de période" name="periodStart" value={periodStart || null} onChange={(day) => setPeriodStart(day ?? '')} />
-            <DateField label="Fin de période" name="periodEnd" value={periodEnd || null} onChange={(day) => setPeriodEnd(day ?? '')} />
+            <DateField
+              label="Début de période"
+              name="periodStart"
+              value={periodStart || null}
+              onChange={(day) => setPeriodStart(day ?? '')}
+            />
+            <DateField
+              label="Fin de période"
+              name="periodEnd"
+              value={periodEnd || null}
+              onChange={(day) => setPeriodEnd(day ?? '')}
+            />
           </div>
-          <DecimalField label={PROVISION_FIELD} name="provision" value={provision} onChange={setProvision} placeholder="0,00" />
+          <DecimalField
+            label={PROVISION_FIELD}
+            name="provision"
+            value={provision}
+            onChange={setProvision}
+            placeholder="0,00"
+          />
           <div class="flex flex-wrap gap-2">
             <button type="submit" class="btn-primary">
               Calculer
@@ -289,7 +360,10 @@ export function ChargesPage() {
               {regenerating ? 'Régénération...' : 'Régénérer les quittances impactées'}
             </button>
           </div>
-          <div class="rounded-lg border border-gray-200 bg-gray-50 p-3 text-sm text-gray-700" data-testid="period-months">
+          <div
+            class="rounded-lg border border-gray-200 bg-gray-50 p-3 text-sm text-gray-700"
+            data-testid="period-months"
+          >
             {months.length > 0 ? (
               <>
                 <div class="font-medium">Mois concernés: {months.length}</div>

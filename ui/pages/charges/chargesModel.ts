@@ -14,7 +14,13 @@ export interface ChargeLists {
   buildings: Immeuble[];
 }
 
-export const noChargeLists: ChargeLists = { categories: [], expenses: [], regularizations: [], leases: [], buildings: [] };
+export const noChargeLists: ChargeLists = {
+  categories: [],
+  expenses: [],
+  regularizations: [],
+  leases: [],
+  buildings: [],
+};
 
 /** The client functions the page reads its lists with. */
 export interface ChargeReads {
@@ -30,7 +36,12 @@ export interface ChargeReads {
  * reads, so that the lists of a load overtaken by a later one (after two quick saves) never
  * replace the later ones. Answers whether they were shown.
  */
-export function loadChargeLists(line: LatestLine, reads: ChargeReads, show: (lists: ChargeLists) => void, fail: (reason: unknown) => void): Promise<boolean> {
+export function loadChargeLists(
+  line: LatestLine,
+  reads: ChargeReads,
+  show: (lists: ChargeLists) => void,
+  fail: (reason: unknown) => void,
+): Promise<boolean> {
   const read = async (): Promise<ChargeLists> => {
     const [categories, expenses, regularizations, leases, buildings] = await Promise.all([
       reads.listChargeCategories(),
@@ -88,7 +99,8 @@ export interface ExpenseInput {
   ratio: string;
 }
 
-export type ExpenseCheck = { ok: true; supplier: string; amount: number; ratio: number } | { ok: false; message: string };
+export type ExpenseCheck =
+  { ok: true; supplier: string; amount: number; ratio: number } | { ok: false; message: string };
 
 /** The invoice form's checks, in the order the user reads them; the values to send when they pass. */
 export function checkExpense(input: ExpenseInput): ExpenseCheck {
@@ -125,11 +137,19 @@ export function historyLeaseLabel(bailId: number, options: BailOption[]): string
 }
 
 /** The outcome of regenerating the receipts of a period, as the notification reads it. */
-export function regenerationOutcome(ok: number, failed: number): { kind: 'success' | 'warning' | 'error'; title: string; message: string } {
+export function regenerationOutcome(
+  ok: number,
+  failed: number,
+): { kind: 'success' | 'warning' | 'error'; title: string; message: string } {
   if (ok === 0) {
-    return { kind: 'error', title: 'Régénération', message: 'Aucune quittance régénérée (aucun mois avec loyer saisi sur la période).' };
+    return {
+      kind: 'error',
+      title: 'Régénération',
+      message: 'Aucune quittance régénérée (aucun mois avec loyer saisi sur la période).',
+    };
   }
-  if (failed === 0) return { kind: 'success', title: 'Régénération terminée', message: `${ok} quittance(s) régénérée(s).` };
+  if (failed === 0)
+    return { kind: 'success', title: 'Régénération terminée', message: `${ok} quittance(s) régénérée(s).` };
   return {
     kind: 'warning',
     title: 'Régénération partielle',

@@ -12,7 +12,8 @@ export function SmtpSection({
   canSave,
   clearPassword,
 }: ConfigSectionProps & { clearPassword: () => void }) {
-  const set = <K extends keyof SmtpConfig>(key: K, value: SmtpConfig[K]) => update({ smtp: { ...fields.smtp, [key]: value } });
+  const set = <K extends keyof SmtpConfig>(key: K, value: SmtpConfig[K]) =>
+    update({ smtp: { ...fields.smtp, [key]: value } });
   return (
     <div class="space-y-3">
       <FieldGrid>
@@ -49,7 +50,12 @@ export function SmtpSection({
           onChange={(v) => set('from_label', v)}
         />
       </FieldGrid>
-      <TextField name="smtp.email_subject" label="Sujet" value={fields.smtp.email_subject} onChange={(v) => set('email_subject', v)} />
+      <TextField
+        name="smtp.email_subject"
+        label="Sujet"
+        value={fields.smtp.email_subject}
+        onChange={(v) => set('email_subject', v)}
+      />
       <TextAreaField
         label="Corps email (variables: {mois}, {locataire})"
         name="smtp.email_body"

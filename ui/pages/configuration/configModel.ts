@@ -1,11 +1,5 @@
 // The configuration page's fields, its load and its save-all, apart from the drawing.
-import type {
-  BackupSettings,
-  Bailleur,
-  SmtpConfig,
-  SmtpConfigView,
-  UiPathsConfig,
-} from '../../api';
+import type { BackupSettings, Bailleur, SmtpConfig, SmtpConfigView, UiPathsConfig } from '../../api';
 
 export interface ConfigurationFields {
   bailleur: Bailleur;
@@ -52,7 +46,8 @@ export const defaultSmtp = (): SmtpConfig => ({
   password: '',
   from_label: '',
   email_subject: 'Quittance de loyer - {mois}',
-  email_body: 'Bonjour {locataire},\n\nVeuillez trouver ci-joint votre quittance de loyer du mois de {mois}.\n\nCordialement',
+  email_body:
+    'Bonjour {locataire},\n\nVeuillez trouver ci-joint votre quittance de loyer du mois de {mois}.\n\nCordialement',
 });
 
 export function initialFields(): ConfigurationFields {

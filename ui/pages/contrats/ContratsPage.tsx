@@ -98,7 +98,14 @@ export function ContratsPage() {
       return;
     }
     try {
-      await addContractDocument(entityType, entityId, docType.trim(), title === '' ? defaultTitle(docType, entityType, entityId) : title, source, expiration);
+      await addContractDocument(
+        entityType,
+        entityId,
+        docType.trim(),
+        title === '' ? defaultTitle(docType, entityType, entityId) : title,
+        source,
+        expiration,
+      );
     } catch (e) {
       notify.error(errorText(e));
       return;
@@ -110,14 +117,22 @@ export function ContratsPage() {
     notify.success('Document ajouté.');
   };
 
-  const shown = useMemo(() => filterRegister(documents, registerFilter, registerSearch), [documents, registerFilter, registerSearch]);
+  const shown = useMemo(
+    () => filterRegister(documents, registerFilter, registerSearch),
+    [documents, registerFilter, registerSearch],
+  );
 
   return (
     <PageFrame layout="columns-3" data-testid="contrats-page">
       <AmountForm class="card space-y-3" onSubmit={() => void add()}>
         <h2 class="text-lg font-semibold text-gray-800">Ajouter un document</h2>
         <Field label="Type d'entité">
-          <select class="input" name="entityType" value={entityType} onChange={(event) => setEntityType(event.currentTarget.value)}>
+          <select
+            class="input"
+            name="entityType"
+            value={entityType}
+            onChange={(event) => setEntityType(event.currentTarget.value)}
+          >
             {ENTITY_TYPES.map((t) => (
               <option key={t.value} value={t.value}>
                 {t.label}
@@ -126,7 +141,12 @@ export function ContratsPage() {
           </select>
         </Field>
         <Field label="Entité concernée">
-          <select class="input" name="entityId" value={String(entityId)} onChange={(event) => setEntityId(Number(event.currentTarget.value))}>
+          <select
+            class="input"
+            name="entityId"
+            value={String(entityId)}
+            onChange={(event) => setEntityId(Number(event.currentTarget.value))}
+          >
             {choices.length === 0 ? (
               <option value="0">Aucune entité disponible</option>
             ) : (
@@ -138,17 +158,40 @@ export function ContratsPage() {
             )}
           </select>
         </Field>
-        <TextField label="Type de document" name="docType" value={docType} onChange={setDocType} placeholder="contrat, avenant, état des lieux..." />
-        <TextField label="Titre" name="title" value={title} onChange={setTitle} placeholder="Titre lisible dans le registre" />
+        <TextField
+          label="Type de document"
+          name="docType"
+          value={docType}
+          onChange={setDocType}
+          placeholder="contrat, avenant, état des lieux..."
+        />
+        <TextField
+          label="Titre"
+          name="title"
+          value={title}
+          onChange={setTitle}
+          placeholder="Titre lisible dans le registre"
+        />
         <Field label="Fichier source">
           <div class="flex gap-2">
-            <input class="input" name="sourcePath" placeholder="Chemin du fichier" value={sourcePath} onInput={(event) => setSourcePath(event.currentTarget.value)} />
+            <input
+              class="input"
+              name="sourcePath"
+              placeholder="Chemin du fichier"
+              value={sourcePath}
+              onInput={(event) => setSourcePath(event.currentTarget.value)}
+            />
             <button type="button" class="btn-secondary" onClick={() => void chooseFile()}>
               Choisir
             </button>
           </div>
         </Field>
-        <DateField label="Date d'expiration (optionnel)" name="expiration" value={expiration} onChange={setExpiration} />
+        <DateField
+          label="Date d'expiration (optionnel)"
+          name="expiration"
+          value={expiration}
+          onChange={setExpiration}
+        />
         <button type="submit" class="btn-primary">
           Ajouter
         </button>
@@ -158,7 +201,12 @@ export function ContratsPage() {
         <h2 class="text-lg font-semibold text-gray-800">Registre contractuel</h2>
         <div class="grid grid-cols-1 gap-3 md:grid-cols-2">
           <Field label="Filtrer par entité">
-            <select class="input" name="registerFilter" value={registerFilter} onChange={(event) => setRegisterFilter(event.currentTarget.value)}>
+            <select
+              class="input"
+              name="registerFilter"
+              value={registerFilter}
+              onChange={(event) => setRegisterFilter(event.currentTarget.value)}
+            >
               <option value="all">Toutes les entités</option>
               {ENTITY_TYPES.map((t) => (
                 <option key={t.value} value={t.value}>
@@ -167,7 +215,13 @@ export function ContratsPage() {
               ))}
             </select>
           </Field>
-          <TextField label="Rechercher" name="registerSearch" value={registerSearch} onChange={setRegisterSearch} placeholder="Titre, type, ID..." />
+          <TextField
+            label="Rechercher"
+            name="registerSearch"
+            value={registerSearch}
+            onChange={setRegisterSearch}
+            placeholder="Titre, type, ID..."
+          />
         </div>
         <p class="text-sm text-gray-600" data-testid="register-count">
           {shown.length} document(s) affiché(s)
@@ -192,7 +246,12 @@ export function ContratsPage() {
           <div class="flex flex-wrap items-end justify-between gap-3">
             <h3 class="text-base font-semibold text-gray-800">Alertes d'expiration</h3>
             <Field label="Horizon">
-              <select class="input w-36" name="horizon" value={String(horizon)} onChange={(event) => setHorizon(Number(event.currentTarget.value))}>
+              <select
+                class="input w-36"
+                name="horizon"
+                value={String(horizon)}
+                onChange={(event) => setHorizon(Number(event.currentTarget.value))}
+              >
                 {HORIZONS.map((days) => (
                   <option key={days} value={String(days)}>
                     {days} jours

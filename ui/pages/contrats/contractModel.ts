@@ -61,7 +61,11 @@ export function entityTypeLabel(type: string): string {
 }
 
 /** The register's documents of the chosen type ("all": every one) holding the search text. */
-export function filterRegister(documents: ContractDocument[], entityFilter: string, search: string): ContractDocument[] {
+export function filterRegister(
+  documents: ContractDocument[],
+  entityFilter: string,
+  search: string,
+): ContractDocument[] {
   const needle = search.trim().toLowerCase();
   return documents.filter((d) => {
     if (entityFilter !== 'all' && d.entity_type !== entityFilter) return false;

@@ -213,9 +213,21 @@ export function DashboardPage({ onNavigate }: DashboardPageProps) {
         <InfoPanel
           title="Alertes synthèse"
           lines={[
-            { label: 'Chantiers en retard', value: String(stats.chantiers_en_retard), tone: countTone(stats.chantiers_en_retard, 'red') },
-            { label: 'Quittances à envoyer', value: String(stats.quittances_a_envoyer), tone: countTone(stats.quittances_a_envoyer, 'amber') },
-            { label: 'Loyers impayés', value: String(stats.locataires_en_retard), tone: countTone(stats.locataires_en_retard, 'red') },
+            {
+              label: 'Chantiers en retard',
+              value: String(stats.chantiers_en_retard),
+              tone: countTone(stats.chantiers_en_retard, 'red'),
+            },
+            {
+              label: 'Quittances à envoyer',
+              value: String(stats.quittances_a_envoyer),
+              tone: countTone(stats.quittances_a_envoyer, 'amber'),
+            },
+            {
+              label: 'Loyers impayés',
+              value: String(stats.locataires_en_retard),
+              tone: countTone(stats.locataires_en_retard, 'red'),
+            },
           ]}
         />
       </DashboardSection>

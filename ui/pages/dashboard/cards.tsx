@@ -87,7 +87,11 @@ export function ProgressCard({ label, percent, details, highlight = 'none', onOp
         {percentText(percent)}
       </span>
       <div class="h-2 w-full overflow-hidden rounded-full bg-gray-200">
-        <div class={`h-full rounded-full ${barLook[barTone(percent)]}`} style={{ width: `${width}%` }} data-bar={width} />
+        <div
+          class={`h-full rounded-full ${barLook[barTone(percent)]}`}
+          style={{ width: `${width}%` }}
+          data-bar={width}
+        />
       </div>
       {details ? <span class="text-xs text-gray-500">{details}</span> : null}
     </CardFrame>

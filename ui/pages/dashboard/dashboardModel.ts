@@ -69,7 +69,9 @@ export function worksProgress(stats: Pick<DashboardStats, 'chantiers_termines' |
 export function budgetConsumed(
   stats: Pick<DashboardStats, 'travaux_cout_reel_total' | 'travaux_cout_prevu_total'>,
 ): number {
-  return stats.travaux_cout_prevu_total > 0 ? (stats.travaux_cout_reel_total / stats.travaux_cout_prevu_total) * 100 : 0;
+  return stats.travaux_cout_prevu_total > 0
+    ? (stats.travaux_cout_reel_total / stats.travaux_cout_prevu_total) * 100
+    : 0;
 }
 
 export function yearlyCashflow(stats: Pick<DashboardStats, 'solde_net_mois'>): number {
@@ -143,10 +145,7 @@ export function buildSearchIndex(lists: SearchLists): SearchEntry[] {
 }
 
 export type SearchView =
-  | { state: 'hidden' }
-  | { state: 'indexing' }
-  | { state: 'empty' }
-  | { state: 'results'; entries: SearchEntry[] };
+  { state: 'hidden' } | { state: 'indexing' } | { state: 'empty' } | { state: 'results'; entries: SearchEntry[] };
 
 /**
  * What opens under the field: nothing while the text is blank, else the first ten
@@ -167,7 +166,9 @@ export function searchView(index: SearchEntry[], text: string, indexing: boolean
 }
 
 /** The six lists asked together; any failure leaves the index empty, without a message. */
-export async function loadSearchIndex(fetch: { [K in keyof SearchLists]: () => Promise<SearchLists[K]> }): Promise<SearchEntry[]> {
+export async function loadSearchIndex(
+  fetch: { [K in keyof SearchLists]: () => Promise<SearchLists[K]> },
+): Promise<SearchEntry[]> {
   try {
     const [locataires, immeubles, lots, artisans, travaux, documents] = await Promise.all([
       fetch.locataires(),

@@ -4,7 +4,17 @@ import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
 import { formatDate } from '../../shell/format';
 import type { DocumentsPageProps } from '../../shell/pageProps';
 import { useListDetail, type ListDetailTexts } from '../../shell/useListDetail';
-import { GED_DOCUMENT_TYPES, GED_SCOPES, HIGHLIGHT_MS, documentCountText, expiryBadge, gedRowTint, scopeChip, searchGedDocuments, type Tone } from './gedModel';
+import {
+  GED_DOCUMENT_TYPES,
+  GED_SCOPES,
+  HIGHLIGHT_MS,
+  documentCountText,
+  expiryBadge,
+  gedRowTint,
+  scopeChip,
+  searchGedDocuments,
+  type Tone,
+} from './gedModel';
 import { PageFrame } from '../../shell/PageFrame';
 
 // The page lists only: it adds, edits and deletes nothing.
@@ -31,7 +41,11 @@ export function GedPage({ focusGedDocumentId, onFocusGedDocumentHandled }: Docum
 
   const list = useListDetail<GedDocument>({
     fetchRows: (focusId) => {
-      if (focusId === null) return listAllDocumentsGed({ scope: orNull(filters.current.scope), documentType: orNull(filters.current.documentType) });
+      if (focusId === null)
+        return listAllDocumentsGed({
+          scope: orNull(filters.current.scope),
+          documentType: orNull(filters.current.documentType),
+        });
       // A document asked for by another page is looked for among all of them.
       setScope('');
       setDocumentType('');
@@ -105,7 +119,12 @@ export function GedPage({ focusGedDocumentId, onFocusGedDocumentHandled }: Docum
         <span class="text-sm text-gray-600" data-testid="ged-count">
           {documentCountText(shown.length)}
         </span>
-        <button type="button" class="btn-secondary ml-auto" disabled={list.loading} onClick={() => reloadWith(scope, documentType)}>
+        <button
+          type="button"
+          class="btn-secondary ml-auto"
+          disabled={list.loading}
+          onClick={() => reloadWith(scope, documentType)}
+        >
           Actualiser
         </button>
       </div>
@@ -131,7 +150,11 @@ export function GedPage({ focusGedDocumentId, onFocusGedDocumentHandled }: Docum
             ) : shown.length === 0 ? (
               <tr>
                 <td colSpan={COLUMNS.length}>
-                  <EmptyState {...emptyStatePresets.documents} title="Aucun document trouvé" description="Aucun document ne correspond aux filtres sélectionnés." />
+                  <EmptyState
+                    {...emptyStatePresets.documents}
+                    title="Aucun document trouvé"
+                    description="Aucun document ne correspond aux filtres sélectionnés."
+                  />
                 </td>
               </tr>
             ) : (
@@ -140,7 +163,12 @@ export function GedPage({ focusGedDocumentId, onFocusGedDocumentHandled }: Docum
                 const badge = expiryBadge(d);
                 const isHighlighted = highlighted !== null && d.id === highlighted;
                 return (
-                  <tr key={`${d.scope}-${d.id}`} class={`table-row ${gedRowTint(d, isHighlighted)}`} data-testid="ged-row" data-highlighted={isHighlighted ? 'true' : undefined}>
+                  <tr
+                    key={`${d.scope}-${d.id}`}
+                    class={`table-row ${gedRowTint(d, isHighlighted)}`}
+                    data-testid="ged-row"
+                    data-highlighted={isHighlighted ? 'true' : undefined}
+                  >
                     <td class="px-4 py-3">
                       <span class={`badge ${chip.tone}`}>{chip.label}</span>
                     </td>

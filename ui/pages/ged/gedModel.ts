@@ -8,7 +8,17 @@ export const GED_SCOPES = [
 ] as const;
 
 /** The type filter's choices, shown as they are. */
-export const GED_DOCUMENT_TYPES = ['devis', 'facture', 'bon_de_commande', 'rapport', 'contrat', 'assurance', 'kbis', 'photo', 'autre'] as const;
+export const GED_DOCUMENT_TYPES = [
+  'devis',
+  'facture',
+  'bon_de_commande',
+  'rapport',
+  'contrat',
+  'assurance',
+  'kbis',
+  'photo',
+  'autre',
+] as const;
 
 /** How long a focused row stays highlighted. */
 export const HIGHLIGHT_MS = 2200;
@@ -20,7 +30,9 @@ export const HIGHLIGHT_MS = 2200;
 export function searchGedDocuments(documents: GedDocument[], search: string): GedDocument[] {
   if (search.trim() === '') return documents;
   const needle = search.toLowerCase();
-  return documents.filter((d) => [d.owner_label, d.original_filename, d.document_type].some((text) => text.toLowerCase().includes(needle)));
+  return documents.filter((d) =>
+    [d.owner_label, d.original_filename, d.document_type].some((text) => text.toLowerCase().includes(needle)),
+  );
 }
 
 /** "0 documents", "1 document", "2 documents". */
@@ -48,5 +60,7 @@ export function gedRowTint(document: GedDocument, highlighted: boolean): string 
 
 /** The scope chip: "Chantier" for a work's document, "Artisan" for a contractor's. */
 export function scopeChip(scope: string): { label: string; tone: string } {
-  return scope === 'travaux' ? { label: 'Chantier', tone: 'bg-indigo-100 text-indigo-700' } : { label: 'Artisan', tone: 'bg-purple-100 text-purple-700' };
+  return scope === 'travaux'
+    ? { label: 'Chantier', tone: 'bg-indigo-100 text-indigo-700' }
+    : { label: 'Artisan', tone: 'bg-purple-100 text-purple-700' };
 }

@@ -11,7 +11,11 @@ const colourClass: Record<KpiColour, string> = {
 };
 
 const toneClass = (tone: KpiTone | undefined) =>
-  tone === 'positive' ? 'border-green-200 bg-green-50' : tone === 'negative' ? 'border-red-200 bg-red-50' : 'border-gray-200 bg-gray-50';
+  tone === 'positive'
+    ? 'border-green-200 bg-green-50'
+    : tone === 'negative'
+      ? 'border-red-200 bg-red-50'
+      : 'border-gray-200 bg-gray-50';
 
 export function KpiGroup({ group }: { group: KpiGroupModel }) {
   const headline = group.headline === true;
@@ -31,7 +35,9 @@ export function KpiGroup({ group }: { group: KpiGroupModel }) {
             class={`rounded-lg border ${toneClass(card.tone)} ${headline ? 'p-4' : 'p-3'}`}
           >
             <div class="text-xs text-gray-500">{card.label}</div>
-            <div class={`mt-1 font-semibold tabular-nums ${colourClass[card.colour]} ${headline ? 'text-xl' : 'text-base'}`}>
+            <div
+              class={`mt-1 font-semibold tabular-nums ${colourClass[card.colour]} ${headline ? 'text-xl' : 'text-base'}`}
+            >
               {card.value}
             </div>
           </div>

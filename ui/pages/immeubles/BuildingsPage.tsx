@@ -17,7 +17,14 @@ import { DetailHeader, DetailNote, DetailRow, DetailSection } from '../../shell/
 import { DateField } from '../../shell/dateFields';
 import { AmountField, CardForm, FieldGrid, TextAreaField, TextField } from '../../shell/fields';
 import { EMPTY, formatAmount, formatDate, orDash } from '../../shell/format';
-import { ChoosePrompt, ListCardHeader, RowDeleteButton, SearchField, selectableRowClass, stickyEndCell } from '../../shell/listCard';
+import {
+  ChoosePrompt,
+  ListCardHeader,
+  RowDeleteButton,
+  SearchField,
+  selectableRowClass,
+  stickyEndCell,
+} from '../../shell/listCard';
 import { useNotification } from '../../shell/notifications';
 import type { BuildingsPageProps } from '../../shell/pageProps';
 import { TabBar } from '../../shell/TabBar';
@@ -85,7 +92,13 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
     }
     setFiguresLoading(true);
     void figureLoads
-      .run(() => Promise.all([getBuildingStats(selectedId), getBuildingFinancialStats(selectedId), getBuildingAdjustedKpis(selectedId)]))
+      .run(() =>
+        Promise.all([
+          getBuildingStats(selectedId),
+          getBuildingFinancialStats(selectedId),
+          getBuildingAdjustedKpis(selectedId),
+        ]),
+      )
       .then((answer) => {
         if (answer.kind === 'overtaken') return;
         if (answer.kind === 'value') {
@@ -129,7 +142,8 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
 
   const remove = (building: Immeuble) => void list.remove(building, () => deleteImmeuble(building.id));
 
-  const set = <K extends keyof ImmeubleForm>(key: K, value: ImmeubleForm[K]) => setForm((f) => ({ ...f, [key]: value }));
+  const set = <K extends keyof ImmeubleForm>(key: K, value: ImmeubleForm[K]) =>
+    setForm((f) => ({ ...f, [key]: value }));
 
   // In a narrow window the detail sits under the list: a chosen row or a started form comes into sight.
   const detailCard = useRevealOnChange<HTMLElement>(mode === 'empty' ? null : `${mode}:${selectedId ?? ''}`);
@@ -167,7 +181,9 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
                   >
                     <td class="px-3 py-3 font-medium text-gray-900">{building.nom}</td>
                     <td class="px-3 py-3 text-gray-600">{orDash(building.adresse)}</td>
-                    <td class="px-3 py-3 text-right whitespace-nowrap tabular-nums">{formatAmount(building.valeur_acquisition)}</td>
+                    <td class="px-3 py-3 text-right whitespace-nowrap tabular-nums">
+                      {formatAmount(building.valeur_acquisition)}
+                    </td>
                     <td class="px-3 py-3 whitespace-nowrap text-gray-600">{formatDate(building.date_achat)}</td>
                     <td class={`${stickyEndCell} px-3 py-3 text-center`}>
                       <RowDeleteButton onDelete={() => remove(building)} />
@@ -194,7 +210,12 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
 
         {mode === 'view' && selected ? (
           <div>
-            <DetailHeader class="mb-4" title={selected.nom} subtitle={selected.adresse || 'Adresse non renseignée'} onEdit={startEdit} />
+            <DetailHeader
+              class="mb-4"
+              title={selected.nom}
+              subtitle={selected.adresse || 'Adresse non renseignée'}
+              onEdit={startEdit}
+            />
             <TabBar tabs={BUILDING_TABS} current={tab} onSelect={setTab} class="mb-4 flex gap-4" tabClass="px-1 pb-2" />
             {figuresLoading ? <p class="mb-3 text-xs text-gray-400">Chargement des indicateurs...</p> : null}
 
@@ -212,7 +233,9 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
                   <DetailRow label="Nom">{selected.nom}</DetailRow>
                   <DetailRow label="Adresse">{orDash(selected.adresse)}</DetailRow>
                   <DetailRow label="Date d'achat">{formatDate(selected.date_achat)}</DetailRow>
-                  <DetailRow label="Valeur d'acquisition" emphasis="text-blue-600">{formatAmount(selected.valeur_acquisition)}</DetailRow>
+                  <DetailRow label="Valeur d'acquisition" emphasis="text-blue-600">
+                    {formatAmount(selected.valeur_acquisition)}
+                  </DetailRow>
                 </DetailSection>
                 <DetailNote title="Commentaire" text={selected.commentaire || 'Aucun commentaire'} />
               </div>
@@ -222,22 +245,35 @@ export function BuildingsPage({ focusImmeubleId, onFocusImmeubleHandled }: Build
               <DetailSection title="Financement & charges">
                 <DetailRow label="Taxe foncière annuelle">{formatAmount(selected.taxe_fonciere_annuelle)}</DetailRow>
                 <DetailRow label="Assurance PNO annuelle">{formatAmount(selected.assurance_pno_annuelle)}</DetailRow>
-                <DetailRow label="Charges non récupérables">{formatAmount(selected.charges_non_recuperables_annuelles)}</DetailRow>
+                <DetailRow label="Charges non récupérables">
+                  {formatAmount(selected.charges_non_recuperables_annuelles)}
+                </DetailRow>
                 <DetailRow label="Mensualité emprunt">{formatAmount(selected.mensualite_emprunt)}</DetailRow>
                 <DetailRow label="Date fin de prêt">{formatDate(selected.date_fin_pret)}</DetailRow>
-                <DetailRow label="Apport initial">{selected.apport_initial > 0 ? formatAmount(selected.apport_initial) : EMPTY}</DetailRow>
+                <DetailRow label="Apport initial">
+                  {selected.apport_initial > 0 ? formatAmount(selected.apport_initial) : EMPTY}
+                </DetailRow>
               </DetailSection>
             ) : null}
           </div>
         ) : null}
 
         {mode === 'create' || mode === 'edit' ? (
-          <CardForm title={mode === 'create' ? 'Nouvel immeuble' : `Modifier — ${selected?.nom ?? ''}`} onSave={() => void save()} onCancel={list.cancel}>
+          <CardForm
+            title={mode === 'create' ? 'Nouvel immeuble' : `Modifier — ${selected?.nom ?? ''}`}
+            onSave={() => void save()}
+            onCancel={list.cancel}
+          >
             <div key={formKey} class="space-y-3">
               <TextField label="Nom *" name="nom" value={form.nom} onChange={(v) => set('nom', v)} />
               <TextField label="Adresse" name="adresse" value={form.adresse} onChange={(v) => set('adresse', v)} />
               <FieldGrid>
-                <DateField label="Date d'achat" name="date_achat" value={form.date_achat} onChange={(v) => set('date_achat', v)} />
+                <DateField
+                  label="Date d'achat"
+                  name="date_achat"
+                  value={form.date_achat}
+                  onChange={(v) => set('date_achat', v)}
+                />
                 <AmountField
                   label="Valeur acquisition (€)"
                   name="valeur_acquisition"

@@ -68,32 +68,66 @@ export function kpiGroups(
   financial: BuildingFinancialStats | null,
   adjusted: BuildingAdjustedKpis | null,
 ): KpiGroupModel[] {
-  const s = stats ?? { total_lots: 0, occupied_lots: 0, monthly_income: 0, total_arrears: 0, occupancy_rate: 0, gross_yield: 0 };
+  const s = stats ?? {
+    total_lots: 0,
+    occupied_lots: 0,
+    monthly_income: 0,
+    total_arrears: 0,
+    occupancy_rate: 0,
+    gross_yield: 0,
+  };
   const f = financial;
   const monthlyCashflow = f?.cashflow_monthly_before_tax ?? 0;
   const yearlyCashflow = f?.cashflow_yearly_before_tax ?? 0;
   const netYield = f?.net_yield_before_tax_percent ?? 0;
   const equityYield = f?.equity_yield_percent ?? 0;
   const loanLabel = f?.loan_remaining_label ?? null;
-  const a = adjusted ?? { travaux_annee_en_cours: 0, cashflow_mensuel_ajuste: 0, cashflow_annuel_ajuste: 0, rendement_net_ajuste_percent: 0 };
+  const a = adjusted ?? {
+    travaux_annee_en_cours: 0,
+    cashflow_mensuel_ajuste: 0,
+    cashflow_annuel_ajuste: 0,
+    rendement_net_ajuste_percent: 0,
+  };
 
   return [
     {
       title: 'Indicateurs clés',
       headline: true,
       cards: [
-        { label: 'Cash-flow mensuel avant impôt', value: formatAmount(monthlyCashflow), colour: signColour(monthlyCashflow), tone: signTone(monthlyCashflow) },
+        {
+          label: 'Cash-flow mensuel avant impôt',
+          value: formatAmount(monthlyCashflow),
+          colour: signColour(monthlyCashflow),
+          tone: signTone(monthlyCashflow),
+        },
         { label: 'Rendement net avant impôt', value: formatRate(netYield), colour: signColour(netYield) },
-        { label: 'Cash-flow annuel avant impôt', value: formatAmount(yearlyCashflow), colour: signColour(yearlyCashflow), tone: signTone(yearlyCashflow) },
+        {
+          label: 'Cash-flow annuel avant impôt',
+          value: formatAmount(yearlyCashflow),
+          colour: signColour(yearlyCashflow),
+          tone: signTone(yearlyCashflow),
+        },
       ],
     },
     {
       title: 'KPI ajustés travaux',
       cards: [
         { label: 'Travaux année en cours', value: formatAmount(a.travaux_annee_en_cours), colour: 'red' },
-        { label: 'Cash-flow mensuel ajusté', value: formatAmount(a.cashflow_mensuel_ajuste), colour: signColour(a.cashflow_mensuel_ajuste) },
-        { label: 'Cash-flow annuel ajusté', value: formatAmount(a.cashflow_annuel_ajuste), colour: signColour(a.cashflow_annuel_ajuste) },
-        { label: 'Rendement net ajusté', value: formatRate(a.rendement_net_ajuste_percent), colour: signColour(a.rendement_net_ajuste_percent) },
+        {
+          label: 'Cash-flow mensuel ajusté',
+          value: formatAmount(a.cashflow_mensuel_ajuste),
+          colour: signColour(a.cashflow_mensuel_ajuste),
+        },
+        {
+          label: 'Cash-flow annuel ajusté',
+          value: formatAmount(a.cashflow_annuel_ajuste),
+          colour: signColour(a.cashflow_annuel_ajuste),
+        },
+        {
+          label: 'Rendement net ajusté',
+          value: formatRate(a.rendement_net_ajuste_percent),
+          colour: signColour(a.rendement_net_ajuste_percent),
+        },
       ],
     },
     {
@@ -110,17 +144,33 @@ export function kpiGroups(
     {
       title: 'Revenus',
       cards: [
-        { label: 'Revenu mensuel brut', value: formatAmount(f ? f.revenue_monthly : s.monthly_income), colour: 'green' },
+        {
+          label: 'Revenu mensuel brut',
+          value: formatAmount(f ? f.revenue_monthly : s.monthly_income),
+          colour: 'green',
+        },
         { label: 'Revenu annuel brut', value: formatAmount(f?.revenue_yearly ?? 0), colour: 'green' },
       ],
     },
     {
       title: 'Charges & financement',
       cards: [
-        { label: 'Charges propriétaire mensuelles', value: formatAmount(f?.owner_charges_monthly ?? 0), colour: 'orange' },
-        { label: 'Charges propriétaire annuelles', value: formatAmount(f?.owner_charges_yearly ?? 0), colour: 'orange' },
+        {
+          label: 'Charges propriétaire mensuelles',
+          value: formatAmount(f?.owner_charges_monthly ?? 0),
+          colour: 'orange',
+        },
+        {
+          label: 'Charges propriétaire annuelles',
+          value: formatAmount(f?.owner_charges_yearly ?? 0),
+          colour: 'orange',
+        },
         { label: 'Mensualité emprunt', value: formatAmount(f?.loan_payment_monthly ?? 0), colour: 'slate' },
-        { label: 'Durée restante du prêt', value: loanLabel ?? EMPTY, colour: loanLabel === 'Prêt terminé' ? 'grey' : 'blue' },
+        {
+          label: 'Durée restante du prêt',
+          value: loanLabel ?? EMPTY,
+          colour: loanLabel === 'Prêt terminé' ? 'grey' : 'blue',
+        },
       ],
     },
     {

@@ -98,7 +98,9 @@ export function ArrearsPage() {
                       <td class="px-3 py-2">{row.mois}</td>
                       <td class="px-3 py-2 font-bold text-red-600 tabular-nums">{formatEuro(row.amount_due)}</td>
                       <td class="px-3 py-2">
-                        <span class={`rounded-full px-2 py-0.5 text-xs font-medium ${badgeLook[badge.tone]}`}>{badge.label}</span>
+                        <span class={`rounded-full px-2 py-0.5 text-xs font-medium ${badgeLook[badge.tone]}`}>
+                          {badge.label}
+                        </span>
                       </td>
                       <td class="px-3 py-2 text-gray-500">{row.open_date}</td>
                     </tr>

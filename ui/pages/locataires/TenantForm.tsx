@@ -79,18 +79,31 @@ export function TenantForm({
       </div>
       {appliesFrom ? (
         <div data-testid="applies-from">
-          <MonthField label="Appliquer à partir du mois" name="depuisMois" value={appliesFrom.month} onChange={appliesFrom.onChange} />
-          <span class="mt-1 block text-xs text-gray-500">Les mois déjà saisis avant ce mois gardent leur loyer et leurs charges.</span>
+          <MonthField
+            label="Appliquer à partir du mois"
+            name="depuisMois"
+            value={appliesFrom.month}
+            onChange={appliesFrom.onChange}
+          />
+          <span class="mt-1 block text-xs text-gray-500">
+            Les mois déjà saisis avant ce mois gardent leur loyer et leurs charges.
+          </span>
         </div>
       ) : null}
       <div class="grid grid-cols-2 items-end gap-3">
         <label class="flex items-center gap-2 pb-2 text-sm font-medium text-gray-700">
-          <input type="checkbox" checked={hasCaf} onChange={(event) => set('caf_fixe')(event.currentTarget.checked ? 0 : null)} />
+          <input
+            type="checkbox"
+            checked={hasCaf}
+            onChange={(event) => set('caf_fixe')(event.currentTarget.checked ? 0 : null)}
+          />
           Aide CAF bailleur
         </label>
         <AmountField label="Encours initial (€)" value={form.encours_initial} onChange={set('encours_initial')} />
       </div>
-      {hasCaf ? <AmountField label="Montant mensuel CAF (€)" value={form.caf_fixe ?? 0} onChange={set('caf_fixe')} /> : null}
+      {hasCaf ? (
+        <AmountField label="Montant mensuel CAF (€)" value={form.caf_fixe ?? 0} onChange={set('caf_fixe')} />
+      ) : null}
       <FormButtons onCancel={onCancel} />
     </AmountForm>
   );

@@ -20,7 +20,17 @@ interface TenantViewProps {
 }
 
 /** The selected tenant: header, figure cards, tab bar and the shown tab. */
-export function TenantView({ tenant, lots, detail, detailLoading, tab, onTab, onEdit, onOpenLot, onDetailChanged }: TenantViewProps) {
+export function TenantView({
+  tenant,
+  lots,
+  detail,
+  detailLoading,
+  tab,
+  onTab,
+  onEdit,
+  onOpenLot,
+  onDetailChanged,
+}: TenantViewProps) {
   const status = tenancyStatus(detail.bail);
   const balance = currentBalance(tenant, detail.history);
   const current = TENANT_TABS.find((t) => t.id === tab) ?? TENANT_TABS[0];
@@ -28,7 +38,12 @@ export function TenantView({ tenant, lots, detail, detailLoading, tab, onTab, on
 
   return (
     <div class="space-y-5" data-testid="tenant-view">
-      <DetailHeader title={tenant.nom} subtitle={tenant.logement || tenant.adresse || '—'} onEdit={onEdit} titleTestId="tenant-name">
+      <DetailHeader
+        title={tenant.nom}
+        subtitle={tenant.logement || tenant.adresse || '—'}
+        onEdit={onEdit}
+        titleTestId="tenant-name"
+      >
         <span class={`badge ${statusBadgeClass[status]}`} data-testid="tenancy-status">
           {status}
         </span>

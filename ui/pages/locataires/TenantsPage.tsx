@@ -138,7 +138,11 @@ export function TenantsPage({ focusLocataireId, onFocusLocataireHandled, onOpenL
   };
 
   const chooseLot = (lot: Lot | null) =>
-    setForm((f) => ({ ...f, lot_id: lot?.id ?? null, logement: logementTouched ? f.logement : lot ? lotLabel(lot) : '' }));
+    setForm((f) => ({
+      ...f,
+      lot_id: lot?.id ?? null,
+      logement: logementTouched ? f.logement : lot ? lotLabel(lot) : '',
+    }));
 
   const save = async (event: Event) => {
     event.preventDefault();
@@ -208,7 +212,13 @@ export function TenantsPage({ focusLocataireId, onFocusLocataireHandled, onOpenL
             onOpenLot={onOpenLot}
           />
         ) : (
-          <ChoosePrompt sign="👤" text="Sélectionnez un locataire" newLabel="+ Nouveau locataire" onNew={startCreate} testId="tenant-empty" />
+          <ChoosePrompt
+            sign="👤"
+            text="Sélectionnez un locataire"
+            newLabel="+ Nouveau locataire"
+            onNew={startCreate}
+            testId="tenant-empty"
+          />
         )}
       </section>
     </PageFrame>

@@ -30,9 +30,36 @@ export const emptyForm = (): LocataireForm => ({
 });
 
 export function formOf(tenant: Locataire): LocataireForm {
-  const { id, nom, adresse, codepostal, ville, logement, lot_id, email, telephone, loyer, charges, caf_fixe, encours_initial } =
-    tenant;
-  return { id, nom, adresse, codepostal, ville, logement, lot_id, email, telephone, loyer, charges, caf_fixe, encours_initial };
+  const {
+    id,
+    nom,
+    adresse,
+    codepostal,
+    ville,
+    logement,
+    lot_id,
+    email,
+    telephone,
+    loyer,
+    charges,
+    caf_fixe,
+    encours_initial,
+  } = tenant;
+  return {
+    id,
+    nom,
+    adresse,
+    codepostal,
+    ville,
+    logement,
+    lot_id,
+    email,
+    telephone,
+    loyer,
+    charges,
+    caf_fixe,
+    encours_initial,
+  };
 }
 
 export const lotLabel = (lot: Pick<Lot, 'immeuble_nom' | 'reference_code'>): string =>
@@ -72,14 +99,25 @@ export function buildingChoices(lots: Lot[]): { value: string; label: string }[]
  * The lots a tenant may take: those no listed tenant holds (the edited tenant's own lot is not
  * held), plus the lot the form has chosen. A lot's status plays no part.
  */
-export function freeLots(lots: Lot[], tenants: Locataire[], editedId: number | null, chosenLotId: number | null | undefined): Lot[] {
+export function freeLots(
+  lots: Lot[],
+  tenants: Locataire[],
+  editedId: number | null,
+  chosenLotId: number | null | undefined,
+): Lot[] {
   const held = new Set(tenants.filter((t) => t.id !== editedId && t.lot_id != null).map((t) => t.lot_id));
   return lots.filter((l) => l.id === chosenLotId || !held.has(l.id));
 }
 
 /** Whether the form changes the saved tenant's rent or charges, which then apply from a month the form asks for. */
-export function changesRent(tenant: Pick<Locataire, 'loyer' | 'charges'>, form: Pick<LocataireForm, 'loyer' | 'charges'>): boolean {
-  return Math.round(tenant.loyer * 100) !== Math.round(form.loyer * 100) || Math.round(tenant.charges * 100) !== Math.round(form.charges * 100);
+export function changesRent(
+  tenant: Pick<Locataire, 'loyer' | 'charges'>,
+  form: Pick<LocataireForm, 'loyer' | 'charges'>,
+): boolean {
+  return (
+    Math.round(tenant.loyer * 100) !== Math.round(form.loyer * 100) ||
+    Math.round(tenant.charges * 100) !== Math.round(form.charges * 100)
+  );
 }
 
 /** On entering the edit mode, a `logement` that is not the lot's own label counts as typed. */
@@ -89,7 +127,8 @@ export function logementTouchedFor(tenant: Locataire, lots: Lot[]): boolean {
 
 /** The lease form's refusal, before sending, of month counts that are not whole numbers. */
 export function leaseMonthsError(bail: Pick<Bail, 'duree_mois' | 'preavis_mois'>): string | null {
-  if (bail.duree_mois != null && !Number.isInteger(bail.duree_mois)) return 'La durée doit être un nombre entier de mois.';
+  if (bail.duree_mois != null && !Number.isInteger(bail.duree_mois))
+    return 'La durée doit être un nombre entier de mois.';
   if (!Number.isInteger(bail.preavis_mois)) return 'Le préavis doit être un nombre entier de mois.';
   return null;
 }

@@ -13,9 +13,24 @@ import {
 } from '../../api';
 import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
 import { DetailHeader, DetailNote, DetailRow, DetailSection } from '../../shell/detailLines';
-import { AmountField, CardForm, Field, FieldGrid, TextAreaField, TextField, TypedNumberField } from '../../shell/fields';
+import {
+  AmountField,
+  CardForm,
+  Field,
+  FieldGrid,
+  TextAreaField,
+  TextField,
+  TypedNumberField,
+} from '../../shell/fields';
 import { formatAmount, formatDate, orDash } from '../../shell/format';
-import { ChoosePrompt, ListCardHeader, RowDeleteButton, SearchField, selectableRowClass, stickyEndCell } from '../../shell/listCard';
+import {
+  ChoosePrompt,
+  ListCardHeader,
+  RowDeleteButton,
+  SearchField,
+  selectableRowClass,
+  stickyEndCell,
+} from '../../shell/listCard';
 import { useNotification } from '../../shell/notifications';
 import type { LotsPageProps } from '../../shell/pageProps';
 import { useRevealOnChange } from '../../shell/reveal';
@@ -101,12 +116,14 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
       return;
     }
     setOccupancyLoading(true);
-    void occupancyLoads.run(() => getLotOccupancy(selectedId)).then((answer) => {
-      if (answer.kind === 'overtaken') return;
-      if (answer.kind === 'value') setOccupancy(answer.value);
-      else fail(answer.reason);
-      setOccupancyLoading(false);
-    });
+    void occupancyLoads
+      .run(() => getLotOccupancy(selectedId))
+      .then((answer) => {
+        if (answer.kind === 'overtaken') return;
+        if (answer.kind === 'value') setOccupancy(answer.value);
+        else fail(answer.reason);
+        setOccupancyLoading(false);
+      });
   }, [selectedId, fail, occupancyLoads]);
 
   const shown = useMemo(() => filterLots(list.rows, search), [list.rows, search]);
@@ -216,9 +233,13 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
                     <td class="px-1 py-3 font-medium text-gray-900">{lot.reference_code}</td>
                     <td class="px-1 py-3 text-gray-600">{orDash(lot.type_lot)}</td>
                     <td class="px-1 py-3 text-right whitespace-nowrap tabular-nums">{formatSurface(lot.surface)}</td>
-                    <td class="px-1 py-3 text-right whitespace-nowrap tabular-nums">{formatAmount(lot.loyer_cible + lot.charges)}</td>
+                    <td class="px-1 py-3 text-right whitespace-nowrap tabular-nums">
+                      {formatAmount(lot.loyer_cible + lot.charges)}
+                    </td>
                     <td class="px-1 py-3">
-                      <span class={`badge whitespace-nowrap ${lotStatusBadge(lot.statut)}`}>{lotStatusLabel(lot.statut)}</span>
+                      <span class={`badge whitespace-nowrap ${lotStatusBadge(lot.statut)}`}>
+                        {lotStatusLabel(lot.statut)}
+                      </span>
                     </td>
                     <td class={`${stickyEndCell} px-1 py-3 text-center`}>
                       <RowDeleteButton onDelete={() => remove(lot)} />
@@ -251,13 +272,26 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
 
       <section ref={detailCard} class="card min-h-[420px]" data-testid="lot-detail" data-mode={mode}>
         {mode === 'empty' && list.rows.length > 0 ? (
-          <ChoosePrompt sign="🏠" text="Sélectionnez un lot" newLabel="+ Nouveau lot" onNew={startCreate} testId="lot-empty" />
+          <ChoosePrompt
+            sign="🏠"
+            text="Sélectionnez un lot"
+            newLabel="+ Nouveau lot"
+            onNew={startCreate}
+            testId="lot-empty"
+          />
         ) : null}
-        {mode === 'empty' && list.rows.length === 0 ? <EmptyState {...emptyStatePresets.lots} action={createAction} /> : null}
+        {mode === 'empty' && list.rows.length === 0 ? (
+          <EmptyState {...emptyStatePresets.lots} action={createAction} />
+        ) : null}
 
         {mode === 'view' && selected ? (
           <div>
-            <DetailHeader class="mb-5" title={selected.reference_code} subtitle={orDash(selected.immeuble_nom)} onEdit={startEdit}>
+            <DetailHeader
+              class="mb-5"
+              title={selected.reference_code}
+              subtitle={orDash(selected.immeuble_nom)}
+              onEdit={startEdit}
+            >
               <span class={`badge ${lotStatusBadge(selected.statut)}`} data-testid="lot-status">
                 {lotStatusLabel(selected.statut)}
               </span>
@@ -312,7 +346,11 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
         ) : null}
 
         {mode === 'create' || mode === 'edit' ? (
-          <CardForm title={mode === 'create' ? 'Nouveau lot' : `Modifier — ${selected?.reference_code ?? ''}`} onSave={() => void save()} onCancel={list.cancel}>
+          <CardForm
+            title={mode === 'create' ? 'Nouveau lot' : `Modifier — ${selected?.reference_code ?? ''}`}
+            onSave={() => void save()}
+            onCancel={list.cancel}
+          >
             <div key={formKey} class="space-y-3">
               <Field label="Immeuble *">
                 <select
@@ -333,11 +371,21 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
                 </select>
               </Field>
               <FieldGrid>
-                <TextField label="Référence *" name="reference_code" value={form.reference_code} onChange={(v) => set('reference_code', v)} />
+                <TextField
+                  label="Référence *"
+                  name="reference_code"
+                  value={form.reference_code}
+                  onChange={(v) => set('reference_code', v)}
+                />
                 <TextField label="Type" name="type_lot" value={form.type_lot} onChange={(v) => set('type_lot', v)} />
               </FieldGrid>
               <div class="grid grid-cols-1 gap-3 md:grid-cols-3">
-                <AmountField label="Surface (m²)" name="surface" value={form.surface} onChange={(v) => set('surface', v)} />
+                <AmountField
+                  label="Surface (m²)"
+                  name="surface"
+                  value={form.surface}
+                  onChange={(v) => set('surface', v)}
+                />
                 <TypedNumberField
                   label="Pièces"
                   name="pieces"
@@ -350,10 +398,25 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
                 <TextField label="DPE" name="dpe" value={form.dpe} onChange={(v) => set('dpe', v)} />
               </div>
               <div class="grid grid-cols-1 gap-3 md:grid-cols-3">
-                <AmountField label="Loyer cible (€)" name="loyer_cible" value={form.loyer_cible} onChange={(v) => set('loyer_cible', v)} />
-                <AmountField label="Charges (€)" name="charges" value={form.charges} onChange={(v) => set('charges', v)} />
+                <AmountField
+                  label="Loyer cible (€)"
+                  name="loyer_cible"
+                  value={form.loyer_cible}
+                  onChange={(v) => set('loyer_cible', v)}
+                />
+                <AmountField
+                  label="Charges (€)"
+                  name="charges"
+                  value={form.charges}
+                  onChange={(v) => set('charges', v)}
+                />
                 <Field label="Statut">
-                  <select class="input" name="statut" value={form.statut} onChange={(e) => set('statut', e.currentTarget.value)}>
+                  <select
+                    class="input"
+                    name="statut"
+                    value={form.statut}
+                    onChange={(e) => set('statut', e.currentTarget.value)}
+                  >
                     {LOT_STATUSES.map((s) => (
                       <option key={s.value} value={s.value}>
                         {s.label}
@@ -362,7 +425,13 @@ export function LotsPage({ focusLotId, onFocusLotHandled, onOpenLocataire }: Lot
                   </select>
                 </Field>
               </div>
-              <TextAreaField label="Commentaire" name="commentaire" rows={4} value={form.commentaire} onChange={(v) => set('commentaire', v)} />
+              <TextAreaField
+                label="Commentaire"
+                name="commentaire"
+                rows={4}
+                value={form.commentaire}
+                onChange={(v) => set('commentaire', v)}
+              />
             </div>
           </CardForm>
         ) : null}

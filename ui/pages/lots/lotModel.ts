@@ -73,7 +73,10 @@ export function filterLots(lots: Lot[], search: string): Lot[] {
   const needle = search.trim().toLowerCase();
   if (!needle) return lots;
   return lots.filter((lot) =>
-    [lot.reference_code, lot.type_lot, lot.statut, lot.immeuble_nom, lot.commentaire].join(' ').toLowerCase().includes(needle),
+    [lot.reference_code, lot.type_lot, lot.statut, lot.immeuble_nom, lot.commentaire]
+      .join(' ')
+      .toLowerCase()
+      .includes(needle),
   );
 }
 

@@ -86,13 +86,10 @@ export function LoyersPage() {
   }, [selectedId, month, fail, lineLoads]);
 
   useEffect(() => {
-    listLocataires().then(
-      (list) => {
-        setTenants(list);
-        setSelectedId((id) => id ?? list[0]?.id ?? null);
-      },
-      fail,
-    );
+    listLocataires().then((list) => {
+      setTenants(list);
+      setSelectedId((id) => id ?? list[0]?.id ?? null);
+    }, fail);
     listLots(null).then(setLots, fail);
     void loadRows();
   }, [fail, loadRows]);
@@ -241,7 +238,12 @@ export function LoyersPage() {
           )}
 
           <div class="grid grid-cols-1 gap-3 md:grid-cols-2">
-            <DateField label="Date du paiement" name="paiementDate" value={fields.paymentDate || null} onChange={(day) => set('paymentDate', day ?? '')} />
+            <DateField
+              label="Date du paiement"
+              name="paiementDate"
+              value={fields.paymentDate || null}
+              onChange={(day) => set('paymentDate', day ?? '')}
+            />
             <Field label="Moyen de paiement">
               <select
                 class="input"

@@ -43,7 +43,8 @@ export function readManifest(body: string): ManifestReading {
   } catch {
     return { kind: 'error', reason: INVALID_MANIFEST };
   }
-  if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) return { kind: 'error', reason: INVALID_MANIFEST };
+  if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed))
+    return { kind: 'error', reason: INVALID_MANIFEST };
   const version = (parsed as { version?: unknown }).version;
   if (typeof version !== 'string' || parseVersion(version) === null) return { kind: 'error', reason: INVALID_MANIFEST };
   return { kind: 'version', version };
@@ -85,5 +86,7 @@ const STATUS_LOOKS: Record<string, StatusLook> = {
 
 /** The badge of a recorded check's status; a code this version does not know shows as stored. */
 export function statusLook(status: string): StatusLook {
-  return Object.hasOwn(STATUS_LOOKS, status) ? STATUS_LOOKS[status] : { text: status, tone: 'bg-gray-100 text-gray-700' };
+  return Object.hasOwn(STATUS_LOOKS, status)
+    ? STATUS_LOOKS[status]
+    : { text: status, tone: 'bg-gray-100 text-gray-700' };
 }

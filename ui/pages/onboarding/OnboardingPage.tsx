@@ -85,7 +85,9 @@ export function OnboardingPage({ onNavigate }: OnboardingPageProps) {
     <PageFrame>
       <h2 class="text-xl font-semibold text-gray-800">Assistant de démarrage</h2>
       <section class="card space-y-4" data-testid="onboarding-card">
-        <p class="text-gray-600">Cet assistant guide la configuration initiale pour rendre Fenwara opérationnel rapidement.</p>
+        <p class="text-gray-600">
+          Cet assistant guide la configuration initiale pour rendre Fenwara opérationnel rapidement.
+        </p>
         {loading && !steps ? <p class="text-gray-500">Analyse des prérequis en cours...</p> : null}
         {steps && progress && current ? (
           <>

@@ -22,13 +22,7 @@ import { ListCardHeader } from '../../shell/listCard';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
 import { openPath } from '../../shell/opener';
 import { useLatest } from '../../shell/useLatest';
-import {
-  ACTION_LABELS,
-  receiptActions,
-  receiptBadgeClass,
-  yearChoices,
-  type ReceiptAction,
-} from './receiptModel';
+import { ACTION_LABELS, receiptActions, receiptBadgeClass, yearChoices, type ReceiptAction } from './receiptModel';
 import { PageFrame } from '../../shell/PageFrame';
 
 type Mode = 'single' | 'all';

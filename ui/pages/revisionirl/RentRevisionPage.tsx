@@ -14,7 +14,9 @@ import { useFailureNotice, useNotification } from '../../shell/notifications';
 import { QUARTERS, leaseOptionLabel, previewLines } from './revisionModel';
 import { PageFrame } from '../../shell/PageFrame';
 
-const CardTitle = ({ children }: { children: string }) => <h2 class="mb-4 text-lg font-semibold text-gray-800">{children}</h2>;
+const CardTitle = ({ children }: { children: string }) => (
+  <h2 class="mb-4 text-lg font-semibold text-gray-800">{children}</h2>
+);
 
 /** IRL index values, and a lease's rent revised by a new index: simulated, then applied as simulated. */
 export function RentRevisionPage() {
@@ -83,7 +85,12 @@ export function RentRevisionPage() {
           <div class="grid grid-cols-1 gap-3 md:grid-cols-3">
             <NumberField label="Année" name="year" value={year} onChange={setYear} />
             <Field label="Trimestre">
-              <select class="input" name="quarter" value={String(quarter)} onChange={(e) => setQuarter(Number(e.currentTarget.value))}>
+              <select
+                class="input"
+                name="quarter"
+                value={String(quarter)}
+                onChange={(e) => setQuarter(Number(e.currentTarget.value))}
+              >
                 {QUARTERS.map((q) => (
                   <option key={q} value={String(q)}>{`T${q}`}</option>
                 ))}
@@ -102,7 +109,12 @@ export function RentRevisionPage() {
       <section class="card" data-testid="rent-revision">
         <CardTitle>Révision d'un bail</CardTitle>
         {/* Both buttons submit, so that an unreadable date or amount stops either. */}
-        <AmountForm class="space-y-3" onSubmit={(event) => void ((event as SubmitEvent).submitter?.getAttribute('name') === 'apply' ? apply() : simulate())}>
+        <AmountForm
+          class="space-y-3"
+          onSubmit={(event) =>
+            void ((event as SubmitEvent).submitter?.getAttribute('name') === 'apply' ? apply() : simulate())
+          }
+        >
           <Field label="Bail">
             <select
               class="input"
@@ -122,7 +134,12 @@ export function RentRevisionPage() {
             </select>
           </Field>
           <AmountField label="Nouvel IRL" name="newIrl" value={newIrl} onChange={setNewIrl} />
-          <DateField label="Date d'effet" name="effectiveDate" value={effectiveDate || null} onChange={(day) => setEffectiveDate(day ?? '')} />
+          <DateField
+            label="Date d'effet"
+            name="effectiveDate"
+            value={effectiveDate || null}
+            onChange={(day) => setEffectiveDate(day ?? '')}
+          />
           <div class="flex gap-2">
             <button type="submit" class="btn-secondary">
               Simuler
@@ -132,7 +149,10 @@ export function RentRevisionPage() {
             </button>
           </div>
           {preview ? (
-            <div class="rounded-lg border border-blue-200 bg-blue-50 p-3 text-sm text-blue-900" data-testid="revision-preview">
+            <div
+              class="rounded-lg border border-blue-200 bg-blue-50 p-3 text-sm text-blue-900"
+              data-testid="revision-preview"
+            >
               {previewLines(preview).map((line) => (
                 <p key={line}>{line}</p>
               ))}

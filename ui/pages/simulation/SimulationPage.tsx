@@ -29,7 +29,15 @@ const banner: Record<VerdictKind, string> = {
 
 const tone = (value: number) => (value >= 0 ? 'text-green-600' : 'text-red-600');
 
-function Kpi({ caption, value, valueClass = 'text-gray-900' }: { caption: string; value: string; valueClass?: string }) {
+function Kpi({
+  caption,
+  value,
+  valueClass = 'text-gray-900',
+}: {
+  caption: string;
+  value: string;
+  valueClass?: string;
+}) {
   return (
     <div class="card" data-testid="kpi">
       <p class="text-xs font-medium uppercase tracking-wide text-gray-500">{caption}</p>
@@ -50,7 +58,10 @@ function pieChart(figures: ProjectFigures): ChartConfiguration {
       responsive: true,
       maintainAspectRatio: false,
       // Each slice's label already reads "{name}: {value}".
-      plugins: { legend: { display: true, position: 'right' }, tooltip: { callbacks: { label: (context) => context.label } } },
+      plugins: {
+        legend: { display: true, position: 'right' },
+        tooltip: { callbacks: { label: (context) => context.label } },
+      },
     },
   };
 }
@@ -152,25 +163,47 @@ export function SimulationPage() {
 
       {result && verdict && lineConfig ? (
         <>
-          <div class={`rounded-lg border-l-4 p-4 ${banner[verdict.kind]}`} data-testid="verdict" data-verdict={verdict.kind}>
+          <div
+            class={`rounded-lg border-l-4 p-4 ${banner[verdict.kind]}`}
+            data-testid="verdict"
+            data-verdict={verdict.kind}
+          >
             <p class="text-lg font-bold">{verdict.text}</p>
           </div>
           <h2 class="text-lg font-semibold text-gray-800">KPIs Principaux</h2>
           <div class="grid grid-cols-1 gap-4 md:grid-cols-3 xl:grid-cols-5">
             <Kpi caption="Rendement brut" value={formatPercentPoint(result.yield_gross_percent)} />
             <Kpi caption="Rendement net" value={formatPercentPoint(result.yield_net_percent)} />
-            <Kpi caption="Cashflow mensuel" value={formatEuro(result.monthly_cashflow)} valueClass={tone(result.monthly_cashflow)} />
-            <Kpi caption="Cashflow annuel" value={formatEuro(result.annual_cashflow)} valueClass={tone(result.annual_cashflow)} />
+            <Kpi
+              caption="Cashflow mensuel"
+              value={formatEuro(result.monthly_cashflow)}
+              valueClass={tone(result.monthly_cashflow)}
+            />
+            <Kpi
+              caption="Cashflow annuel"
+              value={formatEuro(result.annual_cashflow)}
+              valueClass={tone(result.annual_cashflow)}
+            />
             <Kpi caption="Prix d'achat" value={formatEuro(figures.purchasePrice)} />
           </div>
           <div class="grid grid-cols-1 gap-6 xl:grid-cols-2">
             <section class="card">
               <h2 class="mb-4 text-lg font-semibold text-gray-800">Répartition revenus / charges annuels</h2>
-              <ChartCanvas config={pieConfig} height={250} label="Répartition revenus / charges annuels" testId="chart-pie" />
+              <ChartCanvas
+                config={pieConfig}
+                height={250}
+                label="Répartition revenus / charges annuels"
+                testId="chart-pie"
+              />
             </section>
             <section class="card">
               <h2 class="mb-4 text-lg font-semibold text-gray-800">Évolution cashflow cumulé (20 ans)</h2>
-              <ChartCanvas config={lineConfig} height={250} label="Évolution cashflow cumulé (20 ans)" testId="chart-twenty-years" />
+              <ChartCanvas
+                config={lineConfig}
+                height={250}
+                label="Évolution cashflow cumulé (20 ans)"
+                testId="chart-twenty-years"
+              />
             </section>
           </div>
         </>
@@ -180,7 +213,10 @@ export function SimulationPage() {
         </section>
       )}
 
-      <p class="rounded-lg border border-amber-200 bg-amber-50 p-3 text-sm text-amber-800" data-testid="exports-disabled">
+      <p
+        class="rounded-lg border border-amber-200 bg-amber-50 p-3 text-sm text-amber-800"
+        data-testid="exports-disabled"
+      >
         Les exports PDF/Excel de cette vue sont temporairement désactivés.
       </p>
     </PageFrame>

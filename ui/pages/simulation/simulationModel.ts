@@ -18,9 +18,18 @@ export const DEFAULT_FIGURES: ProjectFigures = {
 };
 
 export const PRESETS: { label: string; figures: ProjectFigures }[] = [
-  { label: 'Prudent', figures: { purchasePrice: 280000, annualRent: 12600, annualCharges: 3200, annualTax: 1800, annualLoanCost: 8200 } },
-  { label: 'Équilibré', figures: { purchasePrice: 250000, annualRent: 13200, annualCharges: 2500, annualTax: 1400, annualLoanCost: 7600 } },
-  { label: 'Dynamique', figures: { purchasePrice: 220000, annualRent: 13800, annualCharges: 2200, annualTax: 1200, annualLoanCost: 6800 } },
+  {
+    label: 'Prudent',
+    figures: { purchasePrice: 280000, annualRent: 12600, annualCharges: 3200, annualTax: 1800, annualLoanCost: 8200 },
+  },
+  {
+    label: 'Équilibré',
+    figures: { purchasePrice: 250000, annualRent: 13200, annualCharges: 2500, annualTax: 1400, annualLoanCost: 7600 },
+  },
+  {
+    label: 'Dynamique',
+    figures: { purchasePrice: 220000, annualRent: 13800, annualCharges: 2200, annualTax: 1200, annualLoanCost: 6800 },
+  },
 ];
 
 /** The five inputs in page order, with their captions. */

@@ -9,7 +9,15 @@ import { OverdueChip, PriorityBadge, StatusBadge } from './badges';
 import { formFromWork, formatVariancePercent, formatWorkDate, signedTone, travauxStatusOptions } from './worksModel';
 import { useLatest } from '../../shell/useLatest';
 
-function Tile({ label, children, tone = 'text-gray-900' }: { label: string; children: ComponentChildren; tone?: string }) {
+function Tile({
+  label,
+  children,
+  tone = 'text-gray-900',
+}: {
+  label: string;
+  children: ComponentChildren;
+  tone?: string;
+}) {
   return (
     <div class="rounded-lg border border-gray-100 bg-gray-50 p-3" data-tile={label}>
       <div class="text-xs text-gray-500">{label}</div>
@@ -173,7 +181,11 @@ export function TravauxDetailDialog(props: {
             </option>
           ))}
         </select>
-        <button type="button" class="btn-secondary" onClick={() => props.onDocuments({ id: details.id, titre: details.titre })}>
+        <button
+          type="button"
+          class="btn-secondary"
+          onClick={() => props.onDocuments({ id: details.id, titre: details.titre })}
+        >
           Documents
         </button>
         <button type="button" class="btn-primary" onClick={() => props.onEdit(details)}>

@@ -7,7 +7,13 @@ import { formatUploadTime, workDocumentTypes } from './worksModel';
 import { useLatest } from '../../shell/useLatest';
 
 /** The documents of one work: the add form, then the list with "Ouvrir" and "Supprimer". */
-export function TravauxDocumentsDialog({ work, onClose }: { work: { id: number; titre: string }; onClose: () => void }) {
+export function TravauxDocumentsDialog({
+  work,
+  onClose,
+}: {
+  work: { id: number; titre: string };
+  onClose: () => void;
+}) {
   const fail = useFailureNotice();
   const [documents, setDocuments] = useState<WorkDocument[]>([]);
   const [loading, setLoading] = useState(true);

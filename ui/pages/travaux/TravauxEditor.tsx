@@ -5,7 +5,14 @@ import { DateField } from '../../shell/dateFields';
 import { AmountField, AmountForm, Field } from '../../shell/fields';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
 import { workCategories } from '../../shell/workCategories';
-import { contractorLabel, contractorsForCategory, formToSend, narrowedLine, travauxPriorityOptions, travauxStatusOptions } from './worksModel';
+import {
+  contractorLabel,
+  contractorsForCategory,
+  formToSend,
+  narrowedLine,
+  travauxPriorityOptions,
+  travauxStatusOptions,
+} from './worksModel';
 
 const COSTS = [
   { key: 'cout_prevu', label: 'Coût prévu (€)' },
@@ -63,8 +70,20 @@ export function TravauxEditor(props: {
     }
   };
 
-  const select = (name: string, value: string, onChange: (v: string) => void, options: [string, string][], disabled = false) => (
-    <select class="input" name={name} value={value} disabled={disabled} onChange={(e) => onChange(e.currentTarget.value)}>
+  const select = (
+    name: string,
+    value: string,
+    onChange: (v: string) => void,
+    options: [string, string][],
+    disabled = false,
+  ) => (
+    <select
+      class="input"
+      name={name}
+      value={value}
+      disabled={disabled}
+      onChange={(e) => onChange(e.currentTarget.value)}
+    >
       {options.map(([v, label]) => (
         <option key={v} value={v}>
           {label}
@@ -76,22 +95,45 @@ export function TravauxEditor(props: {
   const idOf = (text: string) => (text === '' ? null : Number(text));
 
   return (
-    <Dialog title={form.id !== null ? 'Modifier le chantier' : 'Nouveau chantier'} onClose={props.onCancel} testId="travaux-editor">
+    <Dialog
+      title={form.id !== null ? 'Modifier le chantier' : 'Nouveau chantier'}
+      onClose={props.onCancel}
+      testId="travaux-editor"
+    >
       <AmountForm class="grid grid-cols-1 gap-3 md:grid-cols-2" onSubmit={() => void submit()}>
         <div class="md:col-span-2">
           <Field label="Titre *">
-            <input class="input" name="titre" placeholder="Ex : Rénovation salle de bain" value={form.titre} onInput={(e) => set('titre', e.currentTarget.value)} />
+            <input
+              class="input"
+              name="titre"
+              placeholder="Ex : Rénovation salle de bain"
+              value={form.titre}
+              onInput={(e) => set('titre', e.currentTarget.value)}
+            />
           </Field>
         </div>
         <Field label="Catégorie">
-          {select('categorie', form.categorie, (v) => set('categorie', v), [['', '— Choisir —'], ...workCategories.map((c): [string, string] => [c, c])])}
+          {select('categorie', form.categorie, (v) => set('categorie', v), [
+            ['', '— Choisir —'],
+            ...workCategories.map((c): [string, string] => [c, c]),
+          ])}
         </Field>
         <div class="grid grid-cols-2 gap-3">
           <Field label="Priorité">
-            {select('priority', form.priority, (v) => set('priority', v || 'normal'), travauxPriorityOptions.map((o): [string, string] => [o.code, o.label]))}
+            {select(
+              'priority',
+              form.priority,
+              (v) => set('priority', v || 'normal'),
+              travauxPriorityOptions.map((o): [string, string] => [o.code, o.label]),
+            )}
           </Field>
           <Field label="Statut">
-            {select('statut', form.statut, (v) => set('statut', v), travauxStatusOptions.map((o): [string, string] => [o.code, o.label]))}
+            {select(
+              'statut',
+              form.statut,
+              (v) => set('statut', v),
+              travauxStatusOptions.map((o): [string, string] => [o.code, o.label]),
+            )}
           </Field>
         </div>
         <Field label="Immeuble">
@@ -99,7 +141,12 @@ export function TravauxEditor(props: {
             'immeuble_id',
             idText(form.immeuble_id),
             (v) => setForm((f) => ({ ...f, immeuble_id: idOf(v), lot_id: null })),
-            [['', '— Aucun —'], ...[...props.buildings].sort((a, b) => a.nom.localeCompare(b.nom, 'fr')).map((b): [string, string] => [String(b.id), b.nom])],
+            [
+              ['', '— Aucun —'],
+              ...[...props.buildings]
+                .sort((a, b) => a.nom.localeCompare(b.nom, 'fr'))
+                .map((b): [string, string] => [String(b.id), b.nom]),
+            ],
           )}
         </Field>
         <Field label="Lot">
@@ -129,7 +176,13 @@ export function TravauxEditor(props: {
         </div>
         <div class="grid grid-cols-1 gap-3 sm:grid-cols-3 md:col-span-2">
           {(['date_debut', 'date_fin_prevue', 'date_fin_reelle'] as const).map((key, i) => (
-            <DateField key={key} label={['Début', 'Fin prévue', 'Fin réelle'][i]} name={key} value={form[key]} onChange={(day) => set(key, day)} />
+            <DateField
+              key={key}
+              label={['Début', 'Fin prévue', 'Fin réelle'][i]}
+              name={key}
+              value={form[key]}
+              onChange={(day) => set(key, day)}
+            />
           ))}
         </div>
         {COSTS.map(({ key, label }) => (
@@ -137,12 +190,26 @@ export function TravauxEditor(props: {
         ))}
         <div class="md:col-span-2">
           <Field label="Description">
-            <textarea class="input" name="description" rows={3} placeholder="Description des travaux…" value={form.description} onInput={(e) => set('description', e.currentTarget.value)} />
+            <textarea
+              class="input"
+              name="description"
+              rows={3}
+              placeholder="Description des travaux…"
+              value={form.description}
+              onInput={(e) => set('description', e.currentTarget.value)}
+            />
           </Field>
         </div>
         <div class="md:col-span-2">
           <Field label="Notes internes">
-            <textarea class="input" name="notes" rows={2} placeholder="Remarques, devis, références…" value={form.notes} onInput={(e) => set('notes', e.currentTarget.value)} />
+            <textarea
+              class="input"
+              name="notes"
+              rows={2}
+              placeholder="Remarques, devis, références…"
+              value={form.notes}
+              onInput={(e) => set('notes', e.currentTarget.value)}
+            />
           </Field>
         </div>
         <div class="flex justify-end gap-2 border-t border-gray-100 pt-4 md:col-span-2">

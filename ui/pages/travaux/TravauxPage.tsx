@@ -35,7 +35,17 @@ import {
 } from './worksModel';
 import { PageFrame } from '../../shell/PageFrame';
 
-function StatTile({ icon, value, label, tone }: { icon: string; value: ComponentChildren; label: string; tone: string }) {
+function StatTile({
+  icon,
+  value,
+  label,
+  tone,
+}: {
+  icon: string;
+  value: ComponentChildren;
+  label: string;
+  tone: string;
+}) {
   return (
     <div class="card flex min-w-0 items-center gap-2 p-3" data-stat={label}>
       <span class="text-xl" aria-hidden>
@@ -57,7 +67,12 @@ function TravauxStatsStrip({ stats }: { stats: TravauxStats }) {
       <StatTile icon="⚙️" value={stats.en_cours} label="En cours" tone="text-blue-600" />
       <StatTile icon="✅" value={stats.termines} label="Terminés" tone="text-green-600" />
       <StatTile icon="⏰" value={stats.overdue} label="En retard" tone="text-red-600" />
-      <StatTile icon="📈" value={`${Math.round(stats.taux_avancement)} %`} label="Taux d'avancement" tone="text-indigo-600" />
+      <StatTile
+        icon="📈"
+        value={`${Math.round(stats.taux_avancement)} %`}
+        label="Taux d'avancement"
+        tone="text-indigo-600"
+      />
       <div class="card flex items-center gap-2 p-3 md:col-span-2" data-stat="Budget">
         <span class="text-xl" aria-hidden>
           💰
@@ -70,7 +85,10 @@ function TravauxStatsStrip({ stats }: { stats: TravauxStats }) {
             <span class="font-semibold tabular-nums">{formatEuroAmount(stats.cout_reel_total)}</span> réel
           </div>
           <div class="text-xs text-gray-500">
-            Dépassement global: <span class={`font-semibold ${signedTone(stats.depassement_global)}`}>{formatSignedEuro(stats.depassement_global)}</span>
+            Dépassement global:{' '}
+            <span class={`font-semibold ${signedTone(stats.depassement_global)}`}>
+              {formatSignedEuro(stats.depassement_global)}
+            </span>
           </div>
         </div>
       </div>
@@ -116,7 +134,13 @@ export function TravauxPage({ focusTravauxId, onFocusTravauxHandled }: WorksPage
     if (answer.kind === 'overtaken') return;
     if (answer.kind === 'value') {
       const [w, stats, artisans, buildings, lots] = answer.value;
-      setData({ works: w, stats, artisans, buildings: [...buildings].sort((a, b) => a.nom.localeCompare(b.nom, 'fr')), lots });
+      setData({
+        works: w,
+        stats,
+        artisans,
+        buildings: [...buildings].sort((a, b) => a.nom.localeCompare(b.nom, 'fr')),
+        lots,
+      });
     } else {
       notify.error('Chargement', errorText(answer.reason));
     }
@@ -164,7 +188,13 @@ export function TravauxPage({ focusTravauxId, onFocusTravauxHandled }: WorksPage
   };
 
   const iconButton = (icon: string, title: string, onClick: () => void) => (
-    <button type="button" class="rounded px-1.5 py-1 hover:bg-gray-100" title={title} aria-label={title} onClick={onClick}>
+    <button
+      type="button"
+      class="rounded px-1.5 py-1 hover:bg-gray-100"
+      title={title}
+      aria-label={title}
+      onClick={onClick}
+    >
       {icon}
     </button>
   );
@@ -175,8 +205,20 @@ export function TravauxPage({ focusTravauxId, onFocusTravauxHandled }: WorksPage
 
       <section class="card p-0">
         <div class="flex flex-wrap items-center gap-2 border-b border-gray-100 p-4">
-          <input class="input w-56" type="search" placeholder="Rechercher…" value={search} onInput={(e) => setSearch(e.currentTarget.value)} />
-          <select class="input w-48" name="filtre_statut" aria-label="Statut" value={statusFilter} onChange={(e) => setStatusFilter(e.currentTarget.value)}>
+          <input
+            class="input w-56"
+            type="search"
+            placeholder="Rechercher…"
+            value={search}
+            onInput={(e) => setSearch(e.currentTarget.value)}
+          />
+          <select
+            class="input w-48"
+            name="filtre_statut"
+            aria-label="Statut"
+            value={statusFilter}
+            onChange={(e) => setStatusFilter(e.currentTarget.value)}
+          >
             <option value="">Tous les statuts</option>
             {travauxStatusOptions.map((o) => (
               <option key={o.code} value={o.code}>
@@ -208,7 +250,9 @@ export function TravauxPage({ focusTravauxId, onFocusTravauxHandled }: WorksPage
         ) : shown.length === 0 ? (
           <EmptyState
             {...emptyStatePresets.travaux}
-            description={filtered ? 'Aucun chantier ne correspond aux filtres actuels.' : emptyStatePresets.travaux.description}
+            description={
+              filtered ? 'Aucun chantier ne correspond aux filtres actuels.' : emptyStatePresets.travaux.description
+            }
             action={{ label: '+ Nouveau chantier', onClick: startCreate }}
           />
         ) : (
@@ -249,7 +293,9 @@ export function TravauxPage({ focusTravauxId, onFocusTravauxHandled }: WorksPage
                         <div>{w.immeuble_nom ?? '—'}</div>
                         {w.lot_ref ? <div class="text-xs text-gray-500">Lot {w.lot_ref}</div> : null}
                       </td>
-                      <td class="hidden px-2 py-3 xl:px-3 xl:table-cell">{w.artisan_nom ?? <span class="text-gray-300">—</span>}</td>
+                      <td class="hidden px-2 py-3 xl:px-3 xl:table-cell">
+                        {w.artisan_nom ?? <span class="text-gray-300">—</span>}
+                      </td>
                       <td class="px-2 py-3 xl:px-3 text-xs whitespace-nowrap text-gray-600">
                         {/* Below 1280 px the dates go without their words: start, → planned end, ✓ actual end. */}
                         <div title="Début">
@@ -272,19 +318,32 @@ export function TravauxPage({ focusTravauxId, onFocusTravauxHandled }: WorksPage
                       <td class="px-2 py-3 xl:px-3 text-right whitespace-nowrap tabular-nums">
                         <div>{w.cout_prevu > 0 ? formatEuroAmount(w.cout_prevu) : '—'}</div>
                         <div class="text-xs xl:hidden">
-                          {w.cout_reel > 0 ? <span class={overBudget ? 'font-medium text-red-600' : 'text-gray-600'}>{formatEuroAmount(w.cout_reel)} réel</span> : null}
+                          {w.cout_reel > 0 ? (
+                            <span class={overBudget ? 'font-medium text-red-600' : 'text-gray-600'}>
+                              {formatEuroAmount(w.cout_reel)} réel
+                            </span>
+                          ) : null}
                         </div>
-                        <div class={`text-xs xl:hidden ${signedTone(w.budget_variance_amount)}`}>{formatSignedEuro(w.budget_variance_amount)}</div>
+                        <div class={`text-xs xl:hidden ${signedTone(w.budget_variance_amount)}`}>
+                          {formatSignedEuro(w.budget_variance_amount)}
+                        </div>
                       </td>
-                      <td class="hidden px-2 py-3 xl:px-3 text-right whitespace-nowrap tabular-nums xl:table-cell" data-cell="cout_reel">
+                      <td
+                        class="hidden px-2 py-3 xl:px-3 text-right whitespace-nowrap tabular-nums xl:table-cell"
+                        data-cell="cout_reel"
+                      >
                         {w.cout_reel > 0 ? (
-                          <span class={overBudget ? 'font-medium text-red-600' : ''}>{formatEuroAmount(w.cout_reel)}</span>
+                          <span class={overBudget ? 'font-medium text-red-600' : ''}>
+                            {formatEuroAmount(w.cout_reel)}
+                          </span>
                         ) : (
                           <span class="text-gray-300">—</span>
                         )}
                       </td>
                       <td class="hidden px-2 py-3 xl:px-3 text-right whitespace-nowrap tabular-nums xl:table-cell">
-                        <div class={signedTone(w.budget_variance_amount)}>{formatSignedEuro(w.budget_variance_amount)}</div>
+                        <div class={signedTone(w.budget_variance_amount)}>
+                          {formatSignedEuro(w.budget_variance_amount)}
+                        </div>
                         <div class="text-xs text-gray-500">{formatVariancePercent(w.budget_variance_percent)}</div>
                       </td>
                       <td class="hidden px-2 py-3 xl:px-3 xl:table-cell">

@@ -32,7 +32,14 @@ export function priorityOption(code: string): CodeOption {
   return travauxPriorityOptions.find((o) => o.code === code) ?? travauxPriorityOptions[1];
 }
 
-export const workDocumentTypes = ['devis', 'facture', 'photo avant', 'photo après', 'attestation assurance', 'autre'] as const;
+export const workDocumentTypes = [
+  'devis',
+  'facture',
+  'photo avant',
+  'photo après',
+  'attestation assurance',
+  'autre',
+] as const;
 
 export function emptyTravauxForm(immeubleId: number | null = null): TravauxForm {
   return {
@@ -85,7 +92,9 @@ export function searchWorks(works: Travaux[], search: string): Travaux[] {
   const needle = search.toLowerCase();
   if (needle === '') return works;
   return works.filter((w) =>
-    [w.titre, w.description, w.artisan_nom ?? '', w.immeuble_nom ?? ''].some((text) => text.toLowerCase().includes(needle)),
+    [w.titre, w.description, w.artisan_nom ?? '', w.immeuble_nom ?? ''].some((text) =>
+      text.toLowerCase().includes(needle),
+    ),
   );
 }
 
@@ -136,4 +145,3 @@ export function formatUploadTime(text: string): string {
   const when = new Date(text.replace(' ', 'T'));
   return Number.isNaN(when.getTime()) ? text : when.toLocaleString('fr-FR');
 }
-

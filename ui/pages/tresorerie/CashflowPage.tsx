@@ -20,7 +20,15 @@ import { useLatest } from '../../shell/useLatest';
 
 const tone = (value: number) => (value >= 0 ? 'text-green-600' : 'text-red-600');
 
-function SummaryCard({ caption, children, testId }: { caption: string; children: preact.ComponentChildren; testId: string }) {
+function SummaryCard({
+  caption,
+  children,
+  testId,
+}: {
+  caption: string;
+  children: preact.ComponentChildren;
+  testId: string;
+}) {
   return (
     <div class="card" data-testid={testId}>
       <p class="text-xs font-medium uppercase tracking-wide text-gray-500">{caption}</p>
@@ -196,7 +204,11 @@ export function CashflowPage() {
           </thead>
           <tbody>
             {lines.map((line) => (
-              <tr key={line.month} class={`border-b border-gray-100 ${line.net < 0 ? 'bg-red-50' : ''}`} data-testid="cashflow-row">
+              <tr
+                key={line.month}
+                class={`border-b border-gray-100 ${line.net < 0 ? 'bg-red-50' : ''}`}
+                data-testid="cashflow-row"
+              >
                 <td class="px-3 py-2">{monthCellLabel(line.month)}</td>
                 <td class="px-3 py-2 text-right text-green-600">{formatEuro(line.inflow)}</td>
                 <td class="px-3 py-2 text-right text-red-600">{formatEuro(line.outflow)}</td>
@@ -228,7 +240,10 @@ export function CashflowPage() {
         </table>
       </section>
 
-      <p class="rounded-lg border border-amber-200 bg-amber-50 p-3 text-sm text-amber-800" data-testid="exports-disabled">
+      <p
+        class="rounded-lg border border-amber-200 bg-amber-50 p-3 text-sm text-amber-800"
+        data-testid="exports-disabled"
+      >
         Les exports PDF/Excel de cette vue sont temporairement désactivés.
       </p>
     </PageFrame>

@@ -66,7 +66,12 @@ export function withCumulative(rows: CashflowMonth[]): CashflowLine[] {
   let running = 0;
   return rows.map((row) => {
     running += row.net;
-    return { ...row, cumulative: toCent(running), positiveNet: Math.max(0, row.net), negativeNet: Math.min(0, row.net) };
+    return {
+      ...row,
+      cumulative: toCent(running),
+      positiveNet: Math.max(0, row.net),
+      negativeNet: Math.min(0, row.net),
+    };
   });
 }
 

@@ -21,12 +21,14 @@ export function DocumentsTab({ tenant }: TenantTabProps) {
   const loads = useLatest();
   useEffect(() => {
     setLoading(true);
-    void loads.run(() => listQuittances(tenant.id, null)).then((answer) => {
-      if (answer.kind === 'overtaken') return;
-      if (answer.kind === 'value') setDocuments(documentsOf(answer.value));
-      else fail(answer.reason);
-      setLoading(false);
-    });
+    void loads
+      .run(() => listQuittances(tenant.id, null))
+      .then((answer) => {
+        if (answer.kind === 'overtaken') return;
+        if (answer.kind === 'value') setDocuments(documentsOf(answer.value));
+        else fail(answer.reason);
+        setLoading(false);
+      });
   }, [tenant.id, fail, loads]);
 
   const open = async (receipt: Quittance) => {

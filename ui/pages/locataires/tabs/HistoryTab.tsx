@@ -16,15 +16,17 @@ export function HistoryTab({ tenant, detail, detailLoading }: TenantTabProps) {
   const loads = useLatest();
   useEffect(() => {
     setReceiptsLoading(true);
-    void loads.run(() => listQuittances(tenant.id, null)).then((answer) => {
-      if (answer.kind === 'overtaken') return;
-      if (answer.kind === 'value') setReceipts(answer.value);
-      else {
-        setReceipts(null);
-        fail(answer.reason);
-      }
-      setReceiptsLoading(false);
-    });
+    void loads
+      .run(() => listQuittances(tenant.id, null))
+      .then((answer) => {
+        if (answer.kind === 'overtaken') return;
+        if (answer.kind === 'value') setReceipts(answer.value);
+        else {
+          setReceipts(null);
+          fail(answer.reason);
+        }
+        setReceiptsLoading(false);
+      });
   }, [tenant.id, fail, loads]);
 
   const history = detail.history;

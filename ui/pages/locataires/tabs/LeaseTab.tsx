@@ -87,19 +87,25 @@ interface LeaseFormProps {
 }
 
 function LeaseForm({ draft, onChange, onSubmit, onCancel }: LeaseFormProps) {
-  const set = <K extends keyof Bail>(key: K) => (value: Bail[K]) => onChange({ ...draft, [key]: value });
+  const set =
+    <K extends keyof Bail>(key: K) =>
+    (value: Bail[K]) =>
+      onChange({ ...draft, [key]: value });
   const heading = (text: string) => <h4 class="pt-2 text-sm font-semibold text-gray-800">{text}</h4>;
   return (
     <AmountForm class="space-y-3" testId="lease-form" onSubmit={onSubmit}>
       {heading('Contrat')}
       <div class="grid grid-cols-2 gap-3">
         <OptionalTextField label="Type de bail" value={draft.type_bail} onChange={set('type_bail')} />
-        <OptionalTextField label="Indice IRL de référence" value={draft.indice_irl_reference} onChange={set('indice_irl_reference')} />
+        <OptionalTextField
+          label="Indice IRL de référence"
+          value={draft.indice_irl_reference}
+          onChange={set('indice_irl_reference')}
+        />
         <DateField label="Date de début" value={draft.date_debut} onChange={set('date_debut')} />
         <DateField label="Date de fin" value={draft.date_fin} onChange={set('date_fin')} />
         <DateField
           label="Date anniversaire de révision"
-          
           value={draft.date_revision_anniversaire}
           onChange={set('date_revision_anniversaire')}
         />

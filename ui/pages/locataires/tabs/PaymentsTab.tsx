@@ -5,14 +5,7 @@ import { EMPTY, formatAmount, formatDate } from '../../../shell/format';
 import { useFailureNotice } from '../../../shell/notifications';
 import { useLatest } from '../../../shell/useLatest';
 import { paymentMethodLabel } from '../../../shell/paymentMethods';
-import {
-  hasComment,
-  monthLabel,
-  noPaymentText,
-  paymentStatus,
-  paymentYears,
-  receiptsByMonth,
-} from './recordsModel';
+import { hasComment, monthLabel, noPaymentText, paymentStatus, paymentYears, receiptsByMonth } from './recordsModel';
 import { ReceiptFileLink, SummaryCard } from './tabParts';
 import type { TenantTabProps } from './tabProps';
 
@@ -44,12 +37,15 @@ export function PaymentsTab({ tenant, detail, detailLoading }: TenantTabProps) {
     setLoading(true);
     const annee = year === '' ? null : year;
     const months = annee === null ? Promise.resolve(null) : getPaymentHistory(tenant.id, annee);
-    void loads.run(() => Promise.all([months, listQuittances(tenant.id, annee)])).then((answer) => {
-      if (answer.kind === 'overtaken') return;
-      if (answer.kind === 'value') setListed({ year, history: answer.value[0], receipts: receiptsByMonth(answer.value[1]) });
-      else fail(answer.reason);
-      setLoading(false);
-    });
+    void loads
+      .run(() => Promise.all([months, listQuittances(tenant.id, annee)]))
+      .then((answer) => {
+        if (answer.kind === 'overtaken') return;
+        if (answer.kind === 'value')
+          setListed({ year, history: answer.value[0], receipts: receiptsByMonth(answer.value[1]) });
+        else fail(answer.reason);
+        setLoading(false);
+      });
   }, [tenant.id, year, fail, loads]);
 
   const history = listed === null ? null : listed.year === '' ? detail.history : listed.history;

@@ -24,7 +24,10 @@ export function SummaryCard({ label, tag = 'data-card', colour = 'text-gray-900'
 /** The dashed box of a tab with nothing to list. */
 export function DashedNotice({ children }: { children: ComponentChildren }) {
   return (
-    <div class="rounded-lg border-2 border-dashed border-gray-200 p-8 text-center text-sm text-gray-500" data-testid="tab-empty">
+    <div
+      class="rounded-lg border-2 border-dashed border-gray-200 p-8 text-center text-sm text-gray-500"
+      data-testid="tab-empty"
+    >
       {children}
     </div>
   );
@@ -34,7 +37,15 @@ export function DashedNotice({ children }: { children: ComponentChildren }) {
  * "Ouvrir": a link to the receipt's file URL in a new window. The web view would not open a
  * local file that way, so a click hands the path to the shell's opener instead.
  */
-export function ReceiptFileLink({ path, title, extraClass = '' }: { path: string; title?: string; extraClass?: string }) {
+export function ReceiptFileLink({
+  path,
+  title,
+  extraClass = '',
+}: {
+  path: string;
+  title?: string;
+  extraClass?: string;
+}) {
   const fail = useFailureNotice('bare');
   return (
     <a
