@@ -11,6 +11,7 @@
 #include "services/rent_ledger.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
+#include "util/text.hpp"
 
 namespace fw {
 
