@@ -59,7 +59,9 @@ TEST(BackupDurabilityTest, CopyTakenWhileAnotherProcessWritesIsASnapshotTheProgr
   std::vector<std::string> log;
   auto ready = writer.read_line(30s);
   ASSERT_EQ(ready, "ready") << writer.error_output();
-  read_lines_until(writer, Clock::now() + 300ms, log);
+  // At least ten writes before the copy starts, however slowly a loaded machine runs the writer.
+  const auto enough_by = Clock::now() + 30s;
+  while (log.size() < 10u && Clock::now() < enough_by) read_lines_until(writer, Clock::now() + 100ms, log);
   ASSERT_GE(log.size(), 10u) << writer.error_output();
 
   auto opened = db::open_database(database);
@@ -71,7 +73,9 @@ TEST(BackupDurabilityTest, CopyTakenWhileAnotherProcessWritesIsASnapshotTheProgr
   ASSERT_TRUE(copy.has_value()) << copy.error();
   read_printed_so_far(writer, log);
   const std::size_t reported_after = log.size();
+  const auto more_by = Clock::now() + 30s;
   read_lines_until(writer, Clock::now() + 200ms, log);
+  while (log.size() <= reported_after && Clock::now() < more_by) read_lines_until(writer, Clock::now() + 100ms, log);
   writer.kill(SIGKILL);
   ASSERT_EQ(writer.wait(10s), -SIGKILL) << writer.error_output();
   read_remaining_lines(writer, log);

@@ -13,11 +13,12 @@ namespace fs = std::filesystem;
 namespace {
 
 // Addresses of this process's own on the loopback network, so that test
-// processes running side by side each have their own port 587.
+// processes running side by side each have their own port 587: the pid's
+// 22 bits, whole (every 127/8 address binds, the ones ending in .0 too).
 std::string loopback_address(unsigned high_bit) {
   const auto pid = static_cast<unsigned>(::getpid());
   return "127." + std::to_string(((pid >> 16) & 0x3F) | high_bit) + "." + std::to_string((pid >> 8) & 0xFF) + "." +
-         std::to_string(std::max(1u, pid & 0xFF));
+         std::to_string(pid & 0xFF);
 }
 
 // Runs openssl to its end: nothing when it succeeds, else the command and its error text.
