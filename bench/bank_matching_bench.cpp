@@ -1,8 +1,9 @@
 // Importing and matching a statement of 10,000 lines (the rents of 300 tenants
 // over 24 months, charge debits, unknown lines) against plain inserts of the
 // same rows in one transaction; and the same ten times over (3,000 tenants,
-// 100,000 lines), whose time per line should stay that of 10,000. No landlord
-// is set: no receipt is rendered.
+// 100,000 lines), whose time per line should stay that of 10,000; and the
+// import followed by only the writes matching makes, its lower bound. No
+// landlord is set: no receipt is rendered.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -12,6 +13,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "bench_support.hpp"
 #include "commands/bank.hpp"
@@ -146,14 +149,107 @@ void BM_PlainMatchingInserts(benchmark::State& state) {
   }
 }
 
+// What a matching run of a statement stores, read back after a real run: the
+// lower bound of any matching that stores the same, without its reads and choices.
+struct MatchingWrites {
+  std::vector<std::string> statuses;                                          // per transaction, in import order
+  std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> matches;  // (line, month, score)
+  std::vector<std::tuple<std::optional<std::int64_t>, std::optional<std::int64_t>, std::string, std::string, double,
+                         double, std::string>>
+      expenses;
+  std::vector<std::tuple<std::int64_t, double, double, double, double, double, double, std::optional<std::string>,
+                         std::optional<std::string>>>
+      months;
+};
+
+MatchingWrites matching_writes(fw::AppState& app, const std::string& content) {
+  clear_matching(app);
+  auto imported = fw::import_bank_csv(app, "Compte principal", content);
+  if (!imported || !fw::auto_match_bank_transactions(app, imported->import_id)) std::abort();
+  auto& db = app.connection;
+  MatchingWrites writes;
+  auto statuses = db.query_all<std::string>("SELECT matched_status FROM bank_txn ORDER BY id");
+  auto first_id = db.query_one<std::int64_t>("SELECT MIN(id) FROM bank_txn");
+  auto matches = db.query_all<std::tuple<std::int64_t, std::int64_t, std::int64_t>>(
+      "SELECT bank_txn_id, loyer_id, score FROM payment_match ORDER BY id");
+  auto expenses = db.query_all<std::tuple<std::optional<std::int64_t>, std::optional<std::int64_t>, std::string,
+                                          std::string, double, double, std::string>>(
+      "SELECT building_id, category_id, supplier_name, invoice_date, amount, recoverable_ratio, bank_txn_hash "
+      "FROM charge_expense ORDER BY id");
+  auto months = db.query_all<std::tuple<std::int64_t, double, double, double, double, double, double,
+                                        std::optional<std::string>, std::optional<std::string>>>(
+      "SELECT id, total_depenses, total_du, total_percu, reste_a_charge, encours_cumule, montant_locataire, "
+      "paiement_date, paiement_moyen FROM loyer_mensuel ORDER BY id");
+  if (!statuses || !first_id || !matches || !expenses || !months) std::abort();
+  writes.statuses = std::move(*statuses);
+  writes.matches = std::move(*matches);
+  for (auto& match : writes.matches) std::get<0>(match) -= *first_id;
+  writes.expenses = std::move(*expenses);
+  writes.months = std::move(*months);
+  return writes;
+}
+
+// The import, then what matching stores written with one prepared statement
+// per kind, in one transaction.
+void BM_ImportAndMatchingWritesOnly(benchmark::State& state) {
+  const int scale = static_cast<int>(state.range(0)) / kLinesPerScale;
+  auto& app = matching_state(scale);
+  const std::string content = statement(scale);
+  const MatchingWrites writes = matching_writes(app, content);
+  auto& db = app.connection;
+  for (auto _ : state) {
+    state.PauseTiming();
+    clear_matching(app);
+    state.ResumeTiming();
+    auto imported = fw::import_bank_csv(app, "Compte principal", content);
+    if (!imported) std::abort();
+    auto done = [&]() -> fw::Status {
+      FW_TRY_ASSIGN(ids, db.query_all<std::int64_t>("SELECT id FROM bank_txn WHERE import_id = ?1 ORDER BY id",
+                                                    imported->import_id));
+      FW_TRY_ASSIGN(tx, db.begin_immediate());
+      FW_TRY_ASSIGN(status, db.prepare("UPDATE bank_txn SET matched_status = ?1 WHERE id = ?2"));
+      for (std::size_t i = 0; i < ids.size(); ++i) FW_TRY(status.run(writes.statuses[i], ids[i]));
+      FW_TRY_ASSIGN(match, db.prepare("INSERT INTO payment_match (bank_txn_id, loyer_id, score, status, validated_at) "
+                                      "VALUES (?1, ?2, ?3, 'validated', CURRENT_TIMESTAMP)"));
+      for (const auto& [line, month, score] : writes.matches)
+        FW_TRY(match.run(ids[static_cast<std::size_t>(line)], month, score));
+      FW_TRY_ASSIGN(expense, db.prepare(R"sql(
+        INSERT INTO charge_expense (building_id, category_id, supplier_name, invoice_date, amount, recoverable_ratio,
+                                    bank_txn_hash)
+        VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)
+        ON CONFLICT (bank_txn_hash) DO UPDATE SET amount = excluded.amount)sql"));
+      for (const auto& [building, category, supplier, day, amount, ratio, hash] : writes.expenses)
+        FW_TRY(expense.run(building, category, supplier, day, amount, ratio, hash));
+      FW_TRY_ASSIGN(month, db.prepare(R"sql(
+        UPDATE loyer_mensuel
+           SET total_depenses = ?2, total_du = ?3, total_percu = ?4, reste_a_charge = ?5, encours_cumule = ?6,
+               montant_locataire = ?7, paiement_date = COALESCE(?8, paiement_date),
+               paiement_moyen = CASE WHEN paiement_moyen IS NULL OR paiement_moyen = '' THEN ?9
+                                     ELSE paiement_moyen END
+         WHERE id = ?1)sql"));
+      for (const auto& [id, depenses, du, percu, reste, encours, locataire, day, moyen] : writes.months)
+        FW_TRY(month.run(id, depenses, du, percu, reste, encours, locataire, day, moyen));
+      return tx.commit();
+    }();
+    if (!done) {
+      state.SkipWithError(done.error().c_str());
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 // The argument is the number of lines.
 BENCHMARK(BM_PlainMatchingInserts)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportAndMatchBank)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportAndMatchingWritesOnly)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 FW_BENCH_RATIO(bank_matching,
                "import_bank_csv + auto_match_bank_transactions of 10,000 lines / plain inserts of the same rows",
                "BM_ImportAndMatchBank/10000", "BM_PlainMatchingInserts/10000");
 FW_BENCH_SCALED_RATIO(bank_matching_scale, "import and matching, time per line at 100,000 lines / at 10,000 lines",
                       "BM_ImportAndMatchBank/100000", "BM_ImportAndMatchBank/10000", 0.1);
+FW_BENCH_RATIO(bank_matching_writes,
+               "import of 10,000 lines and the rows matching stores, written without matching / plain inserts",
+               "BM_ImportAndMatchingWritesOnly/10000", "BM_PlainMatchingInserts/10000");
