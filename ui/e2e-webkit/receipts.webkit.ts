@@ -48,7 +48,11 @@ describe('receipts page in the window', () => {
     await type(month, `févr ${year}`);
     // Left, the box writes the month out.
     await (await find(app.driver, '[data-testid=quittance-generate] h2')).click();
-    expect(await month.getAttribute('value')).toBe(`février ${year}`);
+    await app.driver.wait(
+      async () => (await month.getAttribute('value')) === `février ${year}`,
+      10_000,
+      'month not written out',
+    );
     await (await button(app.driver, 'Générer')).click();
     await alertWith(app.driver, 'Quittance générée');
 

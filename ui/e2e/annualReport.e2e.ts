@@ -133,7 +133,7 @@ describe('annual statement on the configuration page', () => {
     await page.unroute('**/invoke/select_folder');
 
     await card().getByRole('button', { name: 'Par défaut' }).click();
-    expect(await input('reportFolder').inputValue()).toBe('');
+    await expect.poll(() => input('reportFolder').inputValue()).toBe('');
     const excel = await exportAs('Excel');
     expect(dirname(excel)).toBe(await reportsFolder());
     expect(basename(excel)).toMatch(/^releve_annuel_2024_\d{8}_\d{6}\.xlsx$/);

@@ -47,13 +47,13 @@ describe('the date field', () => {
     await purchaseDate().click();
     await page.keyboard.type(typed);
     await detail().getByLabel('Nom *').click();
-    expect(await purchaseDate().inputValue()).toBe('05/03/2026');
+    await expect.poll(() => purchaseDate().inputValue()).toBe('05/03/2026');
     await detail().getByRole('button', { name: 'Enregistrer' }).click();
     await alertWith(page, 'Immeuble créé').waitFor();
     expect((await stored(nom))?.date_achat).toBe('2026-03-05');
 
     await detail().getByRole('button', { name: '✏️ Modifier' }).click();
-    expect(await purchaseDate().inputValue()).toBe('05/03/2026');
+    await expect.poll(() => purchaseDate().inputValue()).toBe('05/03/2026');
     await detail().getByRole('button', { name: 'Annuler' }).click();
     await dismissNotifications(page);
   });
@@ -157,7 +157,7 @@ describe('the month field', () => {
     expect(await calendar.getByTestId('calendar-title').textContent()).toBe('2025');
     await calendar.getByRole('button', { name: 'Année suivante' }).click();
     await calendar.getByRole('button', { name: 'février 2026' }).click();
-    expect(await month.inputValue()).toBe('février 2026');
+    await expect.poll(() => month.inputValue()).toBe('février 2026');
     // The box is wide enough for the longest month and its year.
     await month.fill('septembre 2026');
     expect(await month.evaluate((el: HTMLInputElement) => el.scrollWidth <= el.clientWidth)).toBe(true);

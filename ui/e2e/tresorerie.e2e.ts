@@ -107,8 +107,9 @@ describe('cash-flow and simulator pages', () => {
     await openPage(page, "Simulateur d'investissement");
     await page.getByTestId('no-result').waitFor();
     await page.getByRole('button', { name: 'Équilibré' }).click();
+    // The preset shows once the page has rendered again.
+    await expect.poll(() => page.locator('input[name=annualRent]').inputValue()).toBe('13200');
     expect(await page.locator('input[name=purchasePrice]').inputValue()).toBe('250000');
-    expect(await page.locator('input[name=annualRent]').inputValue()).toBe('13200');
     await page.getByRole('button', { name: 'Calculer la simulation' }).click();
     const verdict = page.getByTestId('verdict');
     await verdict.waitFor();

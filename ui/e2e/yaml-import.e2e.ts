@@ -90,7 +90,7 @@ describe('YAML import card', () => {
   it('"Vider" empties the box', async () => {
     await yamlBox().fill('LOYER: 1');
     await page.getByRole('button', { name: 'Vider' }).click();
-    expect(await yamlBox().inputValue()).toBe('');
+    await expect.poll(() => yamlBox().inputValue()).toBe('');
   });
 
   it('shows the imported months on the rent entry page', async () => {
