@@ -21,6 +21,7 @@
 #include "commands/bank_matching.hpp"
 #include "services/bank_statement.hpp"
 #include "services/owner_scope_service.hpp"
+#include "services/rent_ledger.hpp"
 
 namespace {
 
@@ -220,15 +221,9 @@ void BM_ImportAndMatchingWritesOnly(benchmark::State& state) {
         ON CONFLICT (bank_txn_hash) DO UPDATE SET amount = excluded.amount)sql"));
       for (const auto& [building, category, supplier, day, amount, ratio, hash] : writes.expenses)
         FW_TRY(expense.run(building, category, supplier, day, amount, ratio, hash));
-      FW_TRY_ASSIGN(month, db.prepare(R"sql(
-        UPDATE loyer_mensuel
-           SET total_depenses = ?2, total_du = ?3, total_percu = ?4, reste_a_charge = ?5, encours_cumule = ?6,
-               montant_locataire = ?7, paiement_date = COALESCE(?8, paiement_date),
-               paiement_moyen = CASE WHEN paiement_moyen IS NULL OR paiement_moyen = '' THEN ?9
-                                     ELSE paiement_moyen END
-         WHERE id = ?1)sql"));
+      FW_TRY_ASSIGN(month, db.prepare(fw::kBookedMonthUpdateSql));
       for (const auto& [id, depenses, du, percu, reste, encours, locataire, day, moyen] : writes.months)
-        FW_TRY(month.run(id, depenses, du, percu, reste, encours, locataire, day, moyen));
+        FW_TRY(month.run(depenses, du, percu, reste, encours, id, locataire, day, moyen));
       return tx.commit();
     }();
     if (!done) {

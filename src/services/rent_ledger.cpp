@@ -95,13 +95,7 @@ Status MonthTotals::write(std::int64_t locataire_id, std::string_view mois, Mone
       FW_TRY(update_.run(total_depenses, total_du, total_percu, reste_a_charge, encours_cumule, month.id));
     } else {
       if (!update_booked_) {
-        FW_TRY_ASSIGN(statement, db_->prepare(R"sql(
-          UPDATE loyer_mensuel
-             SET total_depenses = ?1, total_du = ?2, total_percu = ?3, reste_a_charge = ?4, encours_cumule = ?5,
-                 montant_locataire = ?7, paiement_date = COALESCE(?8, paiement_date),
-                 paiement_moyen = CASE WHEN paiement_moyen IS NULL OR paiement_moyen = '' THEN ?9
-                                       ELSE paiement_moyen END
-           WHERE id = ?6)sql"));
+        FW_TRY_ASSIGN(statement, db_->prepare(kBookedMonthUpdateSql));
         update_booked_ = std::make_unique<Statement>(std::move(statement));
       }
       const BookedPayment& payment = booking->second;

@@ -30,6 +30,16 @@ struct BookedPayment {
 };
 using BookedPayments = std::unordered_map<std::int64_t, BookedPayment>;  // by month row id
 
+// The write of a booked month: ?1..?5 its totals (total_depenses, total_du,
+// total_percu, reste_a_charge, encours_cumule), ?6 its id, ?7..?9 the payment.
+inline constexpr std::string_view kBookedMonthUpdateSql = R"sql(
+    UPDATE loyer_mensuel
+       SET total_depenses = ?1, total_du = ?2, total_percu = ?3, reste_a_charge = ?4, encours_cumule = ?5,
+           montant_locataire = ?7, paiement_date = COALESCE(?8, paiement_date),
+           paiement_moyen = CASE WHEN paiement_moyen IS NULL OR paiement_moyen = '' THEN ?9
+                                 ELSE paiement_moyen END
+     WHERE id = ?6)sql";
+
 // The same, its statements prepared once for a run over many tenants (bank
 // matching recomputes every tenant it paid at the end of its run, with the
 // payments it booked into the months).
