@@ -1,6 +1,6 @@
 // Fuzzes the reading of a normalised bank statement with raw text. Every data
-// line is either kept or named as rejected, every kept line has a date and an
-// amount within bounds, and no two kept lines share a key.
+// line is either kept or named as rejected, every kept line has a possible date
+// and an amount within bounds, and no two kept lines share a key.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::int64_t previous = 0;
   for (const auto& line : statement.lines) {
     if (line.date.empty()) violated("kept line without a date");
+    if (fw::read_statement_date(line.date).kind == fw::StatementDate::Kind::kImpossible)
+      violated("kept line with an impossible date");
     if (line.amount_cents > fw::kMaxStatementCents || line.amount_cents < -fw::kMaxStatementCents)
       violated("amount out of bounds");
     if (!keys.insert(line.key).second) violated("two kept lines share a key");

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "services/bank_rent_book.hpp"
+#include "services/bank_statement.hpp"
 #include "services/rent_ledger.hpp"
 #include "services/texts/bank_matching.hpp"
 #include "util/dates.hpp"
@@ -245,7 +246,10 @@ std::optional<std::string> expense_invoice_date(std::string_view txn_date) {
 }
 
 std::string payment_day(std::string_view txn_date) {
-  return expense_invoice_date(txn_date).value_or(std::string(trim(txn_date)));
+  const StatementDate date = read_statement_date(trim(txn_date));
+  if (date.kind != StatementDate::Kind::kDay) return {};
+  return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(date.day.year()), static_cast<unsigned>(date.day.month()),
+                     static_cast<unsigned>(date.day.day()));
 }
 
 // ---- writes ---------------------------------------------------------------------

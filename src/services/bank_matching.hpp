@@ -69,8 +69,8 @@ std::string_view rent_outcome(Money received, Money amount, Money due);
 std::optional<std::string> expense_invoice_date(std::string_view txn_date);
 
 // The payment date a booked transfer gives its month: the transaction's day as
-// "YYYY-MM-DD" when its date reads as one (statements write "DD/MM/YYYY"), else
-// the date text as it came.
+// "YYYY-MM-DD" when its date names one (statements write "DD/MM/YYYY"), else
+// the empty text, so that no impossible day is ever printed on a receipt.
 std::string payment_day(std::string_view txn_date);
 
 // A transaction as the expense and the assignment read it.

@@ -27,61 +27,66 @@ std::optional<std::int64_t> small_number(std::string_view digits) {
   return value;
 }
 
+std::string_view digits_from(std::string_view text, std::size_t& at) {
+  const std::size_t start = at;
+  while (at < text.size() && is_digit(text[at])) ++at;
+  return text.substr(start, at - start);
+}
+
 }  // namespace
 
 std::optional<std::int64_t> parse_statement_cents(std::string_view text) {
   std::size_t at = 0;
   bool negative = false;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
-
-  // The significant digits, integer part then fraction, and how many belong to the fraction.
-  std::string digits;
-  std::size_t integer_digits = 0;
-  std::size_t fraction_digits = 0;
-  while (at < text.size() && is_digit(text[at])) digits += text[at++], ++integer_digits;
+  std::string_view whole = digits_from(text, at);
+  std::string_view fraction;
   if (at < text.size() && (text[at] == '.' || text[at] == ',')) {
     ++at;
-    while (at < text.size() && is_digit(text[at])) digits += text[at++], ++fraction_digits;
+    fraction = digits_from(text, at);
   }
-  if (integer_digits + fraction_digits == 0) return std::nullopt;
+  if (at != text.size() || fraction.size() > 2 || (whole.empty() && fraction.empty())) return std::nullopt;
 
-  std::int64_t exponent = 0;
-  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-    ++at;
-    bool exponent_negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) exponent_negative = text[at++] == '-';
-    if (at == text.size() || !is_digit(text[at])) return std::nullopt;
-    // Past a million the answer is already decided (0, or too large).
-    while (at < text.size() && is_digit(text[at])) {
-      if (exponent < 1'000'000) exponent = exponent * 10 + (text[at] - '0');
-      ++at;
-    }
-    if (exponent_negative) exponent = -exponent;
-  }
-  if (at != text.size()) return std::nullopt;
-
-  const std::size_t first = digits.find_first_not_of('0');
-  if (first == std::string::npos) return 0;
-  const std::string_view significant = std::string_view(digits).substr(first);
-
-  // cents = significant × 10^scale
-  const std::int64_t scale = exponent - static_cast<std::int64_t>(fraction_digits) + 2;
-  std::int64_t cents = 0;
-  if (scale >= 0) {
-    if (static_cast<std::int64_t>(significant.size()) + scale > 16) return std::nullopt;
-    cents = *small_number(significant);
-    for (std::int64_t i = 0; i < scale; ++i) cents *= 10;
-  } else {
-    const auto dropped = static_cast<std::size_t>(-scale);
-    if (dropped > significant.size()) return 0;  // below half a cent
-    const auto kept = significant.substr(0, significant.size() - dropped);
-    auto value = small_number(kept);
-    if (!value) return std::nullopt;
-    // Half a cent or more rounds away from zero: the first dropped digit decides.
-    cents = *value + (significant[kept.size()] >= '5' ? 1 : 0);
-  }
+  whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
+  // Past 14 digits of euros the cents exceed kMaxStatementCents.
+  if (whole.size() > 14) return std::nullopt;
+  std::int64_t cents = *small_number(whole) * 100;
+  if (!fraction.empty()) cents += (fraction[0] - '0') * 10 + (fraction.size() == 2 ? fraction[1] - '0' : 0);
   if (cents > kMaxStatementCents) return std::nullopt;
   return negative ? -cents : cents;
+}
+
+StatementDate read_statement_date(std::string_view text) {
+  std::size_t at = 0;
+  std::string_view numbers[3];
+  char separator = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    numbers[i] = digits_from(text, at);
+    if (numbers[i].empty()) return {};
+    if (i == 2) break;
+    if (at == text.size()) return {};
+    const char c = text[at++];
+    if (i == 0) {
+      if (c != '/' && c != '.' && c != '-') return {};
+      separator = c;
+    } else if (c != separator) {
+      return {};
+    }
+  }
+
+  const StatementDate impossible{.kind = StatementDate::Kind::kImpossible, .day = {}};
+  const bool year_first = numbers[0].size() == 4;
+  const std::string_view year = year_first ? numbers[0] : numbers[2];
+  const std::string_view month = numbers[1];
+  const std::string_view day = year_first ? numbers[2] : numbers[0];
+  if (day.size() > 2 || month.size() > 2 || (year.size() != 4 && year.size() != 2)) return impossible;
+  // A two-digit year is of this century; there is no year 0.
+  const auto year_number = static_cast<int>(*small_number(year)) + (year.size() == 2 ? 2000 : 0);
+  const std::chrono::year_month_day date{std::chrono::year(year_number),
+                                         std::chrono::month(static_cast<unsigned>(*small_number(month))),
+                                         std::chrono::day(static_cast<unsigned>(*small_number(day)))};
+  if (year_number == 0 || !date.ok()) return impossible;
+  return {.kind = StatementDate::Kind::kDay, .day = date};
 }
 
 std::string statement_key(std::string_view date, std::string_view label, std::string_view reference,
@@ -134,7 +139,7 @@ ParsedStatement parse_statement(std::string_view content) {
     }
     const std::string_view date = trim(fields[0]);
     const auto cents = parse_statement_cents(trim(fields[3]));
-    if (date.empty() || !cents) {
+    if (date.empty() || read_statement_date(date).kind == StatementDate::Kind::kImpossible || !cents) {
       reject();
       continue;
     }

@@ -388,16 +388,22 @@ TEST_F(BankMatchTest, ABookingDatesAMonthThatHadReceivedNothing) {
 }
 
 // A statement's day as banks write it becomes the month's payment day as the
-// rent page stores it; a date that reads as no day is kept as it came.
-TEST_F(BankMatchTest, ABookedTransferDatesItsMonthWithItsDay) {
+// rent page stores it; a date that names no day gives the month no date, even
+// one stored before the import refused such dates.
+TEST_F(BankMatchTest, ABookedTransferDatesItsMonthOnlyWithARealDay) {
   struct Case {
     std::string txn_date, want;
+    bool stored_before = false;  // written as an older version's import left it
   };
   for (const auto& c : std::vector<Case>{{"05/12/2024", "2024-12-05"},
                                          {"5/12/2024", "2024-12-05"},
                                          {"2024-12-05", "2024-12-05"},
-                                         {"31/11/2024", "31/11/2024"},
-                                         {"05.12.24", "05.12.24"}}) {
+                                         {"2024-12-05T09:30:00", "2024-12-05"},
+                                         {"05.12.24", "2024-12-05"},
+                                         {"5 décembre 2024", ""},
+                                         {"31/11/2024", "", true},
+                                         {"00/00/0000", "", true},
+                                         {"2024-13-45", "", true}}) {
     SCOPED_TRACE(c.txn_date);
     sql("DELETE FROM loyer_mensuel");
     sql("DELETE FROM bank_txn");
@@ -405,8 +411,40 @@ TEST_F(BankMatchTest, ABookedTransferDatesItsMonthWithItsDay) {
     sql("DELETE FROM locataire");
     const auto dupont = tenant("Jean Dupont", 650, 50);
     month(dupont, "2024-12");
-    EXPECT_EQ(run(import({{c.txn_date, "VIR LOYER DECEMBRE DUPONT", "700"}}))["matched_count"], 1);
+    std::int64_t import_id = 0;
+    if (c.stored_before) {
+      import_id = import({});
+      sql("INSERT INTO bank_txn (import_id, txn_date, label, reference, amount_cents, txn_hash) "
+          "VALUES (?1, ?2, 'VIR LOYER DECEMBRE DUPONT', '', 70000, ?2)",
+          import_id, c.txn_date);
+    } else {
+      import_id = import({{c.txn_date, "VIR LOYER DECEMBRE DUPONT", "700"}});
+    }
+    EXPECT_EQ(run(import_id)["matched_count"], 1);
     EXPECT_EQ(scalar<std::string>("SELECT paiement_date FROM loyer_mensuel"), c.want);
+    EXPECT_EQ(scalar<double>("SELECT total_percu FROM loyer_mensuel"), 700);
+  }
+}
+
+// A transfer without a real day leaves its month dateless: the next transfer
+// on it dates it, in the rent book as when reading everything again.
+TEST_F(BankMatchTest, AMonthLeftWithoutADateTakesTheNextTransfersDay) {
+  const auto dupont = tenant("Jean Dupont", 650, 50);
+  month(dupont, "2024-12");
+  const auto import_id = import({});
+  sql("INSERT INTO bank_txn (import_id, txn_date, label, reference, amount_cents, txn_hash) VALUES "
+      "(?1, '31/11/2024', 'VIR LOYER DECEMBRE DUPONT', '', 30000, 'a'), "
+      "(?1, '20/12/2024', 'VIR LOYER DECEMBRE DUPONT', '', 40000, 'b')",
+      import_id);
+  for (const bool reread : {false, true}) {
+    SCOPED_TRACE(reread ? "reading everything again" : "rent book");
+    auto tx = db().begin_immediate();
+    ASSERT_TRUE(tx.has_value());
+    auto done =
+        match_import(db(), owner, import_id, MatchOptions{.current_year = 2024, .reread_each_transaction = reread});
+    ASSERT_TRUE(done.has_value()) << done.error();
+    EXPECT_EQ(done->result.matched_count, 2);
+    EXPECT_EQ(scalar<std::string>("SELECT paiement_date || ' ' || total_percu FROM loyer_mensuel"), "2024-12-20 700.0");
   }
 }
 

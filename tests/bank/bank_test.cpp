@@ -1,9 +1,11 @@
 // Bank statements: the import of a normalised statement (exact cents, refused
-// lines, the duplicate key, one transaction), the lists, the reset and its
-// refusal, label folding, and the references of the bank tables.
+// lines, impossible dates and amounts, the duplicate key, one transaction), the
+// lists, the reset and its refusal, label folding, and the references of the
+// bank tables.
 
 #include "commands/bank.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -74,24 +76,31 @@ TEST_F(BankTest, AmountsReadExactlyFromTheirDecimalText) {
   };
   const std::vector<Case> cases = {
       {"1250,5", 125050},
-      {"0,125", 13},
-      {"-0,125", -13},
       {"19,99", 1999},
-      {"1,005", 101},
-      {"1e3", 100000},
+      {"-0,05", -5},
       {".5", 50},
       {"5.", 500},
       {"+7", 700},
-      {"-0,004", 0},
-      {"0,005", 1},
       {"-0", 0},
-      {"2.5E-1", 25},
-      {"1E+2", 10000},
-      {"0e999999999999", 0},
-      {"1e-999999999", 0},
+      {"00000000000000000012,30", 1230},
       {"90071992547409.91", 9007199254740991},
       {"-90071992547409.91", -9007199254740991},
       {"90071992547409.92", std::nullopt},
+      {"100000000000000", std::nullopt},
+      // A statement holds no fraction of a cent and no exponent: these are misread columns, never rounded.
+      {"1.234", std::nullopt},
+      {"12,345", std::nullopt},
+      {"0,125", std::nullopt},
+      {"1,005", std::nullopt},
+      {"-0,004", std::nullopt},
+      {"1,000", std::nullopt},
+      {"1e9", std::nullopt},
+      {"1e3", std::nullopt},
+      {"2.5E-1", std::nullopt},
+      {"1E+2", std::nullopt},
+      {"0e999999999999", std::nullopt},
+      {"-", std::nullopt},
+      {"+,", std::nullopt},
       {"1e400", std::nullopt},
       {"abc", std::nullopt},
       {"", std::nullopt},
@@ -141,6 +150,89 @@ TEST_F(BankTest, ShortLinesAndEmptyDatesAreRejectedWhileExtraFieldsAreIgnored) {
   EXPECT_EQ(result["imported_count"], 2);
   EXPECT_EQ(cents_of("six"), 1230);
   EXPECT_EQ(scalar<std::string>("SELECT reference FROM bank_txn WHERE label = 'six'"), "REF");
+}
+
+TEST(BankStatementDate, NumbersMustNameARealDayWhileOtherTextStaysFree) {
+  using Kind = StatementDate::Kind;
+  struct Case {
+    std::string_view text;
+    Kind kind;
+    std::string_view day = {};  // YYYY-MM-DD when a day
+  };
+  for (const auto& c : std::initializer_list<Case>{
+           {"05/03/2026", Kind::kDay, "2026-03-05"},
+           {"5/3/2026", Kind::kDay, "2026-03-05"},
+           {"05.03.26", Kind::kDay, "2026-03-05"},
+           {"05-03-2026", Kind::kDay, "2026-03-05"},
+           {"2026-03-05", Kind::kDay, "2026-03-05"},
+           {"2026/3/5", Kind::kDay, "2026-03-05"},
+           {"2026-03-05T10:00:00", Kind::kDay, "2026-03-05"},
+           {"15/03/2026 10:32", Kind::kDay, "2026-03-15"},
+           {"29/02/2024", Kind::kDay, "2024-02-29"},
+           {"31/02/2026", Kind::kImpossible},
+           {"00/00/0000", Kind::kImpossible},
+           {"2026-13-45", Kind::kImpossible},
+           {"29/02/2026", Kind::kImpossible},
+           {"31/04/2026", Kind::kImpossible},
+           {"01/01/0000", Kind::kImpossible},
+           {"03/15/2026", Kind::kImpossible},
+           {"2026-02-30T08:00", Kind::kImpossible},
+           // Numbers of no date's size: an amount or a reference in the date column.
+           {"1.234.567", Kind::kImpossible},
+           {"05/03/202", Kind::kImpossible},
+           {"123/01/2026", Kind::kImpossible},
+           {"2026-003-05", Kind::kImpossible},
+           {"15 mars 2026", Kind::kFreeText},
+           {"03/2026", Kind::kFreeText},
+           {"05/03-2026", Kind::kFreeText},
+           {"05/03/", Kind::kFreeText},
+           {"le 05/03/2026", Kind::kFreeText},
+       }) {
+    SCOPED_TRACE(c.text);
+    const StatementDate date = read_statement_date(c.text);
+    EXPECT_EQ(date.kind, c.kind);
+    if (c.kind == Kind::kDay) {
+      EXPECT_EQ(fmt::format("{:04}-{:02}-{:02}", static_cast<int>(date.day.year()),
+                            static_cast<unsigned>(date.day.month()), static_cast<unsigned>(date.day.day())),
+                c.day);
+    }
+  }
+}
+
+// A statement with impossible dates and amounts keeps its sound lines: what
+// is stored is exactly what the sound lines alone store.
+TEST_F(BankTest, ImpossibleDatesAndAmountsAreRejectedAndTheSoundLinesStored) {
+  const std::vector<std::string> sound = {"05/03/2026;VIR LOYER MARS;;650,00", "29/02/2024;BISSEXTILE;R1;-12,5",
+                                          "2026-03-10;PRLV EDF;;-1234.56", "15 mars 2026;DATE EN TOUTES LETTRES;;3"};
+  const std::vector<std::string> mixed = {
+      sound[0],
+      "31/02/2026;FEVRIER;;10",  // 2
+      "00/00/0000;ZERO;;10",     // 3
+      "2026-13-45;ISO;;10",      // 4
+      sound[1],
+      "06/03/2026;MILLIERS;;1.234",          // 6
+      "07/03/2026;TROIS DECIMALES;;12,345",  // 7
+      "08/03/2026;EXPOSANT;;1e9",            // 8
+      "09/03/2026;SANS CHIFFRE;;-,",         // 9
+      sound[2],
+      sound[3],
+  };
+  const Json alone = import(statement(sound));
+  EXPECT_EQ(alone["imported_count"], 4);
+  auto stored_alone = table_rows(db());
+  ASSERT_TRUE(stored_alone.has_value());
+  ok("reset_bank_data");
+
+  const Json result = import(statement(mixed));
+  EXPECT_EQ(result["rejected_lines"], Json({2, 3, 4, 6, 7, 8, 9}));
+  EXPECT_EQ(result["imported_count"], 4);
+  EXPECT_EQ(result["duplicate_count"], 0);
+  auto stored = table_rows(db());
+  ASSERT_TRUE(stored.has_value());
+  // The import row differs only by its id and time.
+  for (auto* tables : {&*stored_alone, &*stored}) tables->erase("bank_statement_import");
+  EXPECT_EQ(*stored, *stored_alone);
+  EXPECT_EQ(scalar<std::int64_t>("SELECT row_count FROM bank_statement_import"), 4);
 }
 
 TEST_F(BankTest, RepeatedLinesAreAllStoredOnceAndAReimportStoresNothing) {

@@ -137,7 +137,10 @@ describe('bank page', () => {
 
     await choose('export.qif', qif);
     expect(spaces(await importCard().getByTestId('bank-summary').textContent())).toBe(
-      '2 ligne(s) detectee(s) - Total: -1 234,56 €',
+      '1 ligne(s) detectee(s) - Total: -1 234,56 €',
+    );
+    expect(await importCard().getByTestId('bank-left-out').textContent()).toBe(
+      'Ligne 2 ignorée : montant impossible (abc).',
     );
     await importStatement();
     await alert(

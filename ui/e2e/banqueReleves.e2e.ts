@@ -1,6 +1,7 @@
 // Two statement files laid out as banks export them, imported and matched
 // through the page: one below lines about the account, in windows-1252 with a
 // Débit/Crédit pair, and one of three columns, without reference, in UTF-8.
+// Then a broken file: its impossible dates and amounts are named and left out.
 
 import { readFileSync } from 'node:fs';
 import type { Page } from 'playwright-core';
@@ -155,5 +156,53 @@ describe('statement files as banks export them', () => {
     await alert('Import termine', '0 ligne(s) importee(s), 5 doublon(s) detecte(s).').waitFor();
     expect(server.sql("SELECT COUNT(*) FROM bank_txn WHERE reference <> ''")).toBe('0');
     expect(server.sql('SELECT COUNT(*) FROM bank_txn')).toBe('10');
+  });
+
+  it('names the lines of impossible dates or amounts, leaves them out and imports the others', async () => {
+    const name = 'lignes-impossibles.csv';
+    const buffer = Buffer.from(
+      [
+        'Date;Libellé;Référence;Montant',
+        '14/03/2026;VIR SEPA LOYER MARS;IMP-1;700,00',
+        '31/02/2026;VIR SEPA LOYER FEVRIER;IMP-2;500,00',
+        '00/00/0000;FRAIS;IMP-3;-2,00',
+        '2026-13-45;PRLV EDF;IMP-4;-86,40',
+        '15/03/2026;CB BRICOLAGE;IMP-5;1.234',
+        '15/03/2026;CB QUINCAILLERIE;IMP-6;12,345',
+        '16/03/2026;VIR INCONNU;IMP-7;1e9',
+        '17/03/2026;PRLV ASSURANCE PNO;IMP-8;"-1.042,50"',
+      ].join('\r\n'),
+    );
+    const before = server.sql("SELECT COUNT(*) FROM bank_txn WHERE reference NOT LIKE 'IMP-%'");
+    await page.getByTestId('bank-file').setInputFiles({ name, mimeType: 'text/csv', buffer });
+    await importCard().getByText('Format detecte: ').filter({ hasText: name }).waitFor();
+    expect(await importCard().getByTestId('bank-left-out').locator('li').allTextContents()).toEqual([
+      'Ligne 2 ignorée : date impossible (31/02/2026).',
+      'Ligne 3 ignorée : date impossible (00/00/0000).',
+      'Ligne 4 ignorée : date impossible (2026-13-45).',
+      'Ligne 5 ignorée : montant impossible (1.234).',
+      'Ligne 6 ignorée : montant impossible (12,345).',
+      'Ligne 7 ignorée : montant impossible (1e9).',
+    ]);
+    // The summary counts only what is sent.
+    expect(spaces(await importCard().getByTestId('bank-summary').textContent())).toBe(
+      '2 ligne(s) detectee(s) - Total: -342,50 €',
+    );
+    await importCard().getByTestId('bank-left-out').scrollIntoViewIfNeeded();
+    await snapshot(page, 'banque-releve-lignes-impossibles');
+
+    await dismissNotifications(page);
+    await importCard().getByRole('button', { name: 'Importer le releve' }).click();
+    await alert(
+      'Import termine',
+      '2 ligne(s) importee(s), 0 doublon(s) detecte(s), 6 ligne(s) rejetee(s) (lignes 2, 3, 4, 5, 6, 7).',
+    ).waitFor();
+    expect(
+      server.sql(
+        "SELECT group_concat(txn_date || '|' || amount_cents, ' ') FROM bank_txn WHERE reference LIKE 'IMP-%'",
+      ),
+    ).toBe('14/03/2026|70000 17/03/2026|-104250');
+    expect(server.sql("SELECT COUNT(*) FROM bank_txn WHERE reference NOT LIKE 'IMP-%'")).toBe(before);
+    expect(server.sql('SELECT row_count FROM bank_statement_import ORDER BY id DESC LIMIT 1')).toBe('2');
   });
 });

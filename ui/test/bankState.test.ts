@@ -219,7 +219,11 @@ describe('bank page answers', () => {
 
   it('shows a stored statement as the chosen import, with its report', async () => {
     const p = page();
-    const importing = p.actions.runImport('Compte principal', 'date;libellé;référence;montant\n2026-03-05;VIR;;650\n');
+    const importing = p.actions.runImport('Compte principal', {
+      text: 'date;libellé;référence;montant\n2026-03-05;VIR;;650\n2026-03-06;VIR;;650',
+      lineRows: [1, 2],
+      leftOut: [],
+    });
     await settled();
     expect(p.state().importing).toBe(true);
     p.rowsOf(4).resolve([txn(40)]);
@@ -227,6 +231,31 @@ describe('bank page answers', () => {
     expect(p.state()).toMatchObject({ selectedImportId: 4, importing: false });
     expect(shownTransactions(p.state())).toEqual([txn(40)]);
     expect(p.notices).toEqual(['success Import termine: 2 ligne(s) importee(s), 0 doublon(s) detecte(s).']);
+  });
+
+  it('reports as refused the rows left out before sending and those the import refused, by their row', async () => {
+    const sent: string[] = [];
+    const p = page({
+      importBankCsv: async (_, csvContent) => {
+        sent.push(csvContent);
+        return { import_id: 4, imported_count: 1, matched_count: 0, duplicate_count: 0, rejected_lines: [2] };
+      },
+    });
+    const importing = p.actions.runImport('Compte principal', {
+      text: 'date;libellé;référence;montant\n2026-03-05;VIR;;650\n2026-03-09;VIR;;650',
+      lineRows: [1, 5],
+      leftOut: [
+        { line: 2, reason: 'date impossible (31/02/2026)' },
+        { line: 3, reason: 'montant impossible (1.234)' },
+      ],
+    });
+    await settled();
+    p.rowsOf(4).resolve([txn(40)]);
+    expect(await importing).toBe(true);
+    expect(sent).toEqual(['date;libellé;référence;montant\n2026-03-05;VIR;;650\n2026-03-09;VIR;;650']);
+    expect(p.notices).toEqual([
+      'warning Import termine: 1 ligne(s) importee(s), 0 doublon(s) detecte(s), 3 ligne(s) rejetee(s) (lignes 2, 3, 5).',
+    ]);
   });
 
   it('refuses an association without its tenant or category, and sends the tenant’s lot', async () => {

@@ -9,10 +9,12 @@ import {
   buildNormalisedStatement,
   detectStatementFormat,
   guessColumnMapping,
+  normaliseStatement,
   readCsvRows,
   readCsvStatement,
   readOfxStatement,
   readQifStatement,
+  readStatementDate,
   readStatementFile,
   summariseStatement,
 } from '../pages/banque/statementReaders';
@@ -105,6 +107,35 @@ describe('statement readers, on any input', () => {
         fc.property(fc.array(fc.array(cell, { maxLength: 7 }), { minLength: 1, maxLength: 12 }), (rows) => {
           const statement = buildNormalisedStatement(rows, guessColumnMapping(rows[0]));
           for (const line of statement.split('\n')) expect(line.split(';')).toHaveLength(4);
+        }),
+      );
+    },
+    timeout,
+  );
+
+  it(
+    'every line sent is one the import keeps, and no row is both sent and left out',
+    () => {
+      // Cells that look like dates and amounts, sound or not.
+      const cell = fc.oneof(
+        fc.string({ unit: 'grapheme', maxLength: 12 }),
+        fc.stringMatching(/^[0-9]{1,4}[/.-][0-9]{1,3}[/.-][0-9]{1,4}$/),
+        fc.stringMatching(/^-?[0-9 .,]{0,9}(e[0-9])?$/),
+      );
+      fc.assert(
+        fc.property(fc.array(fc.array(cell, { maxLength: 6 }), { minLength: 1, maxLength: 12 }), (rows) => {
+          const statement = normaliseStatement(rows, guessColumnMapping(rows[0]));
+          const lines = statement.text.split('\n').slice(1);
+          expect(lines).toHaveLength(statement.lineRows.length);
+          for (const line of lines) {
+            const [date, , , amount] = line.split(';');
+            expect(date.trim()).not.toBe('');
+            expect(readStatementDate(date.trim())).not.toBe('impossible');
+            expect(amountCents(amount.trim())).not.toBeNull();
+          }
+          const named = [...statement.lineRows, ...statement.leftOut.map((left) => left.line)].sort((a, b) => a - b);
+          expect(new Set(named).size).toBe(named.length);
+          for (const row of named) expect(row >= 1 && row < rows.length).toBe(true);
         }),
       );
     },

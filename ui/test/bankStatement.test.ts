@@ -9,14 +9,19 @@ import {
   detectStatementFormat,
   foldHeaderText,
   guessColumnMapping,
+  leftOutText,
+  leftOutTexts,
   NO_REFERENCE,
+  normaliseStatement,
   readCsvRows,
   readCsvStatement,
   readOfxStatement,
   readOfxTag,
   readQifStatement,
+  readStatementDate,
   readStatementFile,
   referenceChoices,
+  refusedRows,
   skippedLinesText,
   summariseStatement,
 } from '../pages/banque/statementReaders';
@@ -295,7 +300,7 @@ describe('column mapping', () => {
 });
 
 describe('normalised statement', () => {
-  it('writes four fields per row, cleans the amount and keeps a missing amount empty', () => {
+  it('writes four fields per row, cleans the amount and leaves out a row without an amount', () => {
     const rows = [
       ['Date', 'Libellé', 'Référence', 'Montant'],
       ['05/03/2024', 'PRLV; ASSURANCE', '', '1 234,56 €'],
@@ -306,16 +311,17 @@ describe('normalised statement', () => {
       ['09/03/2024', 'nbsp', '', '-12\u202f345,60\u00a0EUR'],
     ];
     const mapping = guessColumnMapping(rows[0]);
-    expect(buildNormalisedStatement(rows, mapping)).toBe(
-      [
+    expect(normaliseStatement(rows, mapping)).toEqual({
+      text: [
         'date;libellé;référence;montant',
         '05/03/2024;PRLV, ASSURANCE;;1234,56',
         '06/03/2024;VIR;R1;-1234,56',
         '07/03/2024;QIF;;1234.56',
-        '08/03/2024;court;;',
         '09/03/2024;nbsp;;-12345,60',
       ].join('\n'),
-    );
+      lineRows: [1, 2, 3, 6],
+      leftOut: [{ line: 4, reason: 'montant absent' }],
+    });
   });
 
   it('computes credit less debit exactly', () => {
@@ -327,12 +333,15 @@ describe('normalised statement', () => {
       ['08/03/2024', '08/03/2024', 'VIDE', '', ''],
       ['09/03/2024', '09/03/2024', 'ILLISIBLE', 'abc', ''],
     ];
-    expect(buildNormalisedStatement(rows, guessColumnMapping(rows[0])).split('\n').slice(1)).toEqual([
+    const statement = normaliseStatement(rows, guessColumnMapping(rows[0]));
+    expect(statement.text.split('\n').slice(1)).toEqual([
       '05/03/2024;PRLV;PRLV;-42.50',
       '06/03/2024;VIR;VIR;1234.56',
       '07/03/2024;SIGNE;SIGNE;0.20',
-      '08/03/2024;VIDE;VIDE;',
-      '09/03/2024;ILLISIBLE;ILLISIBLE;abc',
+    ]);
+    expect(statement.leftOut).toEqual([
+      { line: 4, reason: 'montant absent' },
+      { line: 5, reason: 'montant impossible (abc)' },
     ]);
   });
 
@@ -364,23 +373,144 @@ describe('normalised statement', () => {
 
   it.each([
     ['1250,5', 125050n],
-    ['0,125', 13n],
-    ['-0,125', -13n],
-    ['1,005', 101n],
-    ['1e3', 100000n],
+    ['-0,05', -5n],
     ['.5', 50n],
+    ['5.', 500n],
+    ['+7', 700n],
+    ['00000000000000000012,30', 1230n],
+    ['90071992547409.91', 9007199254740991n],
+    ['90071992547409.92', null],
+    ['100000000000000', null],
+    // No fraction of a cent, no exponent: a misread column, never rounded.
+    ['1.234', null],
+    ['12,345', null],
+    ['0,125', null],
+    ['1,005', null],
+    ['1e9', null],
+    ['1e3', null],
     ['abc', null],
     ['', null],
-    ['1e400', null],
+    ['-', null],
     ['1.234.5', null],
   ])('amount %j is %s cents', (text, cents) => {
     expect(amountCents(text)).toBe(cents);
   });
 
   it('summarises the lines and their total', () => {
-    const statement = 'date;libellé;référence;montant\n\n01;a;;-42,5\n02;b;;1e3\n03;c;;abc\n04;d;;\n';
+    const statement = 'date;libellé;référence;montant\n\n01;a;;-42,5\n02;b;;1000\n03;c;;abc\n04;d;;\n';
     expect(summariseStatement(statement)).toEqual({ lineCount: 4, totalAmount: 957.5 });
     expect(summariseStatement('date;libellé;référence;montant')).toEqual({ lineCount: 0, totalAmount: 0 });
     expect(summariseStatement('')).toEqual({ lineCount: 0, totalAmount: 0 });
+  });
+});
+
+describe('impossible lines', () => {
+  it.each([
+    ['05/03/2026', 'day'],
+    ['5/3/26', 'day'],
+    ['05.03.2026', 'day'],
+    ['2026-03-05', 'day'],
+    ['2026-03-05T10:00:00', 'day'],
+    ['29/02/2024', 'day'],
+    ['31/02/2026', 'impossible'],
+    ['00/00/0000', 'impossible'],
+    ['2026-13-45', 'impossible'],
+    ['29/02/2026', 'impossible'],
+    ['01/01/0000', 'impossible'],
+    ['03/15/2026', 'impossible'],
+    ['1.234.567', 'impossible'],
+    ['05/03/202', 'impossible'],
+    ['15 mars 2026', 'free'],
+    ['03/2026', 'free'],
+    ['05/03-2026', 'free'],
+  ])('the date %j reads as %s', (text, reading) => {
+    expect(readStatementDate(text)).toBe(reading);
+  });
+
+  // One CSV of sound and impossible lines: only the sound ones are sent, each other one is named.
+  const csv = [
+    'Date;Libellé;Référence;Montant',
+    '05/03/2026;VIR LOYER MARS;R1;650,00',
+    '31/02/2026;FEVRIER;;10,00',
+    '00/00/0000;ZERO;;10,00',
+    '2026-13-45;ISO;;10,00',
+    '06/03/2026;MILLIERS;;1.234',
+    '07/03/2026;TROIS DECIMALES;;12,345',
+    '08/03/2026;EXPOSANT;;1e9',
+    '09/03/2026;SANS CHIFFRE;;€',
+    ';SANS DATE;;5',
+    '10/03/2026;MILLIERS ET DECIMALES;;"1.234,56"',
+    '29/02/2024;BISSEXTILE;;-12,5',
+  ].join('\n');
+
+  it('leaves out the impossible lines of a file and names each', () => {
+    const reading = readStatementFile(bytes(csv), 'releve.csv');
+    if (!reading.ok) throw new Error(reading.message);
+    const statement = normaliseStatement(reading.rows, reading.mapping);
+    expect(statement.text.split('\n').slice(1)).toEqual([
+      '05/03/2026;VIR LOYER MARS;R1;650,00',
+      '10/03/2026;MILLIERS ET DECIMALES;;1234,56',
+      '29/02/2024;BISSEXTILE;;-12,5',
+    ]);
+    expect(statement.lineRows).toEqual([1, 10, 11]);
+    expect(statement.leftOut.map(leftOutText)).toEqual([
+      'Ligne 2 ignorée : date impossible (31/02/2026).',
+      'Ligne 3 ignorée : date impossible (00/00/0000).',
+      'Ligne 4 ignorée : date impossible (2026-13-45).',
+      'Ligne 5 ignorée : montant impossible (1.234).',
+      'Ligne 6 ignorée : montant impossible (12,345).',
+      'Ligne 7 ignorée : montant impossible (1e9).',
+      'Ligne 8 ignorée : montant absent.',
+      'Ligne 9 ignorée : date absente.',
+    ]);
+    expect(summariseStatement(statement.text)).toEqual({ lineCount: 3, totalAmount: 1872.06 });
+  });
+
+  it('leaves out impossible OFX and QIF operations and a side of debit and credit that does not read', () => {
+    const ofx =
+      '<OFX><STMTTRN><DTPOSTED>20261345<TRNAMT>-1.5<NAME>A<STMTTRN><DTPOSTED>20260305<TRNAMT>1.234<NAME>B' +
+      '<STMTTRN><DTPOSTED>20260306<TRNAMT>-12.30<NAME>C</OFX>';
+    const qif = '!Type:Bank\nD31/02/2026\nT-5\n^\nD01/03/2026\nT1e9\n^\nD02/03/2026\nT-1,234.56\n^\n';
+    const debitCredit = 'Date;Libellé;Débit;Crédit\n01/03/2026;A;12,345;\n02/03/2026;B;;1.234,5\n03/03/2026;C;;1.234';
+    const read = (text: string, name: string) => {
+      const reading = readStatementFile(bytes(text), name);
+      if (!reading.ok) throw new Error(reading.message);
+      const statement = normaliseStatement(reading.rows, reading.mapping);
+      return [statement.text.split('\n').slice(1), statement.leftOut.map(leftOutText)];
+    };
+    expect(read(ofx, 'releve.ofx')).toEqual([
+      ['2026-03-06;C;;-12.30'],
+      ['Ligne 1 ignorée : date impossible (2026-13-45).', 'Ligne 2 ignorée : montant impossible (1.234).'],
+    ]);
+    expect(read(qif, 'releve.qif')).toEqual([
+      ['02/03/2026;;;-1234.56'],
+      ['Ligne 1 ignorée : date impossible (31/02/2026).', 'Ligne 2 ignorée : montant impossible (1e9).'],
+    ]);
+    expect(read(debitCredit, 'releve.csv')).toEqual([
+      ['02/03/2026;B;;1234.50'],
+      ['Ligne 1 ignorée : montant impossible (12,345).', 'Ligne 3 ignorée : montant impossible (1.234).'],
+    ]);
+  });
+
+  it('names up to a hundred rows left out, then counts the rest', () => {
+    const leftOut = Array.from({ length: 103 }, (_, i) => ({ line: i + 1, reason: 'montant absent' }));
+    const texts = leftOutTexts(leftOut);
+    expect(texts).toHaveLength(101);
+    expect(texts[99]).toBe('Ligne 100 ignorée : montant absent.');
+    expect(texts[100]).toBe('… et 3 autre(s) ligne(s) ignorée(s).');
+    expect(leftOutTexts(leftOut.slice(0, 100))).toHaveLength(100);
+  });
+
+  it('counts as refused the rows left out and the rows of the lines the import refused', () => {
+    const statement = {
+      text: 'date;libellé;référence;montant\na\nb\nc',
+      lineRows: [1, 4, 7],
+      leftOut: [
+        { line: 2, reason: 'date absente' },
+        { line: 5, reason: 'montant absent' },
+      ],
+    };
+    expect(refusedRows(statement, [])).toEqual([2, 5]);
+    expect(refusedRows(statement, [3, 2])).toEqual([2, 4, 5, 7]);
   });
 });

@@ -5,9 +5,11 @@ import { useNotification } from '../../shell/notifications';
 import { formatCents, sameChoice } from './bankModel';
 import {
   amountChoices,
-  buildNormalisedStatement,
   type ColumnMapping,
+  leftOutTexts,
   MAX_STATEMENT_BYTES,
+  type NormalisedStatement,
+  normaliseStatement,
   previewRowCount,
   readStatementFile,
   referenceChoices,
@@ -27,7 +29,7 @@ const MAPPING_FIELDS: { key: keyof ColumnMapping; label: string }[] = [
 export interface BankImportSectionProps {
   importing: boolean;
   /** Stores the normalised statement under the account; answers whether it went through. */
-  onImport: (accountLabel: string, statement: string) => Promise<boolean>;
+  onImport: (accountLabel: string, statement: NormalisedStatement) => Promise<boolean>;
 }
 
 /** "Import bancaire": the file read, its columns chosen and previewed, then stored as a normalised statement. */
@@ -41,7 +43,11 @@ export function BankImportSection({ importing, onImport }: BankImportSectionProp
   const [skippedLines, setSkippedLines] = useState(0);
   const fileInput = useRef<HTMLInputElement>(null);
 
-  const statement = useMemo(() => (mapping ? buildNormalisedStatement(rows, mapping) : ''), [rows, mapping]);
+  const normalised = useMemo(
+    () => (mapping ? normaliseStatement(rows, mapping) : { text: '', lineRows: [], leftOut: [] }),
+    [rows, mapping],
+  );
+  const statement = normalised.text;
   const summary = useMemo(() => summariseStatement(statement), [statement]);
 
   const readFile = async (file: File) => {
@@ -93,12 +99,13 @@ export function BankImportSection({ importing, onImport }: BankImportSectionProp
       notify.error('Import', TOO_LARGE_TEXT);
       return;
     }
-    await onImport(accountLabel, statement);
+    await onImport(accountLabel, normalised);
   };
 
   const header = rows[0] ?? [];
   const previewCount = previewRowCount(rows);
   const skippedText = skippedLinesText(skippedLines);
+  const leftOut = leftOutTexts(normalised.leftOut);
   const mappingChoices = (key: keyof ColumnMapping) =>
     key === 'amountCol' ? amountChoices(header) : key === 'refCol' ? referenceChoices(header) : header;
 
@@ -181,6 +188,16 @@ export function BankImportSection({ importing, onImport }: BankImportSectionProp
               </tbody>
             </table>
           </div>
+          {leftOut.length > 0 ? (
+            <ul
+              class="max-h-40 space-y-1 overflow-y-auto rounded-lg border border-amber-200 bg-amber-50 p-3 text-sm text-amber-800"
+              data-testid="bank-left-out"
+            >
+              {leftOut.map((text) => (
+                <li key={text}>{text}</li>
+              ))}
+            </ul>
+          ) : null}
           <div class="flex flex-wrap items-center gap-3">
             <button type="button" class="btn-primary" disabled={importing} onClick={() => void runImport()}>
               {importing ? 'Importation en cours...' : 'Importer le releve'}

@@ -17,6 +17,7 @@ import { latestLine } from '../../shell/latest';
 import { FAILURE_TITLE, errorText, type Notifier } from '../../shell/notificationModel';
 import { importReport } from './bankModel';
 import { associationTenantLot, type BankAction, type BankState } from './bankState';
+import { type NormalisedStatement, refusedRows } from './statementReaders';
 
 /** The client functions the page calls. */
 export interface BankApi {
@@ -126,12 +127,16 @@ export function bankActions(
       }
     },
 
-    /** Stores a normalised statement; its import becomes the chosen one. */
-    async runImport(accountLabel: string, statement: string): Promise<boolean> {
+    /**
+     * Stores a normalised statement; its import becomes the chosen one. The report names the
+     * rows refused by their number in the file read, those left out before sending included.
+     */
+    async runImport(accountLabel: string, statement: NormalisedStatement): Promise<boolean> {
       dispatch({ type: 'busy', what: 'importing', busy: true });
       try {
         return await attempt(async () => {
-          const result = await api.importBankCsv(accountLabel, statement);
+          const stored = await api.importBankCsv(accountLabel, statement.text);
+          const result = { ...stored, rejected_lines: refusedRows(statement, stored.rejected_lines ?? []) };
           dispatch({ type: 'importChosen', importId: result.import_id });
           await loadTransactions(result.import_id);
           dispatch({ type: 'importsLoaded', imports: await api.listBankImports() });

@@ -380,33 +380,26 @@ export function cleanAmountText(cell: string): string {
   return text;
 }
 
-const DECIMAL = /^([+-]?)(\d*)(?:[.,](\d*))?(?:[eE]([+-]?\d+))?$/;
+const DECIMAL = /^([+-]?)(\d*)(?:[.,](\d{0,2}))?$/;
+
+/** The largest amount the import keeps, in cents (2^53 - 1). */
+const MAX_CENTS = 9007199254740991n;
 
 /**
- * A decimal amount text in euros as cents, read exactly and rounded half away
- * from zero, as the import stores it; null when it does not read.
+ * A decimal amount text in euros as cents, as the import stores it; null when
+ * it does not read. A statement holds no fraction of a cent and no exponent:
+ * "1.234", "12,345" or "1e9" is a misread column, never rounded.
  */
 export function amountCents(text: string): bigint | null {
   const match = DECIMAL.exec(text);
   if (!match) return null;
-  const [, sign, whole = '', fraction = '', exponentText] = match;
+  const [, sign, whole = '', fraction = ''] = match;
   if (whole === '' && fraction === '') return null;
-  const exponent = exponentText === undefined ? 0 : Number(exponentText);
-  const scale = exponent - fraction.length + 2;
-  const digits = (whole + fraction).replace(/^0+/, '');
-  if (digits === '') return 0n;
-  // Beyond what the import keeps (2^53 - 1 cents).
-  if (digits.length + scale > 16) return null;
-  let cents: bigint;
-  if (scale >= 0) {
-    cents = BigInt(digits) * 10n ** BigInt(scale);
-  } else {
-    const dropped = -scale;
-    if (dropped > digits.length) return 0n;
-    const kept = digits.slice(0, digits.length - dropped);
-    cents = BigInt(kept === '' ? '0' : kept) + (digits[kept.length] >= '5' ? 1n : 0n);
-  }
-  if (cents > 9007199254740991n) return null;
+  const euros = whole.replace(/^0+/, '');
+  // Past 14 digits of euros the cents exceed what the import keeps.
+  if (euros.length > 14) return null;
+  const cents = BigInt(euros || '0') * 100n + BigInt(fraction.padEnd(2, '0'));
+  if (cents > MAX_CENTS) return null;
   return sign === '-' ? -cents : cents;
 }
 
@@ -416,17 +409,53 @@ function centsText(cents: bigint): string {
   return `${negative ? '-' : ''}${magnitude.slice(0, -2)}.${magnitude.slice(-2)}`;
 }
 
+/** An amount as sent, and the cell shown when it does not read. */
+interface AmountField {
+  text: string;
+  shown: string;
+}
+
 /** |credit| − |debit|, exactly; an empty side counts as 0, an unreadable one is sent as written. */
-function creditMinusDebit(debitCell: string, creditCell: string): string {
+function creditMinusDebit(debitCell: string, creditCell: string): AmountField {
   const debitText = cleanAmountText(debitCell);
   const creditText = cleanAmountText(creditCell);
-  if (debitText === '' && creditText === '') return '';
+  if (debitText === '' && creditText === '') return { text: '', shown: '' };
   const debit = debitText === '' ? 0n : amountCents(debitText);
   const credit = creditText === '' ? 0n : amountCents(creditText);
-  if (debit === null) return debitText;
-  if (credit === null) return creditText;
+  if (debit === null) return { text: debitText, shown: debitCell };
+  if (credit === null) return { text: creditText, shown: creditCell };
   const abs = (n: bigint) => (n < 0n ? -n : n);
-  return centsText(abs(credit) - abs(debit));
+  const text = centsText(abs(credit) - abs(debit));
+  return { text, shown: text };
+}
+
+// ---- dates -----------------------------------------------------------------------
+
+const DAY_NUMBERS = /^(\d+)([/.-])(\d+)\2(\d+)/;
+
+/**
+ * How a statement's date reads, as the import reads it. Three numbers joined
+ * by one separator ("/", "." or "-") are a day: day, month and a year of two
+ * or four digits, or a four-digit year first, then nothing or a time. Numbers
+ * naming no calendar day ("31/02/2026", "00/00/0000", "2026-13-45") are
+ * impossible; any other text is free text.
+ */
+export function readStatementDate(text: string): 'day' | 'impossible' | 'free' {
+  const match = DAY_NUMBERS.exec(text);
+  if (!match) return 'free';
+  const [, first, , monthText, last] = match;
+  const [yearText, dayText] = first.length === 4 ? [first, last] : [last, first];
+  if (dayText.length > 2 || monthText.length > 2 || (yearText.length !== 4 && yearText.length !== 2)) {
+    return 'impossible';
+  }
+  // A two-digit year is of this century; there is no year 0.
+  const year = Number(yearText) + (yearText.length === 2 ? 2000 : 0);
+  const month = Number(monthText);
+  const day = Number(dayText);
+  if (year === 0 || month < 1 || month > 12 || day < 1) return 'impossible';
+  const leap = (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0;
+  const days = [31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][month - 1];
+  return day <= days ? 'day' : 'impossible';
 }
 
 // ---- the normalised statement -----------------------------------------------------
@@ -436,13 +465,38 @@ function fieldText(value: string): string {
   return value.replace(/;/g, ',').replace(/[\r\n]+/g, ' ');
 }
 
+/** A row left out of the normalised statement: its number (1 is the first after the header) and why. */
+export interface LeftOutLine {
+  line: number;
+  reason: string;
+}
+
+export interface NormalisedStatement {
+  /** The header line, then one line per sound row. */
+  text: string;
+  /** For each line of the text after the header, the row it came from. */
+  lineRows: number[];
+  /** The rows the import would refuse, in order. */
+  leftOut: LeftOutLine[];
+}
+
+/** Why the import would refuse a line of these values, or null. */
+function lineProblem(date: string, amount: string, shownAmount: string): string | null {
+  if (date === '') return 'date absente';
+  if (readStatementDate(date) === 'impossible') return `date impossible (${date})`;
+  if (amount === '') return 'montant absent';
+  if (amountCents(amount) === null) return `montant impossible (${shownAmount})`;
+  return null;
+}
+
 /**
  * The normalised statement: the header line, then for each row after row 0
  * its date, label, reference and amount, joined by ";". Rows whose four values
- * are empty are left out; a missing amount cell is sent empty.
+ * are empty are left out unsaid; rows whose date is missing or names no day,
+ * or whose amount is missing or does not read, are left out and named.
  */
-export function buildNormalisedStatement(rows: string[][], mapping: ColumnMapping): string {
-  if (rows.length === 0) return '';
+export function normaliseStatement(rows: string[][], mapping: ColumnMapping): NormalisedStatement {
+  if (rows.length === 0) return { text: '', lineRows: [], leftOut: [] };
   const header = rows[0];
   const column = (name: string) => header.indexOf(name);
   const dateIndex = column(mapping.dateCol);
@@ -454,15 +508,48 @@ export function buildNormalisedStatement(rows: string[][], mapping: ColumnMappin
   const cell = (row: string[], index: number) => (index >= 0 ? (row[index] ?? '') : '');
 
   const lines = [STATEMENT_HEADER];
-  for (const row of rows.slice(1)) {
+  const lineRows: number[] = [];
+  const leftOut: LeftOutLine[] = [];
+  for (let at = 1; at < rows.length; at++) {
+    const row = rows[at];
     const amount = byDebitCredit
       ? creditMinusDebit(cell(row, debit), cell(row, credit))
-      : cleanAmountText(cell(row, amountIndex));
-    const values = [cell(row, dateIndex), cell(row, labelIndex), cell(row, refIndex), amount].map(fieldText);
+      : { text: cleanAmountText(cell(row, amountIndex)), shown: cell(row, amountIndex).trim() };
+    const values = [cell(row, dateIndex), cell(row, labelIndex), cell(row, refIndex), amount.text].map(fieldText);
     if (values.every((value) => value === '')) continue;
+    const problem = lineProblem(values[0].trim(), values[3].trim(), amount.shown);
+    if (problem !== null) {
+      leftOut.push({ line: at, reason: problem });
+      continue;
+    }
     lines.push(values.join(';'));
+    lineRows.push(at);
   }
-  return lines.join('\n');
+  return { text: lines.join('\n'), lineRows, leftOut };
+}
+
+/** The text of the normalised statement alone. */
+export function buildNormalisedStatement(rows: string[][], mapping: ColumnMapping): string {
+  return normaliseStatement(rows, mapping).text;
+}
+
+/** "Ligne 3 ignorée : date impossible (31/02/2026)." */
+export function leftOutText(line: LeftOutLine): string {
+  return `Ligne ${line.line} ignorée : ${line.reason}.`;
+}
+
+/** The preview's lines on the rows left out: each named, up to `named` of them, then a count of the rest. */
+export function leftOutTexts(leftOut: LeftOutLine[], named = 100): string[] {
+  const texts = leftOut.slice(0, named).map(leftOutText);
+  if (leftOut.length > named) texts.push(`… et ${leftOut.length - named} autre(s) ligne(s) ignorée(s).`);
+  return texts;
+}
+
+/** The rows an import refused: those left out before sending, and those of the sent lines it refused. */
+export function refusedRows(statement: NormalisedStatement, rejectedLines: number[]): number[] {
+  const rows = new Set(statement.leftOut.map((left) => left.line));
+  for (const line of rejectedLines) rows.add(statement.lineRows[line - 1] ?? line);
+  return [...rows].sort((a, b) => a - b);
 }
 
 /** The number of operation lines, and their total in euros (what does not read counts 0). */
