@@ -3,13 +3,13 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "pdf/quittance_pdf.hpp"
 #include "services/arrears.hpp"
 #include "services/owner_scope_service.hpp"
 #include "services/smtp_client.hpp"
 #include "services/smtp_settings.hpp"
 #include "services/texts/arrears.hpp"
 #include "services/texts/shared.hpp"
-#include "services/texts/smtp.hpp"
 #include "util/text.hpp"
 
 namespace fw {
@@ -72,9 +72,11 @@ Result<Mailbox> reminder_sender(const std::string& from_label, const std::string
   return address;
 }
 
+// Why a message was not sent: the message builder's own text, or the server's.
 std::string smtp_failure_text(const SmtpFailure& failure) {
-  if (failure.cause.empty()) return failure.message;
-  return with_cause_text(failure.message, failure.cause);
+  if (failure.stage == SmtpFailure::Stage::Setup) return failure.message;
+  if (failure.cause.empty()) return smtp_error_text(failure.message);
+  return smtp_error_text(failure.message, failure.cause);
 }
 
 }  // namespace
@@ -200,26 +202,38 @@ Result<std::int64_t> send_arrears_reminder_emails_with_ca(AppState& state,
   FW_TRY(check_smtp_account(account));
   FW_TRY_ASSIGN(from, reminder_sender(from_label, user));
 
+  // A server that did not answer is not waited on again: neither by the rest
+  // of the run nor by a run that was queued behind the one that found it.
+  bool silent = state.mail_queue.silent_while_waiting(server, settings.port);
   std::vector<std::string> errors;
   std::int64_t sent = 0;
   for (const auto& reminder : pending) {
+    const std::string month = receipt_month_label(reminder.mois);
+    const auto not_sent = [&](std::string_view reason) {
+      errors.push_back(mail_not_sent_text(reminder.locataire_nom, month, reason));
+    };
+    if (silent) {
+      not_sent(kServerSilentText);
+      continue;
+    }
     const std::string email = trimmed(reminder.email);
     if (email.empty()) {
-      errors.push_back(reminder_email_missing_text(reminder.locataire_nom));
+      not_sent(kTenantEmailUnsetText);
       continue;
     }
     auto to = parse_mailbox(email);
     if (!to) {
-      errors.push_back(reminder_email_invalid_text(reminder.locataire_nom, to.error()));
+      not_sent(recipient_invalid_text(to.error()));
       continue;
     }
     const MailMessage message{from, std::move(*to), reminder_subject(reminder), reminder_body(reminder), {}};
     // The connection stays free while the server is talked to.
     if (auto delivered = send_mail(account, message); !delivered) {
-      const auto& failure = delivered.error();
-      errors.push_back(failure.stage == SmtpFailure::Stage::Setup
-                           ? reminder_build_failed_text(reminder.locataire_nom, failure.message)
-                           : reminder_smtp_failed_text(reminder.locataire_nom, smtp_failure_text(failure)));
+      not_sent(smtp_failure_text(delivered.error()));
+      if (delivered.error().server_silent) {
+        silent = true;
+        state.mail_queue.found_silent(server, settings.port);
+      }
       continue;
     }
     ++sent;
@@ -228,7 +242,7 @@ Result<std::int64_t> send_arrears_reminder_emails_with_ca(AppState& state,
                                reminder.id);
         !marked) {
       // Left pending, it would go out again on the next run: the user must know.
-      errors.push_back(reminder_not_marked_text(reminder.locataire_nom, marked.error()));
+      errors.push_back(reminder_not_marked_text(reminder.locataire_nom, month, marked.error()));
     }
   }
 

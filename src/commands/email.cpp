@@ -1,7 +1,6 @@
 #include "commands/email.hpp"
 
 #include "pdf/quittance_pdf.hpp"
-#include "services/batch.hpp"
 #include "services/owner_scope_service.hpp"
 #include "services/smtp_client.hpp"
 #include "services/smtp_settings.hpp"
@@ -60,11 +59,21 @@ struct ReceiptMail {
 };
 FW_RECORD(ReceiptMail, email, pdf_path, nom, mois, paid_in_full)
 
+// What a send learnt on its way, for its caller's report.
+struct SendTrace {
+  std::optional<ReceiptMail> receipt;  // once read
+  bool delivered = false;              // the server took the message
+  bool server_silent = false;          // no connection, or no answer in time
+  std::string server;                  // the server it was sent to
+  std::uint16_t port = 0;
+};
+
 // Sends one receipt. A batch passes the SMTP settings it loaded once; alone
 // (`batch_settings` null) they are loaded here. Either way a load error is
 // reported only once the receipt itself is found sendable.
 Result<void> send_one(AppState& state, std::int64_t quittance_id, const Result<SmtpSettings>* batch_settings,
-                      const std::optional<std::filesystem::path>& ca_file, const SmtpDeadlines& deadlines) {
+                      const std::optional<std::filesystem::path>& ca_file, const SmtpDeadlines& deadlines,
+                      SendTrace& trace) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   // A remainder of half a cent or more is one cent once read as an amount (month_paid_in_full).
   FW_TRY_ASSIGN(row, db->query_one<ReceiptMail>(R"sql(
@@ -74,6 +83,7 @@ Result<void> send_one(AppState& state, std::int64_t quittance_id, const Result<S
       LEFT JOIN loyer_mensuel lm ON lm.locataire_id = q.locataire_id AND lm.mois = q.mois
      WHERE q.id = ?1)sql",
                                                 quittance_id));
+  trace.receipt = row;
   const auto& [raw_email, raw_pdf_path, nom, mois, paid_in_full] = row;
   const std::string email = trimmed(raw_email);
   if (email.empty()) return fail(std::string(kTenantEmailUnsetText));
@@ -111,15 +121,35 @@ Result<void> send_one(AppState& state, std::int64_t quittance_id, const Result<S
   message.attachments.push_back(MailAttachment{file_name, "application/pdf", std::move(pdf)});
 
   const SmtpAccount account{server, settings.port, user, password, ca_file, deadlines};
+  trace.server = server;
+  trace.port = settings.port;
   if (auto sent = send_mail(account, message); !sent) {
     const auto& failure = sent.error();
+    trace.server_silent = failure.server_silent;
     if (failure.stage == SmtpFailure::Stage::Setup) return fail(failure.message);
     if (failure.cause.empty()) return fail(smtp_error_text(failure.message));
     return fail(smtp_error_text(failure.message, failure.cause));
   }
 
+  trace.delivered = true;
   FW_TRY(db.reacquire());
   return db->exec("UPDATE quittance SET etat_id = 3, date_envoi = CURRENT_TIMESTAMP WHERE id = ?1", quittance_id);
+}
+
+// A receipt of the batch, named as its errors name it.
+struct ReadyReceipt {
+  std::int64_t id = 0;
+  std::string nom;
+  std::string mois;
+};
+FW_RECORD(ReadyReceipt, id, nom, mois)
+
+// A failed send named by its tenant and month; delivered, it only lacks its state.
+std::string named_failure(const std::string& nom, const std::string& mois, const SendTrace& trace,
+                          std::string_view reason) {
+  const std::string month = receipt_month_label(mois);
+  if (trace.delivered) return receipt_not_marked_text(nom, month, reason);
+  return mail_not_sent_text(nom, month, reason);
 }
 
 }  // namespace
@@ -127,35 +157,65 @@ Result<void> send_one(AppState& state, std::int64_t quittance_id, const Result<S
 Result<void> send_quittance_email_with_ca(AppState& state, std::int64_t quittance_id,
                                           const std::optional<std::filesystem::path>& ca_file,
                                           const SmtpDeadlines& deadlines) {
-  return send_one(state, quittance_id, nullptr, ca_file, deadlines);
+  SendTrace trace;
+  auto sent = send_one(state, quittance_id, nullptr, ca_file, deadlines, trace);
+  // Before its receipt is read, an error has nobody to name.
+  if (sent || !trace.receipt) return sent;
+  if (trace.server_silent) state.mail_queue.found_silent(trace.server, trace.port);
+  return fail(named_failure(trace.receipt->nom, trace.receipt->mois, trace, sent.error()));
 }
 
 Result<std::int64_t> send_all_ready_quittances_with_ca(AppState& state,
                                                        const std::optional<std::filesystem::path>& ca_file,
                                                        const SmtpDeadlines& deadlines) {
-  std::vector<std::int64_t> ids;
+  std::vector<ReadyReceipt> ready;
   Result<SmtpSettings> settings;  // once for the batch
   {
     FW_TRY_ASSIGN(db, lock_connection(state));
     FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-    FW_TRY_ASSIGN(found, db->query_all<std::int64_t>(R"sql(
-      SELECT q.id FROM quittance q JOIN etat_quittance_ref e ON e.id = q.etat_id
+    FW_TRY_ASSIGN(found, db->query_all<ReadyReceipt>(R"sql(
+      SELECT q.id, COALESCE(l.nom, '') AS nom, q.mois
+        FROM quittance q JOIN etat_quittance_ref e ON e.id = q.etat_id
+        LEFT JOIN locataire l ON l.id = q.locataire_id
        WHERE q.owner_id = ?1 AND e.code = 'VALIDEE'
        ORDER BY q.id)sql",
                                                      owner));
-    ids = std::move(found);
-    if (!ids.empty()) settings = load_smtp_settings(*db, state.data_dir);
+    ready = std::move(found);
+    if (ready.empty()) return 0;
+    settings = load_smtp_settings(*db, state.data_dir);
   }
   // Settings that cannot send any receipt are reported once, not once per receipt.
-  if (!ids.empty()) {
-    if (!settings) return fail(settings.error());
-    if (trimmed(settings->server).empty()) return fail(std::string(kSmtpServerUnsetText));
-    if (trimmed(settings->user).empty() || trimmed(settings->password).empty()) {
-      return fail(std::string(kSmtpCredentialsUnsetText));
+  if (!settings) return fail(settings.error());
+  const std::string server = trimmed(settings->server);
+  if (server.empty()) return fail(std::string(kSmtpServerUnsetText));
+  if (trimmed(settings->user).empty() || trimmed(settings->password).empty()) {
+    return fail(std::string(kSmtpCredentialsUnsetText));
+  }
+
+  // A server that did not answer is not waited on again: neither by the rest
+  // of the batch nor by a batch that was queued behind the one that found it.
+  bool silent = state.mail_queue.silent_while_waiting(server, settings->port);
+  std::int64_t sent = 0;
+  std::vector<std::string> failures;
+  for (const auto& receipt : ready) {
+    if (silent) {
+      failures.push_back(mail_not_sent_text(receipt.nom, receipt_month_label(receipt.mois), kServerSilentText));
+      continue;
+    }
+    SendTrace trace;
+    auto result = send_one(state, receipt.id, &settings, ca_file, deadlines, trace);
+    if (result) {
+      ++sent;
+      continue;
+    }
+    failures.push_back(named_failure(receipt.nom, receipt.mois, trace, result.error()));
+    if (trace.server_silent) {
+      silent = true;
+      state.mail_queue.found_silent(trace.server, trace.port);
     }
   }
-  return run_batch(ids, kEmailsSentText, kEmailBatchItem,
-                   [&](std::int64_t id) { return send_one(state, id, &settings, ca_file, deadlines); });
+  if (!failures.empty()) return fail(batch_failures_text(sent, kEmailsSentText, failures));
+  return sent;
 }
 
 Result<void> send_quittance_email(AppState& state, std::int64_t quittance_id) {

@@ -62,6 +62,7 @@ void CommandWorker::loop() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
       if (!job.task && apart_(job.name)) {
+        if (state_) job.turn = state_->mail_queue.enter();
         apart_jobs_.push_back(std::move(job));
         apart_ready_.notify_one();
         continue;
@@ -88,7 +89,9 @@ void CommandWorker::apart_loop() {
       job = std::move(apart_jobs_.front());
       apart_jobs_.pop_front();
     }
+    if (state_) state_->mail_queue.start(job.turn);
     run_call(job);
+    if (state_) state_->mail_queue.end();
   }
 }
 

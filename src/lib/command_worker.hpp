@@ -5,6 +5,7 @@
 // network. They take the connection's lock only for their reads and writes.
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -45,6 +46,7 @@ class CommandWorker {
     std::string args;
     Done done;
     std::function<void()> task;  // set instead of a call
+    std::uint64_t turn = 0;      // on the second thread, its place in the mail queue
   };
   void loop();
   void apart_loop();

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "services/mail_queue.hpp"
 #include "util/result.hpp"
 #include "util/sqlite.hpp"
 
@@ -44,6 +45,9 @@ struct AppState {
   // written. Both under the connection's lock.
   bool password_stored = false;
   std::int64_t password_read_at_changes = -1;
+
+  // The turns of the mail commands, and the server last found silent.
+  MailQueue mail_queue;
 };
 
 // Exclusive use of the connection until the guard goes; a holder that leaves

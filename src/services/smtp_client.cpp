@@ -508,12 +508,15 @@ std::expected<void, SmtpFailure> send_mail(const SmtpAccount& account, const Mai
       return std::unexpected(SmtpFailure{
           SmtpFailure::Stage::Exchange,
           whole ? send_deadline_text(whole_seconds) : connect_deadline_text(std::max(1L, (connect_ms + 999) / 1000)),
-          {}});
+          {},
+          true});
     }
     std::string cause(detail.data());
     std::string text_message = curl_easy_strerror(code);
     if (cause == text_message) cause.clear();
-    return std::unexpected(SmtpFailure{SmtpFailure::Stage::Exchange, std::move(text_message), std::move(cause)});
+    const bool unreachable = code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST;
+    return std::unexpected(
+        SmtpFailure{SmtpFailure::Stage::Exchange, std::move(text_message), std::move(cause), unreachable});
   }
   return {};
 }

@@ -68,6 +68,9 @@ struct SmtpFailure {
   Stage stage = Stage::Setup;
   std::string message;
   std::string cause;  // the transport's detail, when it has one
+  // The server could not be reached or did not answer before a deadline:
+  // another message to it now would wait the same way.
+  bool server_silent = false;
 };
 
 // Whether messages can be sent with this account at all: a server name that

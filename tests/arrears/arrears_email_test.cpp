@@ -2,20 +2,45 @@
 // (STARTTLS on 587, TLS from the start on the other ports), decoded by
 // Python's e-mail parser.
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "arrears/arrears_fixture.hpp"
 #include "commands/arrears.hpp"
+#include "commands/email.hpp"
 #include "email/smtp_test_server.hpp"
+#include "lib/command_worker.hpp"
+#include "lib/dispatcher.hpp"
 
 namespace fw::test {
 namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::vector<std::string> kTenants = {"Alain Roux", "Bruno Petit", "Chloé Martin", "Denis Blanc"};
+const SmtpDeadlines kDeadlines{1s, 2s};
+
+// The lines of a run where the first message failed for `reason` and the
+// server was not asked again for the others.
+std::vector<std::string> not_sent(const std::vector<std::string>& tenants, const std::string& month,
+                                  const std::string& reason) {
+  std::vector<std::string> lines;
+  for (const auto& nom : tenants) {
+    lines.push_back("Envoi à " + nom + " (" + month +
+                    ") impossible : " + (lines.empty() ? reason : "serveur sans réponse"));
+  }
+  return lines;
+}
 
 class ArrearsEmailTest : public WithSmtpServer<ArrearsFixture> {
  protected:
@@ -198,7 +223,8 @@ TEST_F(ArrearsEmailTest, FailuresAreReportedAndLeaveTheirRemindersPending) {
   // Only a tenant without an e-mail: that line alone.
   const auto sans = reminded("Sans Email", " ", 300);
   auto before = snapshot();
-  EXPECT_EQ(err("send_arrears_reminder_emails"), "Email manquant pour Sans Email");
+  EXPECT_EQ(err("send_arrears_reminder_emails"),
+            "Envoi à Sans Email (mars 2025) impossible : Email du locataire non renseigné");
   EXPECT_EQ(snapshot(), before);
 
   // One delivered, two failing: the error names the count and each failure.
@@ -207,8 +233,9 @@ TEST_F(ArrearsEmailTest, FailuresAreReportedAndLeaveTheirRemindersPending) {
   auto result = send();
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(),
-            "1 relance(s) envoyée(s), 2 échec(s): Email manquant pour Sans Email | Email invalide pour Paul Petit: "
-            "arobase manquante dans « pas-une-adresse »");
+            "1 relance(s) envoyée(s), 2 échec(s): Envoi à Sans Email (mars 2025) impossible : Email du locataire non "
+            "renseigné | Envoi à Paul Petit (mars 2025) impossible : Adresse destinataire invalide: arobase manquante "
+            "dans « pas-une-adresse »");
   EXPECT_EQ(sent_of(nina), 1);
   EXPECT_EQ(pending_of(sans), 1);
   EXPECT_EQ(pending_of(paul), 1);
@@ -220,28 +247,104 @@ TEST_F(ArrearsEmailTest, FailuresAreReportedAndLeaveTheirRemindersPending) {
   before = snapshot();
   result = send();
   ASSERT_FALSE(result);
-  EXPECT_TRUE(result.error().starts_with("SMTP erreur pour Sans Email: Login denied")) << result.error();
-  EXPECT_NE(result.error().find(" | Email invalide pour Paul Petit: "), std::string::npos) << result.error();
+  // A refusal is no silence: each reminder is still tried.
+  EXPECT_TRUE(result.error().starts_with("Envoi à Sans Email (mars 2025) impossible : Erreur SMTP : Login denied"))
+      << result.error();
+  EXPECT_NE(result.error().find(" | Envoi à Paul Petit (mars 2025) impossible : Adresse destinataire invalide: "),
+            std::string::npos)
+      << result.error();
   EXPECT_EQ(snapshot(), before);
 }
 
-// A server that never answers the end of a message: each reminder fails at
-// its deadline with a line naming its tenant, and stays pending.
-TEST_F(ArrearsEmailTest, AServerThatStallsFailsEachReminderAtItsDeadlineNamingTheTenant) {
-  reminded("Nina Roux", "nina@example.test", 450);
-  reminded("Paul Petit", "paul@example.test", 300);
+// A server that never answers the end of a message: the first reminder fails
+// at its deadline, the others are not tried, all named by their tenant and
+// month and left pending; the run ends within about one deadline.
+TEST_F(ArrearsEmailTest, AServerThatStallsStopsTheRunAtTheFirstDeadline) {
+  for (const auto& nom : kTenants) reminded(nom, std::string("x@example.test"), 450);
   WithSmtpServer::configure(2601);
   const std::string before = snapshot();
-  const SmtpDeadlines deadlines{std::chrono::seconds(1), std::chrono::seconds(2)};
-  const auto started = std::chrono::steady_clock::now();
-  auto result = send_arrears_reminder_emails_with_ca(*state, server->ca_file, deadlines);
-  // Two messages, each within its own deadline.
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 2 * deadlines.whole + std::chrono::seconds(1));
+  const auto started = Clock::now();
+  auto result = send_arrears_reminder_emails_with_ca(*state, server->ca_file, kDeadlines);
+  EXPECT_LT(Clock::now() - started, kDeadlines.whole + 1s);
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(),
-            "SMTP erreur pour Nina Roux: délai d'envoi dépassé (2 s) | "
-            "SMTP erreur pour Paul Petit: délai d'envoi dépassé (2 s)");
+  EXPECT_EQ(report_lines(result.error()), not_sent(kTenants, "mars 2025", "Erreur SMTP : délai d'envoi dépassé (2 s)"));
   EXPECT_EQ(snapshot(), before);
+  EXPECT_TRUE(server->messages().empty());
+}
+
+// Mail commands wait one behind another. Behind a run of reminders that
+// finds the server silent, a batch of receipts already queued does not wait
+// on it again, and a single receipt waits no longer than its own deadline
+// after the run's. Nothing is marked sent.
+TEST_F(ArrearsEmailTest, CommandsQueuedBehindASilentServerWaitNoLongerThanTheirOwnDeadline) {
+  sql("INSERT INTO bailleur (owner_id, nom) VALUES (?1, 'Jean Dupré')", kOwner);
+  std::vector<std::int64_t> receipts;
+  for (const auto& nom : kTenants) {
+    const auto tenant = reminded(nom, "x@example.test", 450);
+    save_month(tenant, "2025-02", 450);
+    ok("generate_quittance", {{"locataireId", tenant}, {"mois", "2025-02"}});
+    receipts.push_back(scalar<std::int64_t>("SELECT id FROM quittance WHERE locataire_id = " + std::to_string(tenant)));
+    ok("set_quittance_state", {{"id", receipts.back()}, {"code", "VALIDEE"}});
+  }
+  WithSmtpServer::configure(2601);
+  const std::string before = snapshot();
+
+  CommandWorker worker(state.get(), [&](const std::string& name, const std::string& args) -> CommandResult {
+    // The real commands, with the test's authority and deadlines.
+    if (name == "send_arrears_reminder_emails") {
+      return encode_value(send_arrears_reminder_emails_with_ca(*state, server->ca_file, kDeadlines));
+    }
+    if (name == "send_all_ready_quittances") {
+      return encode_value(send_all_ready_quittances_with_ca(*state, server->ca_file, kDeadlines));
+    }
+    if (name == "send_quittance_email") {
+      const auto id = Json::parse(args).at("quittanceId").get<std::int64_t>();
+      return encode_value(send_quittance_email_with_ca(*state, id, server->ca_file, kDeadlines));
+    }
+    return invoke_command(state.get(), name, args);
+  });
+  struct Answer {
+    std::promise<CommandResult> result;
+    Clock::duration after{};
+  };
+  std::array<Answer, 3> answers;
+  const auto started = Clock::now();
+  const auto submit = [&](Answer& answer, const std::string& name, const Json& args) {
+    worker.submit(name, args.dump(), [&answer, started](CommandResult result) {
+      answer.after = Clock::now() - started;
+      answer.result.set_value(std::move(result));
+    });
+  };
+  submit(answers[0], "send_arrears_reminder_emails", Json::object());
+  submit(answers[1], "send_all_ready_quittances", Json::object());
+  submit(answers[2], "send_quittance_email", {{"quittanceId", receipts[0]}});
+  std::array<CommandResult, 3> results;
+  for (std::size_t i = 0; i < answers.size(); ++i) results[i] = answers[i].result.get_future().get();
+
+  const std::string deadline = "Erreur SMTP : délai d'envoi dépassé (2 s)";
+  ASSERT_FALSE(results[0]);
+  EXPECT_EQ(report_lines(results[0].error()), not_sent(kTenants, "mars 2025", deadline));
+  EXPECT_LT(answers[0].after, kDeadlines.whole + 1s);
+
+  ASSERT_FALSE(results[1]);
+  const std::string head = "0 email(s) envoyé(s), 4 échec(s): ";
+  ASSERT_TRUE(results[1].error().starts_with(head)) << results[1].error();
+  EXPECT_EQ(report_lines(results[1].error().substr(head.size())),
+            not_sent(kTenants, "février 2025", "serveur sans réponse"));
+  EXPECT_LT(answers[1].after, kDeadlines.whole + 1s);
+
+  // The single receipt is tried, after the run of reminders and not after the whole queue.
+  EXPECT_EQ(results[2], CommandResult(fail("Envoi à Alain Roux (février 2025) impossible : " + deadline)));
+  EXPECT_GE(answers[2].after, 2 * kDeadlines.whole - 100ms);
+  EXPECT_LT(answers[2].after, 2 * kDeadlines.whole + 1s);
+
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_TRUE(server->messages().empty());
+  // Queued once the server was found silent, a batch tries it again.
+  const auto again = Clock::now();
+  EXPECT_EQ(worker.call("send_arrears_reminder_emails", "{}"),
+            CommandResult(fail(fmt::format("{}", fmt::join(not_sent(kTenants, "mars 2025", deadline), " | ")))));
+  EXPECT_GE(Clock::now() - again, kDeadlines.whole - 100ms);
 }
 
 TEST_F(ArrearsEmailTest, ADeliveredReminderThatCannotBeMarkedIsReported) {
@@ -250,8 +353,8 @@ TEST_F(ArrearsEmailTest, ADeliveredReminderThatCannotBeMarkedIsReported) {
   auto result = send();
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(),
-            "1 relance(s) envoyée(s), 1 échec(s): Relance envoyée à Nina Roux mais non marquée envoyée: base "
-            "verrouillée");
+            "1 relance(s) envoyée(s), 1 échec(s): Relance envoyée à Nina Roux (mars 2025) mais non marquée envoyée: "
+            "base verrouillée");
   EXPECT_EQ(server->messages().size(), 1u);
   EXPECT_EQ(pending_of(nina), 1);
 }

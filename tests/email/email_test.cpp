@@ -88,8 +88,9 @@ TEST_F(EmailTest, ImplicitTlsWithTheBuiltInTextsAndTheBatchReport) {
   // The third is not ready (state 1): the batch sends the first and reports the second.
   auto result = send_all_ready_quittances_with_ca(*state, server->ca_file);
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), "1 email(s) envoyé(s), 1 échec(s): quittance " + std::to_string(second) +
-                                ": Email du locataire non renseigné");
+  EXPECT_EQ(
+      result.error(),
+      "1 email(s) envoyé(s), 1 échec(s): Envoi à Bruno (mars 2024) impossible : Email du locataire non renseigné");
   EXPECT_EQ(scalar<std::int64_t>("SELECT etat_id FROM quittance WHERE id = " + std::to_string(first)), 3);
   EXPECT_EQ(scalar<std::int64_t>("SELECT etat_id FROM quittance WHERE id = " + std::to_string(second)), 2);
   EXPECT_EQ(count("quittance WHERE date_envoi IS NOT NULL"), 1);
@@ -229,11 +230,19 @@ TEST_F(EmailTest, FailuresLeaveTheReceiptAsItWas) {
     auto result =
         c.trust_test_ca ? send(c.receipt ? c.receipt : id) : send_quittance_email(*state, c.receipt ? c.receipt : id);
     ASSERT_FALSE(result.has_value());
-    if (c.want.ends_with("…")) {
-      const std::string prefix = c.want.substr(0, c.want.size() - std::string("…").size());
+    // Once the receipt is found, its tenant and month name the error.
+    const std::map<std::int64_t, std::string> tenants = {
+        {id, c.label == "tenant name with a line break" ? "Zoé\nMartin" : "Zoé Martin"},
+        {no_pdf, "Sans PDF"},
+        {gone, "Fichier perdu"}};
+    const auto tenant = tenants.find(c.receipt ? c.receipt : id);
+    const std::string want =
+        tenant == tenants.end() ? c.want : "Envoi à " + tenant->second + " (mars 2024) impossible : " + c.want;
+    if (want.ends_with("…")) {
+      const std::string prefix = want.substr(0, want.size() - std::string("…").size());
       EXPECT_TRUE(result.error().starts_with(prefix)) << result.error();
     } else {
-      EXPECT_EQ(result.error(), c.want);
+      EXPECT_EQ(result.error(), want);
     }
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(server->messages().empty());
@@ -249,8 +258,9 @@ TEST_F(EmailTest, AServerThatStallsFailsTheReceiptAtItsDeadlineAndChangesNothing
     std::uint16_t port;
     std::string want;
   };
-  for (const auto& c : std::vector<Case>{{2600, "Erreur SMTP : délai de connexion dépassé (1 s)"},
-                                         {2601, "Erreur SMTP : délai d'envoi dépassé (2 s)"}}) {
+  const std::string named = "Envoi à Zoé Martin (mars 2024) impossible : ";
+  for (const auto& c : std::vector<Case>{{2600, named + "Erreur SMTP : délai de connexion dépassé (1 s)"},
+                                         {2601, named + "Erreur SMTP : délai d'envoi dépassé (2 s)"}}) {
     SCOPED_TRACE(c.port);
     configure(c.port);
     const std::string before = snapshot();
@@ -267,9 +277,60 @@ TEST_F(EmailTest, AServerThatStallsFailsTheReceiptAtItsDeadlineAndChangesNothing
   const std::string before = snapshot();
   auto batch = send_all_ready_quittances_with_ca(*state, server->ca_file, deadlines);
   ASSERT_FALSE(batch.has_value());
-  EXPECT_EQ(batch.error(), "0 email(s) envoyé(s), 1 échec(s): quittance " + std::to_string(id) +
-                               ": Erreur SMTP : délai d'envoi dépassé (2 s)");
+  EXPECT_EQ(batch.error(), "0 email(s) envoyé(s), 1 échec(s): " + named + "Erreur SMTP : délai d'envoi dépassé (2 s)");
   EXPECT_EQ(snapshot(), before);
+}
+
+// Once the server fails to connect or to answer in time, the rest of the
+// batch is not tried: the batch ends within about one deadline, every
+// receipt named by its tenant and month, none marked sent. A server that
+// answers, even with a refusal, is asked for each receipt.
+TEST_F(EmailTest, ABatchStopsAtTheFirstReceiptTheServerDoesNotAnswer) {
+  const SmtpDeadlines deadlines{1s, 2s};
+  const std::vector<std::string> tenants = {"Alain Roux", "Bruno Petit", "Chloé Martin", "Denis Blanc"};
+  for (const auto& nom : tenants) {
+    const auto id = generated_receipt(nom, "locataire@example.test", "2026-03");
+    ok("set_quittance_state", {{"id", id}, {"code", "VALIDEE"}});
+  }
+  struct Case {
+    std::string label;
+    std::string host;
+    std::uint16_t port;
+    std::string first;  // the first receipt's reason, or its beginning when it ends with "…"
+    bool stops;
+  };
+  const std::vector<Case> cases = {
+      {"silent after the message", server->host, 2601, "Erreur SMTP : délai d'envoi dépassé (2 s)", true},
+      {"silent from the start", server->host, 2600, "Erreur SMTP : délai de connexion dépassé (1 s)", true},
+      {"nothing listening", server->plain_host, 465, "Erreur SMTP : Couldn't connect to server (cause: …", true},
+      {"wrong password", server->host, 465, "Erreur SMTP : Login denied…", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    configure(c.port);
+    store("smtp_server", c.host);
+    if (!c.stops) store("smtp_password", "mauvais");
+    const std::string before = snapshot();
+    const auto started = std::chrono::steady_clock::now();
+    auto result = send_all_ready_quittances_with_ca(*state, server->ca_file, deadlines);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, deadlines.whole + 1s);
+    ASSERT_FALSE(result.has_value());
+    const std::string head = "0 email(s) envoyé(s), 4 échec(s): ";
+    ASSERT_TRUE(result.error().starts_with(head)) << result.error();
+    const auto lines = report_lines(result.error().substr(head.size()));
+    ASSERT_EQ(lines.size(), tenants.size()) << result.error();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string reason = i > 0 && c.stops ? "serveur sans réponse" : c.first;
+      const std::string want = "Envoi à " + tenants[i] + " (mars 2026) impossible : " + reason;
+      if (want.ends_with("…")) {
+        EXPECT_TRUE(lines[i].starts_with(want.substr(0, want.size() - std::string("…").size()))) << lines[i];
+      } else {
+        EXPECT_EQ(lines[i], want);
+      }
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(server->messages().empty());
+  }
 }
 
 // While a receipt waits on a silent server, the other commands answer as
@@ -309,7 +370,9 @@ TEST_F(EmailTest, OtherCommandsAnswerWhileAReceiptWaitsOnASilentServer) {
   }
   // The sending is still waiting on the server meanwhile, then fails at its deadline.
   EXPECT_EQ(answer.wait_for(0s), std::future_status::timeout);
-  EXPECT_EQ(answer.get(), CommandResult(fail("Erreur SMTP : délai de connexion dépassé (3 s)")));
+  EXPECT_EQ(answer.get(),
+            CommandResult(
+                fail("Envoi à Zoé Martin (mars 2024) impossible : Erreur SMTP : délai de connexion dépassé (3 s)")));
   EXPECT_GE(std::chrono::steady_clock::now() - started, deadlines.connect);
   EXPECT_EQ(snapshot(), before);
 }

@@ -94,6 +94,7 @@ TEST_F(SmtpClientTest, EachDeadlineHoldsWhateverTheServerDoes) {
     EXPECT_EQ(sent.error().stage, SmtpFailure::Stage::Exchange);
     EXPECT_EQ(sent.error().message, c.want);
     EXPECT_EQ(sent.error().cause, "");
+    EXPECT_TRUE(sent.error().server_silent);
     EXPECT_GE(took, c.port == 2600 ? deadlines.connect : deadlines.whole);
   }
 }

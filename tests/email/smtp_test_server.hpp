@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/process.hpp"
@@ -21,6 +22,17 @@ namespace fw::test {
 
 inline constexpr const char* kUser = "bailleur@example.test";
 inline constexpr const char* kPassword = "s3cret pass";
+
+// The lines of a mail batch's report, joined there by " | ".
+inline std::vector<std::string> report_lines(std::string_view report) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0;;) {
+    const auto end = report.find(" | ", at);
+    lines.emplace_back(report.substr(at, end == std::string_view::npos ? end : end - at));
+    if (end == std::string_view::npos) return lines;
+    at = end + 3;
+  }
+}
 
 class SmtpServer {
  public:

@@ -142,7 +142,7 @@ describe.skipIf(!asRoot)('arrears page', () => {
     await dismissNotifications(page);
 
     await button('Envoyer les relances par email').click();
-    const failure = alert('Email manquant pour Paul Petit');
+    const failure = alert('Envoi à Paul Petit (mars 2025) impossible : Email du locataire non renseigné');
     await failure.waitFor();
     expect(await failure.textContent()).toContain("Erreur d'envoi");
     expect(smtp.messages()).toHaveLength(1);

@@ -227,7 +227,6 @@ describe.skipIf(!asRoot)('receipts page', () => {
     await listCard().locator('tbody tr').nth(1).waitFor();
 
     // Both are ready again; Paul Petit has no address, so one of the two fails.
-    const failing = await receiptOf(sansMail);
     confirmAnswer = false;
     await page.getByRole('button', { name: 'Envoyer tous les prêts' }).click();
     expect(confirmations.at(-1)).toBe('Envoyer tous les emails prêts à envoyer ?');
@@ -235,7 +234,7 @@ describe.skipIf(!asRoot)('receipts page', () => {
 
     confirmAnswer = true;
     await page.getByRole('button', { name: 'Envoyer tous les prêts' }).click();
-    const summary = `1 email(s) envoyé(s), 1 échec(s): quittance ${failing.id}: Email du locataire non renseigné`;
+    const summary = `1 email(s) envoyé(s), 1 échec(s): Envoi à Paul Petit (février ${year}) impossible : Email du locataire non renseigné`;
     await alert(summary).waitFor();
     expect(await alert('Erreur').count()).toBe(1);
     expect(smtp.messages()).toHaveLength(2);
@@ -294,7 +293,9 @@ describe.skipIf(!asRoot)('receipts page', () => {
       .waitFor({ timeout: 2000 });
     expect(await sending.isVisible()).toBe(true);
 
-    const failure = alert('Erreur SMTP : délai de connexion dépassé (15 s)');
+    const failure = alert(
+      `Envoi à Élodie Durand (février ${year}) impossible : Erreur SMTP : délai de connexion dépassé (15 s)`,
+    );
     await failure.waitFor({ timeout: 25_000 });
     expect(await rowOf(receipt.id).getByRole('button', { name: 'Email' }).isEnabled()).toBe(true);
     expect((await receiptOf(durand)).etat_id).toBe(2);

@@ -43,22 +43,12 @@ inline std::string reminder_smtp_sender_invalid_text(std::string_view reason) {
   return fmt::format("Expéditeur SMTP invalide: {}", reason);
 }
 
-// One line per reminder not sent, joined after the count of those sent.
-inline std::string reminder_email_missing_text(std::string_view nom) {
-  return fmt::format("Email manquant pour {}", nom);
+// A reminder delivered whose state could not be written: left pending, it would go out again.
+inline std::string reminder_not_marked_text(std::string_view nom, std::string_view month_label,
+                                            std::string_view reason) {
+  return fmt::format("Relance envoyée à {} ({}) mais non marquée envoyée: {}", nom, month_label, reason);
 }
-inline std::string reminder_email_invalid_text(std::string_view nom, std::string_view reason) {
-  return fmt::format("Email invalide pour {}: {}", nom, reason);
-}
-inline std::string reminder_build_failed_text(std::string_view nom, std::string_view reason) {
-  return fmt::format("Construction email échouée pour {}: {}", nom, reason);
-}
-inline std::string reminder_smtp_failed_text(std::string_view nom, std::string_view reason) {
-  return fmt::format("SMTP erreur pour {}: {}", nom, reason);
-}
-inline std::string reminder_not_marked_text(std::string_view nom, std::string_view reason) {
-  return fmt::format("Relance envoyée à {} mais non marquée envoyée: {}", nom, reason);
-}
+// The count of those sent, then one line per reminder not sent.
 inline std::string reminders_partly_sent_text(std::int64_t sent, std::size_t failed, std::string_view lines) {
   return fmt::format("{} relance(s) envoyée(s), {} échec(s): {}", sent, failed, lines);
 }

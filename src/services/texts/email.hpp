@@ -8,7 +8,6 @@
 
 namespace fw {
 
-inline constexpr std::string_view kTenantEmailUnsetText = "Email du locataire non renseigné";
 inline constexpr std::string_view kPdfNotGeneratedText = "PDF non généré pour cette quittance";
 inline constexpr std::string_view kSmtpServerUnsetShortText = "Serveur SMTP non renseigné";
 inline constexpr std::string_view kSmtpUserUnsetText = "Utilisateur SMTP non renseigné";
@@ -22,13 +21,6 @@ inline std::string receipt_sender_invalid_text(std::string_view reason) {
 }
 inline std::string smtp_user_invalid_text(std::string_view reason) {
   return fmt::format("Utilisateur SMTP invalide: {}", reason);
-}
-inline std::string recipient_invalid_text(std::string_view reason) {
-  return fmt::format("Adresse destinataire invalide: {}", reason);
-}
-inline std::string smtp_error_text(std::string_view message) { return fmt::format("Erreur SMTP : {}", message); }
-inline std::string smtp_error_text(std::string_view message, std::string_view cause) {
-  return fmt::format("Erreur SMTP : {} (cause: {})", message, cause);
 }
 
 // The built-in subject and body: a month with a remainder gets a receipt ("reçu"), not a quittance.
@@ -44,6 +36,11 @@ inline std::string receipt_mail_body(bool paid_in_full, std::string_view month_l
 
 // The batch of receipts sent, one per receipt.
 inline constexpr std::string_view kEmailsSentText = "email(s) envoyé(s)";
-inline constexpr std::string_view kEmailBatchItem = "quittance";
+
+// Delivered, but the receipt's state could not be written.
+inline std::string receipt_not_marked_text(std::string_view nom, std::string_view month_label,
+                                           std::string_view reason) {
+  return fmt::format("Quittance envoyée à {} ({}) mais non marquée envoyée : {}", nom, month_label, reason);
+}
 
 }  // namespace fw

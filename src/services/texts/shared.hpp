@@ -32,6 +32,21 @@ inline constexpr std::string_view kSmtpServerUnsetText =
 inline constexpr std::string_view kSmtpCredentialsUnsetText =
     "Identifiants SMTP manquants — configurez SMTP dans les paramètres.";
 
+// A message that was not sent, named by its tenant and its month ("mars 2026").
+inline std::string mail_not_sent_text(std::string_view nom, std::string_view month_label, std::string_view reason) {
+  return fmt::format("Envoi à {} ({}) impossible : {}", nom, month_label, reason);
+}
+// The messages of a batch left untried once the server failed to connect or to answer in time.
+inline constexpr std::string_view kServerSilentText = "serveur sans réponse";
+inline constexpr std::string_view kTenantEmailUnsetText = "Email du locataire non renseigné";
+inline std::string recipient_invalid_text(std::string_view reason) {
+  return fmt::format("Adresse destinataire invalide: {}", reason);
+}
+inline std::string smtp_error_text(std::string_view message) { return fmt::format("Erreur SMTP : {}", message); }
+inline std::string smtp_error_text(std::string_view message, std::string_view cause) {
+  return fmt::format("Erreur SMTP : {} (cause: {})", message, cause);
+}
+
 // A batch with failures: "2 quittance(s) générée(s), 1 échec(s): locataire 7: …".
 inline std::string batch_failures_text(std::int64_t succeeded, std::string_view done,
                                        const std::vector<std::string>& failures) {

@@ -56,11 +56,6 @@ inline std::string connect_deadline_text(long seconds) {
   return fmt::format("délai de connexion dépassé ({} s)", seconds);
 }
 
-// A server's message with the library's detail of it.
-inline std::string with_cause_text(std::string_view message, std::string_view cause) {
-  return fmt::format("{} (cause: {})", message, cause);
-}
-
 // The key that encrypts the stored SMTP password.
 inline std::string smtp_key_unreadable_text(std::string_view path, std::string_view reason) {
   return fmt::format("Clé SMTP illisible ({}) : {}", path, reason);
