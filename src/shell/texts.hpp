@@ -1,6 +1,8 @@
 #pragma once
 // French texts of the shell: the window, `--serve`, the desktop's folders and opener.
 
+#include <fmt/format.h>
+
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,19 @@ inline std::string program_not_found_text(std::string_view program) { return std
 inline std::string program_failed_text(std::string_view program) { return std::string(program) + " a échoué"; }
 inline std::string opener_failed_text(std::string_view reason) {
   return "Impossible de lancer xdg-open: " + std::string(reason);
+}
+// A file, folder or address the desktop did not open; a path is named by its last part.
+inline std::string open_failed_text(std::string_view target, std::string_view reason) {
+  const auto slash = target.starts_with('/') ? target.find_last_of('/') : std::string_view::npos;
+  const auto shown = slash == std::string_view::npos || slash + 1 == target.size() ? target : target.substr(slash + 1);
+  return fmt::format("Impossible d'ouvrir « {} » : {}.", shown, reason);
+}
+inline constexpr std::string_view kNoProgramToOpenText = "aucun programme de ce système ne sait l'ouvrir";
+inline constexpr std::string_view kOpenTargetMissingText = "il n'existe pas";
+inline constexpr std::string_view kNoOpenerText = "aucun programme d'ouverture (xdg-open) n'est installé";
+inline constexpr std::string_view kOpenerStoppedText = "le programme d'ouverture a été interrompu";
+inline std::string opener_exit_text(int code) {
+  return fmt::format("le programme d'ouverture a échoué (code {})", code);
 }
 
 // `--serve`: the requests refused before their body is read, and the start's failures.

@@ -221,7 +221,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
         return TRUE;
       }
       if (opener_allows_url(uri) && webkit_navigation_action_is_user_gesture(action)) {
-        (void)open_with_default_handler(uri);
+        start_default_handler(uri);
       }
       webkit_policy_decision_ignore(decision);
       return TRUE;

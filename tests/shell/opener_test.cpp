@@ -1,10 +1,15 @@
 // The shell's own commands: the version, and what the opener lets the page
 // hand to the desktop.
 
+#include "shell/opener.hpp"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "services/config_store.hpp"
@@ -223,6 +228,86 @@ TEST_F(OpenerTest, NothingOpensWhileTheApplicationIsLocked) {
   EXPECT_EQ(run("plugin:opener|open_path", path), CommandResult("null"));
   EXPECT_EQ(run("plugin:opener|open_url", url), CommandResult("null"));
   EXPECT_EQ(launched, (std::vector<std::string>{fs::weakly_canonical(receipt).string(), "https://example.org"}));
+}
+
+// A stand-in for xdg-open first on PATH: it writes down its argument, then ends as `mode` says
+// (an exit status, "killed", or "foreground": it stays, as a program run by xdg-open itself, until
+// `stop` appears or its folder goes).
+class DesktopStandIn {
+ public:
+  explicit DesktopStandIn(const fs::path& dir)
+      : bin_(dir / "bin"), old_path_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+    fs::create_directories(bin_);
+    std::ofstream script(bin_ / "xdg-open");
+    script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << asked().string() << "'\n"
+           << "mode=$(cat '" << mode_file().string() << "')\n"
+           << "case \"$mode\" in\n"
+           << "  killed) kill -9 $$ ;;\n"
+           << "  foreground) while [ -d '" << bin_.string() << "' ] && [ ! -e '" << stop().string()
+           << "' ]; do sleep 0.05; done ;;\n"
+           << "  *) exit \"$mode\" ;;\n"
+           << "esac\n";
+    script.close();
+    fs::permissions(bin_ / "xdg-open", fs::perms::owner_all);
+    ::setenv("PATH", (bin_.string() + ":" + old_path_).c_str(), 1);
+  }
+  DesktopStandIn(const DesktopStandIn&) = delete;
+  DesktopStandIn& operator=(const DesktopStandIn&) = delete;
+  ~DesktopStandIn() { ::setenv("PATH", old_path_.c_str(), 1); }
+
+  void answer(const std::string& mode) {
+    fs::remove(asked());
+    std::ofstream(mode_file()) << mode;
+  }
+  void without_opener() { ::setenv("PATH", (bin_ / "none").string().c_str(), 1); }
+  fs::path asked() const { return bin_ / "asked.txt"; }
+  fs::path stop() const { return bin_ / "stop"; }
+
+ private:
+  fs::path mode_file() const { return bin_ / "mode"; }
+  fs::path bin_;
+  std::string old_path_;
+};
+
+TEST_F(OpenerTest, AFileTheDesktopCannotOpenIsAFrenchError) {
+  const fs::path receipt = touch(documents / "quittances" / "2024" / "Dupont" / "quittance_2024-03.pdf");
+  DesktopStandIn desktop(dir.path());
+  // Through the bridge as the page calls it, with the desktop's own opener.
+  auto open = [&] {
+    return shell::run_bridge_command(*state, "plugin:opener|open_path", dump_compact(Json{{"path", receipt.string()}}));
+  };
+  struct Case {
+    std::string mode;
+    CommandResult want;
+  };
+  const std::vector<Case> cases = {
+      {"0", CommandResult("null")},
+      {"3", fail("Impossible d'ouvrir « quittance_2024-03.pdf » : aucun programme de ce système ne sait l'ouvrir.")},
+      {"2", fail("Impossible d'ouvrir « quittance_2024-03.pdf » : il n'existe pas.")},
+      {"4", fail("Impossible d'ouvrir « quittance_2024-03.pdf » : le programme d'ouverture a échoué (code 4).")},
+      {"killed", fail("Impossible d'ouvrir « quittance_2024-03.pdf » : le programme d'ouverture a été interrompu.")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    desktop.answer(c.mode);
+    EXPECT_EQ(open(), c.want);
+    EXPECT_EQ(read_file(desktop.asked()), fs::canonical(receipt).string());
+  }
+
+  desktop.without_opener();
+  EXPECT_EQ(open(), CommandResult(fail("Impossible d'ouvrir « quittance_2024-03.pdf » : aucun programme d'ouverture "
+                                       "(xdg-open) n'est installé.")));
+}
+
+TEST_F(OpenerTest, AProgramThatStaysOpenCountsAsOpenedWithoutHoldingTheCaller) {
+  DesktopStandIn desktop(dir.path());
+  desktop.answer("foreground");
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(shell::open_with_default_handler("https://example.org"), Status{});
+  // The verdict's wait is two seconds; the program is still running after it.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_EQ(read_file(desktop.asked()), "https://example.org");
+  std::ofstream(desktop.stop()) << "";
 }
 
 }  // namespace

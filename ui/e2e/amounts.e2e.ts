@@ -238,7 +238,7 @@ describe('amount fields', () => {
     // Another tenant's month starts from its own CAF share, not from the text typed before.
     await saisie.locator('[name=locataire]').selectOption(String(other));
     await page.waitForFunction(
-      () => (document.querySelector('[name=montantCaf]') as HTMLInputElement | null)?.value === '100',
+      () => (document.querySelector('[name=montantCaf]') as HTMLInputElement | null)?.value === '100,00',
     );
   });
 });

@@ -144,12 +144,12 @@ describe('buildings page', () => {
     await snapshot(page, 'immeubles-financement');
   });
 
-  it('edits the building: the form shows plain numbers and the view follows the saved row', async () => {
+  it('edits the building: the form shows amounts as they are typed and the view follows the saved row', async () => {
     await detail().getByRole('button', { name: '✏️ Modifier' }).click();
     await waitForMode('edit');
     expect(await detail().getByRole('heading').first().textContent()).toBe('Modifier — Les Tilleuls');
-    expect(await field('Valeur acquisition (€)').inputValue()).toBe('120000');
-    expect(await field('Taxe foncière annuelle (€)').inputValue()).toBe('1200.5');
+    expect(await field('Valeur acquisition (€)').inputValue()).toBe('120 000,00');
+    expect(await field('Taxe foncière annuelle (€)').inputValue()).toBe('1 200,50');
     expect(await field("Date d'achat").inputValue()).toBe('15/01/2020');
 
     await field('Nom *').fill('Résidence des Tilleuls');

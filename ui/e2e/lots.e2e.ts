@@ -260,7 +260,7 @@ describe('lots page', () => {
     await waitForMode('edit');
     expect(await detail().locator('h3').textContent()).toBe('Modifier — A1');
     expect(await choice('statut').inputValue()).toBe('loue');
-    expect(await field('Loyer cible (€)').inputValue()).toBe('500');
+    expect(await field('Loyer cible (€)').inputValue()).toBe('500,00');
     await field('Loyer cible (€)').fill('512.5');
     await choice('statut').selectOption({ label: 'En travaux' });
     await detail().getByRole('button', { name: 'Enregistrer' }).click();

@@ -81,7 +81,7 @@ describe('rent entry page', () => {
     await chooseMonth('2024-03');
     await shows('[data-testid=paiement-attendu]', '440.00 €');
     await shows('[data-testid=total-du-mois]', '640.00 €');
-    expect(await field('montantCaf').inputValue()).toBe('200');
+    expect(await field('montantCaf').inputValue()).toBe('200,00');
     expect(await field('paiementComplet').isChecked()).toBe(true);
     expect(await field('montantPartiel').count()).toBe(0);
     expect(await field('paiementMoyen').inputValue()).toBe('virement');
@@ -132,7 +132,7 @@ describe('rent entry page', () => {
     expect(color).toBe('rgb(220, 38, 38)');
     // The stored month comes back as a partial payment.
     expect(await field('paiementComplet').isChecked()).toBe(false);
-    expect(await field('montantPartiel').inputValue()).toBe('300.1');
+    expect(await field('montantPartiel').inputValue()).toBe('300,10');
     expect(await stored(durand, '2024-04')).toMatchObject({
       montant_locataire: 300.1,
       montant_caf: 200,
@@ -191,7 +191,7 @@ describe('rent entry page', () => {
     await shows(figure('Total perçu'), '220.00 €');
     expect(await field('montantCaf').count()).toBe(0);
     await shows('[data-testid=paiement-attendu]', '520.00 €');
-    expect(await field('montantPartiel').inputValue()).toBe('100');
+    expect(await field('montantPartiel').inputValue()).toBe('100,00');
 
     await field('paiementComplet').check();
     await page.getByRole('button', { name: 'Enregistrer le mois' }).click();

@@ -108,8 +108,8 @@ describe('cash-flow and simulator pages', () => {
     await page.getByTestId('no-result').waitFor();
     await page.getByRole('button', { name: 'Équilibré' }).click();
     // The preset shows once the page has rendered again.
-    await expect.poll(() => page.locator('input[name=annualRent]').inputValue()).toBe('13200');
-    expect(await page.locator('input[name=purchasePrice]').inputValue()).toBe('250000');
+    await expect.poll(() => page.locator('input[name=annualRent]').inputValue()).toBe('13 200,00');
+    expect(await page.locator('input[name=purchasePrice]').inputValue()).toBe('250 000,00');
     await page.getByRole('button', { name: 'Calculer la simulation' }).click();
     const verdict = page.getByTestId('verdict');
     await verdict.waitFor();

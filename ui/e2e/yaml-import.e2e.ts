@@ -117,7 +117,7 @@ describe('YAML import card', () => {
     expect(await value('Total dû')).toBe('667.75 €');
     expect(await value('Reste à charge')).toBe('107.75 €');
     expect(await value('Encours cumulé')).toBe('187.75 €');
-    expect(await page.locator('[data-testid=loyers-page] [name=montantPartiel]').inputValue()).toBe('300');
+    expect(await page.locator('[data-testid=loyers-page] [name=montantPartiel]').inputValue()).toBe('300,00');
 
     const rows = await server.call<LoyerMensuel[]>('list_loyers', { locataireId: null, mois: null });
     expect(rows.map((r) => [r.mois, r.montant_caf, r.encours_cumule])).toEqual([

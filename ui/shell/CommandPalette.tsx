@@ -1,4 +1,5 @@
 import { useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useDialogFocus } from './dialogFocus';
 import { filterPalette, paletteEntries, paletteKeyAction } from './paletteModel';
 
 export interface CommandPaletteProps {
@@ -11,6 +12,10 @@ export function CommandPalette({ open, onClose, onSelect }: CommandPaletteProps)
   const [query, setQuery] = useState('');
   const [selected, setSelected] = useState(0);
   const input = useRef<HTMLInputElement>(null);
+  // Its own keys close it; the dialog's keep Tab inside and give the focus back. First, so that
+  // what had the focus before the palette is what gets it back.
+  const panel = useRef<HTMLDivElement>(null);
+  useDialogFocus(panel, undefined, open);
   const listed = useMemo(() => filterPalette(paletteEntries, query), [query]);
 
   // Whatever closes it, the palette opens clean the next time.
@@ -70,8 +75,11 @@ export function CommandPalette({ open, onClose, onSelect }: CommandPaletteProps)
     <div class="fixed inset-0 z-[100] bg-black/35" data-testid="command-palette" onClick={close}>
       {/* biome-ignore lint/a11y/useKeyWithClickEvents: the click is only kept from the backdrop. */}
       <div
+        ref={panel}
         role="dialog"
+        aria-modal="true"
         aria-label="Palette de commandes"
+        tabIndex={-1}
         class="mx-auto mt-[12vh] w-[calc(100%-2rem)] max-w-2xl overflow-hidden rounded-2xl border border-gray-200 bg-white shadow-lg"
         onClick={(event) => event.stopPropagation()}
       >

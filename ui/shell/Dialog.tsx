@@ -1,6 +1,11 @@
 import type { ComponentChildren } from 'preact';
+import { useRef } from 'preact/hooks';
+import { useDialogFocus } from './dialogFocus';
 
-/** A centred dialog over the dimmed page: its title, "×" to close, then its content. */
+/**
+ * A centred dialog over the dimmed page: its title, "×" to close, then its content. It takes the
+ * focus, keeps Tab inside, closes on Escape as "×" does, and gives the focus back when it goes.
+ */
 export function Dialog(props: {
   title: string;
   onClose: () => void;
@@ -8,16 +13,20 @@ export function Dialog(props: {
   testId?: string;
   children: ComponentChildren;
 }) {
+  const panel = useRef<HTMLDivElement>(null);
+  useDialogFocus(panel, props.onClose);
   return (
     <div
       class="fixed inset-0 z-40 flex items-start justify-center overflow-y-auto bg-black/40 p-6"
       data-testid={props.testId}
     >
       <div
+        ref={panel}
         role="dialog"
         aria-modal="true"
         aria-label={props.title}
-        class={`my-6 w-full rounded-xl bg-white shadow-xl ${props.wide ? 'max-w-5xl' : 'max-w-2xl'}`}
+        tabIndex={-1}
+        class={`my-6 w-full rounded-xl bg-white shadow-xl outline-none ${props.wide ? 'max-w-5xl' : 'max-w-2xl'}`}
       >
         <div class="flex items-center justify-between gap-4 border-b border-gray-100 px-5 py-4">
           <h2 class="truncate text-lg font-semibold text-gray-900">{props.title}</h2>

@@ -2,7 +2,14 @@ import { useEffect, useState } from 'preact/hooks';
 import type { ComponentChildren } from 'preact';
 import { UnreadFieldsContext, useUnreadMark, type UnreadFields } from './formCheck';
 import { useNotification } from './notifications';
-import { amountText, parseIntegerInput, plainNumber, readDecimalInput, unreadAmountMessage } from './numberText';
+import {
+  amountText,
+  countText,
+  parseIntegerInput,
+  plainNumber,
+  readDecimalInput,
+  unreadAmountMessage,
+} from './numberText';
 
 export { parseIntegerInput } from './numberText';
 
@@ -240,19 +247,23 @@ export interface AmountFieldProps {
   value: number;
   onChange: (value: number) => void;
   name?: string;
+  /** A count (of months), shown without the two decimals of an amount. */
+  count?: boolean;
 }
 
 /**
- * A caption over an amount (or any decimal quantity, as a surface) read by `parseDecimalInput`.
- * The box keeps the text as typed, so that "1200," or "1 200,50" is never rewritten while typed;
- * a value changed from outside replaces the text. Text that reads as no number leaves the value
- * as it was, and its form refuses to send.
+ * A caption over an amount (or any decimal quantity, as a surface) read by `parseDecimalInput`,
+ * opening on its value written as a landlord types it ("430,50"). The box keeps the text as typed,
+ * so that "1200," or "1 200,50" is never rewritten while typed; a value changed from outside
+ * replaces the text. Text that reads as no number leaves the value as it was, and its form
+ * refuses to send.
  */
-export function AmountField({ label, value, onChange, name }: AmountFieldProps) {
-  const [text, setText] = useState(() => amountText(value));
+export function AmountField({ label, value, onChange, name, count = false }: AmountFieldProps) {
+  const shown = count ? countText : amountText;
+  const [text, setText] = useState(() => shown(value));
   // biome-ignore lint/correctness/useExhaustiveDependencies: only an outside change of the value replaces the text.
   useEffect(() => {
-    if (readDecimalInput(text) !== value) setText(amountText(value));
+    if (readDecimalInput(text) !== value) setText(shown(value));
   }, [value]);
   return (
     <Field label={label}>

@@ -18,11 +18,28 @@ export function plainNumber(value: number | null | undefined): string {
 }
 
 /**
- * An amount as its box first shows it: empty for 0, where the box's placeholder shows "0", so that
- * a click and the typed figure give that figure and not "0600".
+ * An amount as its box first shows it, as a landlord types it: a decimal comma, at least two
+ * decimals and a blank between thousands ("430,50", "1 200,00"). A quantity with more decimals (a
+ * surface, an index) keeps them up to six, so that a form saved untouched stores what it read;
+ * what lies beyond six is the binary residue of a sum (0.1 + 0.2 shows "0,30"). Empty for 0
+ * (and for what rounds to it), where the box's placeholder shows "0", so that a click and the
+ * typed figure give that figure and not "0600".
  */
 export function amountText(value: number | null | undefined): string {
-  return typeof value === 'number' && Number.isFinite(value) && value !== 0 ? String(value) : '';
+  if (typeof value !== 'number' || !Number.isFinite(value)) return '';
+  // Past 1e21 toFixed writes an exponent; no amount comes near.
+  if (Math.abs(value) >= 1e21) return String(value);
+  const fixed = Math.abs(value).toFixed(6);
+  if (Number(fixed) === 0) return '';
+  const [whole, fraction] = fixed.split('.');
+  const decimals = fraction.replace(/0+$/, '').padEnd(2, '0');
+  const grouped = whole.replace(/\B(?=(\d{3})+$)/g, ' ');
+  return `${value < 0 ? '-' : ''}${grouped},${decimals}`;
+}
+
+/** A count (of months) as its box first shows it: "3", "1,5" with no decimals added; empty for 0. */
+export function countText(value: number | null | undefined): string {
+  return typeof value === 'number' && Number.isFinite(value) && value !== 0 ? String(value).replace('.', ',') : '';
 }
 
 /**

@@ -111,8 +111,8 @@ describe('month figures', () => {
     const t = tenant();
     const reset = resetPaymentFields(t, undefined, 640, '2024-03-20');
     expect(reset).toEqual({
-      tenantAmount: '440',
-      cafAmount: '200',
+      tenantAmount: '440,00',
+      cafAmount: '200,00',
       fullPayment: true,
       paymentDate: '2024-03-20',
       paymentMethod: 'virement',
@@ -213,8 +213,8 @@ describe('month figures', () => {
 describe('form reset from a stored month', () => {
   it('opens a month with something left due as a partial payment with the stored amounts', () => {
     expect(resetPaymentFields(tenant(), row(), 640, '2024-04-01')).toEqual({
-      tenantAmount: '300',
-      cafAmount: '150',
+      tenantAmount: '300,00',
+      cafAmount: '150,00',
       fullPayment: false,
       paymentDate: '2024-03-05',
       paymentMethod: 'cheque',

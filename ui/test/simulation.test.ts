@@ -7,10 +7,13 @@ import {
   figureValue,
   formatPercentPoint,
   pieSlices,
+  simulationRuns,
   twentyYearSeries,
   verdictOf,
   yearlyBalance,
 } from '../pages/simulation/simulationModel';
+import { latestLine } from '../shell/latest';
+import { deferred, type Deferred } from './deferred';
 
 const blanks = (text: string) => text.replace(/\s/g, ' ');
 
@@ -102,5 +105,54 @@ describe('investment simulator', () => {
     expect(figureValue(0)).toBe(0);
     expect(figureValue(1200.5)).toBe(1200.5);
     expect(figureValue(Number.NaN)).toBe(0);
+  });
+});
+
+/** The page's calculations on a fake back end that answers when the test says. */
+function simulationPage() {
+  const line = latestLine();
+  const asked: Array<{ price: number; answer: Deferred<InvestmentMetrics> }> = [];
+  const shown: InvestmentMetrics[] = [];
+  const failures: unknown[] = [];
+  const runs = simulationRuns(
+    line,
+    (purchasePrice) => {
+      asked.push({ price: purchasePrice, answer: deferred() });
+      return asked.at(-1)!.answer.promise;
+    },
+    (metrics) => shown.push(metrics),
+  );
+  const run = (figures: ProjectFigures) => runs.run(figures, (e) => failures.push(e));
+  return { runs, run, asked, shown, failures, line };
+}
+
+describe('investment simulator calculations', () => {
+  it('drops a result that answers after the figures were changed', async () => {
+    const page = simulationPage();
+    const computing = page.run(DEFAULT_FIGURES);
+    // A preset chosen while the calculation runs.
+    page.runs.figuresChanged();
+    page.asked[0].answer.resolve(metricsOf(DEFAULT_FIGURES));
+    expect(await computing).toBe(false);
+    expect(page.shown).toEqual([]);
+  });
+
+  it('shows the latest calculation though an earlier one answers last, and reports only its failure', async () => {
+    const page = simulationPage();
+    const prudent = PRESETS[0].figures;
+    const first = page.run(DEFAULT_FIGURES);
+    const second = page.run(prudent);
+    expect(page.asked.map((a) => a.price)).toEqual([250000, 280000]);
+    page.asked[1].answer.resolve(metricsOf(prudent));
+    page.asked[0].answer.reject("Le prix d'acquisition doit etre positif.");
+    expect([await first, await second]).toEqual([false, true]);
+    expect(page.shown).toEqual([metricsOf(prudent)]);
+    expect(page.failures).toEqual([]);
+
+    const gone = page.run(prudent);
+    page.line.close();
+    page.asked[2].answer.resolve(metricsOf(prudent));
+    expect(await gone).toBe(false);
+    expect(page.shown).toHaveLength(1);
   });
 });

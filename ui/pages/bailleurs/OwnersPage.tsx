@@ -3,6 +3,8 @@ import { getActiveOwnerId, listOwners, saveOwner, setActiveOwnerId, type Owner, 
 import { Field, TextField } from '../../shell/fields';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
 import { PageFrame } from '../../shell/PageFrame';
+import { useLatest } from '../../shell/useLatest';
+import { loadOwners } from './ownersModel';
 
 const LEGAL_TYPES = [
   { value: 'particulier', label: 'Particulier' },
@@ -20,15 +22,21 @@ export function OwnersPage() {
   const [activeId, setActiveId] = useState<number | null>(null);
   const [form, setForm] = useState<OwnerForm>(emptyForm);
 
-  const load = useCallback(async () => {
-    try {
-      const [list, active] = await Promise.all([listOwners(), getActiveOwnerId()]);
-      setOwners(list);
-      setActiveId(active);
-    } catch (e) {
-      fail(e);
-    }
-  }, [fail]);
+  const loads = useLatest();
+
+  const load = useCallback(
+    () =>
+      loadOwners(
+        loads,
+        { listOwners, getActiveOwnerId },
+        (shown) => {
+          setOwners(shown.owners);
+          setActiveId(shown.activeId);
+        },
+        fail,
+      ),
+    [fail, loads],
+  );
 
   useEffect(() => {
     void load();

@@ -1,5 +1,7 @@
 import { Fragment } from 'preact';
+import { useRef } from 'preact/hooks';
 import { Dialog } from '../../shell/Dialog';
+import { useDialogFocus } from '../../shell/dialogFocus';
 import { EmptyState, emptyStatePresets } from '../../shell/EmptyState';
 import { SelectField, type SelectChoice } from '../../shell/fields';
 import { stickyEndCell } from '../../shell/listCard';
@@ -34,6 +36,25 @@ export interface BankTransactionsSectionProps {
   state: BankState;
   dispatch: (action: BankAction) => void;
   actions: BankActions;
+}
+
+/** The wait for a detail, over the page: it holds the focus meanwhile, and hands it to the detail after. */
+function DetailLoading() {
+  const panel = useRef<HTMLDivElement>(null);
+  useDialogFocus(panel);
+  return (
+    <div class="fixed inset-0 z-50 flex items-center justify-center bg-black/30">
+      <div
+        ref={panel}
+        role="dialog"
+        aria-modal="true"
+        tabIndex={-1}
+        class="rounded-lg bg-white px-6 py-4 shadow outline-none"
+      >
+        Chargement du detail...
+      </div>
+    </div>
+  );
 }
 
 /** "Operations importees": the chosen import's operations with their states, and the detail and association dialogs. */
@@ -183,11 +204,7 @@ export function BankTransactionsSection({ state, dispatch, actions }: BankTransa
         </div>
       )}
 
-      {detailLoading ? (
-        <div class="fixed inset-0 z-50 flex items-center justify-center bg-black/30">
-          <div class="rounded-lg bg-white px-6 py-4 shadow">Chargement du detail...</div>
-        </div>
-      ) : null}
+      {detailLoading ? <DetailLoading /> : null}
 
       {detail ? (
         <Dialog title="Detail de rapprochement" onClose={() => dispatch({ type: 'detailClosed' })} testId="bank-detail">

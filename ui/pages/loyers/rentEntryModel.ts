@@ -40,7 +40,7 @@ export function parseAmountInput(text: string): number {
   return readDecimalInput(text) ?? 0;
 }
 
-/** An amount as a number box shows it: 440 → "440", 12.5 → "12.5", 0 → "" (the box's placeholder shows "0"). */
+/** An amount as its box shows it, to the cent: 440 → "440,00", 12.5 → "12,50", 0 → "" (the box's placeholder shows "0"). */
 export function amountInputText(amount: number): string {
   return amountText(roundCents(amount));
 }

@@ -12,8 +12,9 @@ import {
 } from '../../api';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
 import type { OnboardingPageProps } from '../../shell/pageProps';
-import { buildSteps, progressOf, type OnboardingStep } from './onboardingModel';
+import { loadOnboarding, progressOf, type OnboardingStep } from './onboardingModel';
 import { PageFrame } from '../../shell/PageFrame';
+import { useLatest } from '../../shell/useLatest';
 
 /** The start-up assistant: seven steps judged on the live data, and the progress it records. */
 export function OnboardingPage({ onNavigate }: OnboardingPageProps) {
@@ -23,26 +24,25 @@ export function OnboardingPage({ onNavigate }: OnboardingPageProps) {
   const [state, setState] = useState<OnboardingState | null>(null);
   const [steps, setSteps] = useState<OnboardingStep[] | null>(null);
 
+  const loads = useLatest();
+
+  // A load overtaken by a later one leaves "loading" to it.
   const load = useCallback(async () => {
     setLoading(true);
-    try {
-      const [stored, bailleur, smtp, immeubles, lots, locataires, baux] = await Promise.all([
-        getOnboardingState(),
-        getBailleur(),
-        getSmtpConfig(),
-        listImmeubles(),
-        listLots(null),
-        listLocataires(),
-        listBailOptions(),
-      ]);
-      setState(stored);
-      setSteps(buildSteps({ bailleur, smtp, immeubles, lots, locataires, baux }));
-    } catch (e) {
-      fail(e);
-    } finally {
-      setLoading(false);
-    }
-  }, [fail]);
+    await loadOnboarding(
+      loads,
+      { getOnboardingState, getBailleur, getSmtpConfig, listImmeubles, listLots, listLocataires, listBailOptions },
+      (shown) => {
+        setState(shown.state);
+        setSteps(shown.steps);
+        setLoading(false);
+      },
+      (e) => {
+        fail(e);
+        setLoading(false);
+      },
+    );
+  }, [fail, loads]);
 
   useEffect(() => {
     void load();

@@ -1,4 +1,5 @@
-import type { Bailleur, SmtpConfigView } from '../../api';
+import type { Bailleur, OnboardingState, SmtpConfigView } from '../../api';
+import type { LatestLine } from '../../shell/latest';
 
 /** What each step is judged on: the live answers of the other features. */
 export interface OnboardingInputs {
@@ -109,4 +110,47 @@ export function progressOf(steps: readonly OnboardingStep[]): OnboardingProgress
     status: doneCount >= TOTAL_STEPS ? 'completed' : 'in_progress',
     percent: Math.min(100, (doneCount / TOTAL_STEPS) * 100),
   };
+}
+
+/** The recorded progress and the steps judged on the live data, read together. */
+export interface OnboardingShown {
+  state: OnboardingState;
+  steps: OnboardingStep[];
+}
+
+/** The client functions the page reads with. */
+export interface OnboardingReads {
+  getOnboardingState(): Promise<OnboardingState>;
+  getBailleur(): Promise<OnboardingInputs['bailleur']>;
+  getSmtpConfig(): Promise<OnboardingInputs['smtp']>;
+  listImmeubles(): Promise<readonly unknown[]>;
+  listLots(immeubleId: null): Promise<readonly unknown[]>;
+  listLocataires(): Promise<readonly unknown[]>;
+  listBailOptions(): Promise<readonly unknown[]>;
+}
+
+/**
+ * The page's load: the seven reads asked together and shown together, only while no later load
+ * started (the load on arrival answering after the one that follows a validated step); answers
+ * whether they were shown.
+ */
+export function loadOnboarding(
+  line: LatestLine,
+  reads: OnboardingReads,
+  show: (shown: OnboardingShown) => void,
+  fail: (reason: unknown) => void,
+): Promise<boolean> {
+  const read = async (): Promise<OnboardingShown> => {
+    const [state, bailleur, smtp, immeubles, lots, locataires, baux] = await Promise.all([
+      reads.getOnboardingState(),
+      reads.getBailleur(),
+      reads.getSmtpConfig(),
+      reads.listImmeubles(),
+      reads.listLots(null),
+      reads.listLocataires(),
+      reads.listBailOptions(),
+    ]);
+    return { state, steps: buildSteps({ bailleur, smtp, immeubles, lots, locataires, baux }) };
+  };
+  return line.apply(read, show, fail);
 }

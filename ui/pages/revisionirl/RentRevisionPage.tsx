@@ -11,8 +11,9 @@ import { DateField } from '../../shell/dateFields';
 import { AmountField, AmountForm, Field, NumberField } from '../../shell/fields';
 import { dayKey } from '../../shell/format';
 import { useFailureNotice, useNotification } from '../../shell/notifications';
-import { QUARTERS, leaseOptionLabel, previewLines } from './revisionModel';
+import { QUARTERS, leaseOptionLabel, previewLines, revisionSimulation } from './revisionModel';
 import { PageFrame } from '../../shell/PageFrame';
+import { useLatest } from '../../shell/useLatest';
 
 const CardTitle = ({ children }: { children: string }) => (
   <h2 class="mb-4 text-lg font-semibold text-gray-800">{children}</h2>
@@ -32,15 +33,22 @@ export function RentRevisionPage() {
   const [newIrl, setNewIrl] = useState(145);
   const [effectiveDate, setEffectiveDate] = useState(() => dayKey(new Date()));
   const [preview, setPreview] = useState<RentRevisionPreview | null>(null);
+  const leaseLoads = useLatest();
+  const simulations = useLatest();
+  const [simulation] = useState(() =>
+    revisionSimulation(simulations, { previewRentRevision, applyRentRevision }, setPreview),
+  );
 
   useEffect(() => {
-    listBailOptions()
-      .then((options) => {
+    void leaseLoads.apply(
+      listBailOptions,
+      (options) => {
         setLeases(options);
         setBailId(options[0]?.bail_id ?? null);
-      })
-      .catch(fail);
-  }, [fail]);
+      },
+      fail,
+    );
+  }, [fail, leaseLoads]);
 
   const saveIndex = async () => {
     try {
@@ -56,21 +64,16 @@ export function RentRevisionPage() {
       notify.error('Sélectionner un bail.');
       return;
     }
-    try {
-      setPreview(await previewRentRevision(bailId, newIrl));
-    } catch (e) {
-      fail(e);
-    }
+    await simulation.simulate(bailId, newIrl, fail);
   };
 
-  // Applies what was simulated, whatever the fields show now.
+  // Applies the preview shown, whatever the fields show now.
   const apply = async () => {
-    if (!preview) {
-      notify.error('Faire une simulation avant validation.');
-      return;
-    }
     try {
-      await applyRentRevision(preview.bail_id, preview.new_irl, effectiveDate);
+      if (!(await simulation.apply(effectiveDate))) {
+        notify.error('Faire une simulation avant validation.');
+        return;
+      }
       notify.success('Révision appliquée.');
     } catch (e) {
       fail(e);
@@ -122,6 +125,7 @@ export function RentRevisionPage() {
               value={bailId === null ? '' : String(bailId)}
               onChange={(e) => {
                 const id = Number.parseInt(e.currentTarget.value, 10);
+                simulation.choiceChanged();
                 setBailId(Number.isNaN(id) ? null : id);
               }}
             >
@@ -133,7 +137,15 @@ export function RentRevisionPage() {
               ))}
             </select>
           </Field>
-          <AmountField label="Nouvel IRL" name="newIrl" value={newIrl} onChange={setNewIrl} />
+          <AmountField
+            label="Nouvel IRL"
+            name="newIrl"
+            value={newIrl}
+            onChange={(irl) => {
+              simulation.choiceChanged();
+              setNewIrl(irl);
+            }}
+          />
           <DateField
             label="Date d'effet"
             name="effectiveDate"

@@ -15,11 +15,13 @@ import {
   figureValue,
   formatPercentPoint,
   pieSlices,
+  simulationRuns,
   twentyYearSeries,
   verdictOf,
   yearlyBalance,
 } from './simulationModel';
 import { PageFrame } from '../../shell/PageFrame';
+import { useLatest } from '../../shell/useLatest';
 
 const banner: Record<VerdictKind, string> = {
   green: 'border-green-500 bg-green-50 text-green-800',
@@ -99,6 +101,12 @@ export function SimulationPage() {
   const [figures, setFigures] = useState<ProjectFigures>(DEFAULT_FIGURES);
   const [result, setResult] = useState<InvestmentMetrics | null>(null);
   const [busy, setBusy] = useState(false);
+  const calculations = useLatest();
+  const [runs] = useState(() => simulationRuns(calculations, computeInvestmentMetrics, setResult));
+  const changeFigures = (change: (current: ProjectFigures) => ProjectFigures) => {
+    runs.figuresChanged();
+    setFigures(change);
+  };
 
   const balance = yearlyBalance(figures);
   const pieConfig = useMemo(() => pieChart(figures), [figures]);
@@ -107,21 +115,8 @@ export function SimulationPage() {
 
   const compute = async () => {
     setBusy(true);
-    try {
-      setResult(
-        await computeInvestmentMetrics(
-          figures.purchasePrice,
-          figures.annualRent,
-          figures.annualCharges,
-          figures.annualTax,
-          figures.annualLoanCost,
-        ),
-      );
-    } catch (e) {
-      fail(e);
-    } finally {
-      setBusy(false);
-    }
+    await runs.run(figures, fail);
+    setBusy(false);
   };
 
   return (
@@ -130,7 +125,12 @@ export function SimulationPage() {
         <h2 class="mb-4 text-lg font-semibold text-gray-800">Hypothèses d'investissement</h2>
         <div class="mb-4 flex flex-wrap gap-2">
           {PRESETS.map((preset) => (
-            <button key={preset.label} type="button" class="btn-secondary" onClick={() => setFigures(preset.figures)}>
+            <button
+              key={preset.label}
+              type="button"
+              class="btn-secondary"
+              onClick={() => changeFigures(() => preset.figures)}
+            >
               {preset.label}
             </button>
           ))}
@@ -143,7 +143,7 @@ export function SimulationPage() {
                 label={field.label}
                 name={field.key}
                 value={figures[field.key]}
-                onChange={(value) => setFigures((current) => ({ ...current, [field.key]: figureValue(value) }))}
+                onChange={(value) => changeFigures((current) => ({ ...current, [field.key]: figureValue(value) }))}
               />
             ))}
           </div>

@@ -1,5 +1,6 @@
 import type { InvestmentMetrics } from '../../api';
 import { formatEuro } from '../../shell/format';
+import type { LatestLine } from '../../shell/latest';
 
 export interface ProjectFigures {
   purchasePrice: number;
@@ -93,4 +94,36 @@ export function pieSlices(figures: ProjectFigures): { name: string; value: numbe
     { name: 'Fiscalité', value: figures.annualTax },
     { name: 'Coût crédit', value: figures.annualLoanCost },
   ];
+}
+
+/** The command that computes a project's figures, as the client function takes them. */
+export type ComputeMetrics = (
+  purchasePrice: number,
+  annualRent: number,
+  annualCharges: number,
+  annualTax: number,
+  annualLoanCost: number,
+) => Promise<InvestmentMetrics>;
+
+/**
+ * The page's calculations on its line of reads: a result shows only while the figures it was
+ * computed for are still those on screen, so that one coming after the figures were changed (a
+ * preset, a typed amount) never sits under figures it was not computed for.
+ */
+export function simulationRuns(line: LatestLine, compute: ComputeMetrics, show: (result: InvestmentMetrics) => void) {
+  return {
+    /** The figures changed: a calculation still running answers for nothing. */
+    figuresChanged(): void {
+      line.drop();
+    },
+    /** Computes the figures; answers whether the result was shown. */
+    run(figures: ProjectFigures, failed: (reason: unknown) => void): Promise<boolean> {
+      const { purchasePrice, annualRent, annualCharges, annualTax, annualLoanCost } = figures;
+      return line.apply(
+        () => compute(purchasePrice, annualRent, annualCharges, annualTax, annualLoanCost),
+        show,
+        failed,
+      );
+    },
+  };
 }

@@ -71,22 +71,18 @@ export function TravauxDetailDialog(props: {
     void load();
   }, [load]);
 
+  // The same dialog while the work loads, so that it keeps the focus and the opener through the load.
   if (!details) {
     return (
-      <div class="fixed inset-0 z-40 flex items-center justify-center bg-black/40" data-testid="travaux-detail">
-        <div class="rounded-xl bg-white p-6 text-sm text-gray-600 shadow-xl" role="dialog">
-          {failure === null ? (
-            'Chargement du chantier...'
-          ) : (
-            <div class="flex flex-col items-center gap-3" data-testid="travaux-detail-failure">
-              <p class="text-red-600">{failure}</p>
-              <button type="button" class="btn-secondary" onClick={props.onClose}>
-                Fermer
-              </button>
-            </div>
-          )}
-        </div>
-      </div>
+      <Dialog title="Détail chantier" onClose={props.onClose} wide testId="travaux-detail">
+        {failure === null ? (
+          <p class="text-sm text-gray-600">Chargement du chantier...</p>
+        ) : (
+          <div class="text-sm" data-testid="travaux-detail-failure">
+            <p class="text-red-600">{failure}</p>
+          </div>
+        )}
+      </Dialog>
     );
   }
 

@@ -111,10 +111,11 @@ function LeaseForm({ draft, onChange, onSubmit, onCancel }: LeaseFormProps) {
         />
         <AmountField
           label="Durée (mois)"
+          count
           value={draft.duree_mois ?? 0}
           onChange={(months) => set('duree_mois')(months === 0 ? null : months)}
         />
-        <AmountField label="Préavis (mois)" value={draft.preavis_mois} onChange={set('preavis_mois')} />
+        <AmountField label="Préavis (mois)" count value={draft.preavis_mois} onChange={set('preavis_mois')} />
         <OptionalTextField label="Caution" value={draft.caution} onChange={set('caution')} />
       </div>
       <label class="flex items-center gap-2 text-sm text-gray-700">
