@@ -48,11 +48,17 @@ struct FixedCosts {
 };
 FW_RECORD(FixedCosts, yearly_cents, loan_cents)
 
-struct WorksCosts {
+struct OwnerWorks {
+  std::int64_t count = 0;
+  std::int64_t done = 0;
+  std::int64_t running = 0;
+  std::int64_t running_late = 0;
+  std::int64_t late = 0;
   std::int64_t planned_cents = 0;
   std::int64_t real_cents = 0;
+  std::int64_t spent_this_month_cents = 0;
 };
-FW_RECORD(WorksCosts, planned_cents, real_cents)
+FW_RECORD(OwnerWorks, count, done, running, running_late, late, planned_cents, real_cents, spent_this_month_cents)
 
 }  // namespace
 
@@ -121,11 +127,6 @@ Result<DashboardStats> compute_dashboard_stats(Database& db, std::int64_t owner,
       sql_cents("COALESCE(taxe_fonciere_annuelle, 0)"), sql_cents("COALESCE(assurance_pno_annuelle, 0)"),
       sql_cents("COALESCE(charges_non_recuperables_annuelles, 0)"), sql_cents("COALESCE(mensualite_emprunt, 0)"));
   FW_TRY_ASSIGN(fixed, db.query_one<FixedCosts>(fixed_sql, owner));
-  static const std::string works_spent_sql = fmt::format(R"sql(
-    SELECT COALESCE(SUM({}), 0) FROM travaux t JOIN immeuble i ON i.id = t.immeuble_id
-     WHERE t.statut = 'termine' AND t.date_fin_reelle LIKE ?1 AND i.owner_id = ?2)sql",
-                                                         sql_cents("t.cout_reel"));
-  FW_TRY_ASSIGN(works_spent, db.query_one<std::int64_t>(works_spent_sql, m + "%", owner));
   static const std::string previous_income_sql = fmt::format(R"sql(
     SELECT COALESCE(SUM({}), 0)
       FROM loyer_mensuel lm JOIN locataire l ON l.id = lm.locataire_id
@@ -133,39 +134,30 @@ Result<DashboardStats> compute_dashboard_stats(Database& db, std::int64_t owner,
                                                              sql_cents("lm.total_percu"));
   FW_TRY_ASSIGN(previous_income, db.query_one<std::int64_t>(previous_income_sql, p, owner));
 
-  FW_TRY_ASSIGN(works, db.query_one<std::int64_t>(R"sql(
-    SELECT COUNT(*) FROM travaux t JOIN immeuble i ON i.id = t.immeuble_id WHERE i.owner_id = ?1)sql",
-                                                  owner));
-  FW_TRY_ASSIGN(works_done, db.query_one<std::int64_t>(R"sql(
-    SELECT COUNT(*) FROM travaux t JOIN immeuble i ON i.id = t.immeuble_id
-     WHERE i.owner_id = ?1 AND t.statut = 'termine')sql",
-                                                       owner));
-  FW_TRY_ASSIGN(works_running, db.query_one<std::int64_t>(R"sql(
-    SELECT COUNT(*) FROM travaux t JOIN immeuble i ON i.id = t.immeuble_id
-     WHERE i.owner_id = ?1 AND t.statut = 'en_cours')sql",
-                                                          owner));
-  // Late is a planned end strictly before today: works ending today are on time.
-  FW_TRY_ASSIGN(running_late, db.query_one<std::int64_t>(R"sql(
-    SELECT COUNT(*) FROM travaux t JOIN immeuble i ON i.id = t.immeuble_id
-     WHERE t.statut = 'en_cours' AND t.date_fin_prevue IS NOT NULL AND t.date_fin_prevue < ?1
-       AND i.owner_id = ?2)sql",
-                                                         t, owner));
-  static const std::string works_costs_sql = fmt::format(R"sql(
-    SELECT COALESCE(SUM({}), 0) AS planned_cents, COALESCE(SUM({}), 0) AS real_cents
+  // The owner's works in one pass: their counts, the late ones, their costs and
+  // the real cost of those finished this month. Late is a planned end strictly
+  // before today: works ending today are on time.
+  static const std::string works_sql = fmt::format(R"sql(
+    SELECT COUNT(*) AS count,
+           COALESCE(SUM(t.statut = 'termine'), 0) AS done,
+           COALESCE(SUM(t.statut = 'en_cours'), 0) AS running,
+           COALESCE(SUM(t.statut = 'en_cours' AND t.date_fin_prevue IS NOT NULL AND t.date_fin_prevue < ?1), 0)
+             AS running_late,
+           COALESCE(SUM(t.statut IN ('planifie', 'en_cours') AND t.date_fin_prevue IS NOT NULL
+                        AND t.date_fin_prevue < ?1), 0) AS late,
+           COALESCE(SUM({0}), 0) AS planned_cents,
+           COALESCE(SUM({1}), 0) AS real_cents,
+           COALESCE(SUM(CASE WHEN t.statut = 'termine' AND t.date_fin_reelle LIKE ?2 THEN {1} END), 0)
+             AS spent_this_month_cents
       FROM travaux t JOIN immeuble i ON i.id = t.immeuble_id
-     WHERE i.owner_id = ?1)sql",
-                                                         sql_cents("t.cout_prevu"), sql_cents("t.cout_reel"));
-  FW_TRY_ASSIGN(works_costs, db.query_one<WorksCosts>(works_costs_sql, owner));
+     WHERE i.owner_id = ?3)sql",
+                                                   sql_cents("t.cout_prevu"), sql_cents("t.cout_reel"));
+  FW_TRY_ASSIGN(works, db.query_one<OwnerWorks>(works_sql, t, m + "%", owner));
   // The contractors' register is shared by every owner.
   FW_TRY_ASSIGN(expired_documents, db.query_one<std::int64_t>(R"sql(
     SELECT COUNT(*) FROM contractor_documents d JOIN artisan a ON a.id = d.contractor_id
      WHERE d.expiration_date IS NOT NULL AND d.expiration_date < ?1)sql",
                                                               t));
-  FW_TRY_ASSIGN(late, db.query_one<std::int64_t>(R"sql(
-    SELECT COUNT(*) FROM travaux t JOIN immeuble i ON i.id = t.immeuble_id
-     WHERE t.statut IN ('planifie', 'en_cours') AND t.date_fin_prevue IS NOT NULL AND t.date_fin_prevue < ?1
-       AND i.owner_id = ?2)sql",
-                                                 t, owner));
 
   s.total_locataires = total_locataires;
   const Money due = Money::from_cents(month.due_cents);
@@ -193,7 +185,7 @@ Result<DashboardStats> compute_dashboard_stats(Database& db, std::int64_t owner,
   const Money yearly_fixed_costs = Money::from_cents(fixed.yearly_cents) + Money::from_cents(fixed.loan_cents) * 12;
   s.revenus_mensuels = monthly_income;
   s.depenses_fixes_mensuelles = yearly_fixed_costs.twelfth_euros();
-  s.depenses_travaux_mois = Money::from_cents(works_spent);
+  s.depenses_travaux_mois = Money::from_cents(works.spent_this_month_cents);
   // The month's works are not part of the net balance.
   s.solde_net_mois = (monthly_income * 12 - yearly_fixed_costs).twelfth_euros();
   // The previous month compares what was received with today's fixed costs.
@@ -201,18 +193,18 @@ Result<DashboardStats> compute_dashboard_stats(Database& db, std::int64_t owner,
   s.depenses_fixes_mensuelles_precedent = s.depenses_fixes_mensuelles;
   s.solde_net_mois_precedent = (previous_monthly_income * 12 - yearly_fixed_costs).twelfth_euros();
   s.cashflow_annuel_projete = monthly_income * 12 - yearly_fixed_costs;
-  const Money planned_cost = Money::from_cents(works_costs.planned_cents);
-  const Money real_cost = Money::from_cents(works_costs.real_cents);
+  const Money planned_cost = Money::from_cents(works.planned_cents);
+  const Money real_cost = Money::from_cents(works.real_cents);
   s.travaux_prevus_restants = std::max(planned_cost - real_cost, Money());
-  s.total_chantiers = works;
-  s.chantiers_termines = works_done;
-  s.chantiers_en_cours = works_running;
-  s.chantiers_en_retard = running_late;
+  s.total_chantiers = works.count;
+  s.chantiers_termines = works.done;
+  s.chantiers_en_cours = works.running;
+  s.chantiers_en_retard = works.running_late;
   s.travaux_cout_prevu_total = planned_cost;
   s.travaux_cout_reel_total = real_cost;
   s.travaux_variance_total = real_cost - planned_cost;
   s.documents_artisan_expires = expired_documents;
-  s.travaux_en_retard = late;
+  s.travaux_en_retard = works.late;
   return s;
 }
 
