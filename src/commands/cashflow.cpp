@@ -119,22 +119,28 @@ Result<std::vector<CashflowMonth>> compute_cashflow_projection(Database& db, std
                                                                std::chrono::year_month_day today) {
   const std::chrono::year_month current = today.year() / today.month();
   const std::string current_label = month_label(current);
-  FW_TRY_ASSIGN(due, db.query_one<double>(R"sql(
-    SELECT COALESCE(SUM(lm.total_du), 0)
+  // Stored amounts are summed in whole cents, so that the sums are exact.
+  static const std::string due_sql = fmt::format(R"sql(
+    SELECT COALESCE(SUM({}), 0)
       FROM loyer_mensuel lm
       JOIN locataire l ON l.id = lm.locataire_id
      WHERE l.owner_id = ?1 AND lm.mois = ?2)sql",
-                                          owner, current_label));
-  FW_TRY_ASSIGN(planned, db.query_one<double>(R"sql(
-    SELECT COALESCE(SUM(t.cout_prevu), 0)
+                                                 sql_cents("lm.total_du"));
+  FW_TRY_ASSIGN(due_cents, db.query_one<std::int64_t>(due_sql, owner, current_label));
+  static const std::string planned_sql = fmt::format(R"sql(
+    SELECT COALESCE(SUM({}), 0)
       FROM travaux t
       JOIN immeuble i ON i.id = t.immeuble_id
      WHERE i.owner_id = ?1 AND t.statut <> 'termine')sql",
-                                              owner));
-  // Unrounded: a total over the horizon is rounded once, where it is shown or written.
-  const double inflow = due;
-  const double outflow = planned / 12.0;
-  const double net = inflow - outflow;
+                                                     sql_cents("t.cout_prevu"));
+  FW_TRY_ASSIGN(planned_cents, db.query_one<std::int64_t>(planned_sql, owner));
+  // The twelfth is unrounded: a total over the horizon is rounded once, where it
+  // is shown or written. The net is worked out over the year and divided once.
+  const Money due = Money::from_cents(due_cents);
+  const Money planned = Money::from_cents(planned_cents);
+  const double inflow = due.euros();
+  const double outflow = planned.twelfth_euros();
+  const double net = (due * 12 - planned).twelfth_euros();
 
   std::vector<CashflowMonth> rows;
   rows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(months, 0)));

@@ -21,41 +21,42 @@ struct TopEncoursEntry {
 };
 FW_RECORD(TopEncoursEntry, locataire_nom, encours)
 
-// Amounts are euros and rates percentages, computed unrounded: the page rounds
-// each once where it shows it, so that a year of twelve months of 1043.333…
-// shows 12520.00.
+// Amounts are euros and rates percentages. Sums and differences of stored
+// amounts are exact cents; the rates and the monthly figures that hold a
+// twelfth of yearly costs are unrounded, and the page rounds each once where it
+// shows it, so that a year of twelve months of 1043.333… shows 12520.00.
 struct DashboardStats {
   std::int64_t total_locataires = 0;
-  double encours_total = 0;
+  Money encours_total;
   std::int64_t quittances_mois_courant = 0;
   std::int64_t quittances_a_valider = 0;
   std::int64_t quittances_a_envoyer = 0;
   std::int64_t quittances_envoyees_mois = 0;
   std::int64_t locataires_en_retard = 0;
-  double total_du_mois = 0;
-  double total_percu_mois = 0;
+  Money total_du_mois;
+  Money total_percu_mois;
   double taux_encaissement_mois = 0;
   std::vector<TopEncoursEntry> top_encours;  // kept for the interface, never filled
   std::int64_t total_immeubles = 0;
   std::int64_t total_lots = 0;
   std::int64_t lots_occupes = 0;
   double taux_occupation_global = 0;
-  double revenus_mensuels = 0;
+  Money revenus_mensuels;
   double depenses_fixes_mensuelles = 0;
-  double depenses_travaux_mois = 0;
+  Money depenses_travaux_mois;
   double solde_net_mois = 0;
-  double revenus_mensuels_precedent = 0;
+  Money revenus_mensuels_precedent;
   double depenses_fixes_mensuelles_precedent = 0;
   double solde_net_mois_precedent = 0;
-  double cashflow_annuel_projete = 0;
-  double travaux_prevus_restants = 0;
+  Money cashflow_annuel_projete;
+  Money travaux_prevus_restants;
   std::int64_t total_chantiers = 0;
   std::int64_t chantiers_termines = 0;
   std::int64_t chantiers_en_cours = 0;
   std::int64_t chantiers_en_retard = 0;
-  double travaux_cout_prevu_total = 0;
-  double travaux_cout_reel_total = 0;
-  double travaux_variance_total = 0;
+  Money travaux_cout_prevu_total;
+  Money travaux_cout_reel_total;
+  Money travaux_variance_total;
   std::int64_t documents_artisan_expires = 0;
   std::int64_t travaux_en_retard = 0;
 };

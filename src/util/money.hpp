@@ -60,6 +60,10 @@ class Money {
   }
   constexpr auto operator<=>(const Money&) const = default;
 
+  // A twelfth of the amount in euros, unrounded: the monthly share of a yearly
+  // amount, rounded once where it is shown.
+  double twelfth_euros() const { return static_cast<double>(cents_) / 1200.0; }
+
   // The amount times a rate or a ratio, rounded to the cent, halves away from zero.
   Money times(double ratio) const;
 

@@ -304,13 +304,91 @@ TEST_F(DashboardTest, FiguresOverTheEdgeCases) {
     c.setup(*this);
     const Json got = stats(c.today);
     for (const auto& [key, value] : c.want) {
-      // Amounts are unrounded sums of stored doubles: equal to the want's last bits.
+      // Rates and the figures that hold a twelfth are unrounded quotients: equal to the want's last bits.
       if (value.is_number_float()) {
         EXPECT_NEAR(got.value(key, Json()).get<double>(), value.get<double>(), 1e-9) << key;
       } else {
         EXPECT_EQ(got.value(key, Json()), value) << key;
       }
     }
+  }
+}
+
+// Stored amounts whose sum in euros carries binary noise (410.1 + 520.2 is
+// 930.3000000000001 in doubles) answer the exact cents.
+TEST_F(DashboardTest, SumsOfStoredAmountsAreExactCents) {
+  using Setup = std::function<void(DashboardTest&)>;
+  struct Case {
+    const char* name;
+    Setup setup;
+    std::vector<std::pair<std::string, std::string>> want;  // key, JSON text
+  };
+  const std::vector<Case> cases = {
+      {"410,10 € and 520,20 € owed, nothing received",
+       [](DashboardTest& t) {
+         const std::int64_t i = t.building(t.owner);
+         t.tenant(410.1, 0, t.owner, t.lot(i, t.owner, "loue"));
+         t.tenant(520.2, 0, t.owner, t.lot(i, t.owner, "loue"));
+       },
+       {{"total_du_mois", "930.3"},
+        {"total_percu_mois", "0.0"},
+        {"encours_total", "930.3"},
+        {"revenus_mensuels", "930.3"},
+        {"solde_net_mois", "930.3"},
+        {"cashflow_annuel_projete", "11163.6"}}},
+      {"1528,03 € received, 520 € still owed",
+       [](DashboardTest& t) {
+         t.receipt(t.tenant(1450, 78.03, t.owner), "2025-06", "ENVOYEE");
+         t.tenant(470, 50, t.owner);
+       },
+       {{"total_du_mois", "2048.03"}, {"total_percu_mois", "1528.03"}, {"encours_total", "520.0"}}},
+      {"1171,78 € and 1171,79 € owed",
+       [](DashboardTest& t) {
+         t.tenant(1100, 71.78, t.owner);
+         t.tenant(1100, 71.79, t.owner);
+       },
+       {{"total_du_mois", "2343.57"}, {"encours_total", "2343.57"}}},
+      {"an expense line of the month beside the rent",
+       [](DashboardTest& t) {
+         const std::int64_t a = t.tenant(410.1, 0, t.owner);
+         t.expense(a, "2025-06", 0.1);
+         t.expense(a, "2025-06", 0.2);
+         t.expense(t.tenant(520.2, 0, t.owner), "2025-06", 0.3);
+       },
+       {{"total_du_mois", "930.9"}, {"encours_total", "930.9"}}},
+      {"last month's receipts against two loan payments",
+       [](DashboardTest& t) {
+         const std::int64_t i = t.building(t.owner, 0, 410.1);
+         t.building(t.owner, 0, 520.2);
+         const std::int64_t a = t.tenant(1100, 71.78, t.owner, t.lot(i, t.owner, "loue"));
+         const std::int64_t b = t.tenant(1100, 71.79, t.owner, t.lot(i, t.owner, "loue"));
+         t.received(a, "2025-05", 1171.78);
+         t.received(b, "2025-05", 1171.79);
+       },
+       {{"revenus_mensuels", "2343.57"},
+        {"revenus_mensuels_precedent", "2343.57"},
+        {"depenses_fixes_mensuelles", "930.3"},
+        {"solde_net_mois", "1413.27"},
+        {"solde_net_mois_precedent", "1413.27"},
+        {"cashflow_annuel_projete", "16959.24"}}},
+      {"works costs",
+       [](DashboardTest& t) {
+         const std::int64_t i = t.building(t.owner);
+         t.work(i, "termine", std::nullopt, "2025-06-03", 1171.78, 410.1);
+         t.work(i, "termine", std::nullopt, "2025-06-20", 1171.79, 520.2);
+       },
+       {{"depenses_travaux_mois", "930.3"},
+        {"travaux_cout_reel_total", "930.3"},
+        {"travaux_cout_prevu_total", "2343.57"},
+        {"travaux_prevus_restants", "1413.27"},
+        {"travaux_variance_total", "-1413.27"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear();
+    c.setup(*this);
+    const Json got = stats(kJune15);
+    for (const auto& [key, text] : c.want) EXPECT_EQ(got.value(key, Json()).dump(), text) << key;
   }
 }
 
@@ -323,9 +401,10 @@ TEST_F(DashboardTest, TheYearComesFromTheUnroundedMonths) {
   const Json got = stats(kJune15);
   EXPECT_EQ(got["depenses_fixes_mensuelles"].get<double>(), 12520 / 12.0);
   EXPECT_EQ(round_cents(got["solde_net_mois"].get<double>()), 1043.34);
-  EXPECT_EQ(round_cents(got["cashflow_annuel_projete"].get<double>()), 12520.04);
+  // The twelfths cancel over the year: the whole cents, with nothing to round.
+  EXPECT_EQ(got["cashflow_annuel_projete"].dump(), "12520.04");
   sql("DELETE FROM locataire");
-  EXPECT_EQ(round_cents(stats(kJune15)["cashflow_annuel_projete"].get<double>()), -12520.00);
+  EXPECT_EQ(stats(kJune15)["cashflow_annuel_projete"].dump(), "-12520.0");
 }
 
 TEST_F(DashboardTest, AnOwnerWithNothingGetsZerosWhateverTheOtherOwnerHas) {

@@ -362,5 +362,44 @@ TEST_F(BuildingFiguresTest, AdjustedFiguresChargeThisYearsWorks) {
   EXPECT_EQ(err("get_building_adjusted_kpis", {{"buildingId", 9999}}), "Query returned no rows");
 }
 
+// Stored amounts whose sum in euros carries binary noise (1171.78 + 1171.79 is
+// 2343.5699999999997 in doubles) give the exact cents; a monthly figure is its
+// exact year divided once.
+TEST_F(BuildingFiguresTest, SumsOfStoredAmountsAreExactCents) {
+  const auto this_year = local_today().substr(0, 4);
+  auto form = building_form("Les Tilleuls");
+  form["mensualite_emprunt"] = 410.1;
+  const auto id = create(form);
+  const auto a = tenant(lot(id, "A1", "loue"), 1100, 71.78);
+  const auto b = tenant(lot(id, "A2", "loue"), 1100, 71.79);
+  month(a, "2025-01", 410.1);
+  month(b, "2025-01", 520.2);
+  work(id, 410.1, this_year + "-01-10", std::nullopt);
+  work(id, 520.2, this_year + "-02-10", std::nullopt);
+
+  struct Case {
+    const char* command;
+    std::vector<std::pair<const char*, const char*>> want;  // key, JSON text
+  };
+  const std::vector<Case> cases = {
+      {"get_building_stats", {{"monthly_income", "2343.57"}, {"total_arrears", "930.3"}}},
+      {"get_building_financial_stats",
+       {{"revenue_monthly", "2343.57"},
+        {"revenue_yearly", "28122.84"},
+        {"loan_payment_monthly", "410.1"},
+        {"cashflow_monthly_before_tax", "1933.47"},
+        {"cashflow_yearly_before_tax", "23201.64"}}},
+      {"get_building_adjusted_kpis",
+       {{"travaux_annee_en_cours", "930.3"},
+        {"cashflow_mensuel_ajuste", "1855.945"},
+        {"cashflow_annuel_ajuste", "22271.34"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const auto got = ok(c.command, {{"buildingId", id}});
+    for (const auto& [key, text] : c.want) EXPECT_EQ(got[key].dump(), text) << key;
+  }
+}
+
 }  // namespace
 }  // namespace fw::test

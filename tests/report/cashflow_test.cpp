@@ -137,13 +137,15 @@ TEST_F(CashflowTest, FiguresAreUnroundedAndNetMayBeNegative) {
   work(building, 100, "planifie");  // 8.416… a month
   work(building, 1, "en_cours");
   const std::int64_t a = tenant(1);
+  // A stray fraction of a cent, as older files hold, counts to its cent like every stored amount.
   due(a, "2026-03", 5.005);
   const auto rows = build(2);
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].inflow, 5.005);
+  EXPECT_EQ(rows[0].inflow, 5.01);
   EXPECT_EQ(rows[0].outflow, 101 / 12.0);
-  EXPECT_EQ(rows[0].net, 5.005 - 101 / 12.0);
-  EXPECT_EQ(stored_rows().front(), fmt::format("base 2026-03 5.005 {} {}", 101 / 12.0, 5.005 - 101 / 12.0));
+  const double net = (501 * 12 - 10100) / 1200.0;  // -3.40666…
+  EXPECT_EQ(rows[0].net, net);
+  EXPECT_EQ(stored_rows().front(), fmt::format("base 2026-03 5.01 {} {}", 101 / 12.0, net));
 
   // A year of 816.666… a month makes 9800 once rounded, never 9800.04.
   sql("UPDATE travaux SET cout_prevu = 9799 WHERE cout_prevu = 100");
@@ -160,6 +162,38 @@ TEST_F(CashflowTest, FiguresAreUnroundedAndNetMayBeNegative) {
   EXPECT_EQ(zeros[0].outflow, 0);
   EXPECT_EQ(zeros[0].net, 0);
   EXPECT_EQ(count("cashflow_projection WHERE inflow = 0 AND outflow = 0 AND net = 0"), 12);
+}
+
+// Stored amounts whose sum in euros carries binary noise give the exact cents;
+// the net is the exact difference, divided once.
+TEST_F(CashflowTest, SumsOfStoredAmountsAreExactCents) {
+  struct Case {
+    const char* name;
+    std::vector<double> dues;
+    std::vector<double> planned;
+    double inflow;
+    double outflow;
+    double net;
+  };
+  const std::vector<Case> cases = {
+      {"410,10 € and 520,20 € due", {410.1, 520.2}, {}, 930.3, 0, 930.3},
+      {"1171,78 € and 1171,79 € due", {1171.78, 1171.79}, {}, 2343.57, 0, 2343.57},
+      {"against works of 410,10 € and 520,20 €", {1171.78, 1171.79}, {410.1, 520.2}, 2343.57, 77.525, 2266.045},
+      {"works only", {}, {1171.78, 1171.79}, 0, 234357 / 1200.0, -234357 / 1200.0},
+  };
+  const std::int64_t building = add_building("B", 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sql("DELETE FROM loyer_mensuel");
+    sql("DELETE FROM travaux");
+    for (double total_du : c.dues) due(tenant(1), "2026-03", total_du);
+    for (double cout_prevu : c.planned) work(building, cout_prevu, "planifie");
+    const auto rows = build(1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].inflow, c.inflow);
+    EXPECT_EQ(rows[0].outflow, c.outflow);
+    EXPECT_EQ(rows[0].net, c.net);
+  }
 }
 
 TEST_F(CashflowTest, TheTableHoldsTheLastCallsRowsOnly) {

@@ -22,6 +22,7 @@ import {
   trendText,
   trendTone,
   worksProgress,
+  yearlyCashflow,
   type SearchEntry,
   type SearchLists,
 } from '../pages/dashboard/dashboardModel';
@@ -115,6 +116,13 @@ describe('bars and numbers', () => {
     expect(two).toBe(0.02);
     expect(toCollectTone(two)).toBe('red');
     expect(amountToCollect({ total_du_mois: 100, total_percu_mois: 250 })).toBe(0);
+  });
+
+  it('works out the yearly cash-flow from the unrounded month', () => {
+    const yearly = (month: number) => Math.round(yearlyCashflow({ solde_net_mois: month }) * 100) / 100;
+    expect(yearly(2086.67 - 12520 / 12)).toBe(12520.04);
+    expect(yearly(-12520 / 12)).toBe(-12520);
+    expect(yearly(1413.27)).toBe(16959.24);
   });
 
   it('works progress is 0 without works', () => {

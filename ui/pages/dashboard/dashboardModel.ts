@@ -74,8 +74,9 @@ export function budgetConsumed(
     : 0;
 }
 
+/** Twelve unrounded months, rounded once where shown: 12 × 1 043,333… € is 12 520 €, not 12 519,96 €. */
 export function yearlyCashflow(stats: Pick<DashboardStats, 'solde_net_mois'>): number {
-  return (cents(stats.solde_net_mois) * 12) / 100;
+  return stats.solde_net_mois * 12;
 }
 
 export const signTone = (amount: number): Tone => (amount >= 0 ? 'green' : 'red');
