@@ -668,7 +668,9 @@ Result<std::string> seed_demo_data_at(Database& db, std::int64_t owner, const De
   return message;
 }
 
-Result<std::string> clean_demo_data_of(Database& db, std::int64_t owner, const std::filesystem::path& documents_dir) {
+Result<std::string> clean_demo_data_of(Database& db, std::int64_t owner,
+                                       const std::filesystem::path& default_documents_dir) {
+  FW_TRY_ASSIGN(folders, documents_folders_in_use(db, default_documents_dir));
   FW_TRY_ASSIGN(tx, db.begin_immediate());
   // A row another owner's data set also uses (the IRL quarters, the charge
   // category) stays; its removal passes to that owner.
@@ -693,6 +695,11 @@ Result<std::string> clean_demo_data_of(Database& db, std::int64_t owner, const s
   }
 
   FW_TRY_ASSIGN(documents, db.query_all<RemovedDocument>(kRemovedDocuments));
+  // Every path is checked before any file goes: a refused one leaves all of them.
+  for (const auto& document : documents) {
+    const RecordFolder folder{document.kind, document.record};
+    FW_TRY(locate_stored_file(document.file_path, folders, std::array{folder.path()}));
+  }
   for (const auto table : kRemovalOrder) {
     // The trash must not keep entries of rows that no longer exist.
     if (std::ranges::find(kSoftDeletableTables, table) != kSoftDeletableTables.end()) {
@@ -706,9 +713,9 @@ Result<std::string> clean_demo_data_of(Database& db, std::int64_t owner, const s
         fmt::format("DELETE FROM {} WHERE id IN (SELECT row_id FROM temp.demo_removal WHERE table_name = ?1)", table),
         table));
   }
-  // A removed document takes its file, when the file is its own under the documents folder.
+  // A removed document takes its file.
   for (const auto& document : documents) {
-    FW_TRY(remove_document_file(db, documents_dir, document.file_path, {document.kind, document.record}));
+    FW_TRY(remove_document_file(db, folders, document.file_path, {document.kind, document.record}));
   }
   FW_TRY(db.exec("DELETE FROM demo_seed_row WHERE owner_id = ?1", owner));
   FW_TRY(db.exec("DROP TABLE temp.demo_removal"));
@@ -727,8 +734,7 @@ Result<std::string> seed_demo_data(AppState& state) {
 Result<std::string> clean_demo_data(AppState& state) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  FW_TRY_ASSIGN(documents_dir, resolve_documents_base_dir(*db, state.default_documents_dir));
-  return clean_demo_data_of(*db, owner, documents_dir);
+  return clean_demo_data_of(*db, owner, state.default_documents_dir);
 }
 
 }  // namespace fw

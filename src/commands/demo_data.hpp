@@ -27,9 +27,11 @@ Result<std::string> clean_demo_data(AppState& state);
 // The same work for `owner` at `clock`, inside the caller's hold of the
 // connection; each is one transaction. The removal takes exactly the rows the
 // seed wrote (and the arrears cases and reminders derived from its tenants
-// alone), with the stored files of its documents under `documents_dir`; a row
-// of the user's that hangs on one of them makes it refuse and change nothing.
+// alone), with the stored files of its documents (see remove_document_file;
+// `default_documents_dir` is the default documents folder); a row of the
+// user's that hangs on one of them makes it refuse and change nothing.
 Result<std::string> seed_demo_data_at(Database& db, std::int64_t owner, const DemoClock& clock);
-Result<std::string> clean_demo_data_of(Database& db, std::int64_t owner, const std::filesystem::path& documents_dir);
+Result<std::string> clean_demo_data_of(Database& db, std::int64_t owner,
+                                       const std::filesystem::path& default_documents_dir);
 
 }  // namespace fw

@@ -23,7 +23,11 @@ Result<void> save_document_storage_path(AppState& state, std::optional<std::stri
     return fail(std::string(kDocumentsDirNotAbsolute));
   }
   FW_TRY_ASSIGN(db, lock_connection(state));
-  return put_config_value(*db, "documents_base_dir", folder);
+  FW_TRY_ASSIGN(tx, db->begin_immediate());
+  FW_TRY(put_config_value(*db, "documents_base_dir", folder));
+  // The new folder in effect joins those in use from the moment it is chosen.
+  FW_TRY(record_documents_folder_in_effect(*db, state.default_documents_dir));
+  return tx.commit();
 }
 
 Result<std::string> get_effective_document_storage_path(AppState& state) {

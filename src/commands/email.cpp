@@ -1,6 +1,9 @@
 #include "commands/email.hpp"
 
+#include <cerrno>
+
 #include "pdf/quittance_pdf.hpp"
+#include "services/document_storage_service.hpp"
 #include "services/owner_scope_service.hpp"
 #include "services/smtp_client.hpp"
 #include "services/smtp_settings.hpp"
@@ -24,7 +27,7 @@ std::string fill_template(const std::string& pattern, std::string_view mois, std
   return replace_all(replace_all(pattern, "{mois}", mois), "{locataire}", locataire);
 }
 
-Result<std::string> read_pdf(const std::string& path) {
+Result<std::string> read_pdf(const std::filesystem::path& path) {
   auto bytes = read_file(path);
   if (!bytes) return fail(read_pdf_failed_text(bytes.error()));
   return bytes;
@@ -92,6 +95,7 @@ Result<void> send_one(AppState& state, std::int64_t quittance_id, const Result<S
   const Result<SmtpSettings> loaded = batch_settings ? *batch_settings : load_smtp_settings(*db, state.data_dir);
   if (!loaded) return fail(loaded.error());
   const SmtpSettings& settings = *loaded;
+  FW_TRY_ASSIGN(folders, documents_folders_in_use(*db, state.default_documents_dir));
   db.release();
 
   const std::string server = trimmed(settings.server);
@@ -110,7 +114,10 @@ Result<void> send_one(AppState& state, std::int64_t quittance_id, const Result<S
   message.body = settings.email_body.empty() ? receipt_mail_body(paid_in_full, label, settings.from_label)
                                              : fill_template(settings.email_body, label, nom);
 
-  FW_TRY_ASSIGN(pdf, read_pdf(pdf_path));
+  // Only the program's own receipt file is attached, read where it was checked.
+  FW_TRY_ASSIGN(pdf_file, locate_stored_file(pdf_path, folders, receipt_sub_folders(mois)));
+  if (!pdf_file) return fail(read_pdf_failed_text(errno_text(ENOENT)));
+  FW_TRY_ASSIGN(pdf, read_pdf(*pdf_file));
   const std::string file_name = path_text(std::filesystem::path(pdf_path).filename());
 
   FW_TRY_ASSIGN(from, sender_mailbox(from_label, user));

@@ -28,23 +28,6 @@ fs::path quittances_dir(const fs::path& documents) {
   return folder;
 }
 
-// A path component that stays inside its parent folder.
-bool is_plain_component(std::string_view piece) {
-  return !piece.empty() && piece != "." && piece != ".." && piece.find('/') == std::string_view::npos &&
-         piece.find('\0') == std::string_view::npos;
-}
-
-// archives/<YYYY>/<MM> of a month key, from its first two dash-separated pieces.
-std::optional<fs::path> archive_folder(const fs::path& documents, std::string_view mois) {
-  const auto dash = mois.find('-');
-  if (dash == std::string_view::npos) return std::nullopt;
-  const std::string_view year = mois.substr(0, dash);
-  std::string_view month = mois.substr(dash + 1);
-  if (const auto next = month.find('-'); next != std::string_view::npos) month = month.substr(0, next);
-  if (!is_plain_component(year) || !is_plain_component(month)) return std::nullopt;
-  return documents / "archives" / std::string(year) / std::string(month);
-}
-
 // The state, file and month of a receipt to archive.
 struct ArchiveSource {
   std::string code;
@@ -52,6 +35,13 @@ struct ArchiveSource {
   std::string mois;
 };
 FW_RECORD(ArchiveSource, code, pdf_path, mois)
+
+// A receipt's file and the month that names its archive folder.
+struct ReceiptFile {
+  std::optional<std::string> pdf_path;
+  std::string mois;
+};
+FW_RECORD(ReceiptFile, pdf_path, mois)
 
 }  // namespace
 
@@ -120,17 +110,24 @@ Result<void> archive_quittance(AppState& state, std::int64_t id) {
   const auto& [code, pdf_path, mois] = row;
   if (code != "ENVOYEE") return fail(std::string(kArchiveUnsentReceiptText));
 
+  // Only a receipt filed by the program moves, from wherever a documents
+  // folder in use holds it.
+  std::optional<fs::path> file;
+  if (pdf_path) {
+    FW_TRY_ASSIGN(folders, documents_folders_in_use(*db, state.default_documents_dir));
+    FW_TRY_ASSIGN(found, locate_stored_file(*pdf_path, folders, receipt_sub_folders(mois)));
+    file = std::move(found);
+  }
   // Without a file to move (no path, no file, no usable month) the receipt is
   // archived where it is; a file that is there but cannot be moved is an error.
-  const auto target_folder = archive_folder(documents, mois);
-  std::error_code ec;
-  const bool has_file =
-      pdf_path && fs::exists(fs::symlink_status(fs::path(*pdf_path), ec)) && !fs::path(*pdf_path).filename().empty();
-  if (has_file && target_folder) {
-    const fs::path source(*pdf_path);
-    fs::create_directories(*target_folder, ec);
-    if (ec) return fail(archive_folder_failed_text(ec.message(), path_text(*target_folder)));
-    auto moved = move_file_into(source, *target_folder);
+  const auto sub_folder = archive_sub_folder(mois);
+  if (file && sub_folder) {
+    const fs::path& source = *file;
+    const fs::path target_folder = documents / *sub_folder;
+    std::error_code ec;
+    fs::create_directories(target_folder, ec);
+    if (ec) return fail(archive_folder_failed_text(ec.message(), path_text(target_folder)));
+    auto moved = move_file_into(source, target_folder);
     if (!moved) return fail(archive_failed_text(moved.error()));
     auto updated = db->exec(R"sql(
       UPDATE quittance SET etat_id = 4, pdf_path = ?1, date_archivage = CURRENT_TIMESTAMP
@@ -151,8 +148,14 @@ Result<void> archive_quittance(AppState& state, std::int64_t id) {
 Result<std::optional<std::string>> open_pdf(AppState& state, std::int64_t id) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  return db->query_one<std::optional<std::string>>("SELECT pdf_path FROM quittance WHERE id = ?1 AND owner_id = ?2", id,
-                                                   owner);
+  FW_TRY_ASSIGN(row, db->query_one<ReceiptFile>("SELECT pdf_path, mois FROM quittance WHERE id = ?1 AND owner_id = ?2",
+                                                id, owner));
+  // The path as stored, once it names the program's own file (or nothing yet).
+  if (row.pdf_path) {
+    FW_TRY_ASSIGN(folders, documents_folders_in_use(*db, state.default_documents_dir));
+    FW_TRY(locate_stored_file(*row.pdf_path, folders, receipt_sub_folders(row.mois)));
+  }
+  return std::move(row.pdf_path);
 }
 
 Result<void> open_quittances_folder(AppState& state) {

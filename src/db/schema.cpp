@@ -862,6 +862,11 @@ constexpr auto kAddedStatements = std::to_array<std::string_view>({
     "CREATE TRIGGER IF NOT EXISTS demo_seed_row_forget_irl_index_change AFTER UPDATE OF value, source ON irl_index "
     "WHEN OLD.value IS NOT NEW.value OR OLD.source IS NOT NEW.source BEGIN "
     "DELETE FROM demo_seed_row WHERE table_name = 'irl_index' AND row_id = OLD.id; END",
+    // Every documents folder the program has filed under, as it was named
+    // then: a stored path keeps pointing into the folder in effect when its
+    // file was written, after the setting has moved on.
+    "CREATE TABLE IF NOT EXISTS documents_folder_used (path TEXT PRIMARY KEY, "
+    "first_used_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP)",
 });
 
 }  // namespace

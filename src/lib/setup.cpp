@@ -83,6 +83,11 @@ Result<std::unique_ptr<AppState>> setup_app(PlatformFolders platform) {
   ::chmod(db_path.c_str(), 0600);
 
   remove_abandoned_files(*db, documents_dir);
+  // Known from the start, so that files filed there stay found once the
+  // setting moves on; a failure here is made good at the folder's next use.
+  if (auto recorded = record_documents_folder_in_effect(*db, documents_dir); !recorded) {
+    std::cerr << "Documents folder not recorded: " << recorded.error() << std::endl;
+  }
   auto state = std::make_unique<AppState>(documents_dir, *data_dir, std::move(*db));
   state->launch = std::move(platform.launch);
   return state;

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "services/document_storage_service.hpp"
 #include "util/dates.hpp"
 #include "util/safe_files.hpp"
 #include "util/secrets.hpp"
@@ -124,29 +125,6 @@ Result<fs::path> copy_to_temporary(DocumentSource& source, const fs::path& folde
     return fail(std::move(copied).error());
   }
   return temp;
-}
-
-// The real path of `file_path` when it is a regular file directly inside the
-// record's own folder under `documents_dir`: symbolic links and ".." resolved
-// on both sides, and the whole folder paths compared, so that a path that
-// only names folders alike elsewhere ("/elsewhere/work_documents/work_4/x")
-// never passes.
-std::optional<fs::path> file_in_record_folder(std::string_view file_path, const fs::path& documents_dir,
-                                              const RecordFolder& folder) {
-  if (file_path.empty() || file_path.find('\0') != std::string_view::npos) return std::nullopt;
-  const fs::path recorded{std::string(file_path)};
-  if (!recorded.is_absolute()) return std::nullopt;
-  std::error_code ec;
-  const fs::path real = fs::canonical(recorded, ec);
-  if (ec) return std::nullopt;
-  // The record's folder as it is under the real documents folder: neither it
-  // nor its kind folder may be a link to somewhere else.
-  const fs::path own_folder = fs::canonical(documents_dir, ec) / folder.kind / folder.record;
-  if (ec || fs::canonical(documents_dir / folder.kind / folder.record, ec) != own_folder || ec) return std::nullopt;
-  struct stat info {};
-  if (::lstat(real.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  if (real.parent_path() != own_folder) return std::nullopt;
-  return real;
 }
 
 // Whether an opened file lies in the kernel's own file systems, whose
@@ -286,9 +264,9 @@ void discard_stored_document(const StoredDocument& stored) {
   }
 }
 
-Status remove_document_file(Database& db, const fs::path& documents_dir, const std::string& file_path,
+Status remove_document_file(Database& db, std::span<const fs::path> documents_folders, const std::string& file_path,
                             const RecordFolder& folder) {
-  const auto real = file_in_record_folder(file_path, documents_dir, folder);
+  FW_TRY_ASSIGN(real, locate_stored_file(file_path, documents_folders, std::array{folder.path()}));
   if (!real) return {};
   FW_TRY_ASSIGN(holders, db.query_one<std::int64_t>(R"sql(
     SELECT (SELECT COUNT(*) FROM work_documents WHERE file_path = ?1)
@@ -300,7 +278,7 @@ Status remove_document_file(Database& db, const fs::path& documents_dir, const s
   return {};
 }
 
-Result<std::optional<fs::path>> recorded_document_file(Database& db, const fs::path& documents_dir,
+Result<std::optional<fs::path>> recorded_document_file(Database& db, std::span<const fs::path> documents_folders,
                                                        std::string_view path) {
   FW_TRY_ASSIGN(folders, db.query_all<RecordedFolder>(R"sql(
     SELECT 'work_documents' AS kind, 'work_' || work_id AS record FROM work_documents WHERE file_path = ?1
@@ -311,9 +289,9 @@ Result<std::optional<fs::path>> recorded_document_file(Database& db, const fs::p
      WHERE file_path = ?1 AND deleted_at IS NULL)sql",
                                                       path));
   for (const auto& row : folders) {
-    if (auto real = file_in_record_folder(path, documents_dir, {row.kind, row.record})) {
-      return std::optional<fs::path>(*real);
-    }
+    const RecordFolder folder{row.kind, row.record};
+    auto real = locate_stored_file(path, documents_folders, std::array{folder.path()});
+    if (real && *real) return real;
   }
   return std::optional<fs::path>{};
 }

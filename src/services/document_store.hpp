@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,8 @@ inline constexpr std::uint64_t kMaxDocumentBytes = 100ull * 1024 * 1024;
 struct RecordFolder {
   std::string kind;    // "work_documents", "contractor_documents", "contract_documents"
   std::string record;  // "work_12", "contractor_3", "bail_7"
+  // The two levels as one path under a documents folder.
+  std::filesystem::path path() const { return std::filesystem::path(kind) / record; }
 };
 RecordFolder work_record_folder(std::int64_t work_id);
 RecordFolder contractor_record_folder(std::int64_t contractor_id);
@@ -81,19 +84,18 @@ Result<StoredDocument> store_document(DocumentSource& source, const std::filesys
 void discard_stored_document(const StoredDocument& stored);
 
 // Removes the stored file of a row just deleted inside the caller's
-// transaction. Only a regular file whose real path lies directly in the row's
-// own record folder under `documents_dir` (the documents folder in effect;
-// links resolved, whole paths compared), and that no remaining row of the
-// three document tables records, is removed; any other path stays on disk. A
-// file already gone is no error.
-Status remove_document_file(Database& db, const std::filesystem::path& documents_dir, const std::string& file_path,
-                            const RecordFolder& folder);
+// transaction, when it passes locate_stored_file for the row's own record
+// folder under one of `documents_folders` and no remaining row of the three
+// document tables records it (a shared file stays). A file already gone is no
+// error; a path that does not pass is refused with its text, so that the
+// caller's transaction brings the row back.
+Status remove_document_file(Database& db, std::span<const std::filesystem::path> documents_folders,
+                            const std::string& file_path, const RecordFolder& folder);
 
 // The real path of a stored document that the opener may open: a path that a
-// document row records and that passes that row's record-folder test under
-// `documents_dir`.
-Result<std::optional<std::filesystem::path>> recorded_document_file(Database& db,
-                                                                    const std::filesystem::path& documents_dir,
-                                                                    std::string_view path);
+// document row records and that passes locate_stored_file for that row's
+// record folder under one of `documents_folders`.
+Result<std::optional<std::filesystem::path>> recorded_document_file(
+    Database& db, std::span<const std::filesystem::path> documents_folders, std::string_view path);
 
 }  // namespace fw

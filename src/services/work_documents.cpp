@@ -97,11 +97,11 @@ Status remove_work_document(Database& db, const std::filesystem::path& default_d
   FW_TRY_ASSIGN(row, db.query_optional<StoredRow>(
                          "SELECT file_path, work_id AS record_id FROM work_documents WHERE id = ?1", id));
   if (!row) return {};
-  FW_TRY_ASSIGN(documents_dir, resolve_documents_base_dir(db, default_documents_dir));
+  FW_TRY_ASSIGN(folders, documents_folders_in_use(db, default_documents_dir));
   FW_TRY_ASSIGN(tx, db.begin_immediate());
   FW_TRY(db.exec("DELETE FROM work_documents WHERE id = ?1", id));
-  // The row comes back unless its file could go (or was not ours to remove).
-  FW_TRY(remove_document_file(db, documents_dir, row->file_path, work_record_folder(row->record_id)));
+  // The row comes back unless its file could go (or is shared, or already gone).
+  FW_TRY(remove_document_file(db, folders, row->file_path, work_record_folder(row->record_id)));
   return tx.commit();
 }
 
@@ -109,10 +109,10 @@ Status remove_contractor_document(Database& db, const std::filesystem::path& def
   FW_TRY_ASSIGN(row, db.query_optional<StoredRow>(
                          "SELECT file_path, contractor_id AS record_id FROM contractor_documents WHERE id = ?1", id));
   if (!row) return {};
-  FW_TRY_ASSIGN(documents_dir, resolve_documents_base_dir(db, default_documents_dir));
+  FW_TRY_ASSIGN(folders, documents_folders_in_use(db, default_documents_dir));
   FW_TRY_ASSIGN(tx, db.begin_immediate());
   FW_TRY(db.exec("DELETE FROM contractor_documents WHERE id = ?1", id));
-  FW_TRY(remove_document_file(db, documents_dir, row->file_path, contractor_record_folder(row->record_id)));
+  FW_TRY(remove_document_file(db, folders, row->file_path, contractor_record_folder(row->record_id)));
   return tx.commit();
 }
 

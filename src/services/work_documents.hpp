@@ -65,9 +65,9 @@ Result<std::int64_t> store_work_document(Database& db, const std::filesystem::pa
 Result<std::int64_t> store_contractor_document(Database& db, const std::filesystem::path& default_documents_dir,
                                                std::int64_t contractor_id, const DocumentUpload& upload);
 
-// Deletes the row and its stored file together (see remove_document_file; the
-// file only when it lies in the row's own folder under the documents folder in
-// effect); an id that names no row does nothing.
+// Deletes the row and its stored file together (see remove_document_file: a
+// file outside the row's own folder under every documents folder in use is
+// refused, and the row stays); an id that names no row does nothing.
 Status remove_work_document(Database& db, const std::filesystem::path& default_documents_dir, std::int64_t id);
 Status remove_contractor_document(Database& db, const std::filesystem::path& default_documents_dir, std::int64_t id);
 

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 constexpr std::array<std::string_view, 4> kOpenableUrlPrefixes = {"mailto:", "tel:", "http://", "https://"};
 
-// The sub-folders of the documents folder whose files the page may open; an
+// The sub-folders of a documents folder whose files the page may open; an
 // attached document opens only as its row records it (recorded_document_file).
 constexpr std::array<std::string_view, 3> kOpenableFolders = {"quittances", "signatures", "archives"};
 
@@ -49,15 +49,20 @@ Result<std::optional<fs::path>> openable_path(AppState& state, std::string_view 
   if (!requested.is_absolute()) return std::optional<fs::path>{};
 
   FW_TRY_ASSIGN(db, lock_connection(state));
-  FW_TRY_ASSIGN(documents, resolve_documents_base_dir(*db, state.default_documents_dir));
+  // The folder in effect and those used before it: a file stored before the
+  // setting moved on opens where it was stored.
+  FW_TRY_ASSIGN(folders, documents_folders_in_use(*db, state.default_documents_dir));
   auto target = real_path(requested);
   if (!target) return std::optional<fs::path>{};
-  for (const auto folder : kOpenableFolders) {
-    FW_TRY_ASSIGN(root, real_path(documents / folder));
-    if (strictly_under(*target, root)) return std::optional<fs::path>(*target);
+  for (const auto& documents : folders) {
+    for (const auto folder : kOpenableFolders) {
+      // A folder that cannot be read back (an earlier one since made unreachable) holds nothing to open.
+      const auto root = real_path(documents / folder);
+      if (root && strictly_under(*target, *root)) return std::optional<fs::path>(*target);
+    }
   }
-  // An attached document: its row's own folder under the documents folder in effect.
-  return recorded_document_file(*db, documents, raw);
+  // An attached document: its row's own folder under one of those folders.
+  return recorded_document_file(*db, folders, raw);
 }
 
 CommandResult open_url(const Json& args, const Launcher& launch) {

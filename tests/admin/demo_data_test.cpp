@@ -16,6 +16,7 @@
 
 #include "services/owner_scope_service.hpp"
 #include "services/rent_ledger.hpp"
+#include "services/texts/document_storage.hpp"
 #include "support/test_support.hpp"
 
 namespace fw::test {
@@ -671,6 +672,8 @@ TEST_F(DemoDataTest, UserRowsOnTheDataSetHoldItAndNothingOfTheUsersGoes) {
 
 // A document row of the data set takes its file when the file is its own
 // under the documents folder; a path elsewhere, named alike, stays.
+// A removed document takes its own stored file; a row edited to name a file
+// elsewhere makes the removal refuse, naming it, until the row is put right.
 TEST_F(DemoDataTest, ARemovedDocumentTakesItsOwnFileOnly) {
   owner();
   seed_at("2026-06-15");
@@ -689,6 +692,13 @@ TEST_F(DemoDataTest, ARemovedDocumentTakesItsOwnFileOnly) {
       "WHERE id = (SELECT MIN(id) FROM contractor_documents WHERE contractor_id = ?2)",
       elsewhere.string(), contractor);
 
+  const auto before = snapshot();
+  EXPECT_EQ(err("clean_demo_data"), stored_file_refused_text(elsewhere.string()));
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_TRUE(std::filesystem::exists(own));
+  EXPECT_TRUE(std::filesystem::exists(elsewhere));
+
+  sql("UPDATE contractor_documents SET file_path = '/demo/artisans/doc.pdf' WHERE file_path = ?1", elsewhere.string());
   EXPECT_EQ(ok("clean_demo_data").get<std::string>(), kDemoRemovedText);
   EXPECT_FALSE(std::filesystem::exists(own));
   EXPECT_TRUE(std::filesystem::exists(elsewhere));

@@ -62,6 +62,21 @@ TEST_F(StartupTest, FirstLaunchCreatesFoldersAndPrivateDatabase) {
   EXPECT_TRUE(start(again)) << again.error_output();
 }
 
+// The default documents folder follows the desktop's Documents folder; each
+// one in effect at a start is kept among the folders in use.
+TEST_F(StartupTest, EachDocumentsFolderInEffectAtAStartIsRecorded) {
+  for (const char* documents : {"Docs", "Documents", "Docs"}) {
+    SCOPED_TRACE(documents);
+    configure_documents(home() / documents);
+    ChildProcess child(fenwara_binary(), {"--serve", "--port", "0"}, env());
+    ASSERT_TRUE(start(child)) << child.error_output();
+  }
+  auto db = db::open_database(data() / "fenwara.db");
+  ASSERT_TRUE(db) << db.error();
+  EXPECT_EQ(db->query_all<std::string>("SELECT path FROM documents_folder_used ORDER BY rowid").value(),
+            (std::vector<std::string>{(home() / "Docs/Fenwara").string(), (home() / "Documents/Fenwara").string()}));
+}
+
 TEST_F(StartupTest, WithoutDocumentsFolderDocumentsGoUnderTheDataFolder) {
   ChildProcess child(fenwara_binary(), {"--serve", "--port", "0"}, env());
   ASSERT_TRUE(start(child)) << child.error_output();

@@ -1629,7 +1629,9 @@ TEST(AddedStatements, MonthsOfAnOlderDatabaseRecordWhatTheyWereOwed) {
     EXPECT_EQ(recorded(*db), want);
     auto after = fw::test::table_rows(*db);
     ASSERT_TRUE(after) << after.error();
-    ASSERT_EQ(after->size(), before.size());
+    // The one table added since, still empty: the opening alone files nothing.
+    ASSERT_EQ(after->size(), before.size() + 1);
+    EXPECT_TRUE(after->at("documents_folder_used").empty());
     for (const auto& [table, rows] : before) {
       SCOPED_TRACE(table);
       const auto& now = after->at(table);

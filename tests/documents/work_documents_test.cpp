@@ -20,6 +20,8 @@
 
 #include "services/document_expiry.hpp"
 #include "services/document_store.hpp"
+#include "services/texts/document_storage.hpp"
+#include "shell/bridge.hpp"
 #include "support/test_support.hpp"
 #include "util/dates.hpp"
 
@@ -94,9 +96,18 @@ class WorkDocumentsTest : public AppFixture {
         contractor, file_path, expiration);
   }
   fs::path work_folder(std::int64_t id) { return documents / "work_documents" / ("work_" + std::to_string(id)); }
+  // Opens a path as the page does, with a launcher that writes down what the desktop would open.
+  CommandResult open(const fs::path& path) {
+    return shell::run_bridge_command(*state, "plugin:opener|open_path", dump_compact(Json{{"path", path.string()}}),
+                                     [this](std::string_view target) {
+                                       launched.emplace_back(target);
+                                       return Status{};
+                                     });
+  }
 
   std::int64_t owner = 0, work = 0, other_work = 0, contractor = 0;
   fs::path source;
+  std::vector<std::string> launched;
 };
 
 TEST_F(WorkDocumentsTest, FlagsCountWholeDaysToAReadableDate) {
@@ -359,46 +370,15 @@ TEST_F(WorkDocumentsTest, DeleteRemovesOnlyTheRowsOwnUnsharedFile) {
   EXPECT_TRUE(ok("delete_work_document", {{"id", gone}}).is_null());
   EXPECT_EQ(count("work_documents"), 0);
 
-  // Paths that are not the row's own stored file: the row goes, the file stays.
-  const fs::path outside = dir / "Mes documents/contrat.pdf";
-  write_text(outside, "keep");
-  const auto other_id = ok("add_work_document", add_args(other_work, source)).get<std::int64_t>();
-  const fs::path other_file = path_of(other_id);
-  const fs::path link = work_folder(work) / "20250101000000000_lien.pdf";
-  fs::create_symlink(outside, link);
-  // Folders named like the row's own, elsewhere: only the whole path counts.
-  const fs::path lookalike = dir / "ailleurs/work_documents" / ("work_" + std::to_string(work)) / "x.txt";
-  write_text(lookalike, "keep");
-  // A record folder that is a link to a folder elsewhere.
-  const auto linked_work = insert("INSERT INTO travaux (titre) VALUES ('Façade')");
-  const fs::path linked_folder = work_folder(linked_work);
-  fs::create_directory_symlink(lookalike.parent_path(), linked_folder);
-  const auto through_link_row =
-      work_row((linked_folder / "x.txt").string(), std::nullopt, "2025-01-01 10:00:00", linked_work);
-  for (const std::string& path : {std::string("/demo/travaux/work_doc_1_0.pdf"), outside.string(), other_file.string(),
-                                  link.string(), std::string("work_documents/work_1/x.pdf"), lookalike.string(),
-                                  (work_folder(work) / ".." / ".." / ".." / "ailleurs/work_documents" /
-                                   ("work_" + std::to_string(work)) / "x.txt")
-                                      .string()}) {
+  // Paths that name nothing on disk (the demo data's, a relative one): the row goes.
+  for (const std::string& path :
+       {std::string("/demo/travaux/work_doc_1_0.pdf"), std::string("work_documents/work_1/x.pdf"),
+        (dir / "Mes documents/contrat.pdf/x").string()}) {
     SCOPED_TRACE(path);
     const auto row = work_row(path);
     EXPECT_TRUE(ok("delete_work_document", {{"id", row}}).is_null());
     EXPECT_EQ(count("work_documents WHERE id = " + std::to_string(row)), 0);
   }
-  EXPECT_TRUE(ok("delete_work_document", {{"id", through_link_row}}).is_null());
-  EXPECT_EQ(read_file(outside), "keep");
-  EXPECT_EQ(read_file(other_file), "%PDF devis");
-  EXPECT_EQ(read_file(lookalike), "keep");
-  fs::remove(linked_folder);
-
-  // Once the documents folder has moved, a file of the earlier one is left in place.
-  const auto before_move = add_work();
-  const fs::path earlier = path_of(before_move);
-  store("documents_base_dir", (dir / "Nouveau dossier").string());
-  EXPECT_TRUE(ok("delete_work_document", {{"id", before_move}}).is_null());
-  EXPECT_EQ(count("work_documents WHERE id = " + std::to_string(before_move)), 0);
-  EXPECT_TRUE(fs::exists(earlier));
-  store("documents_base_dir", "");
 
   // A path held by two rows stays until the last one goes, whatever its table.
   const auto shared = add_work();
@@ -419,6 +399,117 @@ TEST_F(WorkDocumentsTest, DeleteRemovesOnlyTheRowsOwnUnsharedFile) {
 
   EXPECT_TRUE(ok("delete_work_document", {{"id", 424242}}).is_null());
   EXPECT_TRUE(ok("delete_contractor_document", {{"id", 424242}}).is_null());
+}
+
+// Rows edited by hand to name something else than their own stored file: the
+// delete answers the path and the row and every file stay; the opener opens
+// only a file that another row records as its own.
+TEST_F(WorkDocumentsTest, RowsNamingAnotherFileAreNeitherOpenedNorDeleted) {
+  const fs::path outside = dir / "Mes documents/contrat.pdf";
+  write_text(outside, "keep");
+  const auto other_id = ok("add_work_document", add_args(other_work, source)).get<std::int64_t>();
+  const fs::path other_file = path_of(other_id);
+  fs::create_directories(work_folder(work));
+  const fs::path link = work_folder(work) / "20250101000000000_lien.pdf";
+  fs::create_symlink(outside, link);
+  // Folders named like the row's own, elsewhere: only the whole path counts.
+  const fs::path lookalike = dir / "ailleurs/work_documents" / ("work_" + std::to_string(work)) / "x.txt";
+  write_text(lookalike, "keep");
+  // A record folder that is a link to a folder elsewhere.
+  const auto linked_work = insert("INSERT INTO travaux (titre) VALUES ('Façade')");
+  fs::create_directory_symlink(lookalike.parent_path(), work_folder(linked_work));
+  // A file in a documents folder the program never used.
+  const fs::path never_used = dir / "Autre dossier/work_documents" / ("work_" + std::to_string(work)) / "y.txt";
+  write_text(never_used, "keep");
+  const fs::path contractor_file =
+      documents / "contractor_documents" / ("contractor_" + std::to_string(contractor)) / "20250101000000000_kbis.pdf";
+  write_text(contractor_file, "keep");
+  const fs::path contractor_link = contractor_file.parent_path() / "20250101000000001_lien.pdf";
+  fs::create_symlink(outside, contractor_link);
+
+  struct Case {
+    std::string label;
+    fs::path path;
+    std::int64_t work_id;       // 0: a contractor document's row
+    bool another_rows = false;  // the file of another row, which the opener finds by that row
+  };
+  const std::vector<Case> cases = {
+      {"outside every documents folder", outside, work},
+      {"another work's file", other_file, work, true},
+      {"a link in the row's folder to a file outside", link, work},
+      {"a folder named alike elsewhere", lookalike, work},
+      {"parent steps out of the folder",
+       work_folder(work) / ".." / ".." / ".." / ".." / "ailleurs/work_documents" / ("work_" + std::to_string(work)) /
+           "x.txt",
+       work},
+      {"a record folder linked elsewhere", work_folder(linked_work) / "x.txt", linked_work},
+      {"a folder, not a file", work_folder(work), work},
+      {"a documents folder never used", never_used, work},
+      {"a work's file in a contractor's row", other_file, 0, true},
+      {"a contractor row outside", outside, 0},
+      {"a link in the contractor's folder to a file outside", contractor_link, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string path = c.path.string();
+    const bool of_contractor = c.work_id == 0;
+    const auto row = of_contractor ? contractor_row(path, std::nullopt)
+                                   : work_row(path, std::nullopt, "2025-01-01 10:00:00", c.work_id);
+    const auto before = snapshot();
+    launched.clear();
+    const auto opened = open(c.path);
+    if (c.another_rows) {
+      EXPECT_TRUE(opened.has_value());
+      EXPECT_EQ(launched, std::vector<std::string>{fs::canonical(c.path).string()});
+    } else {
+      EXPECT_EQ(opened, CommandResult(fail("Not allowed to open path " + path)));
+      EXPECT_TRUE(launched.empty());
+    }
+    EXPECT_EQ(err(of_contractor ? "delete_contractor_document" : "delete_work_document", {{"id", row}}),
+              stored_file_refused_text(path));
+    EXPECT_EQ(snapshot(), before);
+    sql(of_contractor ? "DELETE FROM contractor_documents WHERE id = ?1" : "DELETE FROM work_documents WHERE id = ?1",
+        row);
+  }
+  EXPECT_EQ(read_file(outside), "keep");
+  EXPECT_EQ(read_file(other_file), "%PDF devis");
+  EXPECT_EQ(read_file(lookalike), "keep");
+  EXPECT_EQ(read_file(never_used), "keep");
+  EXPECT_EQ(read_file(contractor_file), "keep");
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// The documents folder moved (reached first through a link, then a folder of
+// its own): what was stored before opens and deletes where it was stored.
+TEST_F(WorkDocumentsTest, DocumentsStoredBeforeTheFolderMovedOpenAndDeleteWhereTheyAre) {
+  const fs::path real_folder = dir / "Disque/Fenwara";
+  fs::create_directories(real_folder);
+  fs::create_directory_symlink(real_folder, dir / "Raccourci");
+  ok("save_document_storage_path", {{"path", (dir / "Raccourci").string()}});
+  const auto work_doc = add_work();
+  Json args = add_args(work, source);
+  args.erase("workId");
+  args["contractorId"] = contractor;
+  const auto contractor_doc = ok("add_contractor_document", args).get<std::int64_t>();
+  const fs::path work_file = path_of(work_doc);
+  const fs::path contractor_file =
+      scalar<std::string>("SELECT file_path FROM contractor_documents WHERE id = " + std::to_string(contractor_doc));
+  ASSERT_TRUE(work_file.string().starts_with((dir / "Raccourci").string()));
+
+  ok("save_document_storage_path", {{"path", (dir / "Nouveau dossier").string()}});
+  EXPECT_EQ(ok("get_effective_document_storage_path"), (dir / "Nouveau dossier").string());
+  for (const auto& file : {work_file, contractor_file}) {
+    SCOPED_TRACE(file);
+    launched.clear();
+    EXPECT_EQ(open(file), CommandResult("null"));
+    EXPECT_EQ(launched, std::vector<std::string>{fs::canonical(file).string()});
+  }
+  EXPECT_TRUE(ok("delete_work_document", {{"id", work_doc}}).is_null());
+  EXPECT_TRUE(ok("delete_contractor_document", {{"id", contractor_doc}}).is_null());
+  EXPECT_EQ(count("work_documents"), 0);
+  EXPECT_EQ(count("contractor_documents"), 0);
+  EXPECT_FALSE(fs::exists(work_file));
+  EXPECT_FALSE(fs::exists(contractor_file));
 }
 
 TEST_F(WorkDocumentsTest, AFailedRemovalAnswersItsTextAndKeepsTheRow) {
@@ -451,17 +542,19 @@ TEST_F(WorkDocumentsTest, RecordedPathsOpenOnlyFromTheirRowsOwnFolder) {
   const fs::path unrecorded = work_folder(work) / "2_autre.pdf";
   write_text(unrecorded, "x");
 
-  auto found = recorded_document_file(db(), documents, stored.string());
+  const std::vector<fs::path> in_use = {documents};
+  auto found = recorded_document_file(db(), in_use, stored.string());
   ASSERT_TRUE(found && *found);
   EXPECT_EQ(**found, fs::canonical(stored));
   for (const auto& path : {lookalike, fs::path(path_of(foreign)), unrecorded, dir / "incoming/devis client.pdf"}) {
     SCOPED_TRACE(path);
-    found = recorded_document_file(db(), documents, path.string());
+    found = recorded_document_file(db(), in_use, path.string());
     ASSERT_TRUE(found);
     EXPECT_FALSE(*found);
   }
-  // Under another documents folder the same row opens nothing.
-  found = recorded_document_file(db(), dir / "Nouveau dossier", stored.string());
+  // Under a documents folder the program never used the same row opens nothing.
+  const std::vector<fs::path> elsewhere = {dir / "Nouveau dossier"};
+  found = recorded_document_file(db(), elsewhere, stored.string());
   ASSERT_TRUE(found);
   EXPECT_FALSE(*found);
 }

@@ -16,6 +16,8 @@
 #include "lib/command_worker.hpp"
 #include "lib/dispatcher.hpp"
 #include "quittance/receipt_fixture.hpp"
+#include "services/texts/document_storage.hpp"
+#include "shell/bridge.hpp"
 #include "support/process.hpp"
 
 namespace fw::test {
@@ -41,6 +43,16 @@ class EmailTest : public WithSmtpServer<ReceiptFixture> {
   }
 
   Result<void> send(std::int64_t id) { return send_quittance_email_with_ca(*state, id, server->ca_file); }
+
+  // Opens a path as the page does, with a launcher that writes down what the desktop would open.
+  CommandResult open(const fs::path& path) {
+    return shell::run_bridge_command(*state, "plugin:opener|open_path", dump_compact(Json{{"path", path.string()}}),
+                                     [this](std::string_view target) {
+                                       launched.emplace_back(target);
+                                       return Status{};
+                                     });
+  }
+  std::vector<std::string> launched;
 };
 
 TEST_F(EmailTest, StartTlsDeliversTheReceiptWithItsPdfIntact) {
@@ -79,7 +91,8 @@ TEST_F(EmailTest, ImplicitTlsWithTheBuiltInTextsAndTheBatchReport) {
   const auto first = generated_receipt("Alain", "alain@example.test");
   const auto second = generated_receipt("Bruno", "   ");
   // A month key from before months were checked is named as stored.
-  const auto third = add_receipt(add_tenant("Chloé", "chloe@example.test"), "2024-13", 1, dir / "chloe.pdf");
+  const auto third =
+      add_receipt(add_tenant("Chloé", "chloe@example.test"), "2024-13", 1, documents / "quittances" / "chloe.pdf");
   // A receipt of another owner, ready too, is never sent by the batch.
   const auto other = add_owner("SCI Voisine");
   const auto foreign_tenant = add_tenant("Étranger", "e@example.test", other);
@@ -247,6 +260,101 @@ TEST_F(EmailTest, FailuresLeaveTheReceiptAsItWas) {
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(server->messages().empty());
   }
+}
+
+// A receipt filed under the documents folder in effect before the setting
+// moved on is sent and archived from there; archived into the new folder, it
+// is still found once the setting moves back.
+TEST_F(EmailTest, AReceiptFiledBeforeTheFolderMovedIsSentAndArchived) {
+  configure(465);
+  const auto id = generated_receipt("Zoé Martin", "zoe@example.test");
+  const fs::path earlier = scalar<std::string>("SELECT pdf_path FROM quittance WHERE id = " + std::to_string(id));
+  ASSERT_EQ(earlier.parent_path(), documents / "quittances");
+  const std::string pdf = read_file(earlier);
+  const fs::path moved_to = dir / "Nouveau dossier";
+  ok("save_document_storage_path", {{"path", moved_to.string()}});
+
+  auto sent = send(id);
+  ASSERT_TRUE(sent.has_value()) << sent.error();
+  ASSERT_EQ(server->messages().size(), 1u);
+  const Json mail = server->decode(server->messages()[0]);
+  ASSERT_EQ(mail["attachments"].size(), 1u);
+  EXPECT_EQ(read_file(mail["attachments"][0]["file"].get<std::string>()), pdf);
+  EXPECT_EQ(scalar<std::int64_t>("SELECT etat_id FROM quittance WHERE id = " + std::to_string(id)), 3);
+
+  ok("archive_quittance", {{"id", id}});
+  const fs::path archived = moved_to / "archives" / "2024" / "03" / earlier.filename();
+  EXPECT_FALSE(fs::exists(earlier));
+  EXPECT_EQ(read_file(archived), pdf);
+  EXPECT_EQ(ok("open_pdf", {{"id", id}}), archived.string());
+  EXPECT_EQ(scalar<std::int64_t>("SELECT etat_id FROM quittance WHERE id = " + std::to_string(id)), 4);
+
+  ok("save_document_storage_path", {{"path", nullptr}});
+  EXPECT_EQ(open(archived), CommandResult("null"));
+  EXPECT_EQ(launched, std::vector<std::string>{fs::canonical(archived).string()});
+  sent = send(id);
+  ASSERT_TRUE(sent.has_value()) << sent.error();
+  EXPECT_EQ(server->messages().size(), 2u);
+}
+
+// Receipt rows edited by hand to name another file than one filed by the
+// program in its receipts or its month's archive folder: nothing is sent,
+// moved or opened, the receipt stays as it was and the file untouched.
+TEST_F(EmailTest, AReceiptRowNamingAnotherFileIsNeitherSentArchivedNorOpened) {
+  configure(465);
+  const auto id = generated_receipt("Zoé Martin", "zoe@example.test");
+  const fs::path outside = dir / "ailleurs" / "quittance_Zoé_Martin_2024-03.pdf";
+  fs::create_directories(outside.parent_path());
+  std::ofstream(outside) << "%PDF-1.4 not a receipt";
+  const auto file = [](const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "%PDF-1.4 kept";
+    return path;
+  };
+  const fs::path link = documents / "quittances" / "lien.pdf";
+  fs::create_symlink(outside, link);
+  fs::create_directories(documents / "quittances" / "dossier.pdf");
+
+  struct Case {
+    std::string label;
+    fs::path path;
+    bool out_of_opener_scope;  // the page's opener refuses it as well
+  };
+  const std::vector<Case> cases = {
+      {"outside every documents folder", outside, true},
+      {"a link in the receipts folder to a file outside", link, true},
+      {"a receipts folder named alike elsewhere", file(dir / "copie/Documents/Fenwara/quittances/q.pdf"), true},
+      {"a documents folder never used", file(dir / "Autre dossier/quittances/q.pdf"), true},
+      {"another folder of the documents folder", file(documents / "backups" / "q.pdf"), true},
+      {"below the receipts folder", file(documents / "quittances" / "2024" / "q.pdf"), false},
+      {"another month's archive", file(documents / "archives" / "2023" / "01" / "q.pdf"), false},
+      {"a folder, not a file", documents / "quittances" / "dossier.pdf", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string path = c.path.string();
+    const std::string content = fs::is_regular_file(c.path) ? read_file(c.path) : "";
+    sql("UPDATE quittance SET pdf_path = ?1, etat_id = 3 WHERE id = ?2", path, id);
+    const std::string refused = stored_file_refused_text(path);
+    const std::string before = snapshot();
+    auto sent = send(id);
+    ASSERT_FALSE(sent.has_value());
+    EXPECT_EQ(sent.error(), refused);
+    EXPECT_EQ(err("archive_quittance", {{"id", id}}), refused);
+    EXPECT_EQ(err("open_pdf", {{"id", id}}), refused);
+    if (c.out_of_opener_scope) {
+      EXPECT_EQ(open(c.path), CommandResult(fail("Not allowed to open path " + path)));
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(server->messages().empty());
+    if (!content.empty()) {
+      EXPECT_EQ(read_file(c.path), content);
+    }
+  }
+  EXPECT_TRUE(launched.empty());
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read_file(outside), "%PDF-1.4 not a receipt");
+  EXPECT_FALSE(fs::exists(documents / "archives" / "2024"));
 }
 
 // Servers that never finish: each receipt fails at its deadline, as the

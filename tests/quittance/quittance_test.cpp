@@ -353,8 +353,7 @@ TEST_F(QuittanceTest, ArchivingMovesTheFileAndNeverLosesOne) {
   EXPECT_EQ(err("archive_quittance", {{"id", sent}}), "Seules les quittances envoyées peuvent être archivées");
 
   // A file of the same name already archived is kept; the new one takes a suffix.
-  const auto again =
-      add_receipt(add_tenant("Autre"), "2024-03", 3, documents / "ailleurs" / "quittance_Zoé_2024-03.pdf");
+  const auto again = add_receipt(add_tenant("Autre"), "2024-03", 3, receipts() / "quittance_Zoé_2024-03.pdf");
   ok("archive_quittance", {{"id", again}});
   EXPECT_EQ(read_file(archive / "quittance_Zoé_2024-03.pdf"), "%PDF-1.4 receipt 2024-03");
   EXPECT_EQ(ok("open_pdf", {{"id", again}}), (archive / "quittance_Zoé_2024-03 (2).pdf").string());
@@ -388,13 +387,18 @@ TEST_F(QuittanceTest, ArchivingAcrossFileSystemsCopiesThenRemoves) {
   if (::stat("/dev/shm", &shm) != 0 || ::stat(documents.c_str(), &docs) != 0 || shm.st_dev == docs.st_dev) {
     GTEST_SKIP() << "no second file system to archive across";
   }
-  const fs::path source = fs::path("/dev/shm") / ("fenwara-archive-" + std::to_string(::getpid()) + ".pdf");
+  // Filed under an earlier documents folder on the other file system.
+  const fs::path earlier = fs::path("/dev/shm") / ("fenwara-archive-" + std::to_string(::getpid()));
+  ok("save_document_storage_path", {{"path", earlier.string()}});
+  ok("save_document_storage_path", {{"path", nullptr}});
+  const fs::path source = earlier / "quittances" / "quittance_Zoé_2024-03.pdf";
   const auto id = add_receipt(add_tenant("Zoé"), "2024-03", 3, source);
   ok("archive_quittance", {{"id", id}});
   const fs::path target = documents / "archives" / "2024" / "03" / source.filename();
   EXPECT_FALSE(fs::exists(source));
   EXPECT_EQ(read_file(target), "%PDF-1.4 receipt 2024-03");
   EXPECT_EQ(ok("open_pdf", {{"id", id}}), target.string());
+  fs::remove_all(earlier);
 }
 
 TEST_F(QuittanceTest, OpeningTheFolderStartsTheDefaultHandlerOnIt) {

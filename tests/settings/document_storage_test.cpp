@@ -35,6 +35,27 @@ TEST_F(SettingsDocumentStorageTest, NoChoiceStoresAnEmptyTextAndFallsBackToTheDe
   }
 }
 
+// Every folder in effect joins the folders in use once: the default one from
+// the start, a chosen one when saved, one named by hand at its first use.
+TEST_F(SettingsDocumentStorageTest, EachFolderInEffectIsRecordedOnce) {
+  auto recorded = [this] {
+    return db().query_all<std::string>("SELECT path FROM documents_folder_used ORDER BY rowid").value();
+  };
+  EXPECT_EQ(recorded(), std::vector<std::string>{documents.string()});
+  const auto chosen = dir / "Mes documents";
+  ok("save_document_storage_path", {{"path", " " + chosen.string()}});
+  ok("save_document_storage_path", {{"path", nullptr}});
+  ok("save_document_storage_path", {{"path", chosen.string()}});
+  ok("get_effective_document_storage_path");
+  EXPECT_EQ(recorded(), (std::vector<std::string>{documents.string(), chosen.string()}));
+
+  const auto by_hand = dir / "Saisi à la main";
+  store("documents_base_dir", by_hand.string());
+  EXPECT_EQ(recorded().size(), 2u);
+  EXPECT_EQ(ok("get_effective_document_storage_path"), by_hand.string());
+  EXPECT_EQ(recorded(), (std::vector<std::string>{documents.string(), chosen.string(), by_hand.string()}));
+}
+
 TEST_F(SettingsDocumentStorageTest, RelativeFolderIsRefused) {
   ok("save_document_storage_path", {{"path", (dir / "kept").string()}});
   const std::string before = snapshot();

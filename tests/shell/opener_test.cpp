@@ -157,22 +157,31 @@ TEST_F(OpenerTest, PathsUnderTheDocumentSubFoldersOnly) {
   }
 }
 
-TEST_F(OpenerTest, PathScopeFollowsTheDocumentsFolderSetting) {
+TEST_F(OpenerTest, PathScopeCoversEveryDocumentsFolderInUse) {
   const fs::path old_receipt = touch(documents / "quittances" / "a.pdf");
   const fs::path chosen = dir / "Mes documents";
   const fs::path new_receipt = touch(chosen / "quittances" / "a.pdf");
+  const fs::path never_used = touch(dir / "Jamais choisi" / "quittances" / "a.pdf");
   auto open = [&](const fs::path& path) { return run("plugin:opener|open_path", {{"path", path.string()}}); };
 
+  // A folder the setting names, even by hand, is in scope while it is in
+  // effect; the default folder, in use from the start, stays in scope.
   ASSERT_TRUE(put_config_value(db(), "documents_base_dir", "  " + chosen.string() + " "));
   EXPECT_EQ(open(new_receipt), CommandResult("null"));
-  EXPECT_EQ(open(old_receipt), CommandResult(fail("Not allowed to open path " + old_receipt.string())));
-
-  // A blank setting falls back to the default folder.
-  ASSERT_TRUE(put_config_value(db(), "documents_base_dir", "   "));
   EXPECT_EQ(open(old_receipt), CommandResult("null"));
+  EXPECT_EQ(open(never_used), CommandResult(fail("Not allowed to open path " + never_used.string())));
+
+  // Named by hand and never used, it leaves the scope with the setting; once
+  // chosen, it stays after the setting moves on.
+  ASSERT_TRUE(put_config_value(db(), "documents_base_dir", "   "));
   EXPECT_EQ(open(new_receipt), CommandResult(fail("Not allowed to open path " + new_receipt.string())));
-  EXPECT_EQ(launched, (std::vector<std::string>{fs::weakly_canonical(new_receipt).string(),
-                                                fs::weakly_canonical(old_receipt).string()}));
+  ok("save_document_storage_path", {{"path", chosen.string()}});
+  ok("save_document_storage_path", {{"path", nullptr}});
+  EXPECT_EQ(open(new_receipt), CommandResult("null"));
+  EXPECT_EQ(open(old_receipt), CommandResult("null"));
+  EXPECT_EQ(launched, (std::vector<std::string>{
+                          fs::weakly_canonical(new_receipt).string(), fs::weakly_canonical(old_receipt).string(),
+                          fs::weakly_canonical(new_receipt).string(), fs::weakly_canonical(old_receipt).string()}));
 }
 
 TEST_F(OpenerTest, AttachedDocumentsOpenOnlyFromTheirRowsFolderUnderTheDocumentsFolder) {
@@ -205,10 +214,11 @@ TEST_F(OpenerTest, AttachedDocumentsOpenOnlyFromTheirRowsFolderUnderTheDocuments
     SCOPED_TRACE(path);
     EXPECT_EQ(open(path), CommandResult(fail("Not allowed to open path " + path.string())));
   }
-  // Once the documents folder has moved, a file of the earlier one no longer opens.
-  ASSERT_TRUE(put_config_value(db(), "documents_base_dir", (dir / "Nouveau dossier").string()));
-  EXPECT_EQ(open(stored), CommandResult(fail("Not allowed to open path " + stored.string())));
   EXPECT_TRUE(launched.empty());
+  // Once the documents folder has moved, a file of the earlier one opens where it was stored.
+  ok("save_document_storage_path", {{"path", (dir / "Nouveau dossier").string()}});
+  EXPECT_EQ(open(stored), CommandResult("null"));
+  EXPECT_EQ(launched, std::vector<std::string>{fs::canonical(stored).string()});
 }
 
 TEST_F(OpenerTest, NothingOpensWhileTheApplicationIsLocked) {

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "services/config_store.hpp"
+#include "services/document_storage_service.hpp"
 #include "shell/opener.hpp"
 #include "util/sqlite.hpp"
 
@@ -88,6 +89,9 @@ void AppFixture::SetUp() {
   std::filesystem::create_directories(documents);
   auto db = db::open_database(dir / "fenwara.db");
   ASSERT_TRUE(db.has_value()) << db.error();
+  // As the program's start records it.
+  auto recorded = record_documents_folder_in_effect(*db, documents);
+  ASSERT_TRUE(recorded.has_value()) << recorded.error();
   state = std::make_unique<AppState>(documents, dir.path(), std::move(*db));
   state->launch = shell::open_with_default_handler;
 }
