@@ -216,7 +216,7 @@ TEST_F(EmailTest, FailuresLeaveTheReceiptAsItWas) {
       {"no PDF yet", {}, "PDF non généré pour cette quittance", no_pdf},
       {"PDF gone", {}, "Impossible de lire le PDF : No such file or directory", gone},
       {"PDF gone, no server first", {{"smtp_server", ""}}, "Serveur SMTP non renseigné", gone},
-      {"unknown receipt", {}, "Query returned no rows", 9999},
+      {"unknown receipt", {}, "Quittance introuvable.", 9999},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
