@@ -213,6 +213,34 @@ TEST(SchemaVersion, AStateRowOnlyTheScriptKeepsAsChangedDoesNotRunTheRepairsAgai
   EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM locataire WHERE id = 7 AND owner_id IS NULL"), 1);
 }
 
+// Rows without an owner go to the active one; a setting, or a contractor,
+// naming an owner that is not there gives them the first owner instead of a
+// reference the foreign keys refuse, which would stop every start.
+TEST(SchemaVersion, RowsWithoutAnOwnerNeverGoToAnOwnerThatIsNotThere) {
+  TempDir dir;
+  const auto path = dir.path() / "fenwara.db";
+  {
+    auto db = db::open_database(path);
+    ASSERT_TRUE(db) << db.error();
+    for (const char* statement : {
+             "PRAGMA foreign_keys = OFF",
+             "UPDATE app_config SET value = '77' WHERE key = 'active_owner_id'",
+             "INSERT INTO locataire (id, nom, owner_id) VALUES (7, 'Sans structure', NULL)",
+             "INSERT INTO audit_log (id, action, entity_type, owner_id) VALUES (7, 'CREATE', 'locataire', NULL)",
+             "INSERT INTO artisan (id, nom, owner_id) VALUES (7, 'Plomberie Roux', 77)",
+             "INSERT INTO contractor_documents (id, contractor_id, file_path, owner_id) VALUES (7, 7, '/a.pdf', NULL)",
+             "PRAGMA user_version = 12345",
+         }) {
+      ASSERT_TRUE(db->exec(statement)) << statement;
+    }
+  }
+  auto db = db::open_database(path);
+  ASSERT_TRUE(db) << db.error();
+  for (const char* table : {"locataire", "audit_log", "contractor_documents"}) {
+    EXPECT_EQ(scalar(*db, std::string("SELECT owner_id FROM ") + table + " WHERE id = 7"), 1) << table;
+  }
+}
+
 // The file's tables, indexes and triggers as declared, and its version.
 std::string schema_of(Database& db) {
   auto rows = db.query_all<std::string>(
