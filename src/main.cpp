@@ -53,8 +53,14 @@ int main(int argc, char** argv) {
   if (!serve)
     return fw::shell::run_window(automation ? fw::shell::WindowMode::Automation : fw::shell::WindowMode::Desktop);
 
+  // SIGINT or SIGTERM during the start-up stops the program once it is up,
+  // not midway through opening the database.
+  fw::shell::catch_stop_signals();
   auto state = fw::setup_app(fw::shell::platform_folders());
   if (!state) fw::fatal_stop("Failed to setup app: error encountered during setup hook: " + state.error());
   fw::run_daily_backup(**state);
-  return fw::shell::run_serve(**state, port);
+  const int code = fw::shell::run_serve(**state, port);
+  // Closing the last connection folds the database's log back into fenwara.db.
+  state->reset();
+  return code;
 }

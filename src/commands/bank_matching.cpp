@@ -7,6 +7,7 @@
 #include "services/bank_matching.hpp"
 #include "services/owner_scope_service.hpp"
 #include "services/receipt_service.hpp"
+#include "services/texts/bank_matching.hpp"
 #include "services/texts/shared.hpp"
 #include "util/folding.hpp"
 #include "util/text.hpp"
@@ -102,8 +103,11 @@ Result<BankImportResult> auto_match_bank_transactions(AppState& state, std::int6
 Result<BankTransactionDetail> get_bank_transaction_detail(AppState& state, std::int64_t txn_id) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(
-      txn, db->query_one<TxnRow>(
-               "SELECT txn_date, label, reference, amount_cents, matched_status FROM bank_txn WHERE id = ?1", txn_id));
+      found,
+      db->query_optional<TxnRow>(
+          "SELECT txn_date, label, reference, amount_cents, matched_status FROM bank_txn WHERE id = ?1", txn_id));
+  if (!found) return fail(std::string(kBankTxnNotFoundText));
+  const TxnRow& txn = *found;
   BankTransactionDetail detail{.txn_id = txn_id,
                                .txn_date = txn.txn_date,
                                .label = txn.label,
@@ -163,7 +167,7 @@ Result<BankTransactionDetail> get_bank_transaction_detail(AppState& state, std::
 Result<void> set_bank_transaction_status(AppState& state, std::int64_t txn_id, std::string matched_status) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY(db->exec("UPDATE bank_txn SET matched_status = ?1 WHERE id = ?2", matched_status, txn_id));
-  if (db->changes() == 0) return fail(std::string(kNoRowsText));
+  if (db->changes() == 0) return fail(std::string(kBankTxnNotFoundText));
   return {};
 }
 
@@ -176,8 +180,10 @@ Result<void> assign_bank_transaction_manual(AppState& state, std::int64_t txn_id
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   FW_TRY_ASSIGN(tx, db->begin_immediate());
-  FW_TRY_ASSIGN(txn, db->query_one<BankTxnRef>(
-                         "SELECT txn_date, label, amount_cents, txn_hash FROM bank_txn WHERE id = ?1", txn_id));
+  FW_TRY_ASSIGN(found, db->query_optional<BankTxnRef>(
+                           "SELECT txn_date, label, amount_cents, txn_hash FROM bank_txn WHERE id = ?1", txn_id));
+  if (!found) return fail(std::string(kBankTxnNotFoundText));
+  const BankTxnRef& txn = *found;
   if (locataire_id) FW_TRY(require_live_locataire(*db, *locataire_id, owner));
   if (lot_id) FW_TRY(require_live_row(*db, "lot", *lot_id, owner, kLotNotFoundText));
 
@@ -230,7 +236,7 @@ Result<void> update_bank_matching_rule(AppState& state, std::int64_t rule_id, st
        SET keyword = ?1, target_status = ?2, assignment_type = ?3, charge_category_id = ?4, active = ?5
      WHERE id = ?6)sql",
                   trimmed_keyword, trimmed(target_status), trimmed(type), charge_category_id, active ? 1 : 0, rule_id));
-  if (db->changes() == 0) return fail(std::string(kNoRowsText));
+  if (db->changes() == 0) return fail(std::string(kRuleNotFoundText));
   return {};
 }
 

@@ -79,15 +79,16 @@ Result<void> send_one(AppState& state, std::int64_t quittance_id, const Result<S
                       SendTrace& trace) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   // A remainder of half a cent or more is one cent once read as an amount (month_paid_in_full).
-  FW_TRY_ASSIGN(row, db->query_one<ReceiptMail>(R"sql(
+  FW_TRY_ASSIGN(found, db->query_optional<ReceiptMail>(R"sql(
     SELECT COALESCE(l.email, '') AS email, COALESCE(q.pdf_path, '') AS pdf_path, l.nom, q.mois,
            NOT (typeof(lm.reste_a_charge) IN ('integer', 'real') AND lm.reste_a_charge >= 0.005) AS paid_in_full
       FROM quittance q JOIN locataire l ON l.id = q.locataire_id
       LEFT JOIN loyer_mensuel lm ON lm.locataire_id = q.locataire_id AND lm.mois = q.mois
      WHERE q.id = ?1)sql",
-                                                quittance_id));
-  trace.receipt = row;
-  const auto& [raw_email, raw_pdf_path, nom, mois, paid_in_full] = row;
+                                                       quittance_id));
+  if (!found) return fail(std::string(kReceiptNotFoundText));
+  trace.receipt = *found;
+  const auto& [raw_email, raw_pdf_path, nom, mois, paid_in_full] = *found;
   const std::string email = trimmed(raw_email);
   if (email.empty()) return fail(std::string(kTenantEmailUnsetText));
   const std::string pdf_path = trimmed(raw_pdf_path);

@@ -12,6 +12,7 @@
 #include "services/document_storage_service.hpp"
 #include "services/owner_scope_service.hpp"
 #include "services/texts/quittance.hpp"
+#include "services/texts/shared.hpp"
 #include "util/dates.hpp"
 #include "util/safe_files.hpp"
 
@@ -89,11 +90,12 @@ Result<void> set_quittance_state(AppState& state, std::int64_t id, std::string c
 Result<void> delete_quittance(AppState& state, std::int64_t id) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  FW_TRY_ASSIGN(code, db->query_one<std::string>(R"sql(
+  FW_TRY_ASSIGN(code, db->query_optional<std::string>(R"sql(
     SELECT e.code FROM quittance q JOIN etat_quittance_ref e ON e.id = q.etat_id
      WHERE q.id = ?1 AND q.owner_id = ?2)sql",
-                                                 id, owner));
-  if (code == "ENVOYEE" || code == "ARCHIVEE") {
+                                                      id, owner));
+  if (!code) return fail(std::string(kReceiptNotFoundText));
+  if (*code == "ENVOYEE" || *code == "ARCHIVEE") {
     return fail(std::string(kDeleteSentReceiptText));
   }
   return db->exec("DELETE FROM quittance WHERE id = ?1 AND owner_id = ?2", id, owner);
@@ -103,11 +105,12 @@ Result<void> archive_quittance(AppState& state, std::int64_t id) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   FW_TRY_ASSIGN(documents, resolve_documents_base_dir(*db, state.default_documents_dir));
-  FW_TRY_ASSIGN(row, db->query_one<ArchiveSource>(R"sql(
+  FW_TRY_ASSIGN(row, db->query_optional<ArchiveSource>(R"sql(
     SELECT e.code, q.pdf_path, q.mois FROM quittance q JOIN etat_quittance_ref e ON e.id = q.etat_id
      WHERE q.id = ?1 AND q.owner_id = ?2)sql",
-                                                  id, owner));
-  const auto& [code, pdf_path, mois] = row;
+                                                       id, owner));
+  if (!row) return fail(std::string(kReceiptNotFoundText));
+  const auto& [code, pdf_path, mois] = *row;
   if (code != "ENVOYEE") return fail(std::string(kArchiveUnsentReceiptText));
 
   // Only a receipt filed by the program moves, from wherever a documents
@@ -148,14 +151,15 @@ Result<void> archive_quittance(AppState& state, std::int64_t id) {
 Result<std::optional<std::string>> open_pdf(AppState& state, std::int64_t id) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
-  FW_TRY_ASSIGN(row, db->query_one<ReceiptFile>("SELECT pdf_path, mois FROM quittance WHERE id = ?1 AND owner_id = ?2",
-                                                id, owner));
+  FW_TRY_ASSIGN(row, db->query_optional<ReceiptFile>(
+                         "SELECT pdf_path, mois FROM quittance WHERE id = ?1 AND owner_id = ?2", id, owner));
+  if (!row) return fail(std::string(kReceiptNotFoundText));
   // The path as stored, once it names the program's own file (or nothing yet).
-  if (row.pdf_path) {
+  if (row->pdf_path) {
     FW_TRY_ASSIGN(folders, documents_folders_in_use(*db, state.default_documents_dir));
-    FW_TRY(locate_stored_file(*row.pdf_path, folders, receipt_sub_folders(row.mois)));
+    FW_TRY(locate_stored_file(*row->pdf_path, folders, receipt_sub_folders(row->mois)));
   }
-  return std::move(row.pdf_path);
+  return std::move(row->pdf_path);
 }
 
 Result<void> open_quittances_folder(AppState& state) {

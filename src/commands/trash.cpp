@@ -46,9 +46,10 @@ Result<std::vector<TrashEntry>> list_trash_entries(AppState& state) {
 Result<void> restore_entity(AppState& state, std::int64_t trash_id) {
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(target,
-                db->query_one<TrashTarget>(
+                db->query_optional<TrashTarget>(
                     "SELECT entity_type, entity_id FROM trash_entry WHERE id=?1 AND purged_at IS NULL", trash_id));
-  auto [entity_type, entity_id] = std::move(target);
+  if (!target) return fail(std::string(kTrashEntryNotFoundText));
+  auto [entity_type, entity_id] = std::move(*target);
   const auto table = trash_table_for(entity_type);
   if (!table) return fail(std::string(kTrashRestoreTypeText));
 

@@ -23,11 +23,26 @@ constexpr std::array<const char*, 10> kOwnedTables = {"locataire", "immeuble", "
                                                       "travaux",   "bail",     "loyer_mensuel", "quittance",
                                                       "bailleur",  "audit_log"};
 
-void ensure_default_owner(Database& db) {
-  // A count that cannot be read creates nothing.
-  auto count = db.query_one<std::int64_t>("SELECT COUNT(*) FROM owner");
-  if (!count || *count > 0) return;
-  (void)create_default_owner(db);
+// Whether a failed upgrade statement only met its change already made (a
+// column added before, an object already there); SQLite tells these apart
+// from other failures by their text alone.
+bool already_in_place(std::string_view error) {
+  return error.starts_with("duplicate column name: ") || error.ends_with(" already exists");
+}
+
+// One statement of the upgrade: any failure but a change already in place
+// ends the opening, so that the file is not stamped and the next start tries again.
+Status upgrade(Database& db, std::string_view statement) {
+  auto done = db.exec(statement);
+  if (!done && !already_in_place(done.error())) return done;
+  return {};
+}
+
+Status ensure_default_owner(Database& db) {
+  FW_TRY_ASSIGN(count, db.query_one<std::int64_t>("SELECT COUNT(*) FROM owner"));
+  if (count > 0) return {};
+  FW_TRY(create_default_owner(db));
+  return {};
 }
 
 // Rewrites every stored status that is not a code yet ("OCCUPÉ", "LOUE", " loue ")
@@ -48,17 +63,18 @@ struct StoredLotStatus {
 };
 FW_RECORD(StoredLotStatus, id, statut)
 
-void repair_lot_statuses(Database& db) {
-  auto stray = db.query_all<StoredLotStatus>(
-      "SELECT id, CAST(statut AS TEXT) AS statut FROM lot "
-      "WHERE statut IS NULL OR statut NOT IN ('vacant', 'loue', 'travaux')");
-  if (!stray || stray->empty()) return;
-  auto tx = db.begin_immediate();
-  for (const auto& [id, statut] : *stray) {
+Status repair_lot_statuses(Database& db) {
+  FW_TRY_ASSIGN(stray,
+                db.query_all<StoredLotStatus>("SELECT id, CAST(statut AS TEXT) AS statut FROM lot "
+                                              "WHERE statut IS NULL OR statut NOT IN ('vacant', 'loue', 'travaux')"));
+  if (stray.empty()) return {};
+  FW_TRY_ASSIGN(tx, db.begin_immediate());
+  for (const auto& [id, statut] : stray) {
     const auto status = statut ? read_stored_lot_status(*statut) : std::nullopt;
-    (void)db.exec("UPDATE lot SET statut = ?1 WHERE id = ?2", lot_status_code(status.value_or(LotStatus::Vacant)), id);
+    FW_TRY(
+        db.exec("UPDATE lot SET statut = ?1 WHERE id = ?2", lot_status_code(status.value_or(LotStatus::Vacant)), id));
   }
-  if (tx) (void)tx->commit();
+  return tx.commit();
 }
 
 constexpr std::array<std::string_view, 2> kLotStatusGuards = {
@@ -74,24 +90,30 @@ constexpr std::array<std::string_view, 2> kLotStatusGuards = {
     BEGIN SELECT RAISE(ABORT, 'Invalid lot status'); END)sql",
 };
 
-void run_repairs(Database& db) {
-  ensure_default_owner(db);
-  // Rows without an owner go to the active one (owner 1 without a setting);
-  // none move when the setting cannot be read.
-  const auto setting = read_active_owner_setting(db);
-  const std::optional<std::int64_t> owner =
-      setting ? std::optional<std::int64_t>(*setting ? (*setting)->id.value_or(1) : 1) : std::nullopt;
+// The owner that rows without one go to: the active one (owner 1 without a
+// setting), or the first owner when the setting names none, so that the
+// back-fill never writes a reference to an owner that is not there.
+Result<std::int64_t> backfill_owner(Database& db) {
+  FW_TRY_ASSIGN(setting, read_active_owner_setting(db));
+  const std::int64_t named = setting ? setting->id.value_or(1) : 1;
+  return db.query_one<std::int64_t>(
+      "SELECT COALESCE((SELECT id FROM owner WHERE id = ?1), (SELECT MIN(id) FROM owner))", named);
+}
+
+Status run_repairs(Database& db) {
+  FW_TRY(ensure_default_owner(db));
+  FW_TRY_ASSIGN(owner, backfill_owner(db));
   for (const char* table : kOwnedTables) {
-    if (owner) (void)db.exec("UPDATE " + std::string(table) + " SET owner_id=?1 WHERE owner_id IS NULL", *owner);
+    FW_TRY(db.exec("UPDATE " + std::string(table) + " SET owner_id=?1 WHERE owner_id IS NULL", owner));
   }
-  repair_lot_statuses(db);
-  for (std::string_view guard : kLotStatusGuards) (void)db.exec(guard);
-  if (owner) {
-    (void)db.exec(
-        "UPDATE contractor_documents SET owner_id = COALESCE(owner_id, "
-        "(SELECT a.owner_id FROM artisan a WHERE a.id = contractor_id), ?1) WHERE owner_id IS NULL",
-        *owner);
-  }
+  FW_TRY(repair_lot_statuses(db));
+  for (std::string_view guard : kLotStatusGuards) FW_TRY(upgrade(db, guard));
+  // A contractor's owner that is no longer there is not taken.
+  return db.exec(
+      "UPDATE contractor_documents SET owner_id = COALESCE(owner_id, "
+      "(SELECT a.owner_id FROM artisan a JOIN owner o ON o.id = a.owner_id WHERE a.id = contractor_id), ?1) "
+      "WHERE owner_id IS NULL",
+      owner);
 }
 
 // The repairs' own texts, summed at compile time as the schema is.
@@ -166,17 +188,14 @@ Result<Database> open_database(const std::filesystem::path& path) {
   FW_TRY(db.exec("PRAGMA cache_size = -65536"));
   // The schema script, the migrations, the added statements and the repairs
   // run when the file was last brought up to another schema (or never), or
-  // when the start-up check finds something off.
+  // when the start-up check finds something off; the version is stamped only
+  // once all of them went through.
   FW_TRY_ASSIGN(stored_version, db.query_one<std::int64_t>("PRAGMA user_version"));
   if (stored_version == schema_version() && passes_startup_check(db)) return db;
   FW_TRY(db.exec_script(schema_script()));
-  for (std::string_view statement : migration_statements()) {
-    (void)db.exec(statement);
-  }
-  for (std::string_view statement : added_statements()) {
-    (void)db.exec(statement);
-  }
-  run_repairs(db);
+  for (std::string_view statement : migration_statements()) FW_TRY(upgrade(db, statement));
+  for (std::string_view statement : added_statements()) FW_TRY(upgrade(db, statement));
+  FW_TRY(run_repairs(db));
   FW_TRY(db.exec("PRAGMA user_version = " + std::to_string(schema_version())));
   return db;
 }

@@ -42,10 +42,10 @@ CommandResult exception_answer(std::string_view name) {
 
 Result<Json> parse_call_arguments(std::string_view args_text) {
   if (args_text.empty()) return Json::object();
-  // The JSON reader would name the bad byte in English.
+  // The JSON reader names the bad byte, and any other fault, in English.
   if (!is_valid_utf8(args_text)) return fail(std::string(kArgumentsNotUtf8Text));
   auto parsed = parse_json_arguments(args_text);
-  if (!parsed) return fail("JSON error: " + parsed.error());
+  if (!parsed) return fail(std::string(kMalformedJsonText));
   return parsed;
 }
 

@@ -26,8 +26,8 @@ std::optional<CommandResult> dispatch_command(AppState* state, std::string_view 
                                               const ShellCommands& shell = {});
 
 // The arguments object of a call from its JSON text; no text is no arguments.
-// Text that is not UTF-8 is refused with kArgumentsNotUtf8Text; other errors
-// read "JSON error: …".
+// Text that is not UTF-8 is refused with kArgumentsNotUtf8Text, text that is
+// not JSON with kMalformedJsonText.
 Result<Json> parse_call_arguments(std::string_view args_text);
 
 // What a transport calls: the arguments as JSON text, an unknown name answered

@@ -7,6 +7,7 @@
 namespace fw {
 
 inline constexpr std::string_view kArgumentsNotUtf8Text = "Requête invalide : le texte n'est pas en UTF-8.";
+inline constexpr std::string_view kMalformedJsonText = "Requête invalide : le JSON est mal formé.";
 
 // The start-up stops with these; the reason follows.
 inline std::string data_dir_failed_text(std::string_view reason) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "services/texts/shared.hpp"
+
 namespace fw {
 
 namespace {
@@ -24,7 +26,7 @@ double percent_of(Money amount, Money base) { return base.is_positive() ? amount
 }  // namespace
 
 Result<BuildingCosts> read_building_costs(Database& db, std::int64_t building_id) {
-  return db.query_one<BuildingCosts>(R"sql(
+  FW_TRY_ASSIGN(costs, db.query_optional<BuildingCosts>(R"sql(
     SELECT COALESCE(valeur_acquisition, 0) AS valeur_acquisition,
            COALESCE(taxe_fonciere_annuelle, 0) AS taxe_fonciere_annuelle,
            COALESCE(assurance_pno_annuelle, 0) AS assurance_pno_annuelle,
@@ -32,7 +34,9 @@ Result<BuildingCosts> read_building_costs(Database& db, std::int64_t building_id
            COALESCE(mensualite_emprunt, 0) AS mensualite_emprunt, COALESCE(apport_initial, 0) AS apport_initial,
            date_fin_pret
       FROM immeuble WHERE id = ?1)sql",
-                                     building_id);
+                                                        building_id));
+  if (!costs) return fail(std::string(kImmeubleIntrouvableText));
+  return *costs;
 }
 
 BuildingFinancialStats building_financial_figures(const BuildingCosts& costs, Money monthly_income) {
@@ -84,8 +88,10 @@ Result<BuildingStats> compute_building_stats(Database& db, std::int64_t building
        WHERE l.immeuble_id = ?1 AND l.deleted_at IS NULL AND t.deleted_at IS NULL))sql",
                                                      sql_cents("balance"));
   FW_TRY_ASSIGN(arrears_cents, db.query_one<std::int64_t>(arrears_sql, building_id));
-  FW_TRY_ASSIGN(value,
-                db.query_one<Money>("SELECT COALESCE(valeur_acquisition, 0) FROM immeuble WHERE id = ?1", building_id));
+  FW_TRY_ASSIGN(found, db.query_optional<Money>("SELECT COALESCE(valeur_acquisition, 0) FROM immeuble WHERE id = ?1",
+                                                building_id));
+  if (!found) return fail(std::string(kImmeubleIntrouvableText));
+  const Money value = *found;
 
   BuildingStats stats;
   stats.total_lots = counts.total;

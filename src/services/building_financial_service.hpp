@@ -67,8 +67,8 @@ struct BuildingCosts {
 FW_RECORD(BuildingCosts, valeur_acquisition, taxe_fonciere_annuelle, assurance_pno_annuelle,
           charges_non_recuperables_annuelles, mensualite_emprunt, apport_initial, date_fin_pret)
 
-// Any building, whatever its owner or deletion mark; fails with "Query
-// returned no rows" for an unknown id.
+// Any building, whatever its owner or deletion mark; fails with
+// kImmeubleIntrouvableText for an unknown id.
 Result<BuildingCosts> read_building_costs(Database& db, std::int64_t building_id);
 
 // The figures of a building from its costs and monthly income; the loan's
@@ -82,7 +82,7 @@ Result<BuildingStats> compute_building_stats(Database& db, std::int64_t building
 Result<Money> compute_building_monthly_income(Database& db, std::int64_t building_id);
 
 // The year's works charged against the rent of every tenant ever placed on a
-// lot of the building; fails with "Query returned no rows" for an unknown id.
+// lot of the building; fails with kImmeubleIntrouvableText for an unknown id.
 Result<BuildingAdjustedKpis> compute_building_adjusted_kpis(Database& db, std::int64_t building_id, int year);
 
 }  // namespace fw

@@ -4,13 +4,16 @@
 #include <string>
 #include <utility>
 
+#include "services/texts/artisan.hpp"
+
 namespace fw {
 
 Result<ContractorDetails> compute_contractor_details(Database& db, std::int64_t contractor_id) {
-  FW_TRY_ASSIGN(artisan, db.query_one<Artisan>("SELECT " + std::string(kArtisanColumns) + " FROM artisan WHERE id = ?1",
-                                               contractor_id));
+  FW_TRY_ASSIGN(artisan, db.query_optional<Artisan>(
+                             "SELECT " + std::string(kArtisanColumns) + " FROM artisan WHERE id = ?1", contractor_id));
+  if (!artisan) return fail(std::string(kArtisanIntrouvableText));
   FW_TRY_ASSIGN(stats, query_contractor_stats(db, contractor_id));
-  if (stats.empty()) return fail(std::string(kNoRowsText));
+  if (stats.empty()) return fail(std::string(kArtisanIntrouvableText));
   FW_TRY_ASSIGN(documents, load_contractor_documents(db, contractor_id));
   // Latest intervention first; works without any date last, higher id first among equals.
   FW_TRY_ASSIGN(interventions, db.query_all<ContractorIntervention>(R"sql(
@@ -20,7 +23,7 @@ Result<ContractorDetails> compute_contractor_details(Database& db, std::int64_t 
      WHERE t.artisan_id = ?1
      ORDER BY COALESCE(t.date_fin_reelle, t.date_fin_prevue, t.date_debut) DESC, t.id DESC)sql",
                                                                     contractor_id));
-  ContractorDetails details{std::move(artisan), std::move(stats.front()), 0, 0, {}, std::move(interventions)};
+  ContractorDetails details{std::move(*artisan), std::move(stats.front()), 0, 0, {}, std::move(interventions)};
   details.documents_expired = std::ranges::count_if(documents, [](const auto& d) { return d.is_expired; });
   details.documents_to_renew = std::ranges::count_if(documents, [](const auto& d) { return d.expires_soon; });
   details.documents = std::move(documents);

@@ -59,8 +59,8 @@ struct ContractorDetails : Artisan {
 FW_RECORD(ContractorDetails, id, nom, specialite, telephone, email, siret, assurance, rib, rating, rating_comment,
           notes, stats, documents_expired, documents_to_renew, documents, interventions)
 
-// The detail of one contractor, whatever the owner of its rows; "Query returned
-// no rows" for an unknown id. The caller holds the connection.
+// The detail of one contractor, whatever the owner of its rows;
+// kArtisanIntrouvableText for an unknown id. The caller holds the connection.
 Result<ContractorDetails> compute_contractor_details(Database& db, std::int64_t contractor_id);
 
 }  // namespace fw

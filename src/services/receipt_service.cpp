@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "services/document_storage_service.hpp"
+#include "services/texts/shared.hpp"
 #include "util/dates.hpp"
 #include "util/safe_files.hpp"
 
@@ -116,7 +117,7 @@ Result<PendingReceipt> read_receipt(ReceiptReads& reads, const ReceiptSource& so
   PendingReceipt receipt;
   receipt.content.landlord = *source.landlord;
   FW_TRY_ASSIGN(tenant, reads.tenant.first<ReceiptTenant>(locataire_id, owner, mois));
-  if (!tenant) return fail(std::string(kNoRowsText));
+  if (!tenant) return fail(std::string(kLocataireIntrouvable));
   receipt.content.tenant = std::move(*tenant);
   FW_TRY_ASSIGN(month, reads.month.first<ReceiptMonth>(locataire_id, mois, owner));
   if (!month) return fail(std::string(kDonneesManquantes));

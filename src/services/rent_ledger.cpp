@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "services/texts/shared.hpp"
 #include "util/money.hpp"
 #include "util/record.hpp"
 
@@ -57,7 +58,7 @@ MonthTotals::MonthTotals(Database& db, Atomicity atomicity, Statement encours_in
 
 Status MonthTotals::recompute(std::int64_t locataire_id, std::string_view mois, const BookedPayments& booked) {
   FW_TRY_ASSIGN(tenant, encours_initial_.first<Money>(locataire_id));
-  if (!tenant) return fail(std::string(kNoRowsText));
+  if (!tenant) return fail(std::string(kLocataireIntrouvable));
   if (atomicity_ == kInCallersTransaction) return write(locataire_id, mois, *tenant, booked);
   // Whole on its own, also when the caller has no transaction.
   Savepoint savepoint(*db_, "recompute_month_totals");

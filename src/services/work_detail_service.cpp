@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "services/texts/travaux.hpp"
 #include "util/dates.hpp"
 
 namespace fw {
@@ -68,7 +69,7 @@ FW_RECORD(WorkDetailRow, id, immeuble_id, immeuble_nom, lot_id, lot_ref, artisan
 }  // namespace
 
 Result<WorkDetails> compute_work_details(Database& db, std::int64_t work_id, std::chrono::year_month_day today) {
-  FW_TRY_ASSIGN(row, db.query_one<WorkDetailRow>(R"sql(
+  FW_TRY_ASSIGN(found, db.query_optional<WorkDetailRow>(R"sql(
     SELECT t.id, t.immeuble_id, i.nom AS immeuble_nom, t.lot_id, l.reference_code AS lot_ref, t.artisan_id,
            a.nom AS artisan_nom, t.titre, t.description, t.categorie, t.date_debut, t.date_fin_prevue,
            t.date_fin_reelle, t.cout_prevu, t.cout_reel, t.priority, t.statut, t.notes, a.rating AS artisan_rating,
@@ -78,7 +79,9 @@ Result<WorkDetails> compute_work_details(Database& db, std::int64_t work_id, std
       LEFT JOIN lot l ON l.id = t.lot_id
       LEFT JOIN artisan a ON a.id = t.artisan_id
      WHERE t.id = ?1)sql",
-                                                 work_id));
+                                                        work_id));
+  if (!found) return fail(std::string(kWorkNotFoundText));
+  auto& row = *found;
   const auto debut = read_work_date(row.date_debut);
   const auto fin_prevue = read_work_date(row.date_fin_prevue);
   const auto fin_reelle = read_work_date(row.date_fin_reelle);

@@ -95,7 +95,7 @@ FW_RECORD(WorkDetails, id, titre, description, categorie, priority, statut, is_o
 std::int64_t work_delay_days(std::string_view statut, std::optional<std::chrono::year_month_day> fin_prevue,
                              std::optional<std::chrono::year_month_day> fin_reelle, std::chrono::year_month_day today);
 
-// The detail of one work, whatever its owner; "Query returned no rows" for an unknown id.
+// The detail of one work, whatever its owner; kWorkNotFoundText for an unknown id.
 // The caller holds the connection.
 Result<WorkDetails> compute_work_details(Database& db, std::int64_t work_id, std::chrono::year_month_day today);
 

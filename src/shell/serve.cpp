@@ -1,19 +1,26 @@
 #include "shell/serve.hpp"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "lib/command_worker.hpp"
 #include "shell/assets.hpp"
@@ -142,9 +149,36 @@ class DeadlineStream final : public httplib::Stream {
 // The library's server, each connection read through a DeadlineStream.
 class BoundedServer final : public httplib::Server {
  public:
+  BoundedServer() {
+    if (::pipe2(stopped_.data(), O_CLOEXEC) != 0) stopped_ = {-1, -1};
+  }
+  ~BoundedServer() override {
+    for (const int fd : stopped_) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  BoundedServer(const BoundedServer&) = delete;
+  BoundedServer& operator=(const BoundedServer&) = delete;
+
   // The library listens with a queue of 5: a page that opens more connections
   // at once than that would see some of them reset while the threads start.
   void widen_listen_queue() { ::listen(svr_sock_, kListenQueue); }
+
+  // Takes no more connections, and ends those waiting for their next request;
+  // a request being read or answered goes on to its end. Unlike the library's
+  // own stop, it also holds before the server listens.
+  void stop_serving() {
+    const socket_t sock = svr_sock_.exchange(INVALID_SOCKET);
+    if (sock != INVALID_SOCKET) {
+      ::shutdown(sock, SHUT_RDWR);
+      ::close(sock);
+    }
+    // Never read: from now on the pipe stays readable for every waiting connection.
+    if (stopped_[1] >= 0) {
+      const char byte = 1;
+      [[maybe_unused]] const auto written = ::write(stopped_[1], &byte, 1);
+    }
+  }
 
  private:
   bool process_and_close_socket(socket_t sock) override {
@@ -153,7 +187,7 @@ class BoundedServer final : public httplib::Server {
     DeadlineStream stream(sock);
     bool ok = true;
     for (std::size_t left = kMaxRequestsPerConnection; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
-      if (!stream.has_buffered() && !next_request_arrives(sock)) break;
+      if (!stream.has_buffered() && !next_request_arrives(sock, stopped_[0])) break;
       stream.begin_request();
       close_after_answer = false;
       bool connection_closed = false;
@@ -182,14 +216,69 @@ class BoundedServer final : public httplib::Server {
     }
   }
 
-  static bool next_request_arrives(int sock) {
-    pollfd fd{sock, POLLIN, 0};
+  // Whether a next request begins on the connection before it is idle too
+  // long or the server stops.
+  static bool next_request_arrives(int sock, int stopped) {
+    std::array<pollfd, 2> fds{{{sock, POLLIN, 0}, {stopped, POLLIN, 0}}};
     int ready = 0;
     do {
-      ready = ::poll(&fd, 1, static_cast<int>(std::chrono::milliseconds(kKeepAliveIdle).count()));
+      ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::chrono::milliseconds(kKeepAliveIdle).count()));
     } while (ready < 0 && errno == EINTR);
-    return ready > 0;
+    return ready > 0 && fds[1].revents == 0;
   }
+
+  std::array<int, 2> stopped_{-1, -1};
+};
+
+// SIGINT and SIGTERM only write a byte to this pipe, which is made once and
+// never closed; the watcher of run_serve reads it.
+std::array<int, 2> stop_signal_pipe{-1, -1};
+
+void note_stop_signal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const auto written = ::write(stop_signal_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+// Calls `stop` once, on a thread of its own, when a stop signal comes (or
+// came before); ends without calling it when destroyed first.
+class StopWatcher {
+ public:
+  explicit StopWatcher(std::function<void()> stop) : stop_(std::move(stop)) {
+    if (::pipe2(done_.data(), O_CLOEXEC) != 0) return;
+    thread_ = std::thread([this] { watch(); });
+  }
+  ~StopWatcher() {
+    if (thread_.joinable()) {
+      const char byte = 0;
+      [[maybe_unused]] const auto written = ::write(done_[1], &byte, 1);
+      thread_.join();
+    }
+    for (const int fd : done_) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  StopWatcher(const StopWatcher&) = delete;
+  StopWatcher& operator=(const StopWatcher&) = delete;
+
+ private:
+  void watch() {
+    std::array<pollfd, 2> fds{{{stop_signal_pipe[0], POLLIN, 0}, {done_[0], POLLIN, 0}}};
+    for (;;) {
+      const int ready = ::poll(fds.data(), fds.size(), -1);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0 || fds[1].revents != 0) return;
+      if (fds[0].revents != 0) {
+        stop_();
+        return;
+      }
+    }
+  }
+
+  std::function<void()> stop_;
+  std::array<int, 2> done_{-1, -1};
+  std::thread thread_;
 };
 
 std::string inject_bridge(std::string html) {
@@ -221,6 +310,19 @@ std::optional<long long> content_length(const httplib::Request& req) {
 
 }  // namespace
 
+void catch_stop_signals() {
+  static const bool caught = [] {
+    if (::pipe2(stop_signal_pipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    struct sigaction action {};
+    action.sa_handler = note_stop_signal;
+    sigemptyset(&action.sa_mask);
+    // Calls cut short by the signal on another thread resume on their own.
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
+  }();
+  if (!caught) std::cerr << kStopSignalsUncaughtText << std::endl;
+}
+
 int run_serve(AppState& state, std::uint16_t port) {
   BoundedServer server;
   const auto made = random_hex(40);
@@ -230,7 +332,10 @@ int run_serve(AppState& state, std::uint16_t port) {
   }
   const std::string& token = *made;
   int bound_port = port;
-  CommandWorker worker(&state, [&state](const std::string& name, const std::string& args) {
+  std::atomic<bool> stopping{false};
+  CommandWorker worker(&state, [&state, &stopping](const std::string& name, const std::string& args) -> CommandResult {
+    // Calls still queued when the server stops are not run.
+    if (stopping) return fail(std::string(kServeStoppingText));
     return run_bridge_command(state, name, args);
   });
 
@@ -291,6 +396,11 @@ int run_serve(AppState& state, std::uint16_t port) {
     return 1;
   }
   server.widen_listen_queue();
+  catch_stop_signals();
+  const StopWatcher watcher([&] {
+    stopping = true;
+    server.stop_serving();
+  });
   std::cout << "Fenwara: http://127.0.0.1:" << bound_port << "/?token=" << token << std::endl;
   server.listen_after_bind();
   return 0;

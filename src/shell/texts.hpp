@@ -15,8 +15,9 @@ inline constexpr const char* kCloseButtonText = "Fermer";
 inline std::string start_failed_text(std::string_view reason) {
   return "Erreur au démarrage de l'application: " + std::string(reason);
 }
-// A call still queued when the window closes.
+// A call still queued when the window closes, or when `--serve` stops.
 inline constexpr std::string_view kWindowClosedText = "Fenêtre fermée";
+inline constexpr std::string_view kServeStoppingText = "Fenwara s'arrête : la commande n'a pas été exécutée.";
 
 // The desktop's folders and programs.
 inline constexpr std::string_view kHomeUnsetText = "HOME n'est pas défini";
@@ -51,6 +52,8 @@ inline std::string session_token_failed_text(std::string_view reason) {
   return "Impossible de tirer le jeton de session : " + std::string(reason);
 }
 inline constexpr std::string_view kNoFreePortText = "Impossible d'ouvrir un port sur 127.0.0.1";
+inline constexpr std::string_view kStopSignalsUncaughtText =
+    "Ctrl-C et SIGTERM arrêteront Fenwara sans fermer la base de données.";
 inline std::string port_unavailable_text(int port) {
   return "Impossible d'ouvrir le port " + std::to_string(port) + " sur 127.0.0.1";
 }

@@ -4,6 +4,7 @@
 
 #include "shell/window.hpp"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <pthread.h>
 #include <webkit2/webkit2.h>
@@ -317,6 +318,17 @@ void show_fatal_dialog(const std::string& message) {
   shown.closed.wait(lock, [&] { return shown.done; });
 }
 
+// SIGINT and SIGTERM close the window as its close button does: the running
+// command finishes, and the database is closed on the way out.
+gboolean on_stop_signal(gpointer) {
+  if (main_window) {
+    gtk_widget_destroy(GTK_WIDGET(main_window));
+  } else {
+    gtk_main_quit();
+  }
+  return G_SOURCE_CONTINUE;
+}
+
 void paint_splash_background(GtkWidget* window) {
   GtkCssProvider* css = gtk_css_provider_new();
   gtk_css_provider_load_from_data(css, kWindowCss, -1, nullptr);
@@ -510,6 +522,8 @@ int run_window(WindowMode mode) {
   }
   gtk_thread = std::this_thread::get_id();
   set_fatal_message_hook(show_fatal_dialog);
+  g_unix_signal_add(SIGINT, on_stop_signal, nullptr);
+  g_unix_signal_add(SIGTERM, on_stop_signal, nullptr);
 
   Shell shell;
   shell.mode = mode;
@@ -522,6 +536,8 @@ int run_window(WindowMode mode) {
   close_gtk_pickers();
   set_picker_backend({});
   shell.worker.reset();
+  // Closing the last connection folds the database's log back into fenwara.db.
+  shell.state.reset();
   if (shell.web_context) g_object_unref(shell.web_context);
   return 0;
 }

@@ -6,7 +6,8 @@ namespace fw::shell {
 // drives it (`--automation` on the command line, nothing else turns it on).
 enum class WindowMode { Desktop, Automation };
 
-// Builds the window and runs the event loop; returns only on a fatal failure.
+// Builds the window and runs the event loop until the window closes or
+// SIGINT or SIGTERM comes; returns 0 once the database is closed.
 int run_window(WindowMode mode = WindowMode::Desktop);
 
 }  // namespace fw::shell

@@ -16,10 +16,9 @@
 #include "util/money.hpp"
 #include "util/record.hpp"
 #include "util/result.hpp"
+#include "util/texts.hpp"
 
 namespace fw {
-
-inline constexpr std::string_view kNoRowsText = "Query returned no rows";
 
 class Database;
 
@@ -244,7 +243,7 @@ class Database {
     return stmt.run(args...);
   }
 
-  // The first row, or "Query returned no rows".
+  // The first row, or kNoRowsText.
   template <class T, class... Args>
   Result<T> query_one(std::string_view sql, const Args&... args) {
     FW_TRY_ASSIGN(found, query_optional<T>(sql, args...));

@@ -19,6 +19,9 @@ inline std::string invalid_year_text(std::string_view annee) {
 // The text of a refused amount: "Montant invalide : {valeur}.".
 inline std::string invalid_amount_text(double euros) { return fmt::format("Montant invalide : {}.", euros); }
 
+// A record asked for that is not there, where the caller does not name it.
+inline constexpr std::string_view kNoRowsText = "Élément introuvable.";
+
 // The states of the database file a user can act on; SQLite's own text follows in brackets.
 inline constexpr std::string_view kDatabaseBusyText = "La base de données est utilisée par un autre programme.";
 inline constexpr std::string_view kDiskFullText = "Le disque est plein.";

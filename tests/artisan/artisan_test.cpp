@@ -233,7 +233,7 @@ TEST_F(ArtisanTest, DetailsListTheInterventionsLatestFirstAndCountTheDocuments) 
   EXPECT_EQ(details["interventions"][1]["cout_reel"], 280.0);
 
   ok("delete_artisan", {{"id", id}});
-  EXPECT_EQ(err("get_contractor_details", {{"contractorId", id}}), "Query returned no rows");
+  EXPECT_EQ(err("get_contractor_details", {{"contractorId", id}}), "Artisan introuvable.");
 }
 
 }  // namespace

@@ -679,7 +679,8 @@ TEST_F(BankMatchTest, ManualAssignmentRefusalsWriteNothing) {
             "Locataire introuvable pour le bailleur actif.");
   EXPECT_EQ(err("assign_bank_transaction_manual", args(credit, nullptr, foreign_lot, "other")),
             "Lot introuvable pour le bailleur actif.");
-  EXPECT_EQ(err("assign_bank_transaction_manual", args(9999, nullptr, nullptr, "other")), "Query returned no rows");
+  EXPECT_EQ(err("assign_bank_transaction_manual", args(9999, nullptr, nullptr, "other")),
+            "Transaction bancaire introuvable.");
   EXPECT_EQ(snapshot(), before);
 
   // A rent assignment records no payment; a null kind is "other".
@@ -724,8 +725,8 @@ TEST_F(BankMatchTest, DetailReasonsAndLinks) {
     EXPECT_EQ(detail["reason"], reason);
   }
   EXPECT_EQ(err("set_bank_transaction_status", {{"txnId", 9999}, {"matchedStatus", "ignored"}}),
-            "Query returned no rows");
-  EXPECT_EQ(err("get_bank_transaction_detail", {{"txnId", 9999}}), "Query returned no rows");
+            "Transaction bancaire introuvable.");
+  EXPECT_EQ(err("get_bank_transaction_detail", {{"txnId", 9999}}), "Transaction bancaire introuvable.");
   EXPECT_EQ(ok("get_bank_transaction_detail", {{"txnId", txn}}).dump(),
             R"({"txn_id":1,"txn_date":"2024-12-01","label":"LIGNE","reference":"","amount_cents":100,)"
             R"("matched_status":"Ignored","reason":"Transaction a verifier manuellement.","locataire_nom":null,)"
@@ -843,7 +844,7 @@ TEST_F(BankMatchTest, RuleCases) {
                                               {"assignmentType", "other"},
                                               {"chargeCategoryId", nullptr},
                                               {"active", true}}),
-            "Query returned no rows");
+            "Règle introuvable.");
   for (const std::string keyword : {"", "\u200B\u200C"}) {
     SCOPED_TRACE(keyword);
     EXPECT_EQ(err("update_bank_matching_rule", {{"ruleId", 3},

@@ -139,11 +139,72 @@ TEST_F(DispatcherTest, IntegerRangesFollowTheKind) {
   EXPECT_EQ(*from_json_value<double>(Json::parse("7")), 7.0);
 }
 
-TEST_F(DispatcherTest, MalformedArgumentTextIsAnErrorAndRunsNothing) {
+TEST_F(DispatcherTest, MalformedArgumentTextIsRefusedInFrenchAndRunsNothing) {
   const std::string before = snapshot();
-  auto result = invoke_command(state.get(), "save_owner", R"({"form": )");
-  ASSERT_FALSE(result);
-  EXPECT_TRUE(result.error().starts_with("JSON error: ")) << result.error();
+  for (const std::string& payload : {
+           std::string(R"({"form": )"),                      // cut short
+           std::string(R"({form: {"name": "A"}})"),          // a key without quotes
+           std::string(R"({"ownerId": 1,})"),                // a trailing comma
+           std::string(R"({"ownerId": 1} {"ownerId": 2})"),  // two values
+           std::string(R"({'ownerId': 1})"),                 // single quotes
+           std::string(R"({"ownerId": NaN})"),               // not a number of JSON
+           std::string("{\"form\": {\"name\": \"a\tb\"}}"),  // a raw tab in a string
+           std::string("   "),                               // blanks only
+           std::string("nul"),
+       }) {
+    SCOPED_TRACE(payload);
+    for (const char* command : {"save_owner", "set_active_owner_id", "list_owners"}) {
+      EXPECT_EQ(invoke_command(state.get(), command, payload),
+                CommandResult(fail("Requête invalide : le JSON est mal formé.")))
+          << command;
+    }
+  }
+  EXPECT_EQ(snapshot(), before);
+}
+
+// A record asked for by an id that names none (never made, deleted, or
+// another owner's) is named in French by what it is.
+TEST_F(DispatcherTest, MissingRecordsAreNamedInFrench) {
+  const auto other = add_owner("SCI Voisine");
+  const auto tenant = insert("INSERT INTO locataire (nom, owner_id) VALUES ('Étranger', ?1)", other);
+  const auto foreign_receipt =
+      insert("INSERT INTO quittance (locataire_id, mois, owner_id) VALUES (?1, '2024-03', ?2)", tenant, other);
+  const auto work = insert("INSERT INTO travaux (immeuble_id, titre, owner_id) VALUES (?1, 'Toiture', 1)",
+                           add_building("Les Tilleuls", 1));
+  sql("DELETE FROM travaux WHERE id = ?1", work);
+  struct Case {
+    const char* command;
+    Json args;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"get_work_details", {{"workId", work}}, "Chantier introuvable."},
+      {"get_contractor_details", {{"contractorId", 404}}, "Artisan introuvable."},
+      {"get_building_adjusted_kpis", {{"buildingId", 404}}, "Immeuble introuvable"},
+      {"get_bank_transaction_detail", {{"txnId", 404}}, "Transaction bancaire introuvable."},
+      {"set_bank_transaction_status",
+       {{"txnId", 404}, {"matchedStatus", "ignored"}},
+       "Transaction bancaire introuvable."},
+      {"assign_bank_transaction_manual",
+       {{"txnId", 404}, {"assignmentType", "other"}},
+       "Transaction bancaire introuvable."},
+      {"update_bank_matching_rule",
+       {{"ruleId", 404},
+        {"keyword", "EDF"},
+        {"targetStatus", "ignored"},
+        {"assignmentType", "other"},
+        {"active", true}},
+       "Règle introuvable."},
+      {"delete_quittance", {{"id", foreign_receipt}}, "Quittance introuvable."},
+      {"archive_quittance", {{"id", 404}}, "Quittance introuvable."},
+      {"open_pdf", {{"id", foreign_receipt}}, "Quittance introuvable."},
+      {"restore_entity", {{"trashId", 404}}, "Entree de corbeille introuvable."},
+  };
+  const std::string before = snapshot();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(err(c.command, c.args), c.want);
+  }
   EXPECT_EQ(snapshot(), before);
 }
 

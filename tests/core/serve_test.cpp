@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <signal.h>
+#include <string.h>
 
 #include <atomic>
 #include <chrono>
@@ -264,6 +266,64 @@ TEST_F(ServeTest, ClientsThatTrickleBytesDoNotStopTheOthersAndAreCutOff) {
   for (auto& connection : slow) closed += connection->closed_within(13s) ? 1 : 0;
   EXPECT_EQ(closed, 16);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 13s);
+}
+
+// Stopped by SIGTERM or Ctrl-C after some writes, the program finishes the
+// command it is running, answers the one queued behind it without running it,
+// lets go of a connection waiting for its next request, closes the database
+// and exits 0: fenwara.db copied alone, without its log, holds every row.
+TEST(ServeStop, SigtermOrSigintFinishTheRunningCommandAndFoldTheLogIntoTheFile) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    TempDir home;
+    auto started = ServeClient::start(home.path());
+    ASSERT_TRUE(started.has_value()) << started.error();
+    auto& app = **started;
+    const auto database = app.data_dir() / "fenwara.db";
+    for (int i = 1; i <= 20; ++i) {
+      ASSERT_EQ(app.invoke("create_immeuble", {{"form", building_form("Immeuble " + std::to_string(i))}}).status, 200);
+    }
+    RawConnection idle(app.port());
+    ASSERT_TRUE(idle.send("POST /invoke/list_owners HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(app.port()) +
+                          "\r\nX-Fenwara-Token: " + app.token() + "\r\nContent-Length: 2\r\n\r\n{}"));
+    ASSERT_EQ(idle.read_status(10s), 200);
+
+    // Another program holds the database: the next write waits for it, running.
+    auto holder = std::make_unique<Database>(*Database::open(database.string(), SQLITE_OPEN_READWRITE));
+    auto held = std::make_unique<Transaction>(*holder->begin_immediate());
+    auto running = std::async(std::launch::async, [&] {
+      return app.invoke("create_immeuble", {{"form", building_form("En cours")}});
+    });
+    std::this_thread::sleep_for(500ms);
+    auto queued = std::async(std::launch::async, [&] {
+      return app.invoke("create_immeuble", {{"form", building_form("En attente")}});
+    });
+    std::this_thread::sleep_for(500ms);
+    app.signal(signal);
+    std::this_thread::sleep_for(200ms);
+    held.reset();
+    holder.reset();
+
+    const ServeReply finished = running.get();
+    EXPECT_EQ(finished.status, 200) << finished.body;
+    const ServeReply dropped = queued.get();
+    EXPECT_EQ(dropped.status, 400);
+    EXPECT_EQ(dropped.body, "Fenwara s'arrête : la commande n'a pas été exécutée.");
+    // Well within the five seconds an idle connection may otherwise wait.
+    EXPECT_EQ(app.wait(4s), 0);
+    EXPECT_TRUE(idle.closed_within(1s));
+
+    EXPECT_FALSE(std::filesystem::exists(database.string() + "-wal"));
+    TempDir copy;
+    std::filesystem::copy_file(database, copy / "fenwara.db");
+    auto alone = Database::open((copy / "fenwara.db").string(), SQLITE_OPEN_READONLY);
+    ASSERT_TRUE(alone) << alone.error();
+    auto names = alone->query_all<std::string>("SELECT nom FROM immeuble ORDER BY id");
+    ASSERT_TRUE(names) << names.error();
+    ASSERT_EQ(names->size(), 21u);
+    EXPECT_EQ(names->front(), "Immeuble 1");
+    EXPECT_EQ(names->back(), "En cours");
+  }
 }
 
 TEST(CommandWorkerTest, RunsOneCallAtATimeInArrivalOrder) {

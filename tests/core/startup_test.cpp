@@ -2,6 +2,7 @@
 // automatic backup.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <fstream>
 #include <set>
@@ -92,6 +93,48 @@ TEST_F(StartupTest, AFileThatIsNotADatabaseStopsWithCode101AndIsLeftAlone) {
   EXPECT_NE(child.error_output().find("Impossible d'initialiser la base de données: "), std::string::npos)
       << child.error_output();
   EXPECT_EQ(read_file(data() / "fenwara.db"), garbage);
+}
+
+// A file of an earlier version whose upgrade fails midway (here a trigger of
+// another tool refuses the months' update, as a full disk or a lock would):
+// the start stops with the French text and the database's own, the file keeps
+// its version; once the cause is gone, the next start completes the upgrade.
+TEST_F(StartupTest, AnUpgradeThatFailsStopsTheStartAndTheNextStartCompletesIt) {
+  fs::create_directories(data());
+  fs::copy_file(fs::path(FW_TESTS_DIR) / "db/fixtures/months_before_recorded_dues.db", data() / "fenwara.db");
+  const auto read = [this](const std::string& sql) {
+    auto raw = Database::open((data() / "fenwara.db").string(), SQLITE_OPEN_READWRITE);
+    return raw ? raw->query_one<std::int64_t>(sql) : Result<std::int64_t>(fail(raw.error()));
+  };
+  const auto earlier_version = read("PRAGMA user_version");
+  ASSERT_TRUE(earlier_version) << earlier_version.error();
+  {
+    auto raw = Database::open((data() / "fenwara.db").string(), SQLITE_OPEN_READWRITE);
+    ASSERT_TRUE(raw);
+    ASSERT_TRUE(
+        raw->exec("CREATE TRIGGER refuse_months BEFORE UPDATE ON loyer_mensuel "
+                  "BEGIN SELECT RAISE(ABORT, 'mois verrouillés'); END"));
+  }
+
+  ChildProcess failed(fenwara_binary(), {"--serve", "--port", "0"}, env());
+  EXPECT_EQ(failed.wait(20s), 101);
+  EXPECT_NE(failed.error_output().find("Impossible d'initialiser la base de données: mois verrouillés"),
+            std::string::npos)
+      << failed.error_output();
+  EXPECT_EQ(read("PRAGMA user_version"), *earlier_version);
+  EXPECT_EQ(read("SELECT COUNT(*) FROM loyer_mensuel WHERE loyer_du IS NULL"), 6);
+
+  {
+    auto raw = Database::open((data() / "fenwara.db").string(), SQLITE_OPEN_READWRITE);
+    ASSERT_TRUE(raw);
+    ASSERT_TRUE(raw->exec("DROP TRIGGER refuse_months"));
+  }
+  ChildProcess again(fenwara_binary(), {"--serve", "--port", "0"}, env());
+  ASSERT_TRUE(start(again)) << again.error_output();
+  again.kill(SIGTERM);
+  EXPECT_EQ(again.wait(20s), 0);
+  EXPECT_NE(read("PRAGMA user_version"), *earlier_version);
+  EXPECT_EQ(read("SELECT COUNT(*) FROM loyer_mensuel WHERE loyer_du IS NULL"), 0);
 }
 
 TEST_F(StartupTest, ADataFolderThatCannotBeCreatedIsAFailedSetup) {

@@ -49,7 +49,7 @@ TEST_F(TrashTest, RefusalsChangeNothing) {
        {{"entityType", "lots"}, {"entityId", 1}},
        "Type d'entite non supporte pour suppression logique."},
       {"soft_delete_entity", {{"entityType", "lot"}, {"entityId", 77}}, "Element introuvable"},
-      {"restore_entity", {{"trashId", 555}}, "Query returned no rows"},
+      {"restore_entity", {{"trashId", 555}}, "Entree de corbeille introuvable."},
       {"purge_trash_entry", {{"trashId", 555}}, "Entree de corbeille introuvable."},
   };
   const std::string before = snapshot();
@@ -94,7 +94,7 @@ TEST_F(TrashTest, PurgeRemovesTheEntryForGoodAndLeavesTheRowDeleted) {
   EXPECT_TRUE(ok("purge_trash_entry", {{"trashId", trash_id}}).is_null());
   EXPECT_TRUE(ok("list_trash_entries").empty());
   EXPECT_EQ(count("lot WHERE id=2 AND deleted_at IS NOT NULL"), 1);
-  EXPECT_EQ(err("restore_entity", {{"trashId", trash_id}}), "Query returned no rows");
+  EXPECT_EQ(err("restore_entity", {{"trashId", trash_id}}), "Entree de corbeille introuvable.");
   EXPECT_EQ(err("purge_trash_entry", {{"trashId", trash_id}}), "Entree de corbeille introuvable.");
 }
 

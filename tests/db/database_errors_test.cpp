@@ -58,7 +58,7 @@ TEST_F(DatabaseErrorsTest, OtherTextsArePassedOnUnchanged) {
   ASSERT_TRUE(db().exec_script("CREATE TABLE uniq (x TEXT UNIQUE); INSERT INTO uniq VALUES ('a');"));
   EXPECT_EQ(db().exec("INSERT INTO uniq VALUES ('a')").error(), "UNIQUE constraint failed: uniq.x");
   EXPECT_EQ(db().exec("SELECT x FROM nowhere").error(), "no such table: nowhere");
-  EXPECT_EQ(err("get_building_adjusted_kpis", {{"buildingId", 9999}}), "Query returned no rows");
+  EXPECT_EQ(err("get_building_adjusted_kpis", {{"buildingId", 9999}}), "Immeuble introuvable");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "lib/dispatcher.hpp"
 #include "quittance/receipt_fixture.hpp"
 #include "services/texts/document_storage.hpp"
+#include "services/texts/shared.hpp"
 #include "shell/bridge.hpp"
 #include "support/process.hpp"
 
@@ -230,7 +231,7 @@ TEST_F(EmailTest, FailuresLeaveTheReceiptAsItWas) {
       {"no PDF yet", {}, "PDF non généré pour cette quittance", no_pdf},
       {"PDF gone", {}, "Impossible de lire le PDF : No such file or directory", gone},
       {"PDF gone, no server first", {{"smtp_server", ""}}, "Serveur SMTP non renseigné", gone},
-      {"unknown receipt", {}, "Query returned no rows", 9999},
+      {"unknown receipt", {}, "Quittance introuvable.", 9999},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -339,7 +340,7 @@ TEST_F(EmailTest, AReceiptRowNamingAnotherFileIsNeitherSentArchivedNorOpened) {
     const std::string before = snapshot();
     auto sent = send(id);
     ASSERT_FALSE(sent.has_value());
-    EXPECT_EQ(sent.error(), refused);
+    EXPECT_EQ(sent.error(), mail_not_sent_text("Zoé Martin", "mars 2024", refused));
     EXPECT_EQ(err("archive_quittance", {{"id", id}}), refused);
     EXPECT_EQ(err("open_pdf", {{"id", id}}), refused);
     if (c.out_of_opener_scope) {

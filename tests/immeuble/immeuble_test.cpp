@@ -359,7 +359,7 @@ TEST_F(BuildingFiguresTest, AdjustedFiguresChargeThisYearsWorks) {
   switch_to_other_owner();
   EXPECT_NEAR(ok("get_building_adjusted_kpis", {{"buildingId", id}})["cashflow_annuel_ajuste"].get<double>(), 4800,
               1e-9);
-  EXPECT_EQ(err("get_building_adjusted_kpis", {{"buildingId", 9999}}), "Query returned no rows");
+  EXPECT_EQ(err("get_building_adjusted_kpis", {{"buildingId", 9999}}), "Immeuble introuvable");
 }
 
 // Stored amounts whose sum in euros carries binary noise (1171.78 + 1171.79 is

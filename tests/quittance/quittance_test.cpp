@@ -101,9 +101,9 @@ TEST_F(QuittanceTest, MissingDataIsRefusedAndWritesNothing) {
   add_bailleur();
   check({
       {"no rent row for the month", tenant, "2024-04", kMissingData},
-      {"tenant of another owner", foreign, "2024-03", "Query returned no rows"},
-      {"soft-deleted tenant", removed, "2024-03", "Query returned no rows"},
-      {"unknown tenant", 9999, "2024-03", "Query returned no rows"},
+      {"tenant of another owner", foreign, "2024-03", "Locataire introuvable pour le bailleur actif."},
+      {"soft-deleted tenant", removed, "2024-03", "Locataire introuvable pour le bailleur actif."},
+      {"unknown tenant", 9999, "2024-03", "Locataire introuvable pour le bailleur actif."},
       {"month without zero", tenant, "2024-3", "Mois invalide : 2024-3 (format attendu AAAA-MM)."},
       {"empty month", tenant, "", "Mois invalide :  (format attendu AAAA-MM)."},
       {"month with a path in it", tenant, "../../x", "Mois invalide : ../../x (format attendu AAAA-MM)."},
@@ -292,7 +292,7 @@ TEST_F(QuittanceTest, StateChangesFollowTheRules) {
   const auto foreign = add_receipt(add_tenant("Étranger", "", other), "2024-03", 3, std::nullopt, other);
   for (const char* command : {"delete_quittance", "archive_quittance", "open_pdf"}) {
     SCOPED_TRACE(command);
-    EXPECT_EQ(err(command, {{"id", foreign}}), "Query returned no rows");
+    EXPECT_EQ(err(command, {{"id", foreign}}), "Quittance introuvable.");
   }
 }
 

@@ -164,6 +164,10 @@ class WindowSession {
 
   bool tools_found() const { return xvfb_run_ && xwd_; }
   ChildProcess& process() { return *session_; }
+  // Sends `signal` to the program itself (not to the display's wrapper).
+  void signal(int signal) const {
+    if (program_ > 0) ::kill(program_, signal);
+  }
 
   // Whether the program has started on its display (read once it has).
   bool started() {
@@ -366,6 +370,48 @@ TEST(WindowSmoke, StartUpFailuresAreShownInADialogBeforeTheProgramEnds) {
     EXPECT_NE(log.find(c.message), std::string::npos) << log;
     EXPECT_FALSE(window.process().wait(500ms).has_value());
     if (holder) sqlite3_close(std::exchange(holder, nullptr));
+  }
+}
+
+// The number of owners in the file alone; none while it cannot be read.
+std::optional<long> owners_in(const fs::path& database) {
+  sqlite3* db = nullptr;
+  std::optional<long> owners;
+  if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_exec(
+        db, "SELECT COUNT(*) FROM owner",
+        [](void* out, int, char** values, char**) {
+          *static_cast<std::optional<long>*>(out) = std::stol(values[0]);
+          return 0;
+        },
+        &owners, nullptr);
+  }
+  sqlite3_close(db);
+  return owners;
+}
+
+// SIGTERM or Ctrl-C close the window as its close button does: the program
+// closes the database, whose log goes back into fenwara.db, and exits 0.
+TEST(WindowSmoke, SigtermOrSigintCloseTheDatabaseAndEndTheProgram) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    TempDir dir;
+    const fs::path database = dir / "data" / "com.tolmerin.fenwara" / "fenwara.db";
+    WindowSession window(dir, {});
+    ASSERT_TRUE(window.tools_found());
+    // Up once its first owner is written.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline && !window.process().wait(100ms)) {
+      if (window.started() && fs::exists(database) && owners_in(database) == 1) break;
+    }
+    ASSERT_EQ(owners_in(database), 1) << window.process().error_output();
+
+    window.signal(signal);
+    EXPECT_EQ(window.process().wait(30s), 0) << window.process().error_output();
+    EXPECT_FALSE(fs::exists(database.string() + "-wal"));
+    TempDir copy;
+    fs::copy_file(database, copy / "fenwara.db");
+    EXPECT_EQ(owners_in(copy / "fenwara.db"), 1);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,10 @@ class ServeClient {
 
   int port() const { return port_; }
   pid_t pid() const { return process_->pid(); }
+  // Sends `signal` to the program.
+  void signal(int signal) { process_->kill(signal); }
+  // Waits for the program to end: its exit code, or nullopt on time-out.
+  std::optional<int> wait(std::chrono::milliseconds timeout) { return process_->wait(timeout); }
   const std::string& token() const { return token_; }
   // The application data folder the program uses.
   std::filesystem::path data_dir() const;

@@ -439,7 +439,7 @@ TEST_F(TravauxTest, DetailsOfAWorkWithoutPlaceAndOfAnUnknownOne) {
   EXPECT_EQ(keys.front(), "id");
   EXPECT_EQ(keys.back(), "documents");
   EXPECT_EQ(keys.size(), 28U);
-  EXPECT_EQ(err("get_work_details", {{"workId", 404}}), "Query returned no rows");
+  EXPECT_EQ(err("get_work_details", {{"workId", 404}}), "Chantier introuvable.");
 }
 
 TEST_F(TravauxTest, DetailsCarryTheDocumentsWithTheirExpiryFlags) {

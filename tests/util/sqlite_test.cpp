@@ -186,7 +186,7 @@ TEST_F(SqliteTest, ColumnReadsAreStrict) {
   EXPECT_EQ(db.query_one<bool>("SELECT 2").value(), true);
 
   // No row is not a failure when a row may be missing.
-  EXPECT_EQ(db.query_one<Item>("SELECT id, name, price FROM item WHERE id = 99").error(), "Query returned no rows");
+  EXPECT_EQ(db.query_one<Item>("SELECT id, name, price FROM item WHERE id = 99").error(), "Élément introuvable.");
   auto none = db.query_optional<Item>("SELECT id, name, price FROM item WHERE id = 99");
   ASSERT_TRUE(none);
   EXPECT_FALSE(*none);

@@ -271,8 +271,8 @@ describe('works and contractors pages', () => {
     await row(grange).waitFor();
     await server.call('delete_travaux', { id: grange });
     await row(grange).getByTitle('Détail').click();
-    await detail().getByTestId('travaux-detail-failure').getByText('Query returned no rows').waitFor();
-    await alert('Erreur', 'Query returned no rows').waitFor();
+    await detail().getByTestId('travaux-detail-failure').getByText('Chantier introuvable.').waitFor();
+    await alert('Erreur', 'Chantier introuvable.').waitFor();
     await detail().getByRole('button', { name: 'Fermer' }).click();
     await detail().waitFor({ state: 'detached' });
     await dismissNotifications(page);
@@ -282,9 +282,7 @@ describe('works and contractors pages', () => {
     expect(asked.at(-1)).toBe('Supprimer "Fuite cuisine" ? Cette action est irréversible.');
     await row(fuite).waitFor({ state: 'detached' });
     expect((await works()).map((w) => w.id)).not.toContain(fuite);
-    await expect(server.call<WorkDetails>('get_work_details', { workId: fuite })).rejects.toBe(
-      'Query returned no rows',
-    );
+    await expect(server.call<WorkDetails>('get_work_details', { workId: fuite })).rejects.toBe('Chantier introuvable.');
   });
 
   it('deletes contractors; deleting the chosen one returns the detail to rest', async () => {

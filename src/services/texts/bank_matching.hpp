@@ -8,6 +8,8 @@ namespace fw {
 
 inline constexpr std::string_view kEmptyRuleKeyword = "Le mot-clé de la règle est vide.";
 inline constexpr std::string_view kRuleExists = "Cette règle existe déjà.";
+inline constexpr std::string_view kBankTxnNotFoundText = "Transaction bancaire introuvable.";
+inline constexpr std::string_view kRuleNotFoundText = "Règle introuvable.";
 
 inline std::string unreadable_txn_date_text(std::string_view txn_date) {
   return "Date de transaction illisible : " + std::string(txn_date) + ".";

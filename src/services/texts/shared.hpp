@@ -25,6 +25,8 @@ inline constexpr std::string_view kImmeubleInterditText = "Accès non autorisé 
 inline constexpr std::string_view kBailInterditText = "Accès non autorisé à ce bail";
 inline constexpr std::string_view kLotNotFoundText = "Lot introuvable pour le bailleur actif.";
 inline constexpr std::string_view kLocataireIntrouvable = "Locataire introuvable pour le bailleur actif.";
+// A receipt asked for by its id (to send, archive, open or delete) that is not the active owner's.
+inline constexpr std::string_view kReceiptNotFoundText = "Quittance introuvable.";
 
 // The sending commands check the settings before anything else.
 inline constexpr std::string_view kSmtpServerUnsetText =

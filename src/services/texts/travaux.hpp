@@ -7,5 +7,6 @@ namespace fw {
 
 inline constexpr std::string_view kTravauxIntrouvablesText = "Travaux introuvables";
 inline constexpr std::string_view kTravauxInterditsText = "Accès non autorisé à ces travaux";
+inline constexpr std::string_view kWorkNotFoundText = "Chantier introuvable.";
 
 }  // namespace fw
