@@ -40,13 +40,18 @@ constexpr std::array<std::string_view, 12> kMonthNames = {"janvier",   "février
                                                           "mai",       "juin",    "juillet",  "août",
                                                           "septembre", "octobre", "novembre", "décembre"};
 
+// "05/03/2024".
+std::string day_text(std::chrono::year_month_day day) {
+  return fmt::format("{:02}/{:02}/{:04}", static_cast<unsigned>(day.day()), static_cast<unsigned>(day.month()),
+                     static_cast<int>(day.year()));
+}
+
 std::string receipt_date(const std::optional<std::string>& paiement_date) {
   if (!paiement_date || is_blank(*paiement_date)) return {};
   std::string text = trimmed(*paiement_date);
   auto date = parse_day(text, 1, 6);
   if (!date) return text;
-  return fmt::format("{:02}/{:02}/{:04}", static_cast<unsigned>(date->day()), static_cast<unsigned>(date->month()),
-                     static_cast<int>(date->year()));
+  return day_text(*date);
 }
 
 // Places the JPEG unscaled at 300 dpi with its bottom-left corner at (x, y).
@@ -155,7 +160,8 @@ std::optional<SignatureJpeg> load_signature_jpeg(std::string_view signature_path
 }
 
 Result<std::string> render_quittance_document(const ReceiptContent& content,
-                                              const std::optional<SignatureJpeg>& signature) {
+                                              const std::optional<SignatureJpeg>& signature,
+                                              std::chrono::year_month_day made_on) {
   const auto& landlord = content.landlord;
   const auto& tenant = content.tenant;
   const auto& month = content.month;
@@ -256,8 +262,7 @@ Result<std::string> render_quittance_document(const ReceiptContent& content,
   if (month.encours_cumule.is_positive()) FW_TRY(row("Encours global", month.encours_cumule, y - 14.4));
 
   // Footer.
-  FW_TRY(put(regular, 11, 120, 75.0,
-             fmt::format("Fait le {}", format_local(std::chrono::system_clock::now(), "%d/%m/%Y")), kFooterStep));
+  FW_TRY(put(regular, 11, 120, 75.0, fmt::format("Fait le {}", day_text(made_on)), kFooterStep));
   FW_TRY(put(regular, 11, 120, 69.0, fmt::format("{} - {}", landlord.nom, landlord.societe), kFooterStep));
 
   // A signature that cannot be used leaves the page without an image.
@@ -265,6 +270,11 @@ Result<std::string> render_quittance_document(const ReceiptContent& content,
 
   FW_TRY(pdf.close_layer());
   return pdf.save();
+}
+
+Result<std::string> render_quittance_document(const ReceiptContent& content,
+                                              const std::optional<SignatureJpeg>& signature) {
+  return render_quittance_document(content, signature, local_calendar_today());
 }
 
 Result<std::string> render_quittance_document(const ReceiptContent& content) {

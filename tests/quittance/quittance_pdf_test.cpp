@@ -3,6 +3,7 @@
 
 #include "pdf/quittance_pdf.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -596,6 +597,88 @@ TEST_F(QuittancePdfTest, SignatureIsFlattenedOntoWhite) {
   EXPECT_EQ(channels, 3);
   const stbi_uc* centre = pixels.get() + (5 * width + 10) * 3;
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(centre[c], 127, 4);  // 255 × (1 − 128/255)
+}
+
+// The receipt of the fixture's landlord and tenant for March 2024, drawn
+// straight from its records.
+ReceiptContent march_receipt() {
+  ReceiptContent content;
+  content.landlord = {"Jean Dupré", "SCI Les Tilleuls", "3 rue des Écoles", "75005", "Paris", "123 456 789 00012", ""};
+  content.tenant = {"Zoé Martin",
+                    "12 avenue Foch",
+                    "69006",
+                    "Lyon",
+                    "Appartement 3B",
+                    "zoe@example.test",
+                    Money::from_cents(65000),
+                    Money::from_cents(5000)};
+  content.month = {"2024-03",
+                   "2024-03-05",
+                   Money::from_cents(50000),
+                   Money::from_cents(15000),
+                   Money{},
+                   Money::from_cents(65000),
+                   Money::from_cents(65000),
+                   Money{},
+                   Money::from_cents(15000)};
+  return content;
+}
+
+TEST_F(QuittancePdfTest, ReceiptsThatFitTheirPageAreDrawnByteForByteAsBefore) {
+  write(dir / "signature.png", signature_png());
+  const auto signature = load_signature_jpeg((dir / "signature.png").string());
+  ASSERT_TRUE(signature);
+
+  const ReceiptContent plain = march_receipt();
+
+  // A payment receipt with two expense lines, no lodging and no date.
+  ReceiptContent remainder = march_receipt();
+  remainder.tenant.logement.clear();
+  remainder.month = {"2024-02",
+                     "  ",
+                     Money::from_cents(50000),
+                     Money{},
+                     Money::from_cents(3000),
+                     Money::from_cents(73000),
+                     Money::from_cents(50000),
+                     Money::from_cents(23000),
+                     Money::from_cents(23000)};
+  remainder.expenses = {{"Eau", Money::from_cents(1250)}, {"Ménage", Money::from_cents(1750)}};
+
+  // Long names, a wrapped e-mail address and a wrapped signatory: the page is
+  // pushed down but stays whole.
+  ReceiptContent long_texts = march_receipt();
+  long_texts.landlord.nom = "Marie-Christine de La Rochefoucauld-Montbel";
+  long_texts.landlord.societe = "SCI Les Jardins de la Côte d'Émeraude";
+  long_texts.tenant.email = "marie-christine.delarochefoucauld-montbel.locataire@jardins-cote-emeraude.example.test";
+
+  // Ten expense lines: the detail runs down beside the footer without touching it.
+  ReceiptContent ten_expenses = march_receipt();
+  ten_expenses.month.total_depenses = Money::from_cents(10 * 1234);
+  ten_expenses.month.total_du = Money::from_cents(70000 + 10 * 1234);
+  for (int i = 0; i < 10; ++i) ten_expenses.expenses.push_back({fmt::format("Poste {}", i), Money::from_cents(1234)});
+
+  struct Case {
+    const char* name;
+    const ReceiptContent& content;
+    bool signed_;
+    std::string_view sha256;
+  };
+  const std::chrono::year_month_day made_on{std::chrono::year{2024}, std::chrono::April, std::chrono::day{2}};
+  for (const auto& c : std::initializer_list<Case>{
+           {"plain", plain, true, "ef5a1305f1e57d18b58b38806e36890966815e2548752a796ab424f73bcac140"},
+           {"remainder", remainder, false, "b79641c06986c7eaa712bcee7750e45165e4c0355f0924b551c0ac09ba59adf2"},
+           {"long texts", long_texts, true, "6748c7d19ac7c2710f960a19e18f5ac588433aa3c52ddbd9feca3e8a095b4c1a"},
+           {"ten expenses", ten_expenses, true, "0341b6a78c2f41f7500a51bb7ffa02dbf797acd6008cd6067eeecce800e7c78d"},
+       }) {
+    SCOPED_TRACE(c.name);
+    const auto bytes = render_quittance_document(c.content, c.signed_ ? signature : std::nullopt, made_on);
+    ASSERT_TRUE(bytes) << bytes.error();
+    const fs::path pdf = dir / (std::string(c.name) + ".pdf");
+    write(pdf, *bytes);
+    EXPECT_EQ(run_tool("sha256sum", {pdf.string()}).substr(0, 64), c.sha256);
+    EXPECT_NE(run_tool("pdftotext", {pdf.string(), "-"}).find("Fait le 02/04/2024"), std::string::npos);
+  }
 }
 
 TEST(ReceiptFormats, MonthLabelsAndAmounts) {
