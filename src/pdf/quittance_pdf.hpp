@@ -1,9 +1,11 @@
 #pragma once
-// The one-page rent receipt: landlord and tenant blocks, the receipt
-// sentences, the financial detail, the footer and the landlord's signature,
-// drawn with libharu in the standard Helvetica fonts (a Unicode font for a
-// text holding other letters). A month paid in full gets a quittance, a month
-// with a remainder a payment receipt.
+// The rent receipt: landlord and tenant blocks, the receipt sentences, the
+// financial detail, the footer and the landlord's signature, drawn with
+// libharu in the standard Helvetica fonts (a Unicode font for a text holding
+// other letters) on one A4 page, or, when long texts would push something off
+// it, with its blocks closer together, then with the financial detail, the
+// footer and the signature on a second page. A month paid in full gets a
+// quittance, a month with a remainder a payment receipt.
 
 #include <chrono>
 #include <filesystem>
