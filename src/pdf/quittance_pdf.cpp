@@ -10,8 +10,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -158,14 +160,34 @@ bool pages_whole(const std::vector<Page>& pages) {
 
 double signature_points(int pixels) { return pixels * (72.0 / kSignatureDpi); }
 
+// The writer's fitting of texts into lines, kept: the layouts tried one
+// after another fit the same texts, and measuring a wrapped text in an
+// embedded font is the costliest part of a receipt.
+class TextFitter {
+ public:
+  explicit TextFitter(PdfWriter& pdf) : pdf_(pdf) {}
+
+  Result<std::vector<PdfLine>> operator()(const PdfFont& font, double size, double x_mm, std::string_view text,
+                                          double right_mm = kTextRightMm) {
+    auto key = std::make_tuple(font.standard, size, x_mm, right_mm, std::string(text));
+    if (auto found = fitted_.find(key); found != fitted_.end()) return found->second;
+    FW_TRY_ASSIGN(lines, pdf_.fit_lines(font, size, x_mm, text, right_mm));
+    return fitted_.emplace(std::move(key), std::move(lines)).first->second;
+  }
+
+ private:
+  PdfWriter& pdf_;
+  std::map<std::tuple<HPDF_Font, double, double, double, std::string>, std::vector<PdfLine>> fitted_;
+};
+
 // The page as it has always been drawn: each block at its own height, moved
 // down by as much as the texts above it wrapped.
-Result<Page> fixed_page(PdfWriter& pdf, const ReceiptFonts& fonts, const ReceiptTexts& texts,
+Result<Page> fixed_page(TextFitter& fit, const ReceiptFonts& fonts, const ReceiptTexts& texts,
                         const std::optional<SignatureJpeg>& signature) {
   Page page;
   auto place = [&](const PdfFont& font, double size, double x, double y, std::string_view text, double line_height,
                    double right = kTextRightMm) -> Result<int> {
-    FW_TRY_ASSIGN(lines, pdf.fit_lines(font, size, x, text, right));
+    FW_TRY_ASSIGN(lines, fit(font, size, x, text, right));
     for (std::size_t i = 0; i < lines.size(); ++i) {
       page.emplace_back(TextMark{std::move(lines[i]), x, y - line_height * static_cast<double>(i)});
     }
@@ -258,7 +280,7 @@ constexpr double kSignatureMaxHeightMm = 40;
 // come within the bottom margin.
 class Flow {
  public:
-  explicit Flow(PdfWriter& pdf) : pdf_(pdf) {}
+  explicit Flow(TextFitter& fit) : fit_(fit) {}
 
   std::vector<Page> pages{1};
 
@@ -278,7 +300,7 @@ class Flow {
     std::vector<std::vector<PdfLine>> fitted;
     std::size_t count = 0;
     for (const auto& column : columns) {
-      FW_TRY_ASSIGN(lines, pdf_.fit_lines(column.font, size, column.x, column.text, column.right));
+      FW_TRY_ASSIGN(lines, fit_(column.font, size, column.x, column.text, column.right));
       count = std::max(count, lines.size());
       fitted.push_back(std::move(lines));
     }
@@ -312,7 +334,7 @@ class Flow {
                 const std::optional<SignatureJpeg>& signature) {
     std::vector<PdfLine> lines;
     for (const auto text : texts) {
-      FW_TRY_ASSIGN(fitted, pdf_.fit_lines(font, 11, kSignatureRight, text));
+      FW_TRY_ASSIGN(fitted, fit_(font, 11, kSignatureRight, text));
       for (auto& line : fitted) lines.push_back(std::move(line));
     }
     double width = 0, height = 0;
@@ -362,15 +384,15 @@ class Flow {
     return y;
   }
 
-  PdfWriter& pdf_;
+  TextFitter& fit_;
   std::optional<double> last_;  // the last line's baseline on the current page; none on an empty page
 };
 
 // The receipt with tighter space between its blocks; with `detail_apart`,
 // the financial detail, the footer and the signature start a second page.
-Result<std::vector<Page>> flowing_pages(PdfWriter& pdf, const ReceiptFonts& fonts, const ReceiptTexts& texts,
+Result<std::vector<Page>> flowing_pages(TextFitter& fit, const ReceiptFonts& fonts, const ReceiptTexts& texts,
                                         const std::optional<SignatureJpeg>& signature, bool detail_apart) {
-  Flow flow(pdf);
+  Flow flow(fit);
   for (std::size_t i = 0; i < texts.landlord.size(); ++i) {
     FW_TRY(flow.columns(
         {{fonts.oblique, kLandlordX, texts.landlord[i], kLandlordRight}, {fonts.oblique, kTenantX, texts.tenant[i]}},
@@ -585,14 +607,15 @@ Result<std::string> render_quittance_document(const ReceiptContent& content,
 
   // The page as always when it is whole; else its blocks closer together;
   // else the financial detail, the footer and the signature on a second page.
-  FW_TRY_ASSIGN(fixed, fixed_page(pdf, fonts, texts, signature));
+  TextFitter fit(pdf);
+  FW_TRY_ASSIGN(fixed, fixed_page(fit, fonts, texts, signature));
   std::vector<Page> pages{std::move(fixed)};
   if (!pages_whole(pages)) {
-    FW_TRY_ASSIGN(tight, flowing_pages(pdf, fonts, texts, signature, false));
+    FW_TRY_ASSIGN(tight, flowing_pages(fit, fonts, texts, signature, false));
     if (tight.size() == 1) {
       pages = std::move(tight);
     } else {
-      FW_TRY_ASSIGN(apart, flowing_pages(pdf, fonts, texts, signature, true));
+      FW_TRY_ASSIGN(apart, flowing_pages(fit, fonts, texts, signature, true));
       pages = std::move(apart);
     }
   }
