@@ -838,7 +838,10 @@ TEST_F(QuittancePdfTest, LongHeaderWithSixExpensesCarriesTheDetailToASecondPage)
   for (const auto label : kSixExpenses) add_expense(tenant, "2024-03", std::string(label), 15);
   const fs::path pdf = generate(tenant, "2024-03");
 
-  EXPECT_NE(run_tool("pdfinfo", {pdf.string()}).find("Pages:           2\n"), std::string::npos);
+  const std::string info = run_tool("pdfinfo", {pdf.string()});
+  EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Title:           Quittance - Zoé Martin - mars 2024\n"), std::string::npos) << info;
+  EXPECT_EQ(tool_errors("pdftotext", {pdf.string(), "-"}), "");
   expect_whole_pages(pdf, true, dir.path());
   // The first page ends with the receipt's sentences; the second holds the
   // whole detail, then the footer and the signature.
@@ -848,6 +851,7 @@ TEST_F(QuittancePdfTest, LongHeaderWithSixExpensesCarriesTheDetailToASecondPage)
   expect_in_order(text.substr(0, second_page),
                   {"SCI Les Résidences", "Jean Dupré", "Lotissement 117", "QUITTANCE DE LOYER", "Mois de mars 2024",
                    "certifie avoir reçu de Zoé Martin la somme de 740.00 EUR", "Période concernée : mars 2024."});
+  for (const char* later : {"DETAIL", "EUR\n", "Fait le"}) EXPECT_EQ(text.find(later), text.find(later, second_page));
   std::vector<std::string> detail = {"DETAIL FINANCIER", "Loyer hors charges 650.00 EUR", "Charges 50.00 EUR",
                                      "Dépenses complémentaires 90.00 EUR"};
   for (const auto label : kSixExpenses) detail.push_back(fmt::format("- {} 15.00 EUR", label));
