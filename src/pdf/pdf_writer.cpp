@@ -208,8 +208,8 @@ Status PdfWriter::draw(HPDF_Font font, double size, double x_mm, double y_mm, co
   return check(HPDF_Page_EndText(page_));
 }
 
-Result<int> PdfWriter::text_lines(const PdfFont& font, double size, double x_mm, double y_mm, std::string_view utf8,
-                                  double line_height_mm, double right_mm) {
+Result<std::vector<PdfLine>> PdfWriter::fit_lines(const PdfFont& font, double size, double x_mm, std::string_view utf8,
+                                                  double right_mm) {
   HPDF_Font face = font.standard;
   std::string encoded;
   const bool unicode = !font.unicode_file.empty() && !winansi_holds(utf8);
@@ -220,23 +220,37 @@ Result<int> PdfWriter::text_lines(const PdfFont& font, double size, double x_mm,
   } else {
     encoded = utf8_to_winansi(utf8);
   }
+  const double ascent = HPDF_Font_GetAscent(face) / 1000.0;
+  const double descent = -HPDF_Font_GetDescent(face) / 1000.0;
+  auto line = [&](std::string text, double at_size) {
+    const double width = em_width(face, text) * at_size / kPointsPerMm;
+    return PdfLine{
+        face, at_size, std::move(text), width, ascent * at_size / kPointsPerMm, descent * at_size / kPointsPerMm};
+  };
 
   const double room = (right_mm - x_mm) * kPointsPerMm;
   const double width = em_width(face, encoded) * size;
-  if (width <= room || room <= 0) {
-    FW_TRY(draw(face, size, x_mm, y_mm, encoded));
-    return 0;
-  }
+  if (width <= room || room <= 0) return std::vector<PdfLine>{line(std::move(encoded), size)};
   // Rounded down to the hundredth of a point, so that the smaller text surely fits.
   const double smaller = std::floor(size * room / width * 100) / 100;
-  if (smaller >= kSmallestTextSize) {
-    FW_TRY(draw(face, smaller, x_mm, y_mm, encoded));
-    return 0;
-  }
+  if (smaller >= kSmallestTextSize) return std::vector<PdfLine>{line(std::move(encoded), smaller)};
   const double wrapped_size = std::min(size, kSmallestTextSize);
-  const auto lines = wrap_lines(face, encoded, unicode, room / wrapped_size);
+  std::vector<PdfLine> lines;
+  for (auto& text : wrap_lines(face, encoded, unicode, room / wrapped_size)) {
+    lines.push_back(line(std::move(text), wrapped_size));
+  }
+  return lines;
+}
+
+Status PdfWriter::draw_line(const PdfLine& line, double x_mm, double y_mm) {
+  return draw(line.face, line.size, x_mm, y_mm, line.encoded);
+}
+
+Result<int> PdfWriter::text_lines(const PdfFont& font, double size, double x_mm, double y_mm, std::string_view utf8,
+                                  double line_height_mm, double right_mm) {
+  FW_TRY_ASSIGN(lines, fit_lines(font, size, x_mm, utf8, right_mm));
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    FW_TRY(draw(face, wrapped_size, x_mm, y_mm - line_height_mm * static_cast<double>(i), lines[i]));
+    FW_TRY(draw_line(lines[i], x_mm, y_mm - line_height_mm * static_cast<double>(i)));
   }
   return std::max<int>(0, static_cast<int>(lines.size()) - 1);
 }

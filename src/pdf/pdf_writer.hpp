@@ -34,6 +34,18 @@ struct PdfFont {
   std::string_view unicode_file;
 };
 
+// One line of a text as it will be drawn: its face (the standard font or
+// the Unicode one standing in), size, bytes in the face's encoding, and its
+// extent in millimetres.
+struct PdfLine {
+  HPDF_Font face = nullptr;
+  double size = 0;
+  std::string encoded;
+  double width_mm = 0;
+  double ascent_mm = 0;   // above the baseline
+  double descent_mm = 0;  // below it
+};
+
 class PdfWriter {
  public:
   PdfWriter();
@@ -55,6 +67,11 @@ class PdfWriter {
   // below the first, by which the caller moves what follows down.
   Result<int> text_lines(const PdfFont& font, double size, double x_mm, double y_mm, std::string_view utf8,
                          double line_height_mm, double right_mm = kTextRightMm);
+  // The lines text_lines would draw for the text starting at x, without drawing them.
+  Result<std::vector<PdfLine>> fit_lines(const PdfFont& font, double size, double x_mm, std::string_view utf8,
+                                         double right_mm = kTextRightMm);
+  // One fitted line, its baseline starting at (x, y).
+  Status draw_line(const PdfLine& line, double x_mm, double y_mm);
   // A text that nothing follows closely: wrapped lines, if any, stand 1.2 times its size apart.
   Status text(const PdfFont& font, double size, double x_mm, double y_mm, std::string_view utf8);
   // A horizontal line from x1 to x2 at height y, in the initial graphics state.

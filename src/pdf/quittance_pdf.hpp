@@ -1,10 +1,13 @@
 #pragma once
-// The one-page rent receipt: landlord and tenant blocks, the receipt
-// sentences, the financial detail, the footer and the landlord's signature,
-// drawn with libharu in the standard Helvetica fonts (a Unicode font for a
-// text holding other letters). A month paid in full gets a quittance, a month
-// with a remainder a payment receipt.
+// The rent receipt: landlord and tenant blocks, the receipt sentences, the
+// financial detail, the footer and the landlord's signature, drawn with
+// libharu in the standard Helvetica fonts (a Unicode font for a text holding
+// other letters) on one A4 page, or, when long texts would push something off
+// it, with its blocks closer together, then with the financial detail, the
+// footer and the signature on a second page. A month paid in full gets a
+// quittance, a month with a remainder a payment receipt.
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -97,7 +100,12 @@ inline constexpr long long kMaxSignaturePixels = 40'000'000;
 std::optional<SignatureJpeg> load_signature_jpeg(std::string_view signature_path);
 
 // The whole PDF document in memory, with the signature already prepared by
-// load_signature_jpeg (none: the page has no image).
+// load_signature_jpeg (none: the page has no image), dated `made_on` in its
+// footer.
+Result<std::string> render_quittance_document(const ReceiptContent& content,
+                                              const std::optional<SignatureJpeg>& signature,
+                                              std::chrono::year_month_day made_on);
+// The same, dated today.
 Result<std::string> render_quittance_document(const ReceiptContent& content,
                                               const std::optional<SignatureJpeg>& signature);
 // The same, loading the signature from the landlord's signature_path.

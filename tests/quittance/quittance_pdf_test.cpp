@@ -3,6 +3,7 @@
 
 #include "pdf/quittance_pdf.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -67,8 +68,7 @@ struct Word {
   std::string text;
 };
 
-std::vector<Word> read_words(const fs::path& pdf) {
-  const std::string html = run_tool("pdftotext", {"-bbox", pdf.string(), "-"});
+std::vector<Word> parse_words(const std::string& html) {
   static const std::regex word_re(
       R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
   std::vector<Word> words;
@@ -79,10 +79,25 @@ std::vector<Word> read_words(const fs::path& pdf) {
   return words;
 }
 
-// The page's lines: words on one baseline, split where a gap is wider than a
-// column gutter; baseline and size read as if every word were in `metrics`.
-std::vector<TextLine> read_lines(const fs::path& pdf, FontMetrics metrics = kHelvetica) {
-  auto words = read_words(pdf);
+std::vector<Word> read_words(const fs::path& pdf) {
+  return parse_words(run_tool("pdftotext", {"-bbox", pdf.string(), "-"}));
+}
+
+// The words of each page.
+std::vector<std::vector<Word>> read_page_words(const fs::path& pdf) {
+  const std::string html = run_tool("pdftotext", {"-bbox", pdf.string(), "-"});
+  std::vector<std::vector<Word>> pages;
+  for (auto at = html.find("<page "); at != std::string::npos;) {
+    const auto next = html.find("<page ", at + 1);
+    pages.push_back(parse_words(html.substr(at, next == std::string::npos ? std::string::npos : next - at)));
+    at = next;
+  }
+  return pages;
+}
+
+// The lines of these words: words on one baseline, split where a gap is wider
+// than a column gutter; baseline and size read as if every word were in `metrics`.
+std::vector<TextLine> lines_of(std::vector<Word> words, FontMetrics metrics = kHelvetica) {
   std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
     if (std::abs(a.y_min - b.y_min) > 0.05) return a.y_min < b.y_min;
     return a.x_min < b.x_min;
@@ -102,6 +117,11 @@ std::vector<TextLine> read_lines(const fs::path& pdf, FontMetrics metrics = kHel
     previous = &word;
   }
   return lines;
+}
+
+// The page's lines.
+std::vector<TextLine> read_lines(const fs::path& pdf, FontMetrics metrics = kHelvetica) {
+  return lines_of(read_words(pdf), metrics);
 }
 
 std::string all_text(const std::vector<TextLine>& lines) {
@@ -166,6 +186,110 @@ std::string signature_png() {
 }
 
 void write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// A signature of solid dark blue ink, `width` × `height` pixels.
+std::string ink_png(int width, int height) {
+  return png(width, height, [](int, int) -> std::array<unsigned char, 4> { return {20, 20, 120, 255}; });
+}
+
+// An area of a page in mm from its bottom-left corner.
+struct Area {
+  double left, right, bottom, top;
+};
+
+bool overlap(const Area& a, const Area& b) {
+  constexpr double kTouch = 0.01;
+  return a.left < b.right - kTouch && b.left < a.right - kTouch && a.bottom < b.top - kTouch &&
+         b.bottom < a.top - kTouch;
+}
+
+Area area_of(const Word& word) {
+  return {word.x_min / kPointsPerMm, word.x_max / kPointsPerMm, (kPageHeight - word.y_max) / kPointsPerMm,
+          (kPageHeight - word.y_min) / kPointsPerMm};
+}
+
+// The page (from 1) that holds the signature image, 0 when none does.
+int signature_page(const fs::path& pdf) {
+  const std::string listed = drop_lines(run_tool("pdfimages", {"-list", pdf.string()}), 2);
+  EXPECT_LE(std::count(listed.begin(), listed.end(), '\n'), 1) << listed;
+  return listed.empty() ? 0 : std::stoi(listed);
+}
+
+// Where the dark blue ink of the signature shows on a page rendered at 100 dpi.
+std::optional<Area> ink_area(const fs::path& pdf, int page, const fs::path& folder) {
+  const fs::path stem = folder / "rendered";
+  run_tool("pdftoppm", {"-png", "-r", "100", "-f", std::to_string(page), "-l", std::to_string(page), "-singlefile",
+                        pdf.string(), stem.string()});
+  const std::string bytes = read_file(stem.string() + ".png");
+  int width = 0, height = 0, channels = 0;
+  std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(
+      stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &width,
+                            &height, &channels, 3),
+      &stbi_image_free);
+  if (!pixels) return std::nullopt;
+  int left = width, right = -1, top = height, bottom = -1;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const stbi_uc* p = pixels.get() + (static_cast<std::size_t>(y) * width + x) * 3;
+      if (p[2] > 80 && p[0] < 60 && p[1] < 60) {
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+  }
+  if (right < 0) return std::nullopt;
+  const double mm_per_px = 25.4 / 100;
+  return Area{left * mm_per_px, (right + 1) * mm_per_px, 297 - (bottom + 1) * mm_per_px, 297 - top * mm_per_px};
+}
+
+// Every page whole: each word and the signature's ink at least 10 mm inside the
+// page's edges (the bottom one above all), and nothing drawn over anything else.
+void expect_whole_pages(const fs::path& pdf, bool signed_, const fs::path& folder) {
+  const auto pages = read_page_words(pdf);
+  const int with_signature = signature_page(pdf);
+  EXPECT_EQ(with_signature != 0, signed_);
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    std::vector<Area> areas;
+    for (const auto& word : pages[p]) {
+      const Area area = area_of(word);
+      EXPECT_GE(area.bottom, 10) << word.text;
+      EXPECT_GE(area.left, 10) << word.text;
+      EXPECT_LE(area.right, 200.01) << word.text;
+      EXPECT_LE(area.top, 287) << word.text;
+      for (std::size_t i = 0; i < areas.size(); ++i) {
+        EXPECT_FALSE(overlap(area, areas[i])) << word.text << " over " << pages[p][i].text;
+      }
+      areas.push_back(area);
+    }
+    if (static_cast<int>(p + 1) != with_signature) continue;
+    const auto ink = ink_area(pdf, with_signature, folder);
+    ASSERT_TRUE(ink) << "no signature drawn on its page";
+    // The rendering rounds to whole pixels of a quarter millimetre.
+    EXPECT_GE(ink->bottom, 10 - 0.26);
+    EXPECT_LE(ink->right, 200 + 0.26);
+    EXPECT_GE(ink->left, 10);
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+      EXPECT_FALSE(overlap(*ink, areas[i])) << "signature over " << pages[p][i].text;
+    }
+  }
+}
+
+// The text of every page in reading order, pages one after another.
+std::string document_text(const fs::path& pdf) {
+  std::string text;
+  for (auto& words : read_page_words(pdf)) text += all_text(lines_of(std::move(words))) + "\f\n";
+  return text;
+}
+
+// Each text comes after the one before it.
+void expect_in_order(const std::string& text, const std::vector<std::string>& wanted) {
+  std::size_t at = 0;
+  for (const auto& line : wanted) {
+    const auto found = text.find(line, at);
+    EXPECT_NE(found, std::string::npos) << line << " missing or out of order in\n" << text;
+    if (found != std::string::npos) at = found + line.size();
+  }
+}
 
 class QuittancePdfTest : public ReceiptFixture {
  protected:
@@ -596,6 +720,220 @@ TEST_F(QuittancePdfTest, SignatureIsFlattenedOntoWhite) {
   EXPECT_EQ(channels, 3);
   const stbi_uc* centre = pixels.get() + (5 * width + 10) * 3;
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(centre[c], 127, 4);  // 255 × (1 − 128/255)
+}
+
+// The receipt of the fixture's landlord and tenant for March 2024, drawn
+// straight from its records.
+ReceiptContent march_receipt() {
+  ReceiptContent content;
+  content.landlord = {"Jean Dupré", "SCI Les Tilleuls", "3 rue des Écoles", "75005", "Paris", "123 456 789 00012", ""};
+  content.tenant = {"Zoé Martin",
+                    "12 avenue Foch",
+                    "69006",
+                    "Lyon",
+                    "Appartement 3B",
+                    "zoe@example.test",
+                    Money::from_cents(65000),
+                    Money::from_cents(5000)};
+  content.month = {"2024-03",
+                   "2024-03-05",
+                   Money::from_cents(50000),
+                   Money::from_cents(15000),
+                   Money{},
+                   Money::from_cents(65000),
+                   Money::from_cents(65000),
+                   Money{},
+                   Money::from_cents(15000)};
+  return content;
+}
+
+TEST_F(QuittancePdfTest, ReceiptsThatFitTheirPageAreDrawnByteForByteAsBefore) {
+  write(dir / "signature.png", signature_png());
+  const auto signature = load_signature_jpeg((dir / "signature.png").string());
+  ASSERT_TRUE(signature);
+
+  const ReceiptContent plain = march_receipt();
+
+  // A payment receipt with two expense lines, no lodging and no date.
+  ReceiptContent remainder = march_receipt();
+  remainder.tenant.logement.clear();
+  remainder.month = {"2024-02",
+                     "  ",
+                     Money::from_cents(50000),
+                     Money{},
+                     Money::from_cents(3000),
+                     Money::from_cents(73000),
+                     Money::from_cents(50000),
+                     Money::from_cents(23000),
+                     Money::from_cents(23000)};
+  remainder.expenses = {{"Eau", Money::from_cents(1250)}, {"Ménage", Money::from_cents(1750)}};
+
+  // Long names, a wrapped e-mail address and a wrapped signatory: the page is
+  // pushed down but stays whole.
+  ReceiptContent long_texts = march_receipt();
+  long_texts.landlord.nom = "Marie-Christine de La Rochefoucauld-Montbel";
+  long_texts.landlord.societe = "SCI Les Jardins de la Côte d'Émeraude";
+  long_texts.tenant.email = "marie-christine.delarochefoucauld-montbel.locataire@jardins-cote-emeraude.example.test";
+
+  // Ten expense lines: the detail runs down beside the footer without touching it.
+  ReceiptContent ten_expenses = march_receipt();
+  ten_expenses.month.total_depenses = Money::from_cents(std::int64_t{10} * 1234);
+  ten_expenses.month.total_du = Money::from_cents(70000 + 10 * 1234);
+  for (int i = 0; i < 10; ++i) ten_expenses.expenses.push_back({fmt::format("Poste {}", i), Money::from_cents(1234)});
+
+  struct Case {
+    const char* name;
+    const ReceiptContent& content;
+    bool signed_;
+    std::string_view sha256;
+  };
+  const std::chrono::year_month_day made_on{std::chrono::year{2024}, std::chrono::April, std::chrono::day{2}};
+  for (const auto& c : std::initializer_list<Case>{
+           {"plain", plain, true, "ef5a1305f1e57d18b58b38806e36890966815e2548752a796ab424f73bcac140"},
+           {"remainder", remainder, false, "b79641c06986c7eaa712bcee7750e45165e4c0355f0924b551c0ac09ba59adf2"},
+           {"long texts", long_texts, true, "6748c7d19ac7c2710f960a19e18f5ac588433aa3c52ddbd9feca3e8a095b4c1a"},
+           {"ten expenses", ten_expenses, true, "0341b6a78c2f41f7500a51bb7ffa02dbf797acd6008cd6067eeecce800e7c78d"},
+       }) {
+    SCOPED_TRACE(c.name);
+    const auto bytes = render_quittance_document(c.content, c.signed_ ? signature : std::nullopt, made_on);
+    ASSERT_TRUE(bytes) << bytes.error();
+    const fs::path pdf = dir / (std::string(c.name) + ".pdf");
+    write(pdf, *bytes);
+    EXPECT_EQ(run_tool("sha256sum", {pdf.string()}).substr(0, 64), c.sha256);
+    EXPECT_NE(run_tool("pdftotext", {pdf.string(), "-"}).find("Fait le 02/04/2024"), std::string::npos);
+  }
+}
+
+// Names and addresses as long as real ones get: 135, 226 and 221 characters.
+const std::string kLongCompany =
+    "SCI Les Résidences du Domaine de la Garenne et du Clos Saint-Martin, Société Civile Immobilière de Gestion "
+    "Patrimoniale Famille Delorme";
+const std::string kLongLandlordAddress =
+    "Résidence Les Terrasses du Parc, Bâtiment C, Escalier 4, 3e étage, porte gauche, 127 bis avenue du Maréchal de "
+    "Lattre de Tassigny, Lieu-dit Le Haut-Champ, Zone d'activité des Grands Prés, BP 42, CS 30015 Cedex, Lotissement "
+    "117";
+const std::string kLongTenantAddress =
+    "Appartement 12, Résidence Le Clos des Vignes, Bâtiment B2, Escalier A, 4e étage droite, 18 ter boulevard du "
+    "Général Marie-Pierre Koenig, Quartier de la Croix-Rousse, Lotissement Les Hauts de Saint-Clair, Chemin des Vignes";
+// In the order the register reads them (by label, byte for byte).
+const std::array<std::string_view, 6> kSixExpenses = {"Eau froide",       "Entretien ascenseur",
+                                                      "Ménage",           "Ordures ménagères",
+                                                      "Taxe de balayage", "Électricité des parties communes"};
+
+TEST_F(QuittancePdfTest, LongHeaderWithSixExpensesCarriesTheDetailToASecondPage) {
+  // Characters, not bytes.
+  auto length = [](const std::string& text) {
+    return std::count_if(text.begin(), text.end(),
+                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  };
+  ASSERT_EQ(length(kLongCompany), 135);
+  ASSERT_EQ(length(kLongLandlordAddress), 226);
+  ASSERT_EQ(length(kLongTenantAddress), 221);
+  write(dir / "signature.png", signature_png());
+  add_bailleur((dir / "signature.png").string(), std::nullopt, kLongCompany);
+  sql("UPDATE bailleur SET adresse = ?1", kLongLandlordAddress);
+  const auto tenant = add_tenant("Zoé Martin");
+  sql("UPDATE locataire SET adresse = ?1 WHERE id = ?2", kLongTenantAddress, tenant);
+  add_month(tenant, "2024-03", {.montant_locataire = 590, .total_depenses = 90, .total_du = 740, .total_percu = 740});
+  for (const auto label : kSixExpenses) add_expense(tenant, "2024-03", std::string(label), 15);
+  const fs::path pdf = generate(tenant, "2024-03");
+
+  const std::string info = run_tool("pdfinfo", {pdf.string()});
+  EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Title:           Quittance - Zoé Martin - mars 2024\n"), std::string::npos) << info;
+  EXPECT_EQ(tool_errors("pdftotext", {pdf.string(), "-"}), "");
+  expect_whole_pages(pdf, true, dir.path());
+  // The first page ends with the receipt's sentences; the second holds the
+  // whole detail, then the footer and the signature.
+  const std::string text = document_text(pdf);
+  const auto second_page = text.find("\f\n");
+  ASSERT_NE(second_page, std::string::npos);
+  expect_in_order(text.substr(0, second_page),
+                  {"SCI Les Résidences", "Jean Dupré", "Lotissement 117", "QUITTANCE DE LOYER", "Mois de mars 2024",
+                   "certifie avoir reçu de Zoé Martin la somme de 740.00 EUR", "Période concernée : mars 2024."});
+  for (const char* later : {"DETAIL", "EUR\n", "Fait le"}) EXPECT_EQ(text.find(later), text.find(later, second_page));
+  std::vector<std::string> detail = {"DETAIL FINANCIER", "Loyer hors charges 650.00 EUR", "Charges 50.00 EUR",
+                                     "Dépenses complémentaires 90.00 EUR"};
+  for (const auto label : kSixExpenses) detail.push_back(fmt::format("- {} 15.00 EUR", label));
+  for (const char* line : {"Total du 740.00 EUR", "Paiement locataire 590.00 EUR", "Versement CAF 150.00 EUR",
+                           "Total perçu 740.00 EUR", "Reste à charge 0.00 EUR", "Encours global 150.00 EUR"}) {
+    detail.emplace_back(line);
+  }
+  detail.push_back("Fait le " + today());
+  detail.emplace_back("Jean Dupré - SCI Les Résidences");
+  expect_in_order(text.substr(second_page), detail);
+  EXPECT_EQ(signature_page(pdf), 2);
+}
+
+TEST_F(QuittancePdfTest, ReceiptsThatOverflowTheirPageAreLaidOutAgainWhole) {
+  write(dir / "signature.png", signature_png());
+  write(dir / "wide.png", ink_png(2400, 800));  // 203 × 68 mm at 300 dpi
+  write(dir / "tall.png", ink_png(300, 900));   // 25 × 76 mm: over the footer's lines
+
+  ReceiptContent long_company = march_receipt();
+  long_company.landlord.societe = kLongCompany;
+
+  ReceiptContent many_expenses = march_receipt();
+  many_expenses.landlord.societe = kLongCompany;
+  many_expenses.month.total_depenses = Money::from_cents(std::int64_t{40} * 250);
+  many_expenses.month.total_du = Money::from_cents(70000 + 40 * 250);
+  for (int i = 1; i <= 40; ++i) many_expenses.expenses.push_back({fmt::format("Poste {}", i), Money::from_cents(250)});
+
+  // Ten long expense labels: as fixed, they would run across the footer's lines.
+  ReceiptContent long_labels = march_receipt();
+  long_labels.month.total_depenses = Money::from_cents(std::int64_t{10} * 4210);
+  long_labels.month.total_du = Money::from_cents(70000 + 10 * 4210);
+  for (int i = 1; i <= 10; ++i) {
+    long_labels.expenses.push_back(
+        {fmt::format("Régularisation des charges de copropriété, exercice 2023, appel {}", i),
+         Money::from_cents(4210)});
+  }
+
+  struct Case {
+    const char* name;
+    ReceiptContent content;
+    const char* signature;
+    int pages;
+    std::vector<std::string> in_order;
+  };
+  const std::chrono::year_month_day made_on{std::chrono::year{2024}, std::chrono::April, std::chrono::day{2}};
+  const std::vector<Case> cases = {
+      // Tightened, it keeps to one page.
+      {"long company",
+       long_company,
+       "signature.png",
+       1,
+       {"DETAIL FINANCIER", "Encours global 150.00 EUR", "Fait le 02/04/2024", "Jean Dupré - SCI"}},
+      // The detail runs on over a third page, the footer after its last row.
+      {"many expenses",
+       many_expenses,
+       "signature.png",
+       3,
+       {"Période concernée : mars 2024.", "\f", "DETAIL FINANCIER", "- Poste 1 2.50 EUR", "\f", "- Poste 40 2.50 EUR",
+        "Total du 800.00 EUR", "Encours global 150.00 EUR", "Fait le 02/04/2024"}},
+      {"long labels",
+       long_labels,
+       "signature.png",
+       1,
+       {"appel 10 42.10 EUR", "Total du 1121.00 EUR", "Encours global 150.00 EUR", "Fait le 02/04/2024"}},
+      // Made smaller to fit between the margins and below the signatory.
+      {"wide signature", march_receipt(), "wide.png", 1, {"Encours global 150.00 EUR", "Fait le 02/04/2024"}},
+      {"tall signature", march_receipt(), "tall.png", 1, {"Encours global 150.00 EUR", "Fait le 02/04/2024"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto signature = load_signature_jpeg((dir / c.signature).string());
+    ASSERT_TRUE(signature);
+    const auto bytes = render_quittance_document(c.content, signature, made_on);
+    ASSERT_TRUE(bytes) << bytes.error();
+    const fs::path pdf = dir / (std::string(c.name) + ".pdf");
+    write(pdf, *bytes);
+    EXPECT_NE(run_tool("pdfinfo", {pdf.string()}).find(fmt::format("Pages:           {}\n", c.pages)),
+              std::string::npos);
+    expect_whole_pages(pdf, true, dir.path());
+    expect_in_order(document_text(pdf), c.in_order);
+    EXPECT_EQ(signature_page(pdf), c.pages);
+  }
 }
 
 TEST(ReceiptFormats, MonthLabelsAndAmounts) {
