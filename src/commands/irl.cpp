@@ -153,13 +153,14 @@ Result<void> apply_rent_revision(AppState& state, std::int64_t bail_id, double n
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(tx, db->begin_immediate());
   FW_TRY_ASSIGN(revision, revise(*db, bail_id, new_irl));
-  // Rent, months, event, reference and journal entry stand or fall together.
+  // Rent, months, periods, event, reference and journal entry stand or fall together.
   const Money new_rent = revision.new_rent;
   FW_TRY(db->exec("UPDATE locataire SET loyer = ?1 WHERE id = ?2", new_rent, revision.locataire_id));
-  // Stored months from the month it takes effect on are owed the new rent;
-  // earlier ones keep theirs. A date that names no day names no month.
+  // Stored months and periods from the month it takes effect on are owed the
+  // new rent; earlier ones keep theirs. A date that names no day names no month.
   if (const auto from = effective_month(effective_date)) {
     FW_TRY(set_recorded_dues(*db, revision.locataire_id, *from, new_rent, std::nullopt));
+    FW_TRY(set_rent_periods(*db, revision.locataire_id, *from, new_rent, std::nullopt));
   }
   FW_TRY(db->exec(R"sql(
     INSERT INTO rent_revision_event (bail_id, locataire_id, old_rent, new_rent, irl_old, irl_new, effective_date)

@@ -9,6 +9,7 @@
 
 #include "db/lot_status.hpp"
 #include "db/owner_rows.hpp"
+#include "db/rent_periods.hpp"
 #include "db/schema.hpp"
 #include "util/json.hpp"
 
@@ -176,6 +177,8 @@ Result<Database> open_database(const std::filesystem::path& path) {
   for (std::string_view statement : added_statements()) {
     (void)db.exec(statement);
   }
+  // Tenants of an older file get the periods their stored months record.
+  FW_TRY(rebuild_rent_periods(db));
   run_repairs(db);
   FW_TRY(db.exec("PRAGMA user_version = " + std::to_string(schema_version())));
   return db;
