@@ -115,10 +115,10 @@ TEST_F(IrlTest, RevisionTableToTheCent) {
 TEST_F(IrlTest, WholeIndexAndRepeatedApply) {
   const auto bail = lease(650, "140.59");
   // The page sends a whole number as a JSON integer.
-  ok("apply_rent_revision", {{"bailId", bail}, {"newIrl", 145}, {"effectiveDate", ""}});
+  ok("apply_rent_revision", {{"bailId", bail}, {"newIrl", 145}, {"effectiveDate", "2025-01-01"}});
   EXPECT_EQ(reference_of(bail), "145");
   EXPECT_EQ(rent_of(bail), 670.39);
-  EXPECT_EQ(scalar<std::string>("SELECT effective_date FROM rent_revision_event"), "");
+  EXPECT_EQ(scalar<std::string>("SELECT effective_date FROM rent_revision_event"), "2025-01-01");
   // Pressed again: the rent stays, a second event is written.
   ok("apply_rent_revision", {{"bailId", bail}, {"newIrl", 145}, {"effectiveDate", "2025-02-01"}});
   EXPECT_EQ(rent_of(bail), 670.39);
@@ -234,18 +234,6 @@ TEST_F(IrlTest, StoredMonthsFromTheEffectiveMonthOnOweTheRevisedRent) {
   for (const char* line : {"Loyer hors charges 600.00 EUR", "Charges 50.50 EUR", "Total du 650.50 EUR"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
   }
-
-  // A date that names no day names no month: the rent changes, no stored month does.
-  for (const char* date : {"", "bientôt"}) {
-    SCOPED_TRACE(date);
-    ok("apply_rent_revision", {{"bailId", bail}, {"newIrl", 145}, {"effectiveDate", date}});
-    EXPECT_EQ(months(), revised);
-  }
-  EXPECT_EQ(rent_of(bail), 621.43);
-  // A day written without its zeros still names its month.
-  ok("apply_rent_revision", {{"bailId", bail}, {"newIrl", 146}, {"effectiveDate", "2025-4-1"}});
-  EXPECT_EQ(months().front(), "2025-04 625.72 676.22 38.02");
-  EXPECT_EQ(months()[1], "2025-03 612.3 662.8 12.3");
 }
 
 // A revision effective 1 July 2024 (650 to 665.60), then May 2024 entered late
@@ -274,6 +262,27 @@ TEST_F(IrlTest, AMonthEnteredLateBeforeTheEffectiveMonthKeepsItsRent) {
   EXPECT_EQ(text.find("REÇU"), std::string::npos) << text;
   EXPECT_EQ(ok("sync_arrears_from_loyers"), 0);
   EXPECT_EQ(count("arrears_case"), 0);
+}
+
+// An effective date that is not a real day written "YYYY-MM-DD" is refused,
+// naming it, before anything changes: the tenant's rent, its periods and
+// months, the lease's reference and the revision events stay as they were.
+TEST_F(IrlTest, AnEffectiveDateThatIsNoDayIsRefusedAndNothingChanges) {
+  const auto bail = lease(600, "140", 0, false, 50);
+  pay(tenant_of(bail), "2025-03", 650);
+  const auto before = snapshot();
+  for (const std::string date :
+       {"2025-02-31", "abc", "2025-13-01", "2025-04", "", "2023-02-29", "2025-4-1", "2025-04-1", " 2025-04-01",
+        "2025-04-01 ", "01/04/2025", "2025-04-01T00:00", "+025-04-01", "bientôt"}) {
+    SCOPED_TRACE("[" + date + "]");
+    EXPECT_EQ(err("apply_rent_revision", {{"bailId", bail}, {"newIrl", 150}, {"effectiveDate", date}}),
+              "Date d'effet invalide : " + date + " (format attendu AAAA-MM-JJ).");
+  }
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(rent_of(bail), 600);
+  // A leap day is a day.
+  ok("apply_rent_revision", {{"bailId", bail}, {"newIrl", 150}, {"effectiveDate", "2024-02-29"}});
+  EXPECT_EQ(month(tenant_of(bail), "2025-03"), "2025-03 642.86 692.86 42.86");
 }
 
 TEST_F(IrlTest, IndexValues) {
