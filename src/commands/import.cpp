@@ -560,22 +560,26 @@ Result<YamlImportResult> import_yaml_locataire(AppState& state, std::string yaml
                             found->charges != charges ? std::optional(charges) : std::nullopt));
   }
 
+  // Prepared once for all the months: compiling a statement (and the month
+  // table's triggers with it) costs as much as running it.
+  FW_TRY_ASSIGN(write_month, db->prepare(R"sql(
+    INSERT INTO loyer_mensuel (locataire_id, mois, montant_locataire, montant_caf, owner_id, loyer_du, charges_du)
+    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)
+    ON CONFLICT (locataire_id, mois) DO UPDATE
+       SET montant_locataire = excluded.montant_locataire, montant_caf = excluded.montant_caf,
+           owner_id = excluded.owner_id, loyer_du = excluded.loyer_du, charges_du = excluded.charges_du)sql"));
+  FW_TRY_ASSIGN(
+      write_line,
+      db->prepare("INSERT OR REPLACE INTO depense (locataire_id, mois, label, montant) VALUES (?1, ?2, ?3, ?4)"));
   for (const auto& [mois, entry] : file.loyers) {
     FW_TRY_ASSIGN(montant_locataire, Money::from_input(entry.locataire));
     FW_TRY_ASSIGN(montant_caf,
                   entry.caf.fixe ? Result<Money>(caf_fixe.value_or(Money())) : Money::from_input(entry.caf.amount));
     // A month the file writes is owed the file's rent and charges.
-    FW_TRY(db->exec(R"sql(
-      INSERT INTO loyer_mensuel (locataire_id, mois, montant_locataire, montant_caf, owner_id, loyer_du, charges_du)
-      VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)
-      ON CONFLICT (locataire_id, mois) DO UPDATE
-         SET montant_locataire = excluded.montant_locataire, montant_caf = excluded.montant_caf,
-             owner_id = excluded.owner_id, loyer_du = excluded.loyer_du, charges_du = excluded.charges_du)sql",
-                    locataire_id, mois, montant_locataire, montant_caf, owner, loyer, charges));
+    FW_TRY(write_month.run(locataire_id, mois, montant_locataire, montant_caf, owner, loyer, charges));
     for (const auto& [label, euros] : entry.depenses) {
       FW_TRY_ASSIGN(montant, Money::from_input(euros));
-      FW_TRY(db->exec("INSERT OR REPLACE INTO depense (locataire_id, mois, label, montant) VALUES (?1, ?2, ?3, ?4)",
-                      locataire_id, mois, label, montant));
+      FW_TRY(write_line.run(locataire_id, mois, label, montant));
     }
   }
   // One pass from the earliest imported month covers every later month.
