@@ -24,8 +24,8 @@ struct RentDatabase {
   std::int64_t locataire_id = 0;
   std::int64_t first_row_id = 0;
 
-  explicit RentDatabase(int months) {
-    const fs::path folder = fw::bench::fresh_folder("fenwara-bench-loyer-" + std::to_string(months));
+  explicit RentDatabase(int months, const std::string& name = "loyer") {
+    const fs::path folder = fw::bench::fresh_folder("fenwara-bench-" + name + "-" + std::to_string(months));
     state = fw::bench::open_bench_state(folder, folder);
     auto& conn = state->connection;
     auto tx = conn.begin_immediate();
@@ -78,6 +78,23 @@ void BM_UpsertLoyerLastMonth(benchmark::State& state) {
   }
 }
 
+// A month saved for the first time after the tenant's 120, as a month entered
+// late or early is: its row records the rent and charges of its period. The
+// row goes again between runs, outside the timing, in a database of its own.
+void BM_UpsertLoyerNewMonth(benchmark::State& state) {
+  static RentDatabase rent(120, "loyer-new");
+  auto& conn = rent.state->connection;
+  fw::LoyerForm form{rent.locataire_id, fw::month_key(2000, 120), 650, 0, std::nullopt, std::nullopt, std::nullopt};
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!conn.exec("DELETE FROM loyer_mensuel WHERE locataire_id = ?1 AND mois = ?2", rent.locataire_id, form.mois))
+      state.SkipWithError("delete");
+    state.ResumeTiming();
+    auto done = fw::upsert_loyer(*rent.state, form);
+    if (!done) state.SkipWithError(done.error().c_str());
+  }
+}
+
 void BM_PlainRowUpdate(benchmark::State& state) {
   auto& rent = rent_database(120);
   auto& conn = rent.state->connection;
@@ -91,10 +108,13 @@ void BM_PlainRowUpdate(benchmark::State& state) {
 
 BENCHMARK(BM_UpsertLoyerFirstMonth)->Arg(12)->Arg(120)->Arg(480)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpsertLoyerLastMonth)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpsertLoyerNewMonth)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainRowUpdate)->Unit(benchmark::kMicrosecond);
 
 FW_BENCH_RATIO(loyer_first, "upsert_loyer on the first of 120 months / one plain row update",
                "BM_UpsertLoyerFirstMonth/120", "BM_PlainRowUpdate");
+FW_BENCH_RATIO(loyer_new, "upsert_loyer of a month not yet stored, after 120 / one plain row update",
+               "BM_UpsertLoyerNewMonth", "BM_PlainRowUpdate");
 FW_BENCH_RATIO(loyer_last, "upsert_loyer on the last of 120 months / one plain row update", "BM_UpsertLoyerLastMonth",
                "BM_PlainRowUpdate");
 

@@ -491,7 +491,7 @@ Result<std::string> write_full_data_set(SeedWriter& w, const DemoClock& clock) {
 }
 
 // The tables of the data set, children before their parents.
-constexpr std::array<std::string_view, 25> kRemovalOrder = {
+constexpr std::array<std::string_view, 26> kRemovalOrder = {
     "calendar_event",
     "payment_match",
     "bank_txn",
@@ -513,6 +513,7 @@ constexpr std::array<std::string_view, 25> kRemovalOrder = {
     "charge_expense",
     "charge_category",
     "irl_index",
+    "rent_period",
     "locataire",
     "lot",
     "immeuble",
@@ -520,9 +521,9 @@ constexpr std::array<std::string_view, 25> kRemovalOrder = {
 };
 
 // The rows a removal takes: the owner's own rows of the data set, then the
-// rows the program derived from them alone (arrears cases of its tenants,
-// which the arrears sync opens, and their reminders), which the user has no
-// way to delete and which hold nothing the user typed.
+// rows the program derived from them alone (the rent periods of its tenants,
+// arrears cases of its tenants, which the arrears sync opens, and their
+// reminders), which the user has no way to delete on their own.
 constexpr auto kGatherRemovedRows = std::to_array<std::string_view>({
     "CREATE TEMP TABLE IF NOT EXISTS demo_removal (table_name TEXT NOT NULL, row_id INTEGER NOT NULL, "
     "PRIMARY KEY (table_name, row_id))",
@@ -533,6 +534,10 @@ constexpr auto kGatherRemovedRows = std::to_array<std::string_view>({
      WHERE r.owner_id = ?1 AND r.inserted = 1
        AND NOT EXISTS (SELECT 1 FROM demo_seed_row o
                         WHERE o.table_name = r.table_name AND o.row_id = r.row_id AND o.owner_id <> r.owner_id))sql",
+    R"sql(
+    INSERT OR IGNORE INTO temp.demo_removal (table_name, row_id)
+    SELECT 'rent_period', p.id FROM rent_period p
+     WHERE p.locataire_id IN (SELECT row_id FROM temp.demo_removal WHERE table_name = 'locataire'))sql",
     R"sql(
     INSERT OR IGNORE INTO temp.demo_removal (table_name, row_id)
     SELECT 'arrears_case', a.id FROM arrears_case a

@@ -488,6 +488,14 @@ Result<YamlLocataire> read_document(std::string_view text) {
   return file;
 }
 
+// The stored tenant of the file's name, with its rent and charges before the import.
+struct FoundTenant {
+  std::int64_t id = 0;
+  Money loyer;
+  Money charges;
+};
+FW_RECORD(FoundTenant, id, loyer, charges)
+
 Result<YamlLocataire> parse_yaml_locataire(std::string_view text) {
   if (text.size() > kMaxYamlBytes) {
     return fail(invalid_yaml_text("text larger than " + std::to_string(kMaxYamlBytes) + " bytes"));
@@ -518,13 +526,13 @@ Result<YamlImportResult> import_yaml_locataire(AppState& state, std::string yaml
   FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
   FW_TRY_ASSIGN(tx, db->begin_immediate());
 
-  FW_TRY_ASSIGN(found, db->query_optional<std::int64_t>(
-                           "SELECT id FROM locataire WHERE nom = ?1 AND owner_id = ?2 AND deleted_at IS NULL "
-                           "ORDER BY id LIMIT 1",
+  FW_TRY_ASSIGN(found, db->query_optional<FoundTenant>(
+                           "SELECT id, loyer, charges FROM locataire WHERE nom = ?1 AND owner_id = ?2 "
+                           "AND deleted_at IS NULL ORDER BY id LIMIT 1",
                            who.nom, owner));
   std::int64_t locataire_id = 0;
   if (found) {
-    locataire_id = *found;
+    locataire_id = found->id;
     FW_TRY(db->exec(R"sql(
       UPDATE locataire
          SET adresse = ?1, codepostal = ?2, ville = ?3, email = ?4, telephone = ?5,
@@ -541,23 +549,37 @@ Result<YamlImportResult> import_yaml_locataire(AppState& state, std::string yaml
                     encours_initial, owner));
     locataire_id = db->last_insert_rowid();
   }
+  // The file's rent and charges hold from the first month it writes on; a
+  // file without months changes them from the current month, as the tenant
+  // form does, and only a figure that differs.
+  if (!file.loyers.empty()) {
+    FW_TRY(set_rent_periods(*db, locataire_id, file.loyers.begin()->first, loyer, charges));
+  } else if (found && (found->loyer != loyer || found->charges != charges)) {
+    FW_TRY(set_rent_periods(*db, locataire_id, local_today().substr(0, 7),
+                            found->loyer != loyer ? std::optional(loyer) : std::nullopt,
+                            found->charges != charges ? std::optional(charges) : std::nullopt));
+  }
 
+  // Prepared once for all the months: compiling a statement (and the month
+  // table's triggers with it) costs as much as running it.
+  FW_TRY_ASSIGN(write_month, db->prepare(R"sql(
+    INSERT INTO loyer_mensuel (locataire_id, mois, montant_locataire, montant_caf, owner_id, loyer_du, charges_du)
+    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)
+    ON CONFLICT (locataire_id, mois) DO UPDATE
+       SET montant_locataire = excluded.montant_locataire, montant_caf = excluded.montant_caf,
+           owner_id = excluded.owner_id, loyer_du = excluded.loyer_du, charges_du = excluded.charges_du)sql"));
+  FW_TRY_ASSIGN(
+      write_line,
+      db->prepare("INSERT OR REPLACE INTO depense (locataire_id, mois, label, montant) VALUES (?1, ?2, ?3, ?4)"));
   for (const auto& [mois, entry] : file.loyers) {
     FW_TRY_ASSIGN(montant_locataire, Money::from_input(entry.locataire));
     FW_TRY_ASSIGN(montant_caf,
                   entry.caf.fixe ? Result<Money>(caf_fixe.value_or(Money())) : Money::from_input(entry.caf.amount));
     // A month the file writes is owed the file's rent and charges.
-    FW_TRY(db->exec(R"sql(
-      INSERT INTO loyer_mensuel (locataire_id, mois, montant_locataire, montant_caf, owner_id, loyer_du, charges_du)
-      VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)
-      ON CONFLICT (locataire_id, mois) DO UPDATE
-         SET montant_locataire = excluded.montant_locataire, montant_caf = excluded.montant_caf,
-             owner_id = excluded.owner_id, loyer_du = excluded.loyer_du, charges_du = excluded.charges_du)sql",
-                    locataire_id, mois, montant_locataire, montant_caf, owner, loyer, charges));
+    FW_TRY(write_month.run(locataire_id, mois, montant_locataire, montant_caf, owner, loyer, charges));
     for (const auto& [label, euros] : entry.depenses) {
       FW_TRY_ASSIGN(montant, Money::from_input(euros));
-      FW_TRY(db->exec("INSERT OR REPLACE INTO depense (locataire_id, mois, label, montant) VALUES (?1, ?2, ?3, ?4)",
-                      locataire_id, mois, label, montant));
+      FW_TRY(write_line.run(locataire_id, mois, label, montant));
     }
   }
   // One pass from the earliest imported month covers every later month.

@@ -14,7 +14,6 @@
 #include "services/texts/irl.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
-#include "util/text.hpp"
 
 namespace fw {
 
@@ -82,10 +81,11 @@ Result<std::optional<double>> reference_index(const std::optional<std::string>& 
   return std::optional<double>{value};
 }
 
-// The month of an effective day "YYYY-MM-DD"; none when the text names no day.
-std::optional<std::string> effective_month(std::string_view effective_date) {
-  const auto day = parse_day(trimmed(effective_date), 4, 4);
-  if (!day) return std::nullopt;
+// The month of an effective day written exactly "YYYY-MM-DD"; else
+// "Date d'effet invalide : … (format attendu AAAA-MM-JJ).".
+Result<std::string> effective_month(std::string_view effective_date) {
+  const auto day = effective_date.size() == 10 ? parse_day(effective_date, 4, 4) : std::nullopt;
+  if (!day) return fail(invalid_effective_date_text(effective_date));
   return fmt::format("{:04}-{:02}", static_cast<int>(day->year()), static_cast<unsigned>(day->month()));
 }
 
@@ -150,17 +150,17 @@ Result<RentRevisionPreview> preview_rent_revision(AppState& state, std::int64_t 
 }
 
 Result<void> apply_rent_revision(AppState& state, std::int64_t bail_id, double new_irl, std::string effective_date) {
+  FW_TRY_ASSIGN(from, effective_month(effective_date));
   FW_TRY_ASSIGN(db, lock_connection(state));
   FW_TRY_ASSIGN(tx, db->begin_immediate());
   FW_TRY_ASSIGN(revision, revise(*db, bail_id, new_irl));
-  // Rent, months, event, reference and journal entry stand or fall together.
+  // Rent, months, periods, event, reference and journal entry stand or fall together.
   const Money new_rent = revision.new_rent;
   FW_TRY(db->exec("UPDATE locataire SET loyer = ?1 WHERE id = ?2", new_rent, revision.locataire_id));
-  // Stored months from the month it takes effect on are owed the new rent;
-  // earlier ones keep theirs. A date that names no day names no month.
-  if (const auto from = effective_month(effective_date)) {
-    FW_TRY(set_recorded_dues(*db, revision.locataire_id, *from, new_rent, std::nullopt));
-  }
+  // Stored months and periods from the month it takes effect on are owed the
+  // new rent; earlier ones keep theirs.
+  FW_TRY(set_recorded_dues(*db, revision.locataire_id, from, new_rent, std::nullopt));
+  FW_TRY(set_rent_periods(*db, revision.locataire_id, from, new_rent, std::nullopt));
   FW_TRY(db->exec(R"sql(
     INSERT INTO rent_revision_event (bail_id, locataire_id, old_rent, new_rent, irl_old, irl_new, effective_date)
     VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))sql",

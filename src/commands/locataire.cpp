@@ -106,6 +106,7 @@ Result<void> update_locataire(AppState& state, LocataireForm form, std::optional
   if (loyer || charges) {
     const std::string from = depuis_mois.value_or(local_today().substr(0, 7));
     FW_TRY(set_recorded_dues(*db, id, from, loyer, charges));
+    FW_TRY(set_rent_periods(*db, id, from, loyer, charges));
   }
   log_audit(*db, "UPDATE", "locataire", id, form.nom, "");
   FW_TRY(tx.commit());

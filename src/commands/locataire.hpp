@@ -44,9 +44,9 @@ FW_RECORD(LocataireForm, id, nom, adresse, codepostal, ville, logement, lot_id, 
 
 Result<std::vector<Locataire>> list_locataires(AppState& state);
 Result<std::int64_t> create_locataire(AppState& state, LocataireForm form);
-// A change of rent or charges applies to the stored months from `depuis_mois`
-// ("YYYY-MM", the current month when none is given) on; earlier months keep
-// the figures they are owed under.
+// A change of rent or charges applies from `depuis_mois` ("YYYY-MM", the
+// current month when none is given) on, to the stored months and to the
+// tenant's periods; earlier months keep the figures they are owed under.
 Result<void> update_locataire(AppState& state, LocataireForm form, std::optional<std::string> depuis_mois);
 Result<void> delete_locataire(AppState& state, std::int64_t id);
 

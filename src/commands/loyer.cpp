@@ -30,6 +30,18 @@ Result<std::vector<LoyerMensuel>> list_loyers(AppState& state, std::optional<std
   return db->query_all<LoyerMensuel>(sql, owner, locataire_id, mois);
 }
 
+Result<std::vector<RentPeriod>> list_rent_periods(AppState& state, std::optional<std::int64_t> locataire_id) {
+  FW_TRY_ASSIGN(db, lock_connection(state));
+  FW_TRY_ASSIGN(owner, resolve_active_owner(*db));
+  std::string sql = R"sql(
+    SELECT p.locataire_id, p.from_month, p.loyer, p.charges
+      FROM rent_period p JOIN locataire t ON t.id = p.locataire_id
+     WHERE t.owner_id = ?1)sql";
+  sql += locataire_id ? " AND p.locataire_id = ?2" : " AND ?2 IS NULL";
+  sql += " ORDER BY p.locataire_id, p.from_month";
+  return db->query_all<RentPeriod>(sql, owner, locataire_id);
+}
+
 Result<void> upsert_loyer(AppState& state, LoyerForm form) {
   FW_TRY(validate_mois(form.mois));
   FW_TRY_ASSIGN(montant_locataire, Money::from_input(form.montant_locataire));

@@ -65,9 +65,20 @@ struct DepenseForm {
 };
 FW_RECORD(DepenseForm, id, locataire_id, mois, label, montant)
 
+// A tenant's rent and charges from a month on, up to its next period.
+struct RentPeriod {
+  std::int64_t locataire_id = 0;
+  std::string from_month;  // "" for the earliest month
+  Money loyer;
+  Money charges;
+};
+FW_RECORD(RentPeriod, locataire_id, from_month, loyer, charges)
+
 Result<std::vector<LoyerMensuel>> list_loyers(AppState& state, std::optional<std::int64_t> locataire_id,
                                               std::optional<std::string> mois);
 Result<void> upsert_loyer(AppState& state, LoyerForm form);
+// The periods of the active owner's tenants (or of one), by tenant, oldest first.
+Result<std::vector<RentPeriod>> list_rent_periods(AppState& state, std::optional<std::int64_t> locataire_id);
 
 Result<std::vector<Depense>> list_depenses(AppState& state, std::int64_t locataire_id, std::string mois);
 Result<void> upsert_depense(AppState& state, DepenseForm form);

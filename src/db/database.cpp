@@ -9,6 +9,7 @@
 
 #include "db/lot_status.hpp"
 #include "db/owner_rows.hpp"
+#include "db/rent_periods.hpp"
 #include "db/schema.hpp"
 #include "util/json.hpp"
 
@@ -195,6 +196,8 @@ Result<Database> open_database(const std::filesystem::path& path) {
   FW_TRY(db.exec_script(schema_script()));
   for (std::string_view statement : migration_statements()) FW_TRY(upgrade(db, statement));
   for (std::string_view statement : added_statements()) FW_TRY(upgrade(db, statement));
+  // Tenants of an older file get the periods their stored months record.
+  FW_TRY(rebuild_rent_periods(db));
   FW_TRY(run_repairs(db));
   FW_TRY(db.exec("PRAGMA user_version = " + std::to_string(schema_version())));
   return db;

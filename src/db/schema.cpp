@@ -729,7 +729,8 @@ constexpr std::array<std::string_view, 92> kMigrations = {
 // ---- added by the program ----------------------------------------------------------
 
 // Append only: an old database gets each of these once; a column added here is
-// also declared nowhere else.
+// also declared nowhere else. A trigger that changes is dropped at the end and
+// made anew there under another name.
 constexpr auto kAddedStatements = std::to_array<std::string_view>({
     // Month filters of the dashboard and the annual statement.
     "CREATE INDEX IF NOT EXISTS idx_loyer_mois ON loyer_mensuel(mois)",
@@ -802,14 +803,6 @@ constexpr auto kAddedStatements = std::to_array<std::string_view>({
     // of the tenant's figures reaches only the months an action names.
     "ALTER TABLE loyer_mensuel ADD COLUMN loyer_du REAL",
     "ALTER TABLE loyer_mensuel ADD COLUMN charges_du REAL",
-    // A month row records the tenant's rent and charges of the moment it is
-    // made, whoever makes it, unless it is given figures of its own.
-    "CREATE TRIGGER IF NOT EXISTS loyer_mensuel_records_dues AFTER INSERT ON loyer_mensuel "
-    "WHEN NEW.loyer_du IS NULL OR NEW.charges_du IS NULL BEGIN "
-    "UPDATE loyer_mensuel SET "
-    "loyer_du = COALESCE(NEW.loyer_du, (SELECT loyer FROM locataire WHERE id = NEW.locataire_id), 0), "
-    "charges_du = COALESCE(NEW.charges_du, (SELECT charges FROM locataire WHERE id = NEW.locataire_id), 0) "
-    "WHERE id = NEW.id; END",
     // Rows written before the columns: what they were last owed, their due less
     // their expense lines, is split into the tenant's charges (up to that
     // amount) and the rest as rent; no stored figure changes.
@@ -867,6 +860,31 @@ constexpr auto kAddedStatements = std::to_array<std::string_view>({
     // file was written, after the setting has moved on.
     "CREATE TABLE IF NOT EXISTS documents_folder_used (path TEXT PRIMARY KEY, "
     "first_used_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP)",
+    // Each tenant's rent and charges by period: a period runs from its first
+    // month ('' for no lower bound) up to the next period's. The tenant's own
+    // loyer and charges are those of its latest period.
+    "CREATE TABLE IF NOT EXISTS rent_period (id INTEGER PRIMARY KEY, "
+    "locataire_id INTEGER NOT NULL REFERENCES locataire(id) ON DELETE CASCADE, from_month TEXT NOT NULL, "
+    "loyer REAL NOT NULL, charges REAL NOT NULL, UNIQUE (locataire_id, from_month))",
+    // A new tenant, whoever makes it, starts with one period from the earliest month.
+    "CREATE TRIGGER IF NOT EXISTS locataire_opens_rent_period AFTER INSERT ON locataire BEGIN "
+    "INSERT INTO rent_period (locataire_id, from_month, loyer, charges) "
+    "VALUES (NEW.id, '', COALESCE(NEW.loyer, 0), COALESCE(NEW.charges, 0)); END",
+    // A month row records the rent and charges of the period its month falls
+    // in, whoever makes it and whenever, unless it is given figures of its own;
+    // a tenant without periods lends its own. This replaces the trigger that
+    // took the tenant's figures of the moment.
+    "DROP TRIGGER IF EXISTS loyer_mensuel_records_dues",
+    "CREATE TRIGGER IF NOT EXISTS loyer_mensuel_records_period_dues AFTER INSERT ON loyer_mensuel "
+    "WHEN NEW.loyer_du IS NULL OR NEW.charges_du IS NULL BEGIN "
+    "UPDATE loyer_mensuel SET "
+    "loyer_du = COALESCE(NEW.loyer_du, "
+    "(SELECT p.loyer FROM rent_period p WHERE p.locataire_id = NEW.locataire_id AND p.from_month <= NEW.mois "
+    "ORDER BY p.from_month DESC LIMIT 1), (SELECT loyer FROM locataire WHERE id = NEW.locataire_id), 0), "
+    "charges_du = COALESCE(NEW.charges_du, "
+    "(SELECT p.charges FROM rent_period p WHERE p.locataire_id = NEW.locataire_id AND p.from_month <= NEW.mois "
+    "ORDER BY p.from_month DESC LIMIT 1), (SELECT charges FROM locataire WHERE id = NEW.locataire_id), 0) "
+    "WHERE id = NEW.id; END",
 });
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "services/rent_ledger.hpp"
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "services/texts/shared.hpp"
 #include "util/money.hpp"
@@ -26,6 +28,13 @@ struct MonthRow {
   Money montant_caf;
 };
 FW_RECORD(MonthRow, id, mois, loyer_du, charges_du, montant_locataire, montant_caf)
+
+struct PeriodFigures {
+  std::string from_month;
+  Money loyer;
+  Money charges;
+};
+FW_RECORD(PeriodFigures, from_month, loyer, charges)
 
 }  // namespace
 
@@ -123,6 +132,46 @@ Status set_recorded_dues(Database& db, std::int64_t locataire_id, std::string_vi
      WHERE locataire_id = ?1 AND mois >= ?2)sql",
                  locataire_id, from_mois, loyer, charges));
   FW_TRY(recompute_month_totals(db, locataire_id, from_mois));
+  return savepoint.release();
+}
+
+Status set_rent_periods(Database& db, std::int64_t locataire_id, std::string_view from_mois, std::optional<Money> loyer,
+                        std::optional<Money> charges) {
+  Savepoint savepoint(db, "set_rent_periods");
+  FW_TRY(savepoint.begin());
+  FW_TRY_ASSIGN(
+      periods, db.query_all<PeriodFigures>("SELECT from_month, loyer, charges FROM rent_period WHERE locataire_id = ?1 "
+                                           "ORDER BY from_month",
+                                           locataire_id));
+  const auto later = std::ranges::find_if(periods, [&](const PeriodFigures& p) { return p.from_month >= from_mois; });
+  const PeriodFigures* before = later == periods.begin() ? nullptr : &*(later - 1);
+  // The periods from the month on, the first one starting there: a copy of the
+  // one in effect then, or of the tenant's own figures when none is.
+  std::vector<PeriodFigures> from_on(later, periods.end());
+  if (from_on.empty() || from_on.front().from_month != from_mois) {
+    PeriodFigures start{std::string(from_mois), {}, {}};
+    if (before) {
+      start.loyer = before->loyer;
+      start.charges = before->charges;
+    } else {
+      FW_TRY_ASSIGN(own,
+                    db.query_one<PeriodFigures>("SELECT ?2 AS from_month, loyer, charges FROM locataire WHERE id = ?1",
+                                                locataire_id, from_mois));
+      start = std::move(own);
+    }
+    from_on.insert(from_on.begin(), std::move(start));
+  }
+  FW_TRY(db.exec("DELETE FROM rent_period WHERE locataire_id = ?1 AND from_month >= ?2", locataire_id, from_mois));
+  FW_TRY_ASSIGN(
+      insert, db.prepare("INSERT INTO rent_period (locataire_id, from_month, loyer, charges) VALUES (?1, ?2, ?3, ?4)"));
+  const PeriodFigures* previous = before;
+  for (PeriodFigures& period : from_on) {
+    if (loyer) period.loyer = *loyer;
+    if (charges) period.charges = *charges;
+    if (previous && previous->loyer == period.loyer && previous->charges == period.charges) continue;
+    FW_TRY(insert.run(locataire_id, period.from_month, period.loyer, period.charges));
+    previous = &period;
+  }
   return savepoint.release();
 }
 

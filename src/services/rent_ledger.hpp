@@ -72,4 +72,12 @@ class MonthTotals {
 Status set_recorded_dues(Database& db, std::int64_t locataire_id, std::string_view from_mois,
                          std::optional<Money> loyer, std::optional<Money> charges);
 
+// Gives the tenant's periods from `from_mois` on the rent and charges given
+// (either may stay as each period has it): a period starts at that month, the
+// later ones take the figures given, and a period with the same figures as
+// the one before it is merged into it. The months before keep their periods;
+// a month row made later for any month records its period's figures.
+Status set_rent_periods(Database& db, std::int64_t locataire_id, std::string_view from_mois, std::optional<Money> loyer,
+                        std::optional<Money> charges);
+
 }  // namespace fw

@@ -96,6 +96,7 @@ const std::map<std::string, std::int64_t> kFullCounts = {
     {"locataire", 4},
     {"bail", 4},
     {"loyer_mensuel", 32},
+    {"rent_period", 4},
     {"depense", 8},
     {"quittance", 24},
     {"artisan", 4},

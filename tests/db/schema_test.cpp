@@ -21,6 +21,7 @@
 #include "db/database.hpp"
 #include "db/lot_status.hpp"
 #include "support/test_support.hpp"
+#include "util/dates.hpp"
 #include "util/sqlite.hpp"
 
 namespace {
@@ -1629,7 +1630,9 @@ TEST(AddedStatements, MonthsOfAnOlderDatabaseRecordWhatTheyWereOwed) {
     EXPECT_EQ(recorded(*db), want);
     auto after = fw::test::table_rows(*db);
     ASSERT_TRUE(after) << after.error();
-    // The one table added since, still empty: the opening alone files nothing.
+    // The periods are a table of their own, rebuilt from these months; the
+    // documents folders used, added since too, stay empty: the opening alone files nothing.
+    ASSERT_EQ(after->erase("rent_period"), 1U);
     ASSERT_EQ(after->size(), before.size() + 1);
     EXPECT_TRUE(after->at("documents_folder_used").empty());
     for (const auto& [table, rows] : before) {
@@ -1663,4 +1666,108 @@ TEST(AddedStatements, MonthsOfAnOlderDatabaseRecordWhatTheyWereOwed) {
                     "SELECT COUNT(*) FROM loyer_mensuel WHERE locataire_id = 1 AND "
                     "reste_a_charge = total_du - 650 AND encours_cumule = 30"),
             2);
+}
+
+namespace {
+
+// The periods of each tenant as "name: from loyer charges; ...", by tenant id.
+std::vector<std::string> periods_by_tenant(Database& db) {
+  return *db.query_all<std::string>(R"sql(
+    SELECT t.nom || ':' || group_concat(' ' || quote(p.from_month) || ' ' || p.loyer || ' ' || p.charges, ';')
+      FROM locataire t JOIN (SELECT * FROM rent_period ORDER BY locataire_id, from_month) p ON p.locataire_id = t.id
+     GROUP BY t.id ORDER BY t.id)sql");
+}
+
+}  // namespace
+
+// A database the program wrote before tenants kept their rent by period (made
+// through its commands): Alice's rent raised from March inside her stored
+// months, Bruno's charges raised from a month after his last one, Chloé with
+// no month, Denis revised by the index from August then put in the trash,
+// Émile raised for one month and back. Opening it gives each tenant the
+// periods its months record, and a last one with its present figures when they
+// differ from its last month's; no stored figure changes. A month entered late
+// then takes its own period's rent.
+TEST(AddedStatements, TenantsOfAnOlderDatabaseGetThePeriodsTheirMonthsRecord) {
+  fw::test::TempDir dir;
+  const auto path = dir.path() / "fenwara.db";
+  std::filesystem::copy_file(std::filesystem::path(FW_TESTS_DIR) / "db/fixtures/months_before_rent_periods.db", path);
+  std::map<std::string, std::vector<std::string>> before;
+  {
+    auto raw = Database::open(path.string(), SQLITE_OPEN_READWRITE);
+    ASSERT_TRUE(raw) << raw.error();
+    ASSERT_EQ(integer(*raw, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'rent_period'"), 0);
+    auto rows = fw::test::table_rows(*raw);
+    ASSERT_TRUE(rows) << rows.error();
+    before = std::move(*rows);
+  }
+  const std::string current_month = fw::local_today().substr(0, 7);
+  const std::vector<std::string> want = {
+      "Alice Martin: '' 600.0 50.0; '2025-03' 700.0 50.0",
+      "Bruno Petit: '' 500.0 40.0; '" + current_month + "' 500.0 45.0",
+      "Chloé Roux: '' 410.0 0.0",
+      "Denis Morel: '' 650.0 20.0; '2025-08' 665.6 20.0",
+      "Émile Blanc: '' 800.0 60.0; '2025-12' 820.0 60.0; '2026-01' 800.0 60.0",
+  };
+  {
+    auto db = fw::db::open_database(path);
+    ASSERT_TRUE(db) << db.error();
+    EXPECT_EQ(periods_by_tenant(*db), want);
+    auto after = fw::test::table_rows(*db);
+    ASSERT_TRUE(after) << after.error();
+    ASSERT_EQ(after->erase("rent_period"), 1U);
+    // The documents folders used, a table of the same upgrade: the opening alone files nothing.
+    EXPECT_TRUE(after->at("documents_folder_used").empty());
+    ASSERT_EQ(after->erase("documents_folder_used"), 1U);
+    EXPECT_EQ(*after, before);
+
+    // Opened by yet another version: the tenants that have periods keep them.
+    ASSERT_TRUE(db->exec("DELETE FROM rent_period WHERE from_month = '2025-03'"));
+    ASSERT_TRUE(db->exec("PRAGMA user_version = 12345"));
+  }
+  auto db = fw::db::open_database(path);
+  ASSERT_TRUE(db) << db.error();
+  EXPECT_EQ(periods_by_tenant(*db).front(), "Alice Martin: '' 600.0 50.0");
+  ASSERT_TRUE(
+      db->exec("INSERT INTO rent_period (locataire_id, from_month, loyer, charges) VALUES (1, '2025-03', 700, 50)"));
+
+  // May was never entered: entered now, it is owed Alice's rent from March on,
+  // and December 2024, before her first month, the rent of her first period.
+  fw::AppState state(dir.path(), dir.path(), std::move(*db));
+  ASSERT_TRUE(fw::upsert_loyer(state, fw::LoyerForm{1, "2025-05", 750, 0, "2025-05-05", "virement", std::nullopt}));
+  ASSERT_TRUE(fw::upsert_loyer(state, fw::LoyerForm{1, "2024-12", 650, 0, "2024-12-05", "virement", std::nullopt}));
+  const auto month = [&](const std::string& mois) {
+    return *state.connection.query_one<std::string>(
+        "SELECT loyer_du || ' ' || charges_du || ' ' || total_du || ' ' || reste_a_charge FROM loyer_mensuel "
+        "WHERE locataire_id = 1 AND mois = ?1",
+        mois);
+  };
+  EXPECT_EQ(month("2025-05"), "700.0 50.0 750.0 0.0");
+  EXPECT_EQ(month("2024-12"), "600.0 50.0 650.0 0.0");
+}
+
+// The rebuild of the periods fails (here a trigger of the file's own refuses
+// its rows): the opening answers the failure, writes no period, and leaves the
+// file's version as it was, so that the next opening tries again.
+TEST(AddedStatements, APeriodRebuildThatFailsFailsTheOpeningAndWritesNothing) {
+  fw::test::TempDir dir;
+  const auto path = dir.path() / "fenwara.db";
+  std::filesystem::copy_file(std::filesystem::path(FW_TESTS_DIR) / "db/fixtures/months_before_rent_periods.db", path);
+  std::int64_t version = 0;
+  {
+    auto raw = Database::open(path.string(), SQLITE_OPEN_READWRITE);
+    ASSERT_TRUE(raw) << raw.error();
+    version = integer(*raw, "PRAGMA user_version");
+    ASSERT_TRUE(raw->exec_script(R"sql(
+      CREATE TABLE rent_period (id INTEGER PRIMARY KEY, locataire_id INTEGER NOT NULL, from_month TEXT NOT NULL,
+                                loyer REAL NOT NULL, charges REAL NOT NULL, UNIQUE (locataire_id, from_month));
+      CREATE TRIGGER refuse_period BEFORE INSERT ON rent_period BEGIN SELECT RAISE(ABORT, 'disque plein'); END;)sql"));
+  }
+  auto db = fw::db::open_database(path);
+  ASSERT_FALSE(db.has_value());
+  EXPECT_EQ(db.error(), "disque plein");
+  auto raw = Database::open(path.string(), SQLITE_OPEN_READWRITE);
+  ASSERT_TRUE(raw) << raw.error();
+  EXPECT_EQ(integer(*raw, "SELECT COUNT(*) FROM rent_period"), 0);
+  EXPECT_EQ(integer(*raw, "PRAGMA user_version"), version);
 }

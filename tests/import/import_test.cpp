@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "loyer/rent_fixture.hpp"
+#include "util/dates.hpp"
 
 namespace fw::test {
 namespace {
@@ -326,6 +328,43 @@ TEST_F(ImportTest, ReimportUpdatesTheSameTenantAndRecomputesItsStoredMonths) {
   EXPECT_EQ(figures(), want);
   EXPECT_EQ(count("depense"), 2);
   EXPECT_NE(scalar<std::string>("SELECT group_concat(id) FROM depense WHERE label = 'Eau'"), line_ids);
+}
+
+// The file's rent and charges hold from the first month it writes on: a month
+// entered later between its months is owed them, one before them the rent the
+// tenant had. A file without months changes them from the current month, and
+// only the figures that differ; a new tenant starts with the file's figures.
+TEST_F(ImportTest, TheFilesRentHoldsFromTheFirstMonthItWritesOn) {
+  const auto id = tenant("Jeanne Martin", 400, 40, 0);
+  const auto periods = [&](std::int64_t tenant) {
+    std::string text;
+    for (const auto& p : ok("list_rent_periods", {{"locataireId", tenant}})) {
+      text += "[" + p["from_month"].get<std::string>() + "] " + p["loyer"].dump() + " " + p["charges"].dump() + "; ";
+    }
+    return text;
+  };
+  import(
+      "CHARGES: 50\nLOYER: 500\nlocataire:\n  nom: Jeanne Martin\n"
+      "loyers:\n  2024-03: {locataire: 550}\n  2024-01: {locataire: 550}\n");
+  EXPECT_EQ(periods(id), "[] 400.0 40.0; [2024-01] 500.0 50.0; ");
+  save_month(id, "2024-02", 550);
+  save_month(id, "2023-12", 440);
+  for (const auto& [mois, due] : std::vector<std::pair<std::string, double>>{{"2023-12", 440}, {"2024-02", 550}}) {
+    SCOPED_TRACE(mois);
+    EXPECT_EQ(month(id, mois)["total_du"], due);
+    EXPECT_EQ(month(id, mois)["reste_a_charge"], 0.0);
+  }
+
+  const std::string current = local_today().substr(0, 7);
+  const std::string without_months = "CHARGES: 55\nLOYER: 500\nlocataire:\n  nom: Jeanne Martin\n";
+  import(without_months);
+  const std::string want = "[] 400.0 40.0; [2024-01] 500.0 50.0; [" + current + "] 500.0 55.0; ";
+  EXPECT_EQ(periods(id), want);
+  import(without_months);
+  EXPECT_EQ(periods(id), want);
+
+  import("CHARGES: 30\nLOYER: 300\nlocataire:\n  nom: Paul Neuf\nloyers:\n  2025-05: {locataire: 330}\n");
+  EXPECT_EQ(periods(tenant_id("Paul Neuf")), "[] 300.0 30.0; ");
 }
 
 TEST_F(ImportTest, OnlyTheActiveOwnersLiveTenantOfTheExactNameIsUpdated) {

@@ -24,14 +24,15 @@ class IrlTest : public AppFixture {
     owner = ok("get_active_owner_id").get<std::int64_t>();
   }
 
-  // A tenant paying `loyer` with a lease whose reference is `reference`; answers the lease's id.
+  // A tenant paying `loyer` (and `charges`) with a lease whose reference is
+  // `reference`; answers the lease's id.
   std::int64_t lease(double loyer, std::optional<std::string> reference, std::int64_t lease_owner = 0,
-                     bool deleted = false) {
+                     bool deleted = false, double charges = 0) {
     const auto who = lease_owner ? lease_owner : owner;
     const auto tenant = insert(
-        "INSERT INTO locataire (nom, loyer, owner_id, deleted_at) "
-        "VALUES ('Durand', ?1, ?2, CASE WHEN ?3 THEN CURRENT_TIMESTAMP END)",
-        loyer, who, deleted);
+        "INSERT INTO locataire (nom, loyer, charges, owner_id, deleted_at) "
+        "VALUES ('Durand', ?1, ?4, ?2, CASE WHEN ?3 THEN CURRENT_TIMESTAMP END)",
+        loyer, who, deleted, charges);
     return insert("INSERT INTO bail (locataire_id, owner_id, indice_irl_reference) VALUES (?1, ?2, ?3)", tenant, who,
                   reference);
   }
@@ -45,6 +46,25 @@ class IrlTest : public AppFixture {
   }
   Json revision(std::int64_t bail, double new_irl) {
     return {{"bailId", bail}, {"newIrl", new_irl}, {"effectiveDate", "2025-01-01"}};
+  }
+  std::int64_t tenant_of(std::int64_t bail) {
+    return scalar<std::int64_t>("SELECT locataire_id FROM bail WHERE id = " + std::to_string(bail));
+  }
+  void pay(std::int64_t tenant, const std::string& mois, double amount) {
+    ok("upsert_loyer", {{"form",
+                         {{"locataire_id", tenant},
+                          {"mois", mois},
+                          {"montant_locataire", amount},
+                          {"montant_caf", 0},
+                          {"paiement_date", mois + "-05"},
+                          {"paiement_moyen", "virement"}}}});
+  }
+  // "month loyer_du total_du reste_a_charge" of the tenant's stored month.
+  std::string month(std::int64_t tenant, const std::string& mois) {
+    const Json rows = ok("list_loyers", {{"locataireId", tenant}, {"mois", mois}});
+    if (rows.empty()) return "none";
+    return mois + " " + rows[0]["loyer_du"].dump() + " " + rows[0]["total_du"].dump() + " " +
+           rows[0]["reste_a_charge"].dump();
   }
 
   std::int64_t owner = 0;
@@ -95,10 +115,10 @@ TEST_F(IrlTest, RevisionTableToTheCent) {
 TEST_F(IrlTest, WholeIndexAndRepeatedApply) {
   const auto bail = lease(650, "140.59");
   // The page sends a whole number as a JSON integer.
-  ok("apply_rent_revision", {{"bailId", bail}, {"newIrl", 145}, {"effectiveDate", ""}});
+  ok("apply_rent_revision", {{"bailId", bail}, {"newIrl", 145}, {"effectiveDate", "2025-01-01"}});
   EXPECT_EQ(reference_of(bail), "145");
   EXPECT_EQ(rent_of(bail), 670.39);
-  EXPECT_EQ(scalar<std::string>("SELECT effective_date FROM rent_revision_event"), "");
+  EXPECT_EQ(scalar<std::string>("SELECT effective_date FROM rent_revision_event"), "2025-01-01");
   // Pressed again: the rent stays, a second event is written.
   ok("apply_rent_revision", {{"bailId", bail}, {"newIrl", 145}, {"effectiveDate", "2025-02-01"}});
   EXPECT_EQ(rent_of(bail), 670.39);
@@ -173,9 +193,8 @@ TEST_F(IrlTest, OnlyTheActiveOwnersLiveLeases) {
 // February's receipt, regenerated, still adds up.
 TEST_F(IrlTest, StoredMonthsFromTheEffectiveMonthOnOweTheRevisedRent) {
   sql("INSERT INTO bailleur (nom, societe, owner_id) VALUES ('Anne Bailleur', 'SCI Tilleuls', ?1)", owner);
-  const auto bail = lease(600, "140");
-  const auto tenant = scalar<std::int64_t>("SELECT locataire_id FROM bail WHERE id = " + std::to_string(bail));
-  sql("UPDATE locataire SET charges = 50.5 WHERE id = ?1", tenant);
+  const auto bail = lease(600, "140", 0, false, 50.5);
+  const auto tenant = tenant_of(bail);
   for (const char* mois : {"2025-01", "2025-02", "2025-03", "2025-04"}) {
     ok("upsert_loyer", {{"form",
                          {{"locataire_id", tenant},
@@ -215,18 +234,55 @@ TEST_F(IrlTest, StoredMonthsFromTheEffectiveMonthOnOweTheRevisedRent) {
   for (const char* line : {"Loyer hors charges 600.00 EUR", "Charges 50.50 EUR", "Total du 650.50 EUR"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
   }
+}
 
-  // A date that names no day names no month: the rent changes, no stored month does.
-  for (const char* date : {"", "bientôt"}) {
-    SCOPED_TRACE(date);
-    ok("apply_rent_revision", {{"bailId", bail}, {"newIrl", 145}, {"effectiveDate", date}});
-    EXPECT_EQ(months(), revised);
+// A revision effective 1 July 2024 (650 to 665.60), then May 2024 entered late
+// with what it was owed received: May is owed the rent of its own period, its
+// paper is a quittance and no arrears case opens; July, entered after, owes
+// the revised rent.
+TEST_F(IrlTest, AMonthEnteredLateBeforeTheEffectiveMonthKeepsItsRent) {
+  sql("INSERT INTO bailleur (nom, societe, owner_id) VALUES ('Anne Bailleur', 'SCI Tilleuls', ?1)", owner);
+  const auto bail = lease(650, "125", 0, false, 40);
+  const auto tenant = tenant_of(bail);
+  pay(tenant, "2024-04", 690);
+  ok("apply_rent_revision", {{"bailId", bail}, {"newIrl", 128}, {"effectiveDate", "2024-07-01"}});
+  EXPECT_EQ(rent_of(bail), 665.6);
+  pay(tenant, "2024-05", 690);
+  pay(tenant, "2024-07", 705.6);
+  EXPECT_EQ(month(tenant, "2024-05"), "2024-05 650.0 690.0 0.0");
+  EXPECT_EQ(month(tenant, "2024-07"), "2024-07 665.6 705.6 0.0");
+  EXPECT_EQ(ok("list_rent_periods", {{"locataireId", tenant}}).dump(),
+            R"([{"locataire_id":)" + std::to_string(tenant) + R"(,"from_month":"","loyer":650.0,"charges":40.0},)" +
+                R"({"locataire_id":)" + std::to_string(tenant) +
+                R"(,"from_month":"2024-07","loyer":665.6,"charges":40.0}])");
+
+  const auto pdf = ok("generate_quittance", {{"locataireId", tenant}, {"mois", "2024-05"}}).get<std::string>();
+  const std::string text = run_tool("pdftotext", {"-layout", pdf, "-"});
+  EXPECT_NE(text.find("QUITTANCE DE LOYER"), std::string::npos) << text;
+  EXPECT_EQ(text.find("REÇU"), std::string::npos) << text;
+  EXPECT_EQ(ok("sync_arrears_from_loyers"), 0);
+  EXPECT_EQ(count("arrears_case"), 0);
+}
+
+// An effective date that is not a real day written "YYYY-MM-DD" is refused,
+// naming it, before anything changes: the tenant's rent, its periods and
+// months, the lease's reference and the revision events stay as they were.
+TEST_F(IrlTest, AnEffectiveDateThatIsNoDayIsRefusedAndNothingChanges) {
+  const auto bail = lease(600, "140", 0, false, 50);
+  pay(tenant_of(bail), "2025-03", 650);
+  const auto before = snapshot();
+  for (const std::string date :
+       {"2025-02-31", "abc", "2025-13-01", "2025-04", "", "2023-02-29", "2025-4-1", "2025-04-1", " 2025-04-01",
+        "2025-04-01 ", "01/04/2025", "2025-04-01T00:00", "+025-04-01", "bientôt"}) {
+    SCOPED_TRACE("[" + date + "]");
+    EXPECT_EQ(err("apply_rent_revision", {{"bailId", bail}, {"newIrl", 150}, {"effectiveDate", date}}),
+              "Date d'effet invalide : " + date + " (format attendu AAAA-MM-JJ).");
   }
-  EXPECT_EQ(rent_of(bail), 621.43);
-  // A day written without its zeros still names its month.
-  ok("apply_rent_revision", {{"bailId", bail}, {"newIrl", 146}, {"effectiveDate", "2025-4-1"}});
-  EXPECT_EQ(months().front(), "2025-04 625.72 676.22 38.02");
-  EXPECT_EQ(months()[1], "2025-03 612.3 662.8 12.3");
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(rent_of(bail), 600);
+  // A leap day is a day.
+  ok("apply_rent_revision", {{"bailId", bail}, {"newIrl", 150}, {"effectiveDate", "2024-02-29"}});
+  EXPECT_EQ(month(tenant_of(bail), "2025-03"), "2025-03 642.86 692.86 42.86");
 }
 
 TEST_F(IrlTest, IndexValues) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,59 @@ TEST_F(LocataireTest, UpdateOverwritesEveryFieldAndAudits) {
   EXPECT_EQ(
       count("audit_log WHERE action = 'UPDATE' AND entity_id = " + std::to_string(id) + " AND entity_label = 'Après'"),
       1);
+}
+
+// The tenant keeps its rent and charges by period: created with one from the
+// earliest month; each change of the form replaces the periods from the month
+// it names with the figure it changes (each period keeping the other one), a
+// period equal to the one before it is merged, and the tenant's own figures
+// are always those of its latest period. Each step builds on the one before.
+TEST_F(LocataireTest, EachChangeOfRentOrChargesReplacesThePeriodsFromItsMonth) {
+  const auto id = tenant("Durand");
+  const auto periods = [&] {
+    std::string text;
+    for (const auto& p : ok("list_rent_periods", {{"locataireId", id}})) {
+      text += "[" + p["from_month"].get<std::string>() + "] " + p["loyer"].dump() + " " + p["charges"].dump() + "; ";
+    }
+    return text;
+  };
+  EXPECT_EQ(periods(), "[] 650.0 40.0; ");
+  struct Step {
+    const char* what;
+    double loyer, charges;
+    std::optional<std::string> depuis;
+    std::string want;
+  };
+  for (const auto& step : std::vector<Step>{
+           {"a raise from June", 700, 40, "2026-06", "[] 650.0 40.0; [2026-06] 700.0 40.0; "},
+           {"charges from September", 700, 55, "2026-09",
+            "[] 650.0 40.0; [2026-06] 700.0 40.0; [2026-09] 700.0 55.0; "},
+           {"another rent from March: June merges, September keeps its charges", 720, 55, "2026-03",
+            "[] 650.0 40.0; [2026-03] 720.0 40.0; [2026-09] 720.0 55.0; "},
+           {"the first rent again from March: March merges into the first period", 650, 55, "2026-03",
+            "[] 650.0 40.0; [2026-09] 650.0 55.0; "},
+           {"both from a later month", 680.5, 60, "2027-01",
+            "[] 650.0 40.0; [2026-09] 650.0 55.0; [2027-01] 680.5 60.0; "},
+           {"the same figures from an earlier month move nothing", 680.5, 60, "2025-01",
+            "[] 650.0 40.0; [2026-09] 650.0 55.0; [2027-01] 680.5 60.0; "},
+       }) {
+    SCOPED_TRACE(step.what);
+    Json f = form("Durand");
+    f["id"] = id;
+    f["loyer"] = step.loyer;
+    f["charges"] = step.charges;
+    Json args = {{"form", f}};
+    if (step.depuis) args["depuisMois"] = *step.depuis;
+    ok("update_locataire", args);
+    EXPECT_EQ(periods(), step.want);
+    const Json listed = ok("list_locataires")[0];
+    EXPECT_EQ(listed["loyer"], step.loyer);
+    EXPECT_EQ(listed["charges"], step.charges);
+  }
+  // Another owner's tenants are not listed.
+  const auto foreign = foreign_tenant("Autre");
+  EXPECT_EQ(ok("list_rent_periods", {{"locataireId", foreign}}), Json::array());
+  EXPECT_EQ(ok("list_rent_periods", {{"locataireId", nullptr}}).size(), 3U);
 }
 
 TEST_F(LocataireTest, UpdateOfATenantThatIsNotTheOwnersLiveOneChangesNothing) {

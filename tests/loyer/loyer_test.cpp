@@ -6,9 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "loyer/rent_fixture.hpp"
@@ -99,16 +103,34 @@ struct ModelMonth {
 };
 
 struct Model {
+  // The tenant's own figures, and its periods by first month ("" the earliest).
   std::int64_t loyer = 0, charges = 0, encours_initial = 0;
+  std::map<std::string, std::pair<std::int64_t, std::int64_t>> periods;
   std::map<std::string, ModelMonth> months;
 
-  // A month saved for the first time records the tenant's rent and charges.
-  void save(ModelMonth& m) {
-    if (!m.has_row) {
-      m.loyer_du = loyer;
-      m.charges_du = charges;
-    }
+  std::pair<std::int64_t, std::int64_t> period_of(const std::string& mois) const {
+    return std::prev(periods.upper_bound(mois))->second;
+  }
+
+  // A month saved for the first time records the rent and charges of its period.
+  void save(const std::string& mois) {
+    ModelMonth& m = months[mois];
+    if (!m.has_row) std::tie(m.loyer_du, m.charges_du) = period_of(mois);
     m.has_row = true;
+  }
+
+  // From `from` on, every period takes the figures given, one starting there;
+  // a period equal to the one before it is none.
+  void set_periods(const std::string& from, std::optional<std::int64_t> new_loyer,
+                   std::optional<std::int64_t> new_charges) {
+    periods[from] = period_of(from);
+    for (auto it = periods.lower_bound(from); it != periods.end(); ++it) {
+      if (new_loyer) it->second.first = *new_loyer;
+      if (new_charges) it->second.second = *new_charges;
+    }
+    for (auto it = std::next(periods.begin()); it != periods.end();) {
+      it = it->second == std::prev(it)->second ? periods.erase(it) : std::next(it);
+    }
   }
 
   // The month and every later one, each with its own rent and charges;
@@ -141,6 +163,7 @@ TEST_F(LoyerTest, TenYearsOfChangesMatchAnIndependentCentExactModel) {
   model.loyer = 61237;  // 612.37
   model.charges = 4590;
   model.encours_initial = -12001;
+  model.periods[""] = {model.loyer, model.charges};
   const auto id = tenant("Martin", 612.37, 45.90, -120.01);
   const auto lot = scalar<std::int64_t>("SELECT lot_id FROM locataire WHERE id = " + std::to_string(id));
   const auto neighbour = tenant("Voisin", 400, 20, 0);
@@ -161,7 +184,7 @@ TEST_F(LoyerTest, TenYearsOfChangesMatchAnIndependentCentExactModel) {
       const std::int64_t tenant_mills = pick(0, 9) == 0 ? pick(700000, 900000) : pick(0, 660000);
       const std::int64_t caf_mills = pick(0, 2) == 0 ? pick(0, 300000) : 0;
       save_month(id, mois, tenant_mills / 1000.0, caf_mills / 1000.0);
-      model.save(m);
+      model.save(mois);
       m.paid_tenant = cents_of_mills(tenant_mills);
       m.paid_caf = cents_of_mills(caf_mills);
     } else if (action < 65) {
@@ -188,7 +211,8 @@ TEST_F(LoyerTest, TenYearsOfChangesMatchAnIndependentCentExactModel) {
       ok("delete_depense", {{"id", line["id"]}, {"locataireId", id}, {"mois", mois}});
       m.lines.erase(line["label"].get<std::string>());
     } else if (action < 86) {
-      // The rent changes behind the commands' back: no stored month is owed it.
+      // The rent changes behind the commands' back: no stored month and no
+      // period is owed it; only the form's comparison sees it.
       model.loyer = pick(40000, 80000);
       model.charges = pick(0, 9000);
       sql("UPDATE locataire SET loyer = ?1, charges = ?2 WHERE id = ?3", model.loyer / 100.0, model.charges / 100.0,
@@ -218,6 +242,10 @@ TEST_F(LoyerTest, TenYearsOfChangesMatchAnIndependentCentExactModel) {
         if (loyer != model.loyer) later.loyer_du = loyer;
         if (charges != model.charges) later.charges_du = charges;
       }
+      if (loyer != model.loyer || charges != model.charges) {
+        model.set_periods(mois, loyer != model.loyer ? std::optional(loyer) : std::nullopt,
+                          charges != model.charges ? std::optional(charges) : std::nullopt);
+      }
       model.loyer = loyer;
       model.charges = charges;
     } else {
@@ -227,6 +255,16 @@ TEST_F(LoyerTest, TenYearsOfChangesMatchAnIndependentCentExactModel) {
     model.recompute(mois);
 
     if (step % 20 != 19) continue;
+    const Json periods = ok("list_rent_periods", {{"locataireId", id}});
+    ASSERT_EQ(periods.size(), model.periods.size());
+    auto period = model.periods.begin();
+    for (const auto& stored : periods) {
+      SCOPED_TRACE("period " + period->first);
+      EXPECT_EQ(stored["from_month"], period->first);
+      expect_cents(stored["loyer"], period->second.first, "loyer");
+      expect_cents(stored["charges"], period->second.second, "charges");
+      ++period;
+    }
     const Json rows = ok("list_loyers", {{"locataireId", id}});
     std::vector<std::pair<std::string, const ModelMonth*>> want;
     for (auto it = model.months.rbegin(); it != model.months.rend(); ++it) {
@@ -252,7 +290,7 @@ TEST_F(LoyerTest, TenYearsOfChangesMatchAnIndependentCentExactModel) {
   // Saving the first month recomputes every month, each with its own rent;
   // the last balance is then the opening balance plus every remainder.
   const std::string first = model.months.begin()->first;
-  model.save(model.months[first]);
+  model.save(first);
   save_month(id, first, model.months[first].paid_tenant / 100.0, model.months[first].paid_caf / 100.0);
   model.recompute(first);
   std::int64_t sum = model.encours_initial;
@@ -281,12 +319,13 @@ TEST_F(LoyerTest, ARentRaiseReachesOnlyTheMonthsItIsAppliedFrom) {
     std::optional<std::string> depuis;
     std::vector<std::string> want;  // month, due, remainder, balance
     std::int64_t arrears;
+    double april_due;  // April, entered after the raise, in its own period
   };
   for (const auto& c : std::vector<Case>{
            // The current month by default: the three months, long past, keep their due.
-           {std::nullopt, {"2025-01 650.0 0.0 0.0", "2025-02 650.0 0.0 0.0", "2025-03 650.0 0.0 0.0"}, 0},
-           {"2025-01", {"2025-01 750.0 100.0 100.0", "2025-02 750.0 100.0 200.0", "2025-03 750.0 100.0 300.0"}, 3},
-           {"2025-02", {"2025-01 650.0 0.0 0.0", "2025-02 750.0 100.0 100.0", "2025-03 750.0 100.0 200.0"}, 2},
+           {std::nullopt, {"2025-01 650.0 0.0 0.0", "2025-02 650.0 0.0 0.0", "2025-03 650.0 0.0 0.0"}, 0, 650},
+           {"2025-01", {"2025-01 750.0 100.0 100.0", "2025-02 750.0 100.0 200.0", "2025-03 750.0 100.0 300.0"}, 3, 750},
+           {"2025-02", {"2025-01 650.0 0.0 0.0", "2025-02 750.0 100.0 100.0", "2025-03 750.0 100.0 200.0"}, 2, 750},
        }) {
     SCOPED_TRACE(c.depuis.value_or("(current month)"));
     sql("DELETE FROM arrears_case");
@@ -314,10 +353,38 @@ TEST_F(LoyerTest, ARentRaiseReachesOnlyTheMonthsItIsAppliedFrom) {
     }
     EXPECT_EQ(dues, c.want);
     EXPECT_EQ(ok("sync_arrears_from_loyers"), c.arrears);
-    // A month made from now on is owed the rent in force.
-    save_month(id, "2025-04", 750);
+    // A month made later is owed the rent of the period it falls in.
+    save_month(id, "2025-04", c.april_due);
+    EXPECT_EQ(month(id, "2025-04")["total_du"], c.april_due);
     EXPECT_EQ(month(id, "2025-04")["reste_a_charge"], 0.0);
   }
+}
+
+// Months entered late, as landlords do at the end of a quarter: January paid,
+// the rent raised from June on, then March entered with 650 received. March
+// is owed the rent of its own period, nothing is left and no arrears case
+// opens; the months from June on, entered early or late, owe the new rent, and
+// a month before the first one the first period's.
+TEST_F(LoyerTest, AMonthEnteredLateIsOwedTheRentOfItsOwnPeriod) {
+  const auto id = tenant("Durand", 600, 50, 0);
+  const auto lot = scalar<std::int64_t>("SELECT lot_id FROM locataire WHERE id = " + std::to_string(id));
+  save_month(id, "2026-01", 650);
+  ok("update_locataire", {{"form", tenant_form(id, lot, 700, 50)}, {"depuisMois", "2026-06"}});
+  save_month(id, "2026-09", 750);
+  save_month(id, "2026-03", 650);
+  save_month(id, "2026-06", 750);
+  save_month(id, "2025-11", 650);
+  std::vector<std::string> months;
+  const Json history = ok("get_payment_history", {{"locataireId", id}});
+  for (const auto& row : history["entries"]) {
+    months.push_back(row["mois"].get<std::string>() + " " + row["total_du"].dump() + " " +
+                     row["reste_a_charge"].dump() + " " + row["encours_cumule"].dump());
+  }
+  EXPECT_EQ(months, (std::vector<std::string>{"2025-11 650.0 0.0 0.0", "2026-01 650.0 0.0 0.0", "2026-03 650.0 0.0 0.0",
+                                              "2026-06 750.0 0.0 0.0", "2026-09 750.0 0.0 0.0"}));
+  EXPECT_EQ(month(id, "2026-03")["loyer_du"], 600.0);
+  EXPECT_EQ(ok("sync_arrears_from_loyers"), 0);
+  EXPECT_EQ(count("arrears_case"), 0);
 }
 
 TEST_F(LoyerTest, OnlyAChangedFigureMovesAndABadMonthIsRefused) {

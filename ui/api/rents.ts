@@ -36,6 +36,14 @@ export interface LoyerMensuel {
   charges_du: number;
 }
 
+/** A tenant's rent and charges from `from_month` ("" for the earliest month) up to its next period. */
+export interface RentPeriod {
+  locataire_id: number;
+  from_month: string;
+  loyer: number;
+  charges: number;
+}
+
 export interface LoyerForm {
   locataire_id: number;
   mois: string;
@@ -109,6 +117,11 @@ export async function saveSmtpConfig(config: SmtpConfig, clearPassword = false):
 /** Always the full list: the rents page filters it itself. */
 export async function listLoyers(): Promise<LoyerMensuel[]> {
   return invoke('list_loyers', { locataireId: null, mois: null });
+}
+
+/** The active owner's tenants' periods, or one tenant's, by tenant and oldest first. */
+export async function listRentPeriods(locataireId: number | null = null): Promise<RentPeriod[]> {
+  return invoke('list_rent_periods', { locataireId });
 }
 
 export async function upsertLoyer(form: LoyerForm): Promise<null> {

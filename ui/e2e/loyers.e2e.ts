@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import type { Locataire, LoyerMensuel } from '../api';
+import type { Bail, BailOption, Locataire, LoyerMensuel } from '../api';
+import { monthKey } from '../shell/format';
 import { alertWith, dismissNotifications, openApp, openPage, type App } from './app';
 import { snapshot, type Server } from './harness';
 import { addBuilding, addLot, addTenant } from './records';
@@ -218,8 +219,12 @@ describe('rent entry page', () => {
     await shows('[data-testid=total-du-mois]', '640.00 €');
     await shows('[data-testid=paiement-attendu]', '440.00 €');
     expect(await figures()).toEqual({ du: '640.00 €', percu: '640.00 €', reste: '0.00 €', encours: '0.00 €' });
-    // A month not stored yet is owed the present figures.
+    // A month not stored yet is owed its period's figures: the earlier ones
+    // before the current month, the new ones from it on.
     await chooseMonth('2024-06');
+    await shows('[data-testid=total-du-mois]', '640.00 €');
+    await shows('[data-testid=paiement-attendu]', '440.00 €');
+    await chooseMonth(monthKey(new Date()));
     await shows('[data-testid=total-du-mois]', '745.00 €');
     await shows('[data-testid=paiement-attendu]', '545.00 €');
 
@@ -234,5 +239,72 @@ describe('rent entry page', () => {
       total_du: 640,
       reste_a_charge: 0,
     });
+    await dismissNotifications(page);
+  });
+
+  /** Opens the page anew (it reads the tenants and their periods on opening) on a tenant's month. */
+  async function reopenOn(locataireId: number, mois: string) {
+    await openPage(page, 'Configuration');
+    await openPage(page, 'Saisie des loyers');
+    await page.locator(`select[name=locataire] option[value="${locataireId}"]`).waitFor({ state: 'attached' });
+    await field('locataire').selectOption(String(locataireId));
+    await chooseMonth(mois);
+  }
+
+  /** Saves the month as shown, a full payment by transfer, and answers the stored row. */
+  async function saveShown(locataireId: number, mois: string) {
+    await page.getByRole('button', { name: 'Enregistrer le mois' }).click();
+    await alert('Loyer enregistré').waitFor();
+    await dismissNotifications(page);
+    return stored(locataireId, mois);
+  }
+
+  it('shows a month entered after a raise that starts later at the rent of its own period, and saves it so', async () => {
+    const martin = await addTenant(server, { nom: 'Martin', loyer: 600, charges: 50 });
+    await server.call('upsert_loyer', {
+      form: {
+        locataire_id: martin,
+        mois: '2026-01',
+        montant_locataire: 650,
+        montant_caf: 0,
+        paiement_date: '2026-01-05',
+        paiement_moyen: 'virement',
+        commentaire: null,
+      },
+    });
+    const [current] = (await server.call<Locataire[]>('list_locataires')).filter((t) => t.id === martin);
+    const { bailleur_id: _ignored, ...form } = current;
+    await server.call('update_locataire', { form: { ...form, loyer: 700 }, depuisMois: '2026-06' });
+
+    await reopenOn(martin, '2026-03');
+    await shows('[data-testid=total-du-mois]', '650.00 €');
+    await shows('[data-testid=paiement-attendu]', '650.00 €');
+    expect(await saveShown(martin, '2026-03')).toMatchObject({
+      loyer_du: 600,
+      charges_du: 50,
+      montant_locataire: 650,
+      total_du: 650,
+      reste_a_charge: 0,
+      encours_cumule: 0,
+    });
+    await chooseMonth('2026-07');
+    await shows('[data-testid=total-du-mois]', '750.00 €');
+    expect(await saveShown(martin, '2026-07')).toMatchObject({ loyer_du: 700, total_du: 750, reste_a_charge: 0 });
+  });
+
+  it('shows a month entered after an index revision that starts later at the rent it was owed', async () => {
+    const noel = await addTenant(server, { nom: 'Noël', loyer: 650, charges: 40 });
+    const lease = await server.call<Bail>('get_bail', { locataireId: noel });
+    await server.call('save_bail', { bail: { ...lease, indice_irl_reference: '125' } });
+    const { bail_id } = (await server.call<BailOption[]>('list_bail_options')).find((b) => b.locataire_id === noel)!;
+    await server.call('apply_rent_revision', { bailId: bail_id, newIrl: 128, effectiveDate: '2024-07-01' });
+
+    await reopenOn(noel, '2024-05');
+    await shows('[data-testid=total-du-mois]', '690.00 €');
+    await shows('[data-testid=paiement-attendu]', '690.00 €');
+    expect(await saveShown(noel, '2024-05')).toMatchObject({ loyer_du: 650, total_du: 690, reste_a_charge: 0 });
+    await chooseMonth('2024-07');
+    await shows('[data-testid=total-du-mois]', '705.60 €');
+    await shows('[data-testid=paiement-attendu]', '705.60 €');
   });
 });

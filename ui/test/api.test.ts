@@ -157,6 +157,6 @@ describe('client functions', () => {
 
   it('serves one function per command the pages call', () => {
     const functions = Object.entries(api).filter(([name, value]) => typeof value === 'function' && name !== 'invoke');
-    expect(functions).toHaveLength(118);
+    expect(functions).toHaveLength(119);
   });
 });

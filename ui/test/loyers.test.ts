@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import type { Depense, Locataire, LoyerMensuel, Lot } from '../api';
+import type { Depense, Locataire, LoyerMensuel, Lot, RentPeriod } from '../api';
 import {
   buildLoyerForm,
   dayKey,
+  findPeriod,
   isMonthKey,
   monthFigures,
   monthKey,
@@ -176,8 +177,42 @@ describe('month figures', () => {
       cafAmount: '0',
     });
     expect(revised).toMatchObject({ monthTotal: 662.75, expectedFromTenant: 512.75 });
-    // A month not stored yet is owed the tenant's present figures.
+    // A month not stored yet is owed its period's figures, which saving it records;
+    // the tenant's present ones only when no period is known.
+    const period: RentPeriod = { locataire_id: 7, from_month: '', loyer: 600, charges: 50 };
+    expect(monthFigures({ tenant: t, monthRow: undefined, period, lines: [line(25)], cafAmount: '0' })).toMatchObject({
+      monthTotal: 675,
+      expectedFromTenant: 675,
+      totalDu: 675,
+      remainder: 675,
+    });
     expect(monthFigures({ tenant: t, monthRow: undefined, lines: [], cafAmount: '0' }).monthTotal).toBe(695);
+    // The stored month's own figures win over its period's.
+    expect(monthFigures({ tenant: t, monthRow: row(), period, lines: [], cafAmount: '0' }).monthTotal).toBe(640);
+  });
+
+  it("finds the tenant's period a month falls in, whatever the order of the list", () => {
+    const periods: RentPeriod[] = [
+      { locataire_id: 7, from_month: '2026-06', loyer: 700, charges: 50 },
+      { locataire_id: 8, from_month: '2026-01', loyer: 900, charges: 0 },
+      { locataire_id: 7, from_month: '', loyer: 600, charges: 50 },
+      { locataire_id: 7, from_month: '2027-01', loyer: 700, charges: 60 },
+    ];
+    const cases: [number | null, string, string | undefined][] = [
+      [7, '1999-12', ''],
+      [7, '2026-05', ''],
+      [7, '2026-06', '2026-06'],
+      [7, '2026-12', '2026-06'],
+      [7, '2027-01', '2027-01'],
+      [7, '2031-04', '2027-01'],
+      [8, '2025-12', undefined],
+      [8, '2026-02', '2026-01'],
+      [9, '2026-02', undefined],
+      [null, '2026-02', undefined],
+    ];
+    for (const [tenantId, mois, from] of cases) {
+      expect(findPeriod(periods, tenantId, mois)?.from_month, `${tenantId} ${mois}`).toBe(from);
+    }
   });
 
   it('floors the received amount and the remainder at 0, and the balance only without a row', () => {

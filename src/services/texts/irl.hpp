@@ -21,5 +21,8 @@ inline std::string invalid_quarter_text(std::int64_t quarter) {
 inline std::string invalid_index_value_text(std::string_view index) {
   return "Valeur d'indice invalide : " + std::string(index) + ".";
 }
+inline std::string invalid_effective_date_text(std::string_view date) {
+  return "Date d'effet invalide : " + std::string(date) + " (format attendu AAAA-MM-JJ).";
+}
 
 }  // namespace fw

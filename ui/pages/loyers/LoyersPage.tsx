@@ -5,12 +5,14 @@ import {
   listLocataires,
   listLots,
   listLoyers,
+  listRentPeriods,
   upsertDepense,
   upsertLoyer,
   type Depense,
   type Locataire,
   type LoyerMensuel,
   type Lot,
+  type RentPeriod,
 } from '../../api';
 import { DateField, MonthField } from '../../shell/dateFields';
 import { AmountForm, AmountInput, Field, TextField } from '../../shell/fields';
@@ -21,6 +23,7 @@ import {
   PAIEMENT_MOYENS,
   buildLoyerForm,
   findMonthRow,
+  findPeriod,
   isMonthKey,
   monthFigures,
   parseAmountInput,
@@ -53,6 +56,7 @@ export function LoyersPage() {
   const [tenants, setTenants] = useState<Locataire[]>([]);
   const [lots, setLots] = useState<Lot[]>([]);
   const [rows, setRows] = useState<LoyerMensuel[]>([]);
+  const [periods, setPeriods] = useState<RentPeriod[]>([]);
   const [selectedId, setSelectedId] = useState<number | null>(null);
   const [month, setMonth] = useState(() => monthKey(new Date()));
   const [fields, setFields] = useState<PaymentFields>(() => ({
@@ -91,6 +95,7 @@ export function LoyersPage() {
       setSelectedId((id) => id ?? list[0]?.id ?? null);
     }, fail);
     listLots(null).then(setLots, fail);
+    listRentPeriods().then(setPeriods, fail);
     void loadRows();
   }, [fail, loadRows]);
 
@@ -100,7 +105,8 @@ export function LoyersPage() {
 
   const tenant = useMemo(() => tenants.find((t) => t.id === selectedId), [tenants, selectedId]);
   const monthRow = useMemo(() => findMonthRow(rows, selectedId, month), [rows, selectedId, month]);
-  const figures = monthFigures({ tenant, monthRow, lines, cafAmount: fields.cafAmount });
+  const period = useMemo(() => findPeriod(periods, selectedId, month), [periods, selectedId, month]);
+  const figures = monthFigures({ tenant, monthRow, period, lines, cafAmount: fields.cafAmount });
 
   // A new look-up of the month, another tenant or another total puts the form
   // back to the stored month, or to a full payment of what is due.

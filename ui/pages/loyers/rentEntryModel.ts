@@ -1,7 +1,7 @@
 // What the rent entry page computes from its state, kept apart from the page
 // so that it can be tested without a browser. Amounts are summed in whole
 // cents: the stored amounts hold whole cents, and so do the figures shown.
-import type { Depense, Locataire, LoyerForm, LoyerMensuel, Lot } from '../../api';
+import type { Depense, Locataire, LoyerForm, LoyerMensuel, Lot, RentPeriod } from '../../api';
 import { amountText, readDecimalInput } from '../../shell/numberText';
 import { PAYMENT_METHODS } from '../../shell/paymentMethods';
 
@@ -60,6 +60,16 @@ export function findMonthRow(rows: readonly LoyerMensuel[], locataireId: number 
   return rows.find((r) => r.locataire_id === locataireId && r.mois === mois);
 }
 
+/** The tenant's period that the month falls in: the latest one starting at or before it. */
+export function findPeriod(periods: readonly RentPeriod[], locataireId: number | null, mois: string) {
+  let found: RentPeriod | undefined;
+  for (const period of periods) {
+    if (period.locataire_id !== locataireId || period.from_month > mois) continue;
+    if (!found || period.from_month > found.from_month) found = period;
+  }
+  return found;
+}
+
 /** The fields of "Saisie mensuelle" that a reset fills; amounts as their box text. */
 export interface PaymentFields {
   tenantAmount: string;
@@ -72,6 +82,8 @@ export interface PaymentFields {
 export interface MonthInputs {
   tenant: Locataire | undefined;
   monthRow: LoyerMensuel | undefined;
+  /** The tenant's period of the month, for a month not stored yet. */
+  period?: RentPeriod | undefined;
   lines: readonly Depense[];
   /** The CAF box's text. */
   cafAmount: string;
@@ -81,7 +93,7 @@ export interface MonthFigures {
   /** The tenant receives a CAF share: the CAF box is shown. */
   cafShown: boolean;
   linesTotal: number;
-  /** Rent + charges + lines: the stored month's own rent and charges, else the tenant's; 0 without a tenant. */
+  /** Rent + charges + lines: the stored month's own rent and charges, else its period's; 0 without a tenant. */
   monthTotal: number;
   /** The CAF share that a save sends. */
   cafInForce: number;
@@ -95,14 +107,15 @@ export interface MonthFigures {
 
 /**
  * The figures of the chosen month. A stored month is owed the rent and charges
- * it records; a month not yet stored, the tenant's present ones. The CAF share
+ * it records; a month not yet stored, those of its period, which saving it
+ * records (the tenant's present ones when no period is known). The CAF share
  * is the CAF box when it is shown; when it is hidden it is the share already
  * stored for the month, so that saving never erases an amount the page does
  * not show.
  */
-export function monthFigures({ tenant, monthRow, lines, cafAmount }: MonthInputs): MonthFigures {
+export function monthFigures({ tenant, monthRow, period, lines, cafAmount }: MonthInputs): MonthFigures {
   const linesCents = lines.reduce((sum, line) => sum + toCents(line.montant), 0);
-  const owed = monthRow ? { loyer: monthRow.loyer_du, charges: monthRow.charges_du } : tenant;
+  const owed = monthRow ? { loyer: monthRow.loyer_du, charges: monthRow.charges_du } : (period ?? tenant);
   const totalCents = tenant && owed ? toCents(owed.loyer) + toCents(owed.charges) + linesCents : 0;
   const cafShown = tenant !== undefined && tenant.caf_fixe !== null;
   const cafCents = cafShown ? toCents(parseAmountInput(cafAmount)) : toCents(monthRow?.montant_caf ?? 0);
