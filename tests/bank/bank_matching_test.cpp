@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -506,7 +507,12 @@ TEST_F(BankMatchTest, CachedRunEqualsRereadingEachTransaction) {
     auto done =
         match_import(db(), owner, import_id, MatchOptions{.current_year = 2024, .reread_each_transaction = reread});
     EXPECT_TRUE(done.has_value()) << (done ? "" : done.error());
+    // The two runs may fall on either side of a second: their times are left out.
+    const std::regex timestamp("'\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}'");
     auto rows = tables();
+    for (auto& [table, lines] : rows) {
+      for (auto& line : lines) line = std::regex_replace(line, timestamp, "'…'");
+    }
     return rows;  // rolled back when tx goes
   };
   const auto cached = match_with(false);
