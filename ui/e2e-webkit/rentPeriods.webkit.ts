@@ -3,8 +3,8 @@
 // rent of its own period as expected and total, and saving it stores that, nothing left due;
 // a month from the change on shows the new rent.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { BailOption, Locataire, LoyerMensuel } from '../api';
-import { addTenant } from '../e2e/records';
+import type { LoyerMensuel } from '../api';
+import { addTenantRaisedFromJune, addTenantRevisedFromJuly } from '../e2e/records';
 import {
   alertWith,
   button,
@@ -58,21 +58,7 @@ async function saveMonth() {
 
 describe('a month entered late on the rent entry page', () => {
   it('after a raise from June: March is owed and saved at the rent of its own period', async () => {
-    const martin = await addTenant(app, { nom: 'Martin', loyer: 600, charges: 50 });
-    await app.call('upsert_loyer', {
-      form: {
-        locataire_id: martin,
-        mois: '2026-01',
-        montant_locataire: 650,
-        montant_caf: 0,
-        paiement_date: '2026-01-05',
-        paiement_moyen: 'virement',
-        commentaire: null,
-      },
-    });
-    const [tenant] = (await app.call<Locataire[]>('list_locataires')).filter((t) => t.id === martin);
-    const { bailleur_id: _ignored, ...form } = tenant;
-    await app.call('update_locataire', { form: { ...form, loyer: 700 }, depuisMois: '2026-06' });
+    const martin = await addTenantRaisedFromJune(app);
 
     await openOn(martin);
     await typeMonth('mars 2026', '2026-03');
@@ -90,11 +76,7 @@ describe('a month entered late on the rent entry page', () => {
   });
 
   it('after an index revision from 1 July 2024: May is owed and saved at the rent it was owed', async () => {
-    const noel = await addTenant(app, { nom: 'Noël', loyer: 650, charges: 40 });
-    const lease = await app.call<Record<string, unknown>>('get_bail', { locataireId: noel });
-    await app.call('save_bail', { bail: { ...lease, indice_irl_reference: '125' } });
-    const { bail_id } = (await app.call<BailOption[]>('list_bail_options')).find((b) => b.locataire_id === noel)!;
-    await app.call('apply_rent_revision', { bailId: bail_id, newIrl: 128, effectiveDate: '2024-07-01' });
+    const noel = await addTenantRevisedFromJuly(app);
 
     await openOn(noel);
     await typeMonth('mai 2024', '2024-05');

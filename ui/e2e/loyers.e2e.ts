@@ -1,10 +1,10 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import type { Bail, BailOption, Locataire, LoyerMensuel } from '../api';
+import type { Locataire, LoyerMensuel } from '../api';
 import { monthKey } from '../shell/format';
 import { alertWith, dismissNotifications, openApp, openPage, type App } from './app';
 import { snapshot, type Server } from './harness';
-import { addBuilding, addLot, addTenant } from './records';
+import { addBuilding, addLot, addTenant, addTenantRaisedFromJune, addTenantRevisedFromJuly } from './records';
 
 let app: App;
 let server: Server;
@@ -260,21 +260,7 @@ describe('rent entry page', () => {
   }
 
   it('shows a month entered after a raise that starts later at the rent of its own period, and saves it so', async () => {
-    const martin = await addTenant(server, { nom: 'Martin', loyer: 600, charges: 50 });
-    await server.call('upsert_loyer', {
-      form: {
-        locataire_id: martin,
-        mois: '2026-01',
-        montant_locataire: 650,
-        montant_caf: 0,
-        paiement_date: '2026-01-05',
-        paiement_moyen: 'virement',
-        commentaire: null,
-      },
-    });
-    const [current] = (await server.call<Locataire[]>('list_locataires')).filter((t) => t.id === martin);
-    const { bailleur_id: _ignored, ...form } = current;
-    await server.call('update_locataire', { form: { ...form, loyer: 700 }, depuisMois: '2026-06' });
+    const martin = await addTenantRaisedFromJune(server);
 
     await reopenOn(martin, '2026-03');
     await shows('[data-testid=total-du-mois]', '650.00 €');
@@ -293,11 +279,7 @@ describe('rent entry page', () => {
   });
 
   it('shows a month entered after an index revision that starts later at the rent it was owed', async () => {
-    const noel = await addTenant(server, { nom: 'Noël', loyer: 650, charges: 40 });
-    const lease = await server.call<Bail>('get_bail', { locataireId: noel });
-    await server.call('save_bail', { bail: { ...lease, indice_irl_reference: '125' } });
-    const { bail_id } = (await server.call<BailOption[]>('list_bail_options')).find((b) => b.locataire_id === noel)!;
-    await server.call('apply_rent_revision', { bailId: bail_id, newIrl: 128, effectiveDate: '2024-07-01' });
+    const noel = await addTenantRevisedFromJuly(server);
 
     await reopenOn(noel, '2024-05');
     await shows('[data-testid=total-du-mois]', '690.00 €');
